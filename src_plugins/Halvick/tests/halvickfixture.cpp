@@ -1,6 +1,8 @@
 // The shared fixture of the treatment database tests.
 #include "halvickfixture.h"
 
+#include "logintransaction.h"
+
 #include "tablerecord.h"
 #include "treatmentbus.h"
 
@@ -32,8 +34,11 @@ void HalvickDatabaseTest::SetUp()
         *reinterpret_cast<QString *>(b) = patientNames.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
     });
     fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
+    // Kept only when handed over inside the save's transaction.
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-        const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+        auto *log = reinterpret_cast<LOG_RECORD *>(a);
+        if (!LogLineInTransaction(log))
+            return;
         logLines << QStringList{QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                 QString::fromUtf8(log->objId), QString::fromUtf8(log->note),
                                 QString::number(log->token)}

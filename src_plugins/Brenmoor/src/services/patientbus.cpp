@@ -1,5 +1,7 @@
 #include "patientbus.h"
 
+#include "logline.h"
+
 namespace {
 
 PFN_BUS_SEND g_busSend = nullptr;
@@ -68,11 +70,7 @@ void WriteOperationLog(const char *oper, const char *object, const QString &obje
 bool WriteOperationLogOn(IDbRecordset *connection, const char *oper, const char *object, const QString &objectId,
                          const QString &note, uint16_t token)
 {
-    const QByteArray id = objectId.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{oper, object, id.constData(), text.constData(), token, connection};
-    BusSend<PM_LOG_WRITE>(PatientBus(), &log, 0);
-    return log.objId != nullptr;
+    return WriteLogLine(PatientBus(), connection, oper, object, objectId, note, token);
 }
 
 QString NewRowId()

@@ -582,9 +582,14 @@ bool CDlg_Diagnose2::Save()
     m_record.SetImage3(m_images[2]);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
+    const QString doctorName = GetWorkerName(TreatmentBus(), doctor->id);
+    QString note = QStringLiteral("患者：%1,就诊日期：%2,就诊医生：%3").arg(m_patient.name, m_record.GetDate(), doctorName);
+    if (!m_isNew)
+        note += RecordEntryData::ChangeLines(old, {m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()});
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, TreatmentBus(), &m_record);
-    const CTableRecord::WriteResult written = wait.RunWrite([this] { return RecordEntryData::Write(m_record, m_isNew); });
+    const CTableRecord::WriteResult written =
+        wait.RunWrite([this, &note] { return RecordEntryData::Write(m_record, m_isNew, note); });
     if (!ReportRecordWrite(written, wait.FailureText())) {
         // Changed or deleted at another desk: nothing logged or announced;
         // the record as that desk left it reaches the page through its
@@ -595,11 +600,7 @@ bool CDlg_Diagnose2::Save()
         }
         return false;
     }
-    const QString doctorName = GetWorkerName(TreatmentBus(), doctor->id);
-    QString note = QStringLiteral("患者：%1,就诊日期：%2,就诊医生：%3").arg(m_patient.name, m_record.GetDate(), doctorName);
-    if (!m_isNew)
-        note += RecordEntryData::ChangeLines(old, {m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()});
-    RecordEntryData::Announce(m_record.GetId(), m_record.GetPatient(), m_isNew, note);
+    RecordEntryData::Announce(m_record.GetId(), m_record.GetPatient(), m_isNew);
     m_modified = false;
     if (m_isNew && m_finished->isChecked())
         SendNetRecord(NET_TREAT_FINISHED,

@@ -611,9 +611,16 @@ bool CDlg_Diagnose::Save()
     m_record.SetIsMilkTooth(m_allMilk->isChecked() ? 1 : 0);
     m_record.SetBOrigin(m_first->isChecked() ? 1 : 0);
 
+    const QString doctorName = GetWorkerName(TreatmentBus(), m_record.GetDoctor());
+    QString note = QStringLiteral("患者：%1,就诊日期：%2,就诊医生：%3")
+                       .arg(m_patient.name, m_record.GetDate(), doctorName);
+    if (!m_isNew)
+        note += RecordEntryData::ChangeLines({m_before[0], m_before[1], m_before[2], m_before[3]},
+                                             {texts[kZS], texts[kJC], texts[kZD], texts[kZL]});
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, TreatmentBus(), &m_record);
-    const CTableRecord::WriteResult written = wait.RunWrite([this] { return RecordEntryData::Write(m_record, m_isNew); });
+    const CTableRecord::WriteResult written =
+        wait.RunWrite([this, &note] { return RecordEntryData::Write(m_record, m_isNew, note); });
     if (!ReportRecordWrite(written, wait.FailureText())) {
         // Changed or deleted at another desk: nothing logged or announced;
         // the stored records are shown again.
@@ -625,13 +632,7 @@ bool CDlg_Diagnose::Save()
         }
         return false;
     }
-    const QString doctorName = GetWorkerName(TreatmentBus(), m_record.GetDoctor());
-    QString note = QStringLiteral("患者：%1,就诊日期：%2,就诊医生：%3")
-                       .arg(m_patient.name, m_record.GetDate(), doctorName);
-    if (!m_isNew)
-        note += RecordEntryData::ChangeLines({m_before[0], m_before[1], m_before[2], m_before[3]},
-                                             {texts[kZS], texts[kJC], texts[kZD], texts[kZL]});
-    RecordEntryData::Announce(m_record.GetId(), m_record.GetPatient(), m_isNew, note);
+    RecordEntryData::Announce(m_record.GetId(), m_record.GetPatient(), m_isNew);
     m_modified = false;
     if (m_record.GetPatient() == m_patient.id)
         CKvDiagnoseView::LoadAll();

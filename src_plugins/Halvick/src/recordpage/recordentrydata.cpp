@@ -4,7 +4,9 @@
 #include "treatmentrecord.h"
 
 #include "columnlimits.h"
+#include "logline.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace RecordEntryData {
 
@@ -35,14 +37,25 @@ bool Load(const QString &id, CTreatmentRecord &record)
     return true;
 }
 
-CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew)
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote)
 {
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return CTableRecord::WriteResult::Failed;
+    // The branch queue is made from the log: the line goes with the row.
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = recordset.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
+    if (written != CTableRecord::WriteResult::Done)
+        return written;
+    const QString recordId = record.GetId();
+    if (!WriteLogLine(TreatmentBus(), recordset.Get(), isNew ? "新增" : "修改", "病历", recordId, logNote,
+                      isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED)
+        || !transaction.Commit())
+        return CTableRecord::WriteResult::Failed;
     return written;
 }
 
@@ -70,10 +83,9 @@ QString ChangeLines(const Watched &before, const Watched &after)
 }
 
 // The announcement: the record id padded with NULs to 34 bytes, then the patient id.
-void Announce(const QString &recordId, const QString &patientId, bool isNew, const QString &note)
+void Announce(const QString &recordId, const QString &patientId, bool isNew)
 {
     const uint16_t token = isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED;
-    WriteOperationLog(isNew ? "新增" : "修改", "病历", recordId, note, token);
     QByteArray data = recordId.toUtf8().left(34);
     data.append(QByteArray(34 - data.size(), '\0'));
     data.append(patientId.toUtf8());

@@ -18,10 +18,10 @@ QString StoredText(const QString &text);
 bool SelectRecord(IDbRecordset *recordset, const char *columns, const QString &id);
 // The record with that id, detached; false when there is no connection or no row.
 bool Load(const QString &id, CTreatmentRecord &record);
-// Insert (isNew) or the columns changed since the load; Failed also without
-// a connection, ChangedElsewhere when another desk changed or deleted the
-// record meanwhile (nothing written).
-CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew);
+// Insert (isNew) or the columns changed since the load, with its log line in
+// the same transaction; Failed also without a connection, ChangedElsewhere
+// when another desk changed or deleted the record meanwhile (nothing written).
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote);
 // Characters a text column of the record table holds; 0 when unknown.
 int ColumnLength(const char *column);
 
@@ -32,7 +32,7 @@ struct Watched {
 // The change lines of an edited record, in the order 主诉, 检查, 诊断, 治疗.
 QString ChangeLines(const Watched &before, const Watched &after);
 
-// The log line and the announcement of a record just written.
-void Announce(const QString &recordId, const QString &patientId, bool isNew, const QString &note);
+// The announcement of a record just written.
+void Announce(const QString &recordId, const QString &patientId, bool isNew);
 
 } // namespace RecordEntryData

@@ -83,15 +83,6 @@ void SendNetRecord(uint32_t flags, const QByteArray &data)
     BusSend<PM_NET_SEND>(TreatmentBus(), &record, 0);
 }
 
-void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
-                       uint16_t token)
-{
-    const QByteArray id = objectId.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{oper, object, id.constData(), text.constData(), token};
-    BusSend<PM_LOG_WRITE>(TreatmentBus(), &log, 0);
-}
-
 template <int Id>
 bool StaffMay(const QString &owner, const QString &date)
 {

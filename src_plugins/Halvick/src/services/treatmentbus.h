@@ -36,6 +36,3 @@ template <int Id>
 bool StaffMay(const QString &owner, const QString &date);
 // PM_NET_SEND of one workstation record (no data pointer when data is empty).
 void SendNetRecord(uint32_t flags, const QByteArray &data);
-// PM_LOG_WRITE of one operation-log entry.
-void WriteOperationLog(const char *oper, const char *object, const QString &objectId, const QString &note,
-                       uint16_t token);

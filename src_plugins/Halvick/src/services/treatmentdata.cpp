@@ -3,8 +3,10 @@
 #include "treatmentbus.h"
 #include "treatmentrecord.h"
 
+#include "logline.h"
 #include "sqlquote.h"
 #include "statmonthrows.h"
+#include "transactionguard.h"
 #include "workername.h"
 
 #include <QList>
@@ -18,22 +20,6 @@ const char kDelete[] = "删除";
 const char kRecord[] = "病历";
 
 using Row = DeletedRecord;
-
-DeleteResult DeleteRow(IDbRecordset *recordset, const QString &id)
-{
-    if (!Execute(recordset, QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(id))))
-        return DeleteResult::Failed;
-    return recordset->GetAffectedRows() == 1 ? DeleteResult::Done : DeleteResult::Gone;
-}
-
-void Announce(const Row &row, const QString &patientName, const QString &suffix)
-{
-    SendNetRecord(NET_TREAT_DELETED, row.id.toUtf8());
-    const QString note = QStringLiteral("患者：%1 就诊日期：%2,就诊医生：%3")
-                             .arg(patientName, row.date, GetWorkerName(TreatmentBus(), row.doctor)) +
-                         suffix;
-    WriteOperationLog(kDelete, kRecord, row.id, note, NET_TREAT_DELETED);
-}
 
 QList<Row> ReadRows(IDbRecordset *recordset, const QString &sql)
 {
@@ -57,23 +43,26 @@ DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId)
     if (!patientId.isEmpty()) {
         const QList<Row> rows = ReadRows(
             recordset.Get(),
-            QStringLiteral("select id,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
-        const QString name = rows.isEmpty() ? QString() : PatientName(patientId);
+            QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
         for (const Row &row : rows) {
-            if (DeleteRow(recordset.Get(), row.id) == DeleteResult::Done && row.section.isEmpty())
-                Announce(row, name, QStringLiteral(", 删除患者时被关联删除"));
+            // Other branches' rows go silently with their patient.
+            const QString note = row.section.isEmpty() ? DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除")) : QString();
+            if (DeleteRecordRow(row, note) == DeleteResult::Done && row.section.isEmpty())
+                AnnounceDeletedRecord(row);
         }
     }
     if (recordId.isEmpty())
         return DeleteResult::Done;
     DeletedRecord row;
-    const DeleteResult deleted = DeleteRecordRow(recordId, row);
+    DeleteResult deleted = ReadRecordToDelete(recordId, row);
+    if (deleted == DeleteResult::Done)
+        deleted = DeleteRecordRow(row, DeletedRecordNote(row));
     if (deleted == DeleteResult::Done)
         AnnounceDeletedRecord(row);
     return deleted;
 }
 
-DeleteResult DeleteRecordRow(const QString &recordId, DeletedRecord &deleted)
+DeleteResult ReadRecordToDelete(const QString &recordId, DeletedRecord &row)
 {
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
@@ -84,14 +73,39 @@ DeleteResult DeleteRecordRow(const QString &recordId, DeletedRecord &deleted)
         return DeleteResult::Failed;
     if (found == 0)
         return DeleteResult::Gone;
-    deleted = {recordId, Field(recordset.Get(), "patient"), Field(recordset.Get(), "doctor"),
-               Field(recordset.Get(), "date"), Field(recordset.Get(), "section")};
-    return DeleteRow(recordset.Get(), recordId);
+    row = {recordId, Field(recordset.Get(), "patient"), Field(recordset.Get(), "doctor"),
+           Field(recordset.Get(), "date"), Field(recordset.Get(), "section")};
+    return DeleteResult::Done;
+}
+
+QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix)
+{
+    return QStringLiteral("患者：%1 就诊日期：%2,就诊医生：%3")
+               .arg(PatientName(row.patient), row.date, GetWorkerName(TreatmentBus(), row.doctor)) +
+           suffix;
+}
+
+// The row and its log line together: the branch queue is made from the log.
+DeleteResult DeleteRecordRow(const DeletedRecord &row, const QString &logNote)
+{
+    CRecordsetLease recordset(TreatmentBus());
+    if (!recordset)
+        return DeleteResult::NoConnection;
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return DeleteResult::Failed;
+    if (!Execute(recordset.Get(), QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(row.id))))
+        return DeleteResult::Failed;
+    if (recordset->GetAffectedRows() != 1)
+        return DeleteResult::Gone;
+    if (!logNote.isNull() && !WriteLogLine(TreatmentBus(), recordset.Get(), kDelete, kRecord, row.id, logNote, NET_TREAT_DELETED))
+        return DeleteResult::Failed;
+    return transaction.Commit() ? DeleteResult::Done : DeleteResult::Failed;
 }
 
 void AnnounceDeletedRecord(const DeletedRecord &row)
 {
-    Announce(row, PatientName(row.patient), QString());
+    SendNetRecord(NET_TREAT_DELETED, row.id.toUtf8());
 }
 
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)

@@ -24,9 +24,11 @@ enum class DeleteResult { NoConnection, Failed, Gone, Done };
 // delete removed it; rows of other branches are deleted silently when their
 // patient goes. The result is the record's (Done with only a patient).
 DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId);
-// One record's delete in two steps, for a window that waits for the server
-// off the interface thread: the row alone (database work only, the row as it
-// was into deleted), then, once Done, its broadcast and log line.
+// One record's delete in steps, for a window that waits for the server off
+// the interface thread: the row read and its log line made (names asked over
+// the bus), then the row deleted with its log line in one transaction
+// (database work only; a null note writes no line), then, once Done, its
+// broadcast.
 struct DeletedRecord {
     QString id;
     QString patient;
@@ -34,7 +36,9 @@ struct DeletedRecord {
     QString date;
     QString section;
 };
-DeleteResult DeleteRecordRow(const QString &recordId, DeletedRecord &deleted);
+DeleteResult ReadRecordToDelete(const QString &recordId, DeletedRecord &row);
+QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix = QString());
+DeleteResult DeleteRecordRow(const DeletedRecord &row, const QString &logNote);
 void AnnounceDeletedRecord(const DeletedRecord &row);
 
 // Visits per month of each requested year, as the annual statistic shows them.

@@ -54,8 +54,14 @@ TreatmentData::DeleteResult DeleteRecordWaiting(QWidget *window, const QString &
     using TreatmentData::DeleteResult;
     TreatmentData::DeletedRecord row;
     CSaveWait wait(window, TreatmentBus());
-    const DeleteResult deleted = wait.RunFor<DeleteResult>([&] { return TreatmentData::DeleteRecordRow(recordId, row); },
-                                                           {DeleteResult::Failed, DeleteResult::NoConnection});
+    DeleteResult deleted = wait.RunFor<DeleteResult>([&] { return TreatmentData::ReadRecordToDelete(recordId, row); },
+                                                     {DeleteResult::Failed, DeleteResult::NoConnection});
+    if (deleted == DeleteResult::Done) {
+        // The log line's names are asked here, on the interface thread.
+        const QString note = TreatmentData::DeletedRecordNote(row);
+        deleted = wait.RunFor<DeleteResult>([&] { return TreatmentData::DeleteRecordRow(row, note); },
+                                            {DeleteResult::Failed, DeleteResult::NoConnection});
+    }
     switch (deleted) {
     case DeleteResult::Done:
         TreatmentData::AnnounceDeletedRecord(row);

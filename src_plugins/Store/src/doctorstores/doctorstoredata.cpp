@@ -1,6 +1,7 @@
 // Statements of the doctors' small stores and the use-change notice.
 #include "doctorstoredata.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "resuserecord.h"
 #include "sqlquote.h"
@@ -175,13 +176,9 @@ namespace {
 // from the log.
 bool LogUse(PFN_BUS_SEND busSend, CResUseRecord &row, IDbRecordset *connection)
 {
-    const QByteArray id = row.GetId().toUtf8();
-    const QByteArray note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
-                                .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch())
-                                .toUtf8();
-    LOG_RECORD log{"新增", "使用记录", id.constData(), note.constData(), NET_STOCK_USE_CHANGED, connection};
-    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
-    return log.objId != nullptr;
+    const QString note = QStringLiteral("操作人：%1，使用时间：%2，使用物品：%3，批次：%4")
+                             .arg(GetWorkerName(busSend, row.GetOperator()), row.GetDate(), row.GetName(), row.GetBatch());
+    return WriteLogLine(busSend, connection, "新增", "使用记录", row.GetId(), note, NET_STOCK_USE_CHANGED);
 }
 
 } // namespace

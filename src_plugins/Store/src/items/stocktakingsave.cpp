@@ -1,6 +1,7 @@
 // One counted row: ledger line, batch or item update and item totals commit together.
 #include "stocktakingsave.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "resinforecord.h"
 #include "sqlquote.h"
@@ -140,15 +141,11 @@ void CStockTakingSave::Announce() const
 // Inside the row's transaction: the branch queue is made from the log.
 bool CStockTakingSave::LogLine(IDbRecordset *rs, const STOCK_COUNT_ROW &row, const QString &operatorName) const
 {
-    const QByteArray id = m_lineId.toUtf8();
     const QString batch = row.batchMode ? row.batch : QString();
     const QString brand = row.batchMode ? row.brand : QString();
     const QString valid = row.batchMode ? row.validdate : QString();
-    const QByteArray note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5,\r\n损益量：%6, 有效期：%7, 经办人：%8")
-                                .arg(row.itemName, batch, brand, row.size, row.unit, QString::number(m_difference, 'f', 1),
-                                     valid, operatorName)
-                                .toUtf8();
-    LOG_RECORD log{"盘库", "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED, rs};
-    BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
-    return log.objId != nullptr;
+    const QString note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5,\r\n损益量：%6, 有效期：%7, 经办人：%8")
+                             .arg(row.itemName, batch, brand, row.size, row.unit, QString::number(m_difference, 'f', 1),
+                                  valid, operatorName);
+    return WriteLogLine(m_busSend, rs, "盘库", "库存操作", m_lineId, note, NET_STOCK_LEDGER_ADDED);
 }

@@ -2,6 +2,7 @@
 #include "stocksheetsave.h"
 
 #include "hostnow.h"
+#include "logline.h"
 #include "recordsetlease.h"
 #include "rescodemxrecord.h"
 #include "resinforecord.h"
@@ -372,14 +373,10 @@ bool CStockSheetSave::LogLine(IDbRecordset *rs, const STOCK_SHEET &sheet, const 
                               const QString &lineId)
 {
     const QByteArray oper = StoreFormat::StockOpName(sheet.type).left(19).toUtf8();
-    const QByteArray id = lineId.toUtf8();
-    const QByteArray note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5\r\n数量：%6, 有效期：%7, 经办人：%8")
-                                .arg(line.name, line.batch, line.brand, line.size, line.unit,
-                                     QString::number(line.quantity, 'f', 1), line.validdate, sheet.operatorName)
-                                .toUtf8();
-    LOG_RECORD log{oper.constData(), "库存操作", id.constData(), note.constData(), NET_STOCK_LEDGER_ADDED, rs};
-    BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
-    return log.objId != nullptr;
+    const QString note = QStringLiteral("名称：%1, 批次：%2, 品牌：%3, 规格：%4, 单位：%5\r\n数量：%6, 有效期：%7, 经办人：%8")
+                             .arg(line.name, line.batch, line.brand, line.size, line.unit,
+                                  QString::number(line.quantity, 'f', 1), line.validdate, sheet.operatorName);
+    return WriteLogLine(m_busSend, rs, oper.constData(), "库存操作", lineId, note, NET_STOCK_LEDGER_ADDED);
 }
 
 void CStockSheetSave::Announce(const STOCK_SHEET &sheet)

@@ -1,0 +1,13 @@
+#include "logline.h"
+
+#include <QByteArray>
+
+bool WriteLogLine(PFN_BUS_SEND busSend, IDbRecordset *connection, const char *oper, const char *object,
+                  const QString &objectId, const QString &note, uint16_t token)
+{
+    const QByteArray id = objectId.toUtf8();
+    const QByteArray text = note.toUtf8();
+    LOG_RECORD log{oper, object, id.constData(), text.constData(), token, connection};
+    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
+    return connection && log.objId != nullptr;
+}

@@ -1,0 +1,17 @@
+// A save's log line on the save's own connection, inside its open transaction:
+// it commits or rolls back with the rows it describes, which the branch queue
+// and the numbering read from the log rely on.
+//
+//   CTransactionGuard transaction(rs);
+//   if (!record.Insert() || !WriteLogLine(busSend, rs, "新增", "患者", id, note, NET_PATIENT_ADDED))
+//       return false;                      // rolled back, no line left behind
+//   return transaction.Commit();
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+// False when the line was not written (the save must not commit).
+bool WriteLogLine(PFN_BUS_SEND busSend, IDbRecordset *connection, const char *oper, const char *object,
+                  const QString &objectId, const QString &note, uint16_t token);
