@@ -210,6 +210,16 @@ TEST_F(PictureViewTest, ADeleteMeetingALockedPictureIsToldBusyAndTheNextOneDelet
     EXPECT_EQ(StoredFiles().size(), files);
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除'")), QStringLiteral("0"));
 
+    // The row goes only with its log line, which the branch queue is made from.
+    ASSERT_TRUE(db.Exec(QStringLiteral("create trigger refuse_log before insert on operlog for each row signal sqlstate '45000'")));
+    boxes.clear();
+    remove->click();
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(Items(view), 1);
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), id);
+    EXPECT_EQ(StoredFiles().size(), files);
+    ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger refuse_log")));
+
     boxes.clear();
     remove->click();
     EXPECT_EQ(boxes, QStringList{QStringLiteral("确定删除该图片吗?")});

@@ -6,9 +6,11 @@
 #include "pictureuithread.h"
 
 #include "hostnow.h"
+#include "logline.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -169,12 +171,20 @@ bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
     if (patientId.isEmpty() && pictureId.isEmpty())
         return true;
     std::vector<DeletedPicture> deleted;
-    const bool allGone = DeletePictureRows(busSend, patientId, pictureId, deleted);
-    FinishDeletedPictures(busSend, patientId, deleted, keptFiles);
+    const QString ownerName = patientId.isEmpty() ? OwnerNameOf(busSend, pictureId) : PictureOwnerName(busSend, patientId);
+    const bool allGone = DeletePictureRows(busSend, patientId, pictureId, ownerName, deleted);
+    FinishDeletedPictures(busSend, deleted, keptFiles);
     return allGone;
 }
 
-bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
+QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId)
+{
+    CRecordsetLease rs(busSend);
+    const bool found = rs && rs.Query(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(pictureId))) > 0;
+    return found ? PictureOwnerName(busSend, rs.Field("owner")) : QString();
+}
+
+bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &ownerName,
                        std::vector<DeletedPicture> &deleted)
 {
     CRecordsetLease rs(busSend);
@@ -182,31 +192,34 @@ bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QSt
         return false;
     bool allGone = true;
     for (const DeletedPicture &row : RowsToDelete(rs, patientId, pictureId)) {
-        // A row another desk deleted first is that desk's to announce.
-        if (!rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))))
+        // Each row with its log line, which the branch queue is made from; a
+        // row another desk deleted first is that desk's to announce.
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id)))) {
             allGone = false;
-        else if (rs->GetAffectedRows() == 1)
+            continue;
+        }
+        if (rs->GetAffectedRows() != 1)
+            continue;
+        QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(ownerName, row.date, row.path);
+        if (!patientId.isEmpty())
+            note += QStringLiteral(", 删除患者时被关联删除");
+        if (WriteLogLine(busSend, rs.Get(), "删除", "图像", row.id, note, NET_IMAGE_DELETED) && transaction.Commit())
             deleted.push_back(row);
+        else
+            allGone = false;
     }
     return allGone;
 }
 
-void FinishDeletedPictures(PFN_BUS_SEND busSend, const QString &patientId, const std::vector<DeletedPicture> &deleted,
-                           QStringList *keptFiles)
+void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted, QStringList *keptFiles)
 {
-    QString name;
-    if (!deleted.empty())
-        name = PictureOwnerName(busSend, deleted.front().owner);
     for (const DeletedPicture &row : deleted) {
         if (keptFiles)
             *keptFiles << row.graph << row.path;
         else
             DeleteUnusedFiles(busSend, {row.graph, row.path});
         Announce(busSend, NET_IMAGE_DELETED, row.id, row.owner);
-        QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(patientId.isEmpty() ? PictureOwnerName(busSend, row.owner) : name, row.date, row.path);
-        if (!patientId.isEmpty())
-            note += QStringLiteral(", 删除患者时被关联删除");
-        WritePictureLog(busSend, "删除", "图像", row.id, note, NET_IMAGE_DELETED);
     }
 }
 

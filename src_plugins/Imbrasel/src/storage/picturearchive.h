@@ -38,15 +38,18 @@ QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPO
 bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
                     QStringList *keptFiles = nullptr);
 // The same in two steps, for a window that waits for the server off the
-// interface thread: the rows alone (database work only; the rows this call
-// deleted are added to deleted), then their files, announcements and log
-// lines on the interface thread.
+// interface thread: the rows with their log lines, each in its own
+// transaction (database work only; ownerName, asked before, names the owner
+// in the log; the rows this call deleted are added to deleted), then their
+// files and announcements on the interface thread.
 struct DeletedPicture {
     QString id, owner, date, path, graph;
 };
-bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
+// The name of a picture's owner (asked over the bus); empty when there is no such row.
+QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId);
+bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &ownerName,
                        std::vector<DeletedPicture> &deleted);
-void FinishDeletedPictures(PFN_BUS_SEND busSend, const QString &patientId, const std::vector<DeletedPicture> &deleted,
+void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted,
                            QStringList *keptFiles = nullptr);
 // Stored files no row names any more are deleted.
 void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys);

@@ -494,18 +494,20 @@ void CKvPictureForm::DeletePictures(const QStringList &ids)
 {
     std::vector<PictureArchive::DeletedPicture> deleted;
     QStringList gone;
+    // The shown patient's pictures: one owner, named for the log here.
+    const QString ownerName = ids.isEmpty() ? QString() : PictureArchive::OwnerNameOf(m_busSend, ids.front());
     CSaveWait wait(this, m_busSend);
     const bool allGone = wait.Run([&] {
         bool all = true;
         for (const QString &id : ids) {
-            if (PictureArchive::DeletePictureRows(m_busSend, QString(), id, deleted))
+            if (PictureArchive::DeletePictureRows(m_busSend, QString(), id, ownerName, deleted))
                 gone << id;
             else
                 all = false;
         }
         return all;
     });
-    PictureArchive::FinishDeletedPictures(m_busSend, QString(), deleted);
+    PictureArchive::FinishDeletedPictures(m_busSend, deleted);
     for (const QString &id : gone)
         m_box->DeleteImage(id);
     m_box->Refresh();
