@@ -7,6 +7,7 @@
 #include "plantrecord.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QComboBox>
@@ -36,7 +37,6 @@ const char kAll[] = "全部";
 const char kNewRegion[] = "新建地区";
 const char kNewOrganisation[] = "新建机构/单位";
 const char kUnnamed[] = "新建分类";
-constexpr auto &kFailed = SystemText::kOperationFailed;
 const char kModified[] = "内容已被修改，需要保存吗？";
 const char kPrompt[] = "提示";
 
@@ -319,13 +319,13 @@ void CDlg_Machinner::OnLabelEditEnded(std::optional<QString> text)
 
 void CDlg_Machinner::RenameNode(QTreeWidgetItem *item, DOMAIN_ITEM *node, const QString &text)
 {
-    const Result result = DirectoryStore::Rename(m_busSend, node->id, node->name, text);
+    const QString id = node->id;
+    const QString oldName = node->name;
+    const Result result = Store([&] { return DirectoryStore::Rename(m_busSend, id, oldName, text); });
     if (result != Result::Done) {
         item->setText(0, node->name);
         if (result == Result::ChangedElsewhere)
             Warn(SystemText::kChangedElsewhere);
-        else if (result == Result::Failed)
-            Warn(kFailed);
         return;
     }
     const QString stored = CTableRecord::StoredForm(text);
@@ -349,12 +349,10 @@ void CDlg_Machinner::InsertNode(QTreeWidgetItem *item, const std::optional<QStri
     DOMAIN_ITEM draft{QString(), QString(), name, m_newKind, 0, QString()};
     if (const DOMAIN_ITEM *parent = NodeOf(item->parent()))
         draft.parent = parent->id;
-    const Result result = DirectoryStore::InsertNode(m_busSend, draft);
+    const Result result = Store([&] { return DirectoryStore::InsertNode(m_busSend, draft); });
     if (result != Result::Done) {
         if (text)
             item->setText(0, *text);
-        if (result == Result::Failed)
-            Warn(kFailed);
         return;
     }
     auto *node = new DOMAIN_ITEM(draft);
@@ -392,13 +390,9 @@ void CDlg_Machinner::OnDelete()
     DOMAIN_ITEM *node = NodeOf(item);
     if (node) {
         const bool organisation = KindOf(node) == kOrganisation;
-        const Result result = DirectoryStore::DeleteNode(m_busSend, node->id, organisation);
-        if (result == Result::NoConnection)
+        const QString id = node->id;
+        if (Store([&] { return DirectoryStore::DeleteNode(m_busSend, id, organisation); }) != Result::Done)
             return;
-        if (result == Result::Failed) {
-            Warn(kFailed);
-            return;
-        }
         if (organisation)
             ClearFields(false);
     }
@@ -437,10 +431,8 @@ void CDlg_Machinner::OnPaste()
         Warn("机构/单位下面不能建地区！");
         return;
     }
-    const Result result = DirectoryStore::Move(m_busSend, node->id, parent);
-    if (result == Result::Failed)
-        Warn(kFailed);
-    if (result != Result::Done)
+    const QString id = node->id;
+    if (Store([&] { return DirectoryStore::Move(m_busSend, id, parent); }) != Result::Done)
         return;
     m_cache.SetParent(node, parent);
     QTreeWidgetItem *moved = AddItem(m_current, node);
@@ -459,7 +451,8 @@ void CDlg_Machinner::ToggleAttribute(int bit)
     if (!node)
         return;
     const int attribute = node->attribute ^ bit;
-    if (DirectoryStore::SetAttribute(m_busSend, node->id, attribute) != Result::Done)
+    const QString id = node->id;
+    if (Store([&] { return DirectoryStore::SetAttribute(m_busSend, id, attribute); }) != Result::Done)
         return;
     m_cache.SetAttribute(node, attribute);
     SetImage(item);
@@ -581,10 +574,9 @@ bool CDlg_Machinner::OnSave()
     const QString storedName = CTableRecord::StoredForm(name);
     const bool nodeChanged = storedName != node->name || code != node->code || type != (node->kind >> 16);
     const DirectoryStore::NodeChange change{node->id, code, name, (type << 16) | KindOf(node), node->code, node->name, node->kind};
-    const Result result = DirectoryStore::SaveOrganisation(m_busSend, plant, nodeChanged ? &change : nullptr);
-    if (result == Result::Failed)
-        Warn(kFailed);
-    else if (result == Result::ChangedElsewhere)
+    const Result result =
+        Store([&] { return DirectoryStore::SaveOrganisation(m_busSend, plant, nodeChanged ? &change : nullptr); }, &plant);
+    if (result == Result::ChangedElsewhere)
         Warn(SystemText::kChangedElsewhere);
     if (result != Result::Done)
         return false;
@@ -600,6 +592,17 @@ bool CDlg_Machinner::OnSave()
     DirectoryStore::ReadPlant(m_busSend, node->id, m_plant);
     m_save->setEnabled(false);
     return true;
+}
+
+// The write waits for the database off the interface thread; a failure is
+// told by its cause, a row changed elsewhere is left to the caller.
+DirectoryStore::Result CDlg_Machinner::Store(const std::function<Result()> &write, CTableRecord *record)
+{
+    CSaveWait wait(this, m_busSend, record);
+    const Result result = wait.RunFor<Result>(write, {Result::Failed, Result::NoConnection});
+    if (result == Result::Failed || result == Result::NoConnection)
+        ShowMessageBox(wait.FailureText(), QString::fromUtf8(kPrompt), QMessageBox::Ok, QMessageBox::Warning);
+    return result;
 }
 
 // ---- closing -------------------------------------------------------------------

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "bus.h"
+#include "directorystore.h"
 #include "plantrecord.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class CCorvalleModule;
@@ -65,6 +67,7 @@ private:
     void ShowItem(QTreeWidgetItem *item);
     void ClearFields(bool enable);
     void ToggleAttribute(int bit);
+    DirectoryStore::Result Store(const std::function<DirectoryStore::Result()> &write, CTableRecord *record = nullptr);
     void OnContextMenu(const QPoint &pos);
     bool AskToSave();
 

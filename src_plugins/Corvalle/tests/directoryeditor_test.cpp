@@ -6,18 +6,22 @@
 #include "cdlg_machinner.h"
 #include "corvallemodule.h"
 #include "directorystore.h"
+#include "lockwaitender.h"
 #include "messagebox.h"
 #include "systemtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -414,6 +418,62 @@ TEST_F(DirectoryEditorTest, LeavingWithNoDiscardsAndDeleteRemovesRowsAndNode)
     Field<QLineEdit>("phone")->setText(QStringLiteral("0755"));
     dialog->reject();
     EXPECT_EQ(db.Value("select phone from plant where id='O2'"), QStringLiteral("0755"));
+}
+
+// Another desk holds the organisation's rows: each change waits with the
+// window painted and the saving notice shown, is told busy and leaves rows,
+// cache and tree as they were; the same change once the lock is gone stores.
+TEST_F(DirectoryEditorTest, ALockedOrganisationIsToldBusyThenStored)
+{
+    const QString name = QStringLiteral("浦西店");
+    const QString row = QStringLiteral("select concat(d.name,'|',d.attribute,'|',p.phone) from domain d "
+                                       "join plant p on p.id=d.id where d.id='O1'");
+    const struct {
+        const char *label;
+        std::function<void()> change;
+        const char *stored;
+    } cases[] = {
+        {"rename", [&] { dialog->OnRename(); EndLabel(&name); }, "浦西店|0|021-1"},
+        {"fields", [&] { Field<QLineEdit>("phone")->setText(QStringLiteral("021-9")); dialog->OnSave(); }, "浦西店|0|021-9"},
+        {"hide", [&] { dialog->OnToggleHidden(); }, "浦西店|1|021-9"},
+        {"delete", [&] { dialog->OnDelete(); }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Select("O1");
+        const QString before = db.Value(row);
+        const QString shown = dialog->FindItem("O1")->text(0);
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec("select id from domain where id='O1' for update"));
+        ASSERT_TRUE(db.Exec("select id from plant where id='O1' for update"));
+        bool noticeSeen = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            noticeSeen = noticeSeen || dialog->findChild<QLabel *>(QStringLiteral("savingNotice"));
+        });
+        look.start(20);
+        boxes.clear();
+        {
+            CLockWaitEnder ender(db);
+            c.change();
+            EXPECT_GE(ender.Ended(), 1);
+            EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the change";
+        }
+        ASSERT_TRUE(db.Exec("ROLLBACK"));
+        EXPECT_TRUE(noticeSeen);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+        EXPECT_EQ(db.Value(row), before);
+        ASSERT_NE(dialog->FindItem("O1"), nullptr);
+        EXPECT_EQ(dialog->FindItem("O1")->text(0), shown);
+        ASSERT_NE(module->GetDomainList().Find("O1"), nullptr);
+        EXPECT_EQ(module->GetDomainList().Find("O1")->name, shown);
+
+        boxes.clear();
+        c.change();
+        EXPECT_EQ(db.Value(row), QString::fromUtf8(c.stored)) << boxes.join('\n').toStdString();
+    }
+    EXPECT_EQ(dialog->FindItem("O1"), nullptr);
 }
 
 // Another window asks for a new stock supplier: the editor opens over it

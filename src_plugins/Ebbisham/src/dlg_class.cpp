@@ -6,6 +6,7 @@
 #include "dlg_class_new.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "savewait.h"
 #include "termmodule.h"
 #include "termwrites.h"
 #include "trace.h"
@@ -152,10 +153,11 @@ void CDlg_Class::OnDelete()
                        QMessageBox::Question) != QMessageBox::Yes)
         return;
     TERM_ITEM *term = TermAt(caption, index);
-    if (TermWrites::Delete(m_busSend, term->id)) {
-        m_list->DeleteCategoryItem(caption, index);
-        m_module.GetTermCache().Remove(term);
-    }
+    const QString id = term->id;
+    if (!StoreChange([&] { return TermWrites::Delete(m_busSend, id); }))
+        return;
+    m_list->DeleteCategoryItem(caption, index);
+    m_module.GetTermCache().Remove(term);
 }
 
 void CDlg_Class::OnMoveUp()
@@ -179,11 +181,23 @@ void CDlg_Class::MoveTerm(const QString &caption, int from, int to)
     const QString name = m_list->GetCategoryItemName(caption, from);
     TERM_ITEM *a = TermAt(caption, from);
     TERM_ITEM *b = TermAt(caption, to);
-    if (!TermWrites::SwapCodes(m_busSend, a->id, a->code, b->id, b->code))
+    const QString idA = a->id, idB = b->id;
+    const int codeA = a->code, codeB = b->code;
+    if (!StoreChange([&] { return TermWrites::SwapCodes(m_busSend, idA, codeA, idB, codeB); }))
         return;
     m_module.GetTermCache().SwapCodes(a, b);
     m_list->DeleteCategoryItem(caption, from);
     m_list->AddCategoryItem(caption, name, to, 2);
     m_list->SetCategoryItemData(caption, to, reinterpret_cast<intptr_t>(a));
     m_list->SetCurSel(caption, to);
+}
+
+// The write waits for the database off the interface thread; a failure is told by its cause.
+bool CDlg_Class::StoreChange(const std::function<bool()> &write)
+{
+    CSaveWait wait(this, m_busSend);
+    if (wait.Run(write))
+        return true;
+    ShowMessageBox(wait.FailureText(), windowTitle());
+    return false;
 }

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CAshgrove;
 class CPindlow;
 class CTermModule;
@@ -33,6 +35,7 @@ private:
     bool SelectedTerm(QString &caption, int &index) const;
     TERM_ITEM *TermAt(const QString &caption, int index) const;
     void MoveTerm(const QString &caption, int from, int to);
+    bool StoreChange(const std::function<bool()> &write);
 
     CTermModule &m_module;
     PFN_BUS_SEND m_busSend;

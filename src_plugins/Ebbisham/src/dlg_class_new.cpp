@@ -5,7 +5,7 @@
 #include "columnlimits.h"
 #include "messagebox.h"
 #include "olbrecht.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "termrecord.h"
 #include "textlimit.h"
 #include "termmodule.h"
@@ -81,20 +81,20 @@ void CDlg_Class_New::accept()
         ShowMessageBox(QStringLiteral("请选择词语类别！"), windowTitle());
         return;
     }
-    const TermWrites::SaveResult saved = SaveTerm();
-    if (saved == TermWrites::SaveResult::NoConnection)
-        return;
+    // The captions name a value the server refused as too long.
+    CTermRecord captions;
+    CSaveWait wait(this, m_busSend, &captions);
+    const TermWrites::SaveResult saved = SaveTerm(wait);
     if (saved != TermWrites::SaveResult::Saved) {
-        CTermRecord captions;
         ShowMessageBox(saved == TermWrites::SaveResult::ChangedElsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere)
-                                                                         : SaveFailureText(m_busSend, &captions),
+                                                                         : wait.FailureText(),
                        windowTitle());
         return;
     }
     QDialog::accept();
 }
 
-TermWrites::SaveResult CDlg_Class_New::SaveTerm()
+TermWrites::SaveResult CDlg_Class_New::SaveTerm(CSaveWait &wait)
 {
     TermWrites::TermRow row;
     std::unique_ptr<TERM_ITEM> added;
@@ -113,7 +113,11 @@ TermWrites::SaveResult CDlg_Class_New::SaveTerm()
     }
     row.name = m_name->toPlainText();
     row.spell = m_spell->text();
-    const TermWrites::SaveResult saved = TermWrites::Save(m_busSend, !m_term, &row);
+    const bool isNew = !m_term;
+    // The dialog stays painted while the save waits for the server.
+    using TermWrites::SaveResult;
+    const SaveResult saved = wait.RunFor<SaveResult>([&] { return TermWrites::Save(m_busSend, isNew, &row); },
+                                                     {SaveResult::Failed, SaveResult::NoConnection});
     if (saved != TermWrites::SaveResult::Saved)
         return saved;
     TERM_ITEM *term = m_term ? m_term : m_module.GetTermCache().Append(std::move(added));

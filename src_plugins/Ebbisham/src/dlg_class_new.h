@@ -5,6 +5,8 @@
 #include "bus.h"
 #include "termwrites.h"
 
+class CSaveWait;
+
 #include <QDialog>
 
 class CTermModule;
@@ -28,7 +30,7 @@ public slots:
 
 private:
     void OnNameChanged();
-    TermWrites::SaveResult SaveTerm();
+    TermWrites::SaveResult SaveTerm(CSaveWait &wait);
 
     CTermModule &m_module;
     PFN_BUS_SEND m_busSend;

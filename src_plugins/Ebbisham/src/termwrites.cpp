@@ -4,6 +4,7 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "termrecord.h"
+#include "transactionguard.h"
 
 namespace TermWrites {
 
@@ -54,12 +55,7 @@ bool Delete(PFN_BUS_SEND busSend, const QString &id)
 bool SwapCodes(PFN_BUS_SEND busSend, const QString &idA, int codeA, const QString &idB, int codeB)
 {
     CRecordsetLease lease(busSend);
-    if (!lease || !lease.Execute(CodeStatement(codeB, idA)))
-        return false;
-    if (lease.Execute(CodeStatement(codeA, idB)))
-        return true;
-    lease.Execute(CodeStatement(codeA, idA));
-    return false;
+    return lease && CTransactionGuard::RunAll(lease.Get(), {CodeStatement(codeB, idA), CodeStatement(codeA, idB)});
 }
 
 } // namespace TermWrites

@@ -23,8 +23,7 @@ SaveResult Save(PFN_BUS_SEND busSend, bool isNew, TermRow *row);
 
 bool Delete(PFN_BUS_SEND busSend, const QString &id);
 
-// Term a takes codeB and term b codeA, both or neither: a second statement
-// that fails takes the first one back.
+// Term a takes codeB and term b codeA, both or neither, in one transaction.
 bool SwapCodes(PFN_BUS_SEND busSend, const QString &idA, int codeA, const QString &idB, int codeB);
 
 } // namespace TermWrites

@@ -4,6 +4,8 @@
 #include "ashgrove.h"
 #include "dlg_class.h"
 #include "dlg_class_new.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 #include "termmodule.h"
 #include "tablerecord.h"
 #include "testbus.h"
@@ -12,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -217,6 +220,63 @@ TEST_F(TermEditorTest, NoClassNoTermAndAFailedMoveChangesNothing)
     terms->OnList(16, &seeds);
     EXPECT_EQ(seeds.front()->name, QStringLiteral("洁治费"));
     EXPECT_EQ(seeds.front()->code, 1);
+}
+
+// Another desk holds the term's row: an edit, a move and a delete each wait
+// with the window painted and the saving notice shown, are told busy and
+// leave table, list and cache as they were; the same change afterwards stores.
+TEST_F(TermEditorTest, ALockedTermIsToldBusyThenChanged)
+{
+    CDlg_Class dialog(*terms, &CTestBus::BusSend);
+    CAshgrove *list = dialog.List();
+    const QString id = db->Value("select id from term where class=16 and code=1");
+    const QString row = QStringLiteral("select concat(name,'|',code) from term where id='%1'").arg(id);
+    const auto pick = [&] { list->SetCurSel(kSeeds, Items(list, kSeeds).indexOf(db->Value("select name from term where id='" + id + "'"))); };
+    const struct {
+        const char *label;
+        std::function<void()> change;
+        const char *stored;
+    } cases[] = {
+        {"edit", [&] { pick(); WithTermDialog(QStringLiteral("洁牙费"), [&] { dialog.OnEdit(); }); }, "洁牙费|1"},
+        {"move down", [&] { pick(); dialog.OnMoveDown(); }, "洁牙费|2"},
+        {"delete", [&] { pick(); dialog.OnDelete(); }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString before = db->Value(row);
+        const QStringList listed = Items(list, kSeeds);
+        TERM_LIST cached;
+        terms->OnList(16, &cached);
+        ASSERT_TRUE(db->Exec("START TRANSACTION"));
+        ASSERT_TRUE(db->Exec("select id from term where id='" + id + "' for update"));
+        bool noticeSeen = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            noticeSeen = noticeSeen || dialog.findChild<QLabel *>(QStringLiteral("savingNotice"));
+        });
+        look.start(20);
+        boxes.clear();
+        {
+            CLockWaitEnder ender(*db);
+            c.change();
+            EXPECT_GE(ender.Ended(), 1);
+            EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the change";
+        }
+        ASSERT_TRUE(db->Exec("ROLLBACK"));
+        EXPECT_TRUE(noticeSeen);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+        EXPECT_EQ(db->Value(row), before);
+        EXPECT_EQ(Items(list, kSeeds), listed);
+        TERM_LIST still;
+        terms->OnList(16, &still);
+        ASSERT_EQ(still.size(), cached.size());
+        EXPECT_EQ(still.front()->name, cached.front()->name);
+
+        boxes.clear();
+        c.change();
+        EXPECT_EQ(db->Value(row), QString::fromUtf8(c.stored)) << boxes.join('\n').toStdString();
+    }
 }
 
 } // namespace

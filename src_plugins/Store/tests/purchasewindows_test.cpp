@@ -12,12 +12,16 @@
 #include "documentwindows.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "nettleby.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 
 #include <cstring>
 
@@ -291,6 +295,48 @@ TEST_F(PurchaseWindowsTest, ListCommandsRefuseByStateAndFollowTheStockIn)
     EXPECT_EQ(list->GetItemText(row, CFormPurchase::kState), QStringLiteral("已入库"));
     EXPECT_EQ(list->GetItemText(row, CFormPurchase::kLastdate), QStringLiteral("2099-01-01 00:00:00"));
     EXPECT_EQ(list->GetItemData(row, CFormPurchase::kNumber), 3);
+}
+
+// Another desk holds the order: its deletion waits with the list painted and
+// the saving notice shown, is told busy and keeps order, lines and list row;
+// the deletion once the lock is gone removes them.
+TEST_F(PurchaseWindowsTest, DeletingALockedOrderIsToldBusyAndTheNextOneDeletes)
+{
+    AddPurchase(QStringLiteral("s0"), QStringLiteral("000000"), 0, Today());
+    AddPurchaseLine(QStringLiteral("d0"), QStringLiteral("s0"), QStringLiteral("i1"), 2, 3);
+    CFormPurchase form(Context());
+    CGridCtrl *list = form.List();
+    const QString stored = QStringLiteral("select concat((select count(*) from purchase where id='s0'),"
+                                          "(select count(*) from purchase_detail where purchase='s0'))");
+    ASSERT_EQ(Column(list, CFormPurchase::kNumber), QStringList{"000000"});
+    list->SetFocusCell(1, 0);
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from purchase where id='s0' for update")));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        noticeSeen = noticeSeen || form.findChild<QLabel *>(QStringLiteral("savingNotice"));
+    });
+    look.start(20);
+    boxes.clear();
+    {
+        CLockWaitEnder ender(db);
+        form.OnDelete();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+    }
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes, (QStringList{"确实要删除编号： 000000的采购单吗 ?", QString::fromUtf8(SystemText::kDatabaseBusy)}));
+    EXPECT_EQ(db.Value(stored), QStringLiteral("11"));
+    EXPECT_EQ(Column(list, CFormPurchase::kNumber), QStringList{"000000"});
+
+    boxes.clear();
+    list->SetFocusCell(1, 0);
+    form.OnDelete();
+    EXPECT_EQ(boxes, QStringList{"确实要删除编号： 000000的采购单吗 ?"});
+    EXPECT_EQ(db.Value(stored), QStringLiteral("00"));
+    EXPECT_TRUE(Column(list, CFormPurchase::kNumber).isEmpty());
 }
 
 TEST_F(PurchaseWindowsTest, TheSummaryAddsUpTheTickedOrdersByItem)

@@ -5,10 +5,12 @@
 #include "cdlg_store_code.h"
 #include "cdlgbatch.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "pindlow.h"
 #include "storecache.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,9 +19,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstring>
+#include <functional>
 
 #include <memory>
 
@@ -533,6 +537,56 @@ TEST_F(CategoryTreeTest, FailedSubtreeDeleteLeavesTreeCacheAndRows)
     EXPECT_EQ(Value(QStringLiteral("select count(*) from store_term")).toInt(), 3);
     EXPECT_TRUE(Node(QStringLiteral("c2")) && Node(QStringLiteral("c3")));
     EXPECT_TRUE(cache.FindStoreCategory(QStringLiteral("c2")));
+}
+
+// Another desk holds the category's row: each tree edit waits with the window
+// painted and the saving notice shown, is told busy and changes neither the
+// row nor the tree; the same edit once the lock is gone stores.
+TEST_F(CategoryTreeTest, EditsMeetingALockedCategoryAreToldBusyAndTheNextOneStores)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_term(id,code,name,parent,state) values('c2',10,'器械','',0)")));
+    CDlg_Store_Code &master = Open();
+    const QString row = QStringLiteral("select concat(name,'|',code,'|',state) from store_term where id='c2'");
+    const struct {
+        const char *label;
+        std::function<bool()> edit;
+        const char *stored;
+    } cases[] = {
+        {"rename", [&] { return master.AcceptLabel(Node(QStringLiteral("c2")), QStringLiteral("钳")); }, "钳|10|0"},
+        {"hide", [&] { return master.OnToggleState(Node(QStringLiteral("c2")), 1); }, "钳|10|1"},
+        {"move up", [&] { return master.OnMoveUp(Node(QStringLiteral("c2"))); }, "钳|4|1"},
+        {"delete", [&] { return master.OnDeleteCategory(Node(QStringLiteral("c2"))); }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString before = Value(row);
+        const int place = master.RootNode()->indexOfChild(Node(QStringLiteral("c2")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("select id from store_term where id='c2' for update")));
+        bool noticeSeen = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            noticeSeen = noticeSeen || master.findChild<QLabel *>(QStringLiteral("savingNotice"));
+        });
+        look.start(20);
+        {
+            CLockWaitEnder ender(db);
+            EXPECT_FALSE(c.edit());
+            EXPECT_GE(ender.Ended(), 1);
+            EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the edit";
+        }
+        ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+        EXPECT_TRUE(noticeSeen);
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+        EXPECT_EQ(Value(row), before);
+        ASSERT_TRUE(Node(QStringLiteral("c2")));
+        EXPECT_EQ(master.RootNode()->indexOfChild(Node(QStringLiteral("c2"))), place);
+        EXPECT_TRUE(cache.FindStoreCategory(QStringLiteral("c2")));
+
+        EXPECT_TRUE(c.edit());
+        EXPECT_EQ(Value(row), QString::fromUtf8(c.stored));
+    }
+    EXPECT_FALSE(Node(QStringLiteral("c2")));
 }
 
 } // namespace

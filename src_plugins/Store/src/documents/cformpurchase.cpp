@@ -230,7 +230,8 @@ void CFormPurchase::OnDelete()
     const QString number = m_list->GetItemText(row, kNumber);
     if (!AskYesNo(QStringLiteral("确实要删除编号： ") + number + QStringLiteral("的采购单吗 ?"), QStringLiteral("采购单删除提示")))
         return;
-    if (!DocumentWindows::ReportDeleted(PurchaseData::Delete(m_context.busSend, id), "采购单", this))
+    if (!DocumentWindows::Delete(
+            m_context, [&] { return PurchaseData::Delete(m_context.busSend, id); }, "采购单", this))
         return;
     m_list->DeleteRow(row);
     m_list->Refresh();

@@ -180,7 +180,8 @@ void CFormRequisition::OnDelete()
     const QString number = m_list->GetItemText(row, kNumber);
     if (!AskYesNo(QStringLiteral("确实要删除编号： ") + number + QStringLiteral("的申领单吗 ?"), QStringLiteral("申领单删除提示")))
         return;
-    if (!DocumentWindows::ReportDeleted(RequisitionData::Delete(m_context.busSend, id), "申领单", this))
+    if (!DocumentWindows::Delete(
+            m_context, [&] { return RequisitionData::Delete(m_context.busSend, id); }, "申领单", this))
         return;
     m_list->DeleteRow(row);
     m_list->Refresh();

@@ -2,6 +2,7 @@
 
 #include "cdlg_store_operate.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QGridLayout>
@@ -58,24 +59,28 @@ QLineEdit *FieldEdit(const QWidget *parent, int id)
     return parent->findChild<QLineEdit *>(QStringLiteral("edit%1").arg(id));
 }
 
-bool ReportDeleted(StoreDocument::Deleted result, const char *kind, QWidget *parent)
+bool Delete(const StoreContext &context, const std::function<StoreDocument::Deleted()> &deletion, const char *kind,
+            QWidget *parent)
 {
+    using StoreDocument::Deleted;
     const QString name = QString::fromUtf8(kind);
-    switch (result) {
-    case StoreDocument::Deleted::Deleted:
+    // The list stays painted while the deletion waits for the server.
+    CSaveWait wait(parent, context.busSend);
+    switch (wait.RunFor<Deleted>(deletion, {Deleted::Failed, Deleted::NoConnection})) {
+    case Deleted::Deleted:
         return true;
-    case StoreDocument::Deleted::NoConnection:
-        return false;
-    case StoreDocument::Deleted::Missing:
+    case Deleted::Missing:
         ShowMessageBox(QStringLiteral("未找到该%1！").arg(name), parent->windowTitle());
         return false;
-    case StoreDocument::Deleted::Reviewed:
+    case Deleted::Reviewed:
         ShowMessageBox(QStringLiteral("该%1已被审批，不能删除！").arg(name), parent->windowTitle());
         return false;
-    case StoreDocument::Deleted::Failed:
+    case Deleted::NoConnection:
+    case Deleted::Failed:
         break;
     }
-    ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), parent->windowTitle());
+    ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
+                   parent->windowTitle());
     return false;
 }
 

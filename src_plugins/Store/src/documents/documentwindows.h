@@ -42,9 +42,10 @@ struct Field {
 QGridLayout *FieldGrid(QWidget *parent, std::span<const Field> fields);
 QLineEdit *FieldEdit(const QWidget *parent, int id);
 
-// The message of a deletion refused for a document of that kind ("申领单",
-// "采购单"); true when it was deleted.
-bool ReportDeleted(StoreDocument::Deleted result, const char *kind, QWidget *parent);
+// Deletes a document of that kind ("申领单", "采购单") off the interface
+// thread and tells a refusal or a failure; true when it was deleted.
+bool Delete(const StoreContext &context, const std::function<StoreDocument::Deleted()> &deletion, const char *kind,
+            QWidget *parent);
 
 template <class Dialog>
 int Run(Dialog &dialog)

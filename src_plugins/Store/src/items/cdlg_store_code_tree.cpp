@@ -1,12 +1,14 @@
 // Editing the category tree of the item master: new, rename, delete with
 // the subtree, cut and paste, moving among siblings, state flags and drag
 // and drop. Each change is stored first; the tree, the cache and the form's
-// category box follow only when it was.
+// category box follow only when it was. The writes wait for the database off
+// the interface thread, so a locked table leaves the window painted.
 #include "cdlg_store_code.h"
 
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "nettleby.h"
+#include "savewait.h"
 #include "storeitemdata.h"
 #include "systemtexts.h"
 
@@ -15,7 +17,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -24,22 +30,20 @@ constexpr int kPrescriptionBit = 2;
 constexpr int kCodeStep = 5;
 constexpr int kExpandDelay = 2000;
 
-// The label editor hands its text to the dialog, which stores it first.
+// The label editor keeps the typed text for the dialog, which stores it once
+// the editor has closed.
 class CategoryLabelDelegate : public QStyledItemDelegate {
 public:
-    CategoryLabelDelegate(CDlg_Store_Code *owner)
-        : QStyledItemDelegate(owner->Tree())
-        , m_owner(owner)
-    {
-    }
+    using QStyledItemDelegate::QStyledItemDelegate;
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor))
-            m_owner->AcceptLabel(m_owner->Tree()->currentItem(), line->text());
+            m_typed = line->text();
     }
+    std::optional<QString> TakeTyped() { return std::exchange(m_typed, std::nullopt); }
 
 private:
-    CDlg_Store_Code *m_owner;
+    mutable std::optional<QString> m_typed;
 };
 
 // A folder; deeper categories in another colour; hidden ones pale and
@@ -66,6 +70,15 @@ QIcon CategoryIcon(bool topLevel, bool hidden, bool prescription)
         p.drawLine(7, 10, 15, 10);
     }
     return QIcon(pixmap);
+}
+
+bool InTree(QTreeWidget *tree, const QTreeWidgetItem *node)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (*it == node)
+            return true;
+    }
+    return false;
 }
 
 bool IsBelow(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor)
@@ -102,9 +115,21 @@ QList<QIcon> CDlg_Store_Code::CategoryIcons()
 
 void CDlg_Store_Code::SetUpTreeEditing()
 {
-    auto *delegate = new CategoryLabelDelegate(this);
+    auto *delegate = new CategoryLabelDelegate(m_tree);
     m_tree->setItemDelegate(delegate);
-    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] { LabelEditClosed(m_tree->currentItem()); });
+    // Stored after the editor has gone: the wait and a message about a
+    // failure must not close or commit the editor once more.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this, delegate] {
+        QTreeWidgetItem *node = m_tree->currentItem();
+        const std::optional<QString> typed = delegate->TakeTyped();
+        QTimer::singleShot(0, this, [this, node, typed] {
+            if (!InTree(m_tree, node))
+                return;
+            if (typed)
+                AcceptLabel(node, *typed);
+            LabelEditClosed(node);
+        });
+    });
     m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &CDlg_Store_Code::ShowContextMenu);
@@ -188,7 +213,8 @@ bool CDlg_Store_Code::AcceptLabel(QTreeWidgetItem *node, const QString &text)
     if (!node || node == m_root || text.isEmpty())
         return false;
     if (const StockCategory category = NodeCategory(node)) {
-        if (!StoreItemData::RenameCategory(m_context.busSend, category->GetId(), text))
+        const QString id = category->GetId();
+        if (!StoreTreeChange([&] { return StoreItemData::RenameCategory(m_context.busSend, id, text); }))
             return false;
         category->SetName(text);
         node->setText(0, text);
@@ -198,9 +224,12 @@ bool CDlg_Store_Code::AcceptLabel(QTreeWidgetItem *node, const QString &text)
     const StockCategory parent = NodeCategory(node->parent());
     const QString parentId = parent ? parent->GetId() : QString();
     const int code = m_context.cache.GetLastChildCode(parentId) + kCodeStep;
-    const StockCategory category =
-        StoreItemData::InsertCategory(m_context.busSend, text, parentId, parent ? parent->GetState() : 0, code);
-    if (!category)
+    const int state = parent ? parent->GetState() : 0;
+    StockCategory category;
+    if (!StoreTreeChange([&] {
+            category = StoreItemData::InsertCategory(m_context.busSend, text, parentId, state, code);
+            return category != nullptr;
+        }))
         return false;
     m_context.cache.AppendCategory(category);
     node->setData(0, Qt::UserRole, category->GetId());
@@ -244,10 +273,8 @@ bool CDlg_Store_Code::OnDeleteCategory(QTreeWidgetItem *node)
     }
     QStringList ids;
     CollectIds(node, *this, ids);
-    if (!StoreItemData::DeleteCategories(m_context.busSend, ids)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    if (!StoreTreeChange([&] { return StoreItemData::DeleteCategories(m_context.busSend, ids); }))
         return false;
-    }
     for (const QString &id : ids)
         m_context.cache.RemoveCategory(m_context.cache.FindStoreCategory(id));
     if (m_cutNode && IsBelow(m_cutNode, node))
@@ -335,10 +362,9 @@ bool CDlg_Store_Code::MoveCategory(QTreeWidgetItem *node, QTreeWidgetItem *newPa
         code = sibling->GetCode() + 1;
         index = newParent->indexOfChild(after) + 1;
     }
-    if (!StoreItemData::MoveCategory(m_context.busSend, category->GetId(), parentId, code)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    const QString id = category->GetId();
+    if (!StoreTreeChange([&] { return StoreItemData::MoveCategory(m_context.busSend, id, parentId, code); }))
         return false;
-    }
     category->SetParent(parentId);
     category->SetCode(code);
     m_context.cache.RepositionCategory(category);
@@ -364,13 +390,22 @@ bool CDlg_Store_Code::OnToggleState(QTreeWidgetItem *node, int bit)
     if (!category)
         return false;
     const int state = category->GetState() ^ bit;
-    if (!StoreItemData::SetCategoryState(m_context.busSend, category->GetId(), state)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    const QString id = category->GetId();
+    if (!StoreTreeChange([&] { return StoreItemData::SetCategoryState(m_context.busSend, id, state); }))
         return false;
-    }
     category->SetState(state);
     node->setIcon(0, m_images.value(CategoryImage(node->parent() == m_root, state)));
     return true;
+}
+
+// The write waits off the interface thread; a failure is told by its cause.
+bool CDlg_Store_Code::StoreTreeChange(const std::function<bool()> &write)
+{
+    CSaveWait wait(this, m_context.busSend);
+    if (wait.Run(write))
+        return true;
+    ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    return false;
 }
 
 void CDlg_Store_Code::ShowContextMenu(const QPoint &pos)

@@ -95,7 +95,7 @@ void CDlgBatchView::Setup()
     });
     if (!m_item || !m_busSend)
         return;
-    StockCompute::RecomputeItemStock(m_busSend, *m_item, true);
+    StockCompute::RecomputeItemStockFor(this, m_busSend, *m_item);
     m_name->setText(m_item->GetName());
     m_category->setText(m_cache->GetCategoryName(m_item->GetClass()));
     m_quantity->setText(StoreFormat::FormatQuantity(m_busSend, m_item->GetQuantity()));

@@ -263,7 +263,7 @@ void CDlgCheck::ListItem(const StockItem &item)
 {
     m_grid->SetRowCount(1);
     if (m_batchMode) {
-        StockCompute::RecomputeItemStock(m_context.busSend, *item, true);
+        StockCompute::RecomputeItemStockFor(this, m_context.busSend, *item);
         QList<StockBatch> batches;
         if (!StoreItemData::ReadItemBatches(m_context.busSend, item->GetId(), true, batches))
             return;
@@ -309,7 +309,7 @@ void CDlgCheck::Refill()
             for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
                 const StockItem item = m_context.cache.FindItem(it.key());
                 if (item && std::fabs(item->GetQuantity() - it.value()) > kTotalsTolerance)
-                    recomputed = StockCompute::RecomputeItemStock(m_context.busSend, *item, true) || recomputed;
+                    recomputed = StockCompute::RecomputeItemStockFor(this, m_context.busSend, *item) || recomputed;
             }
             if (recomputed)
                 FillBatchRows(condition, ids);

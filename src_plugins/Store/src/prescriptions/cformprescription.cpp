@@ -8,6 +8,7 @@
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "prescriptionsave.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "storeformat.h"
 #include "storelistgrid.h"
@@ -239,10 +240,18 @@ void CFormPrescription::OnLineEdited(int row, int col)
         return;
     const QString lineId = m_lines->GetCellName(row, kPrescriptionName);
     const std::optional<double> quantity = m_lines->GetItemAmount(row, kPrescriptionQuantity);
-    const bool saved = col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, m_lines->GetItemText(row, col))
-                                     : quantity && PrescriptionQueries::SetQuantity(m_context.busSend, lineId, *quantity);
-    if (!saved)
+    const QString usage = m_lines->GetItemText(row, col);
+    if (col != kUsage && !quantity) {
         ShowMessageBox(QStringLiteral("保存不正确"), QString());
+        return;
+    }
+    // The list stays painted while the change waits for the server.
+    CSaveWait wait(this, m_context.busSend);
+    if (!wait.Run([&] {
+            return col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, usage)
+                                 : PrescriptionQueries::SetQuantity(m_context.busSend, lineId, *quantity);
+        }))
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("保存不正确"), QString());
 }
 
 int CFormPrescription::RunDialog(CDlg_Store_Operate &dialog)
@@ -365,8 +374,14 @@ void CFormPrescription::OnDelete()
     }
     QString smallStore;
     BusSend<PM_SETTING_GET>(m_context.busSend, "UseSmallInPres", &smallStore);
-    switch (PrescriptionQueries::Delete(m_context.busSend, id, smallStore == QLatin1String("1"))) {
+    using Result = PrescriptionQueries::DeleteResult;
+    const bool withUses = smallStore == QLatin1String("1");
+    // The list stays painted while the deletion waits for the server.
+    CSaveWait wait(this, m_context.busSend);
+    switch (wait.RunFor<Result>([&] { return PrescriptionQueries::Delete(m_context.busSend, id, withUses); },
+                                {Result::Failed, Result::NoConnection})) {
     case PrescriptionQueries::DeleteResult::NoConnection:
+        ShowMessageBox(wait.FailureText(), QString());
         return;
     case PrescriptionQueries::DeleteResult::Given:
         ShowMessageBox(QStringLiteral("该处方已领药，不能删除！"), QString());
@@ -375,7 +390,7 @@ void CFormPrescription::OnDelete()
         ShowMessageBox(QStringLiteral("已缴费或划价，不能删除！"), QString());
         return;
     case PrescriptionQueries::DeleteResult::Failed:
-        ShowMessageBox(QStringLiteral("操作不成功！"), QString());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("操作不成功！"), QString());
         return;
     case PrescriptionQueries::DeleteResult::Deleted:
         break;

@@ -9,6 +9,7 @@
 #include "requisitionrecord.h"
 #include "rescodemxrecord.h"
 #include "rescoderecord.h"
+#include "savewait.h"
 #include "resinforecord.h"
 #include "sqlquote.h"
 #include "storecache.h"
@@ -211,17 +212,23 @@ ITEM_BALANCE_DATA MakeBalance(const QString &itemId, double quantity, double pri
     return balance;
 }
 
-bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interactive)
+namespace {
+
+enum class Recomputed { Unchanged, Changed, BatchFailed, Failed };
+
+// The database work of a recompute alone, fit for a worker thread: the
+// record is only read; quantity and price receive the new totals.
+Recomputed RecomputeLedgerTotals(PFN_BUS_SEND busSend, CResCodeRecord &item, double *quantity, double *price)
 {
     const QString itemId = item.GetId();
     CRecordsetLease recordset(busSend);
     if (!recordset || itemId.isEmpty())
-        return false;
+        return Recomputed::Failed;
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
-        return false;
+        return Recomputed::Failed;
     if (recordset.Query(QStringLiteral("select quantity,price from resCode where id=%1 for update").arg(SqlQuote(itemId))) <= 0)
-        return false;
+        return Recomputed::Failed;
     const double storedQuantity = Number(recordset, "quantity");
     const double storedPrice = Number(recordset, "price");
 
@@ -237,23 +244,53 @@ bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interac
     const double average = std::fabs(inQuantity) > kQuantityTolerance ? inAmount / inQuantity : 0.0;
     const bool changed = Differs(total, storedQuantity) || Differs(average, storedPrice);
     if (changed && !recordset.Execute(UpdateTotals(itemId, total, average)))
-        return false;
-    if (!ReconcileBatches(busSend, recordset, item, itemId, batches)) {
-        ReportBatchFailure(interactive);
-        return false;
-    }
+        return Recomputed::Failed;
+    if (!ReconcileBatches(busSend, recordset, item, itemId, batches))
+        return Recomputed::BatchFailed;
     if (!transaction.Commit())
+        return Recomputed::Failed;
+    *quantity = total;
+    *price = average;
+    return changed ? Recomputed::Changed : Recomputed::Unchanged;
+}
+
+// What follows a recompute on the interface thread: the record takes the
+// new totals and, when interactive, the workstations hear of them.
+bool TakeRecomputed(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interactive, Recomputed outcome, double quantity,
+                    double price)
+{
+    if (outcome == Recomputed::BatchFailed)
+        ReportBatchFailure(interactive);
+    if (outcome == Recomputed::BatchFailed || outcome == Recomputed::Failed)
         return false;
-    if (changed) {
-        item.SetQuantity(total);
-        item.SetPrice(average);
+    if (outcome == Recomputed::Changed) {
+        item.SetQuantity(quantity);
+        item.SetPrice(price);
         if (interactive) {
-            const ITEM_BALANCE_DATA balance = MakeBalance(itemId, total, average);
+            const ITEM_BALANCE_DATA balance = MakeBalance(item.GetId(), quantity, price);
             NET_RECORD record{NET_STOCK_ITEM_BALANCE, &balance, sizeof balance};
             BusSend<PM_NET_SEND>(busSend, &record, 0);
         }
     }
     return true;
+}
+
+} // namespace
+
+bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interactive)
+{
+    double quantity = 0, price = 0;
+    const Recomputed outcome = RecomputeLedgerTotals(busSend, item, &quantity, &price);
+    return TakeRecomputed(busSend, item, interactive, outcome, quantity, price);
+}
+
+bool RecomputeItemStockFor(QWidget *window, PFN_BUS_SEND busSend, CResCodeRecord &item)
+{
+    double quantity = 0, price = 0;
+    CSaveWait wait(window, busSend);
+    const Recomputed outcome = wait.RunFor<Recomputed>([&] { return RecomputeLedgerTotals(busSend, item, &quantity, &price); },
+                                                       {Recomputed::Failed, Recomputed::BatchFailed});
+    return TakeRecomputed(busSend, item, true, outcome, quantity, price);
 }
 
 // Relative to the stored totals, so no rounded read is ever written back,

@@ -14,6 +14,7 @@
 class CResCodeRecord;
 class CResInfoRecord;
 class CStoreCache;
+class QWidget;
 
 namespace StockCompute {
 
@@ -25,6 +26,9 @@ int StockSign(int type);
 // NET_STOCK_ITEM_BALANCE goes out after the commit. False when nothing was
 // stored.
 bool RecomputeItemStock(PFN_BUS_SEND busSend, CResCodeRecord &item, bool interactive);
+// The same, interactive, from a window: the database work waits off the
+// interface thread while the window stays painted.
+bool RecomputeItemStockFor(QWidget *window, PFN_BUS_SEND busSend, CResCodeRecord &item);
 
 // Folds one new ledger line into its item's totals on the caller's
 // connection, inside the caller's transaction (the item row is locked).

@@ -175,7 +175,7 @@ bool CDlgStoreDetail::Setup()
     BusSend<PM_SETTING_GET>(m_busSend, "StoreBatchMode", &batchMode);
     m_batchMode = batchMode.toInt();
     if (m_batchMode)
-        StockCompute::RecomputeItemStock(m_busSend, *m_item, true);
+        StockCompute::RecomputeItemStockFor(this, m_busSend, *m_item);
     setWindowTitle(m_type == kPrescriptionType ? QStringLiteral("处方 >> 添加项目")
                                                : QStringLiteral("库存操作 >> ") + StoreFormat::StockOpName(m_type));
     m_name->setText(m_item->GetName());
