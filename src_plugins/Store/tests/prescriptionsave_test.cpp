@@ -2,6 +2,8 @@
 // a receipt made meanwhile, and a failure that leaves nothing behind.
 #include "storefixture.h"
 
+#include "logintransaction.h"
+
 #include "prescriptionsave.h"
 
 #include <limits>
@@ -19,8 +21,13 @@ protected:
             return;
         CreateAll();
         Hold("i2", "B1", 5);
+        // Kept only when handed over inside the save's transaction.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (refuseLogs)
+                log->objId = nullptr;
+            if (refuseLogs || !LogLineInTransaction(log))
+                return;
             logs << QStringLiteral("%1 %2").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj));
         });
     }
@@ -74,6 +81,7 @@ protected:
     QString Count(const char *table) { return db.Value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
 
     QStringList logs;
+    bool refuseLogs = false;
 };
 
 TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
@@ -83,7 +91,7 @@ TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
     sheet.toBill = true;
     CPrescriptionSave save(&CTestBus::BusSend);
     ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
-    save.Announce(sheet, QStringLiteral("张三"), QStringLiteral("王医生"));
+    save.Announce(sheet);
     ASSERT_FALSE(sheet.id.isEmpty());
     EXPECT_EQ(db.Rows(QStringLiteral("select type,resid,batch from prescription_detail where prescription='%1' order by type").arg(sheet.id)),
               (QList<QStringList>{{"0", "i1", "B1"}, {"1", "std1", "B1"}, {"2", "i2", "B1"}}));
@@ -98,10 +106,28 @@ TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
     fakes.sent.clear();
     sheet.toBill = false;
     ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
-    save.Announce(sheet, QStringLiteral("张三"), QStringLiteral("王医生"));
+    save.Announce(sheet);
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("3"));
     EXPECT_EQ(Count("resuse"), QStringLiteral("1"));
     EXPECT_EQ(Sent().last(), NET_PRESCRIPTION_CHANGED);
+}
+
+// The log lines, which the branch queue is made from, go with the rows.
+TEST_F(PrescriptionSaveTest, ALogLineNotWrittenStoresNothing)
+{
+    PRESCRIPTION_SHEET sheet = Sheet();
+    sheet.lines << Line(0, "i1", 2) << Line(2, "i2", 3);
+    CPrescriptionSave save(&CTestBus::BusSend);
+    refuseLogs = true;
+    EXPECT_EQ(save.Run(sheet), PrescriptionsaveFailure::Database);
+    EXPECT_TRUE(sheet.id.isEmpty());
+    EXPECT_EQ(Count("prescription"), QStringLiteral("0"));
+    EXPECT_EQ(Count("prescription_detail"), QStringLiteral("0"));
+    EXPECT_EQ(Count("resuse"), QStringLiteral("0"));
+    refuseLogs = false;
+    ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
+    EXPECT_EQ(Count("prescription_detail"), QStringLiteral("2"));
+    EXPECT_EQ(logs, (QStringList{"新增 处方明细", "新增 处方明细", "新增 处方"}));
 }
 
 TEST_F(PrescriptionSaveTest, RemovedOwnStoreLineTakesItsUseRowOnlyWhenTheSettingIsOn)
@@ -119,7 +145,7 @@ TEST_F(PrescriptionSaveTest, RemovedOwnStoreLineTakesItsUseRowOnlyWhenTheSetting
         sheet.useSmallStore = smallStore;
         fakes.sent.clear();
         ASSERT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
-        save.Announce(sheet, QString(), QString());
+        save.Announce(sheet);
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from prescription_detail where id='%1'").arg(lineId)), QStringLiteral("0"));
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from resuse where id='%1'").arg(useId)),
                   smallStore ? QStringLiteral("0") : QStringLiteral("1"));

@@ -7,6 +7,7 @@
 #include "storenotice.h"
 #include "storesavelock.h"
 #include "systemtexts.h"
+#include "logline.h"
 #include "transactionguard.h"
 
 #include <QMap>
@@ -27,11 +28,6 @@ QString PrescriptionSaveField(IDbRecordset *rs, const char *column) { return QSt
 QString PrescriptionSaveNumber(double value) { return QString::number(value, 'f', 6); }
 
 void PrescriptionSaveSend(PFN_BUS_SEND busSend, uint16_t code, const QString &id) { SendPrescriptionRecord(busSend, code, id); }
-
-void Log(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note, uint16_t code)
-{
-    WritePrescriptionLog(busSend, oper, obj, id, note, code);
-}
 
 // Column list and quoted values of a line, in one order.
 QStringList LineValues(const PRESCRIPTION_LINE &line, const QString &prescription)
@@ -119,6 +115,8 @@ CPrescriptionSave::Failure CPrescriptionSave::Run(PRESCRIPTION_SHEET &sheet)
         CTransactionGuard transaction(lease.Get());
         if (transaction.IsOpen()) {
             failure = Write(lease.Get(), written);
+            if (failure == Failure::None && !LogSheet(lease.Get(), written))
+                failure = Failure::Database;
             if (failure == Failure::None && !transaction.Commit())
                 failure = Failure::Database;
         }
@@ -254,22 +252,30 @@ CPrescriptionSave::Failure CPrescriptionSave::CheckHoldings(IDbRecordset *rs, co
     return Failure::None;
 }
 
-void CPrescriptionSave::Announce(const PRESCRIPTION_SHEET &sheet, const QString &patientName, const QString &doctorName)
+// Inside the save's transaction: the branch queue is made from the log.
+bool CPrescriptionSave::LogSheet(IDbRecordset *rs, const PRESCRIPTION_SHEET &sheet)
 {
     for (const PRESCRIPTION_LINE &line : sheet.lines) {
-        const uint16_t code = line.added ? NET_PRESCRIPTION_ITEM_ADDED : NET_PRESCRIPTION_ITEM_CHANGED;
-        PrescriptionSaveSend(m_busSend, code, line.lineId);
-        Log(m_busSend, line.added ? "新增" : "修改", "处方明细", line.lineId,
-            QStringLiteral("名称：%1, 品牌：%2, 规格：%3, 单位：%4\r\n数量：%5, 医生：%6")
-                .arg(line.name, line.package, line.size, line.unit, QString::number(line.quantity, 'f', 1), doctorName),
-            code);
+        const QString note = QStringLiteral("名称：%1, 品牌：%2, 规格：%3, 单位：%4\r\n数量：%5, 医生：%6")
+                                 .arg(line.name, line.package, line.size, line.unit, QString::number(line.quantity, 'f', 1),
+                                      sheet.doctorName);
+        if (!WriteLogLine(m_busSend, rs, line.added ? "新增" : "修改", "处方明细", line.lineId, note,
+                          line.added ? NET_PRESCRIPTION_ITEM_ADDED : NET_PRESCRIPTION_ITEM_CHANGED))
+            return false;
     }
+    return WriteLogLine(m_busSend, rs, sheet.added ? "新增" : "修改", "处方", sheet.id,
+                        QStringLiteral("患者：%1,医生：%2").arg(sheet.patientName, sheet.doctorName),
+                        sheet.added ? NET_PRESCRIPTION_ADDED : NET_PRESCRIPTION_CHANGED);
+}
+
+void CPrescriptionSave::Announce(const PRESCRIPTION_SHEET &sheet)
+{
+    for (const PRESCRIPTION_LINE &line : sheet.lines)
+        PrescriptionSaveSend(m_busSend, line.added ? NET_PRESCRIPTION_ITEM_ADDED : NET_PRESCRIPTION_ITEM_CHANGED, line.lineId);
     for (const QString &lineId : sheet.removedLineIds)
         PrescriptionSaveSend(m_busSend, NET_PRESCRIPTION_ITEM_DELETED, lineId);
     const uint16_t code = sheet.added ? NET_PRESCRIPTION_ADDED : NET_PRESCRIPTION_CHANGED;
     PrescriptionSaveSend(m_busSend, code, sheet.id);
-    Log(m_busSend, sheet.added ? "新增" : "修改", "处方", sheet.id,
-        QStringLiteral("患者：%1,医生：%2").arg(patientName, doctorName), code);
     if (sheet.toBill)
         PrescriptionSaveSend(m_busSend, NET_PRESCRIPTION_TO_BILL, sheet.id);
 }

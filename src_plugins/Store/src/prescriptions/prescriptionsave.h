@@ -24,6 +24,7 @@ struct PRESCRIPTION_SHEET {
     QStringList removedLineIds;
     bool useSmallStore = false;   // removed lines take their use rows with them
     bool toBill = false;
+    QString patientName, doctorName;   // named in the log lines
     bool added = false;           // set after the commit: the prescription was new
 };
 
@@ -38,14 +39,16 @@ public:
 
     explicit CPrescriptionSave(PFN_BUS_SEND busSend) : m_busSend(busSend) {}
 
-    // Everything or nothing; new ids reach the sheet only after the commit.
+    // Everything or nothing, the log lines with the rows; new ids reach the
+    // sheet only after the commit.
     Failure Run(PRESCRIPTION_SHEET &sheet);
-    void Announce(const PRESCRIPTION_SHEET &sheet, const QString &patientName, const QString &doctorName);
+    void Announce(const PRESCRIPTION_SHEET &sheet);
     // The user's message; BadQuantity and OverHolding name the line's item.
     QString Message(Failure failure) const;
 
 private:
     Failure Write(IDbRecordset *rs, PRESCRIPTION_SHEET &sheet);
+    bool LogSheet(IDbRecordset *rs, const PRESCRIPTION_SHEET &sheet);
     Failure CheckQuantities(const PRESCRIPTION_SHEET &sheet);
     Failure CheckHoldings(IDbRecordset *rs, const PRESCRIPTION_SHEET &sheet);
     QString NewId();

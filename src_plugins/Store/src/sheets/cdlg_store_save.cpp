@@ -145,6 +145,8 @@ QString CDlg_Store_Operate::SavePrescription()
     sheet.useSmallStore = smallStore == QLatin1String("1");
     sheet.toBill = !m_chargeNow->isHidden() && m_chargeNow->isChecked();
     sheet.removedLineIds = m_removedLineIds;
+    sheet.patientName = m_patientName->text();
+    sheet.doctorName = m_receiver->currentText();
     for (int i = 0; i < m_lines.size(); ++i) {
         const SHEET_LINE &shown = m_lines[i];
         auto text = [&](int col) { return m_sheetGrid->GetItemText(i + 1, col); };
@@ -184,7 +186,7 @@ QString CDlg_Store_Operate::SavePrescription()
     }
     m_prescriptionId = sheet.id;
     m_removedLineIds.clear();
-    save.Announce(sheet, m_patientName->text(), m_receiver->currentText());
+    save.Announce(sheet);
     accept();
     return QString();
 }
