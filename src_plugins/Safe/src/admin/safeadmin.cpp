@@ -10,8 +10,10 @@
 #include "messagebox.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -118,19 +120,19 @@ bool CSafeAdmin::SavePassword(const QString &loginName, const QString &password)
     CUserRecord &user = m_login.CurrentUser();
     const QString stored = CTableRecord::StoredForm(loginName);   // as the account editor writes it
     const QString hash = CCredentialCodec::HashPassword(password);
-    bool saved = false;
-    {
+    const QString userId = user.GetId();
+    // The desk stays painted while the account waits for the server.
+    CSaveWait wait(QApplication::activeWindow(), m_busSend);
+    const bool saved = !hash.isEmpty() && wait.Run([&] {
         CRecordsetLease rs(m_busSend);
-        if (!rs)
-            return false;
         // A new hash always differs: no row changed means the account is gone.
-        saved = !hash.isEmpty()
+        return rs
             && rs.Execute(QStringLiteral("UPDATE _SAFE_PASSWORD SET LOGNAME=%1,PWD=%2 WHERE id=%3")
-                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(user.GetId())))
+                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(userId)))
             && rs->GetAffectedRows() > 0;
-    }
+    });
     if (!saved) {
-        ShowMessageBox(QStringLiteral("修改用户名密码失败!"), QString());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("修改用户名密码失败!"), QString());
         return false;
     }
     ShowMessageBox(QStringLiteral("修改用户名密码成功!"), QString());
