@@ -885,7 +885,8 @@ void CKvBasicInfoForm::OnRemoveCard()
                        QMessageBox::Question) != QMessageBox::Yes ||
         !CheckRight(PatientBus(), kRightBindCard, true))
         return;
-    if (!PatientFile::ClearCard(CurrentPatient.GetId()))
+    const QString id = CurrentPatient.GetId();
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::ClearCard(id); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("card"), QString());
     ShowMessageBox(Text("卡号已删除!"), QString());
@@ -942,7 +943,10 @@ void CKvBasicInfoForm::OnInsertPhoto()
     QString pictureId;
     PICTURE_FILES files;
     BusSend<PM_IMAGE_SELECT>(PatientBus(), &pictureId, &files);
-    if (pictureId.isEmpty() || !PatientFile::SetPhoto(CurrentPatient.GetId(), pictureId))
+    if (pictureId.isEmpty())
+        return;
+    const QString id = CurrentPatient.GetId();
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetPhoto(id, pictureId); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("photo"), pictureId);
     LoadPhoto();
@@ -1142,7 +1146,7 @@ void CKvBasicInfoForm::ToggleSeal()
         return;
     const bool seal = BasicInfoColumn("bStop").startsWith(QLatin1Char('0'));
     const QString id = CurrentPatient.GetId();
-    if (!PatientFile::SetSealed(id, seal))
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();
