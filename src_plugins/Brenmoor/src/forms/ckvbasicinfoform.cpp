@@ -1115,10 +1115,16 @@ void CKvBasicInfoForm::DeletePatient()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
         QMessageBox::Yes)
         return;
-    switch (PatientFile::Delete(id, name)) {
+    // The form stays painted while the patient's rows wait for the server;
+    // the other modules' rows go after, on their own.
+    PatientFile::DeletedPatient gone;
+    CSaveWait wait(this, PatientBus());
+    using Result = PatientFile::DeleteResult;
+    switch (wait.RunFor<Result>([&] { return PatientFile::DeleteStored(id, gone); },
+                                {Result::Failed, Result::NoConnection})) {
     case PatientFile::DeleteResult::NoConnection:
     case PatientFile::DeleteResult::Failed:
-        ShowOperationFailed();
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : OperationFailedText(), QString());
         return;
     case PatientFile::DeleteResult::NotFound:
         ShowMessageBox(QStringLiteral("该患者已被其他工作站删除。"), QString());
@@ -1126,6 +1132,7 @@ void CKvBasicInfoForm::DeletePatient()
         BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     case PatientFile::DeleteResult::Deleted:
+        PatientFile::TellDeleted(id, name, gone);
         break;
     }
     // The other modules' rows of the patient go only now that his are gone.

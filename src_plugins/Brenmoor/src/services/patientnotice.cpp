@@ -2,18 +2,12 @@
 
 #include "messagebox.h"
 #include "patientbus.h"
-#include "savefailure.h"
 #include "savewait.h"
 #include "systemtexts.h"
 
 QString OperationFailedText()
 {
     return QString::fromUtf8(SystemText::kOperationFailed);
-}
-
-void ShowOperationFailed()
-{
-    ShowMessageBox(OperationFailedText(), QString());
 }
 
 bool SaveWaiting(QWidget *window, CTableRecord *record, const std::function<bool()> &save, const QString &otherwise)

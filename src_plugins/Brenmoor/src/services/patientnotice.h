@@ -11,7 +11,6 @@ class QWidget;
 
 // "此次操作不成功！..." of the module's string table.
 QString OperationFailedText();
-void ShowOperationFailed();
 
 // A save that waits for the database off the interface thread while window
 // stays painted (save touches no widget); a failure is told: a busy or
