@@ -12,6 +12,7 @@
 #include "recordsetlease.h"
 #include "savewait.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -101,8 +102,9 @@ void CSafeAdmin::DeleteAccount(const QString &staffId)
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
-    rs.Execute(QStringLiteral("delete from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(staffId)));
-    rs.Execute(QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(staffId)));
+    // The login and its memberships go together.
+    CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(staffId)),
+                                         QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(staffId))});
 }
 
 void CSafeAdmin::OnChangePassword()
