@@ -16,6 +16,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "layoutcheck.h"
+#include "lockwaitender.h"
 #include "lurovin.h"
 #include "messagebox.h"
 #include "systemtexts.h"
@@ -509,6 +510,45 @@ TEST_F(BookingViewTest, OnlyTheDeskWhoseDeleteRemovedTheRowAnnouncesIt)
     EXPECT_EQ(view->Grid()->GetRowCount(), 1);
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// Another desk holds the appointment: the list stays painted while the
+// deletion waits, shows that it is saving, tells the busy database and
+// keeps the row; nothing is deleted or announced. The next try deletes.
+TEST_F(BookingViewTest, DeletingAHeldAppointmentIsToldBusyAndTheNextTryDeletes)
+{
+    Book(QStringLiteral("a1"), QStringLiteral("p0000000001"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    auto view = OpenView();
+    ASSERT_EQ(view->Grid()->GetRowCount(), 2);
+    view->Grid()->SetFocusCell(1, 0);
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("select id from booking where id='a1' for update"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        noticeSeen = noticeSeen || view->findChild<QLabel *>(QStringLiteral("savingNotice"));
+    });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        view->OnDeleteBooking();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
+    EXPECT_EQ(view->Grid()->GetRowCount(), 2);
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+
+    view->OnDeleteBooking();
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent.first().event, NET_BOOKING_DELETED);
+    EXPECT_EQ(logs, QStringList{QStringLiteral("删除")});
 }
 
 // A chart still showing where another desk's move took the appointment from

@@ -17,9 +17,13 @@
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "messagebox.h"
 
 #include <QColor>
+#include <QLabel>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <memory>
 
@@ -360,6 +364,48 @@ TEST_F(WorkListTest, ActionsWriteTheRegistrationsTimesAndEvents)
     Today().Grid()->SetFocusCell(1, 0);
     workSpace->DoRegistrationAction(kActionAccept);
     EXPECT_EQ(db.Value(QStringLiteral("select doctor from patlog where type=1")), kDoctor2);
+}
+
+// Another desk holds the registration: the list stays painted while the
+// accept waits, shows that it is saving and tells the busy database; the
+// row, the announcements and the log stay as they were. The next accept writes.
+TEST_F(WorkListTest, AcceptOfAHeldRegistrationIsToldBusyAndTheNextOneWrites)
+{
+    AddRegistration(kRegistration, {}, QStringLiteral("2024-03-05 13:07:09"));
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    ASSERT_TRUE(workSpace->LoadCurrentPatient(PatientId(1).toUtf8().constData()));
+    Today().Grid()->SetFocusCell(1, 0);
+    QStringList boxes;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+    const auto answererGone = qScopeGuard([] { SetMessageBoxAnswerer({}); });
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from patlog where id='%1' for update").arg(kRegistration)));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || workSpace->findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        workSpace->DoRegistrationAction(kActionAccept);
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the accept";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(Column(QStringLiteral("doctor")), QString());
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(logged.isEmpty());
+
+    workSpace->DoRegistrationAction(kActionAccept);
+    EXPECT_EQ(Column(QStringLiteral("doctor")), kDoctor1);
+    EXPECT_FALSE(sent.isEmpty());
 }
 
 TEST_F(WorkListTest, ReferralWhoseRecordCannotBeWrittenChangesNothing)

@@ -11,15 +11,7 @@ namespace ConsultStore {
 
 namespace {
 
-struct ConsultRow {
-    QString id;
-    QString patient;
-    QString consulter;
-    QString date;
-    QString question;
-    QString answer;
-    QString section;
-};
+using ConsultRow = DeletedConsult;
 
 void LogConsult(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token)
 {
@@ -78,20 +70,24 @@ QString ConsultNote(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &
         .arg(patientName, consulter, row.date, row.question, row.answer);
 }
 
+void TellRowDeleted(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &patientName, bool withPatient)
+{
+    const QString note = ConsultNote(busSend, row, patientName, withPatient);
+    // Another branch's row: logged, never announced.
+    const bool local = row.section.isEmpty();
+    if (local)
+        AnnounceDeletion(busSend, row.id);
+    LogDeletion(busSend, row.id, note, local ? NET_CONSULT_DELETED : 0);
+}
+
 void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<ConsultRow> &rows, bool withPatient)
 {
     if (rows.empty())
         return;
     const QString patientName = AskText<PM_PATIENT_GET_NAME>(busSend, rows.front().patient);
     for (const ConsultRow &row : rows) {
-        if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(row.id))))
-            continue;
-        const QString note = ConsultNote(busSend, row, patientName, withPatient);
-        // Another branch's row: logged, never announced.
-        const bool local = row.section.isEmpty();
-        if (local)
-            AnnounceDeletion(busSend, row.id);
-        LogDeletion(busSend, row.id, note, local ? NET_CONSULT_DELETED : 0);
+        if (rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(row.id))))
+            TellRowDeleted(busSend, row, patientName, withPatient);
     }
 }
 
@@ -108,7 +104,36 @@ void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
         DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId))), false);
 }
 
+bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, std::optional<DeletedConsult> &row)
+{
+    row.reset();
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    const std::vector<ConsultRow> rows = ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId)));
+    if (rows.empty())
+        return true;
+    if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(consultId))))
+        return false;
+    if (rs->GetAffectedRows() > 0)
+        row = rows.front();
+    return true;
+}
+
+void TellDeleted(PFN_BUS_SEND busSend, const DeletedConsult &row)
+{
+    TellRowDeleted(busSend, row, AskText<PM_PATIENT_GET_NAME>(busSend, row.patient), false);
+}
+
 Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
+{
+    const Saved saved = Write(busSend, record, isNew);
+    if (saved == Saved::Done)
+        TellSaved(busSend, record, isNew);
+    return saved;
+}
+
+Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
 {
     if (!record.GetSection().isEmpty())
         return Saved::NotOurs;
@@ -120,15 +145,17 @@ Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
     record.m_pRecordset = nullptr;
     if (written == CTableRecord::WriteResult::ChangedElsewhere)
         return ConsultExists(rs, record.GetId()) ? Saved::ChangedElsewhere : Saved::Gone;
-    if (written != CTableRecord::WriteResult::Done)
-        return Saved::Failed;
+    return written == CTableRecord::WriteResult::Done ? Saved::Done : Saved::Failed;
+}
+
+void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
+{
     const uint16_t event = isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED;
     AnnounceSaved(busSend, event, record.GetId(), record.GetPatient());
     ConsultRow shown{record.GetId(), record.GetPatient(), record.GetConsulter(), record.GetDate(),
                          record.GetQuestion(), record.GetAnswer(), QString()};
     LogConsult(busSend, isNew ? "新增" : "修改", record.GetId(),
                ConsultNote(busSend, shown, AskText<PM_PATIENT_GET_NAME>(busSend, record.GetPatient()), false), event);
-    return Saved::Done;
 }
 
 void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)

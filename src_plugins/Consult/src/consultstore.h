@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CConsultRecord;
@@ -22,12 +23,32 @@ inline constexpr char kLogObject[] = "导医咨询";
 // announced, so the synchronisation does not send them back to their branch.
 void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId);
 
+// One consultation in two halves, for a window waiting off the interface
+// thread: the row read and deleted (no bus message; false when the delete
+// failed, row empty when it was gone already), then the deleted row told as
+// DeleteConsults tells it.
+struct DeletedConsult {
+    QString id;
+    QString patient;
+    QString consulter;
+    QString date;
+    QString question;
+    QString answer;
+    QString section;
+};
+bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, std::optional<DeletedConsult> &row);
+void TellDeleted(PFN_BUS_SEND busSend, const DeletedConsult &row);
+
 enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };
 // Writes a new consultation whole, a changed one only in the columns changed
 // since it was read and while they still hold what was read; then announces
 // it (its id in the first field, the patient after it) and logs it. A row of
 // another branch is not ours to write; Gone: another desk deleted it.
 Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
+// Save in two halves: the write alone (safe off the interface thread), then
+// after Done the announcement and log entry.
+Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
+void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
 
 // Doctors only: a consulter who is replaced keeps the rows.
 void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);

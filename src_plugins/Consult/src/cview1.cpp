@@ -10,7 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -544,16 +544,21 @@ bool CView1::OnSave()
         return false;
     }
     CollectForm();
-    switch (ConsultStore::Save(m_busSend, m_record, m_isNew)) {
+    // The form stays painted while the save waits for the server.
+    CSaveWait wait(this, m_busSend, &m_record);
+    switch (wait.RunFor<ConsultStore::Saved>([this] { return ConsultStore::Write(m_busSend, m_record, m_isNew); },
+                                             {ConsultStore::Saved::Failed})) {
     case ConsultStore::Saved::Done:
         break;
     case ConsultStore::Saved::ChangedElsewhere:
+    case ConsultStore::Saved::Gone:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return false;
     default:
-        ShowMessageBox(SaveFailureText(m_busSend, &m_record), windowTitle());
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return false;
     }
+    ConsultStore::TellSaved(m_busSend, m_record, m_isNew);
     m_save->setEnabled(false);
     m_record.MarkLoaded();
     m_isNew = false;
@@ -572,7 +577,14 @@ void CView1::OnDelete()
         return;
     }
     const bool otherBranch = !m_record.GetSection().isEmpty();
-    ConsultStore::DeleteConsults(m_busSend, QString(), id);
+    std::optional<ConsultStore::DeletedConsult> gone;
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return ConsultStore::DeleteStored(m_busSend, id, gone); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        return;
+    }
+    if (gone)
+        ConsultStore::TellDeleted(m_busSend, *gone);
     if (otherBranch && !ConsultStore::ById(m_busSend, id)) {
         const QByteArray data = id.toUtf8();
         OnNetRecord(NET_RECORD{NET_CONSULT_DELETED, data.constData(), uint32_t(data.size())});

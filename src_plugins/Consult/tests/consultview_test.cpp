@@ -5,6 +5,8 @@
 #include "cview1.h"
 
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace {
 
@@ -112,12 +115,52 @@ TEST_F(ConsultViewTest, SavesThatMustNotWriteKeepTheForm)
     ASSERT_TRUE(db.Exec("delete from consult where id='c2'"));
     view->Question()->setPlainText(QStringLiteral("还在"));
     EXPECT_FALSE(view->OnSave());
-    EXPECT_EQ(boxes.last(), QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
     EXPECT_EQ(view->Question()->toPlainText(), QStringLiteral("还在"));
     EXPECT_TRUE(view->SaveButton()->isEnabled());
     EXPECT_EQ(db.Rows("select count(*) from consult"), (QList<QStringList>{{"1"}}));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// Another desk holds the consultation: the form stays painted while the
+// save waits, shows that it is saving and tells the busy database; nothing
+// is written, announced or logged and the form keeps the text. The next
+// save stores it.
+TEST_F(ConsultViewTest, SavingAHeldConsultationIsToldBusyAndTheNextSaveStores)
+{
+    AddConsult("c1", "p1", "");
+    currentPatient = QStringLiteral("p1");
+    CView1 *view = Open();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->EditRecord().GetId(), QStringLiteral("c1"));
+    view->Question()->setPlainText(QStringLiteral("改过"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("select id from consult where id='c1' for update"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || view->findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        EXPECT_FALSE(view->OnSave());
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_NE(db.Value("select consult_question from consult where id='c1'"), QStringLiteral("改过"));
+    EXPECT_EQ(view->Question()->toPlainText(), QStringLiteral("改过"));
+    EXPECT_TRUE(view->SaveButton()->isEnabled());
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_TRUE(logs.isEmpty());
+
+    EXPECT_TRUE(view->OnSave());
+    EXPECT_EQ(db.Value("select consult_question from consult where id='c1'"), QStringLiteral("改过"));
+    EXPECT_EQ(fakes.sent.size(), 1);
 }
 
 TEST_F(ConsultViewTest, SwitchingPatientWithUnsavedChangesAsksAndAFailedSaveKeepsTheList)

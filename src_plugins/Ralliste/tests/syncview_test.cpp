@@ -10,6 +10,8 @@
 #include "synctypetree.h"
 
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 #include "tablerecord.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -251,6 +254,40 @@ TEST_F(SyncViewTest, QueueListShowsCodesInHexAndModesByName)
         EXPECT_EQ(GridColumn(0), c.left);
     }
     EXPECT_EQ(db.Rows("select appId from Ralliste order by id"), (QList<QStringList>{{"sent"}}));
+}
+
+// Another desk holds a queued row: the list stays painted while the batch
+// deletion waits, shows that it is saving and tells the busy database; none
+// of the token's rows goes. The next try deletes them.
+TEST_F(SyncViewTest, BatchDeletionOfHeldRowsIsToldBusyAndTheNextTryDeletes)
+{
+    StartView(false);
+    ASSERT_TRUE(db.Exec("insert into Ralliste(appId,token,bDirect) values('a',90,0),('b',90,1)"));
+    view->OnQuery();
+    view->TokenEdit()->setText(QStringLiteral("5A"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("select id from Ralliste where appId='b' for update"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || view->findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        view->OnBatchDelete();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(db.Value("select count(*) from Ralliste"), "2");
+    EXPECT_EQ(GridColumn(0), QStringList({"a", "b"}));
+
+    view->OnBatchDelete();
+    EXPECT_EQ(db.Value("select count(*) from Ralliste"), "0");
+    EXPECT_TRUE(GridColumn(0).isEmpty());
 }
 
 TEST_F(SyncViewTest, RetryOfARowGoesOutAsAResend)

@@ -7,10 +7,14 @@
 
 #include "gridctrl.h"
 #include "gridtypes.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QDateEdit>
+#include <QLabel>
+#include <QTimer>
 
 namespace {
 
@@ -155,6 +159,52 @@ TEST_F(ReviewListTest, DeletingRemovesAnotherBranchsRowAtOnceAndOwnRowsOnTheirEc
         bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
     }
     EXPECT_EQ(ListedIds(view), QStringList{"r9"});
+}
+
+// One of the chosen revisits is held by another desk: the list stays
+// painted while the deletion waits, shows that it is saving and tells the
+// busy database; none of the chosen rows goes, nothing is announced or
+// logged. The next try deletes them all.
+TEST_F(ReviewListTest, DeletingHeldRevisitsIsToldBusyAndTheNextTryDeletesThemAll)
+{
+    Start();
+    fakes.heldRights = {345};
+    fakes.echoSent = false;
+    currentPatient = "p1";
+    AddRevisit("r1", "p1", "20240105", 4);
+    AddRevisit("r3", "p1", "20240107", 4, "branch-b");
+    FormReview &view = OpenList();
+    view.OnShowOuter(true);
+    ASSERT_EQ(ListedIds(view), (QStringList{"r1", "r3"}));
+    view.Grid()->SetSelectedRange(RowOf(view, "r1"), 0, RowOf(view, "r3"), 0);
+    answer = [](const QString &) { return QMessageBox::Yes; };
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM review WHERE id='r3' FOR UPDATE"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || view.findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        view.OnDelete();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(db.Rows("SELECT id FROM review ORDER BY id"), (QList<QStringList>{{"r1"}, {"r3"}}));
+    EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r3"}));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    EXPECT_EQ(LogRows(), 0);
+
+    view.OnDelete();
+    EXPECT_TRUE(db.Rows("SELECT id FROM review").isEmpty());
+    EXPECT_EQ(ListedIds(view), QStringList{"r1"});
+    EXPECT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(LogRows(), 1);
 }
 
 TEST_F(ReviewListTest, OtherBranchRowIsNotEditableAndAClickOnlyChangesThePatient)

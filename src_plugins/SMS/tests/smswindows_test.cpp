@@ -18,6 +18,7 @@
 
 #include "configxml.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "messagebox.h"
 #include "systemtexts.h"
 #include "testcapture.h"
@@ -428,6 +429,44 @@ TEST_F(SmsWindowsTest, ViewCountsTheQueueAndDeletesTheSelectedRows)
     ASSERT_EQ(grid->GetRowCount(), 2);
     EXPECT_EQ(grid->GetCellName(1, 0), kept);
     EXPECT_EQ(count->text(), QStringLiteral("共有1条待发短信"));
+}
+
+// A queued message another desk holds: the view stays painted while the
+// deletion waits, shows that it is saving and tells the busy database;
+// none of the chosen messages goes. The next try deletes them.
+TEST_F(SmsWindowsTest, DeletingHeldQueuedMessagesIsToldBusyAndTheNextTryDeletes)
+{
+    for (int i = 1; i <= 2; ++i)
+        QueueRow(QStringLiteral("m%1").arg(i), QStringLiteral("第%1条").arg(i), QStringLiteral("王(1381234567%1);").arg(i),
+                 QStringLiteral("2026-03-05 0%1:00").arg(i));
+    CFormMain view;
+    CGridCtrl *grid = Grid(&view, "outbox");
+    auto *remove = view.findChild<QPushButton *>(QStringLiteral("deleteQueued"));
+    answer = QMessageBox::Ok;
+    grid->SetSelectedRange(1, 1, 2, 3);
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select ID from notemsg where ID='m2' for update")));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || view.findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        remove->click();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from notemsg where Box='Send'")), QStringLiteral("2"));
+    EXPECT_EQ(grid->GetRowCount(), 3);
+
+    remove->click();
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from notemsg where Box='Send'")), QStringLiteral("0"));
+    EXPECT_EQ(grid->GetRowCount(), 1);
 }
 
 TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)

@@ -6,14 +6,19 @@
 #include "dialogscript.h"
 #include "gridctrl.h"
 #include "gridtypes.h"
+#include "lockwaitender.h"
+#include "messagebox.h"
+#include "systemtexts.h"
 #include "rolerecord.h"
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -123,6 +128,60 @@ TEST_F(AdminTest, RoleRowsListReadAndDeleteWithTheirLinks)
     EXPECT_EQ(db->Value(links.arg("ra")), QStringLiteral("0"));
     EXPECT_EQ(db->Value(links.arg("rb")), QStringLiteral("2"));
     EXPECT_EQ(ids(QStringLiteral("u1")), QStringList{"rb"});
+}
+
+// Another desk holds the role: the window stays painted while the deletion
+// waits, shows that it is saving and tells the busy database; the role, its
+// links and its row in the list stay. The next try deletes them.
+TEST_F(AdminTest, DeletingAHeldRoleIsToldBusyAndTheNextTryDeletes)
+{
+    AddRole("ra", "u1", {5});
+    QStringList boxes;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Yes;
+    });
+    const QString links = QStringLiteral("select (select count(*) from _SAFE_ROLE where id='ra')"
+                                         " + (select count(*) from _SAFE_SUBJECTTO where id_role='ra')"
+                                         " + (select count(*) from _SAFE_AUTHORITY where id_role='ra')");
+    {
+        DialogScript script({[&](QDialog *d) {
+            auto *grid = d->findChild<CGridCtrl *>();
+            int row = grid->GetRowCount() - 1;
+            while (row > 0 && grid->GetItemText(row, 0) != QStringLiteral("ra"))
+                --row;
+            ASSERT_GT(row, 0);
+            emit grid->notify(NM_GRIDVIEW{4000, GVN_SELCHANGED, row, 0});
+            const int rows = grid->GetRowCount();
+            ASSERT_TRUE(db->Exec("START TRANSACTION"));
+            ASSERT_TRUE(db->Exec("select id from _SAFE_ROLE where id='ra' for update"));
+            bool noticeSeen = false;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout,
+                             [&] { noticeSeen = noticeSeen || d->findChild<QLabel *>(QStringLiteral("savingNotice")); });
+            look.start(20);
+            {
+                CLockWaitEnder ender(*db);
+                Click(d, "删除");
+                EXPECT_GE(ender.Ended(), 1);
+                EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+            }
+            look.stop();
+            ASSERT_TRUE(db->Exec("ROLLBACK"));
+            EXPECT_TRUE(noticeSeen);
+            ASSERT_FALSE(boxes.isEmpty());
+            EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+            EXPECT_EQ(db->Value(links), QStringLiteral("3"));
+            EXPECT_EQ(grid->GetRowCount(), rows);
+
+            Click(d, "删除");
+            EXPECT_EQ(db->Value(links), QStringLiteral("0"));
+            EXPECT_EQ(grid->GetRowCount(), rows - 1);
+            Click(d, "退出");
+        }});
+        bus.Send(PM_RIGHT_EDIT_ROLES);
+    }
+    SetMessageBoxAnswerer({});
 }
 
 // A new role with three of the four rights of a group: one role row, three

@@ -607,8 +607,11 @@ void CDlg_Worker::OnDelete()
     if (ShowMessageBox(question, WorkerText("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    if (!m_worker.DeleteRow(m_busSend))
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([this] { return m_worker.DeleteRow(m_busSend); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
+    }
     const QByteArray utf8 = id.toUtf8();
     BusSend<PM_USER_EDIT>(m_busSend, utf8.constData(), 0);
     const int row = m_grid->GetFocusCell().row;

@@ -4,6 +4,7 @@
 #include "dlg_worker.h"
 #include "dlgbatch.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "nettleby.h"
 #include "stafffixture.h"
 #include "systemtexts.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QTimer>
 
 #include <QLineEdit>
@@ -216,6 +218,44 @@ TEST_F(StaffEditorTest, DeleteRemovesRowCacheAndLogin)
     EXPECT_TRUE(dialog->Worker().GetId().isEmpty());
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().endsWith(QStringLiteral("的确定要删除:张三 吗?")));
+}
+
+// Another desk holds the worker: the editor stays painted while the
+// deletion waits, shows that it is saving and tells the busy database; the
+// row, the list, the cache and the login stay. The next try deletes.
+TEST_F(StaffEditorTest, DeletingAHeldWorkerIsToldBusyAndTheNextTryDeletes)
+{
+    Open();
+    const int row = RowOfName(QStringLiteral("张三"));
+    ASSERT_GT(row, 0);
+    dialog->Grid()->SetFocusCell(row, 1);
+    dialog->SelectRow(row);
+    ASSERT_TRUE(db->Exec("START TRANSACTION"));
+    ASSERT_TRUE(db->Exec("select id from worker where id='d1' for update"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || dialog->findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(*db);
+        dialog->OnDelete();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+    }
+    look.stop();
+    ASSERT_TRUE(db->Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(db->Value("select count(*) from worker where id='d1'"), QStringLiteral("1"));
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(GridNames().contains(QStringLiteral("张三")));
+    EXPECT_TRUE(cache.Find(QStringLiteral("d1")));
+
+    dialog->OnDelete();
+    EXPECT_EQ(db->Value("select count(*) from worker where id='d1'"), QStringLiteral("0"));
+    EXPECT_EQ(sent, QStringList{QStringLiteral("user d1 0")});
+    EXPECT_FALSE(GridNames().contains(QStringLiteral("张三")));
 }
 
 TEST_F(StaffEditorTest, RefreshNeedsABranch)

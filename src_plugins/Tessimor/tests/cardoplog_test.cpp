@@ -10,6 +10,8 @@
 #include "cdlgquery.h"
 #include "cview1.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 #include "plancache.h"
 #include "recordsetlease.h"
 #include "transactionguard.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <chrono>
 #include <future>
@@ -225,6 +228,41 @@ TEST_F(CardLogTest, SumsAgainstTheCardAndUpdate)
     EXPECT_TRUE(logs[0].startsWith(QStringLiteral("更新|会员卡号：M0001, 更新前余额：50.00,更新前赠金：0.00， 更新前积分：0, "
                                                   "更新后余额：70.00")))
         << logs[0].toStdString();
+}
+
+// Another desk holds the card row: the log stays painted while the update
+// waits, shows that it is saving and tells the busy database; the card's
+// figures and the log stay as they were. The next update writes.
+TEST_F(CardLogTest, UpdateOfAHeldCardIsToldBusyAndTheNextOneWrites)
+{
+    AddOp("o1", CARD_OP_OPEN, 100, 10);
+    CDlgQuery dialog(&CTestBus::BusSend, cache, QStringLiteral("c1"));
+    ASSERT_TRUE(Button(dialog, 2077)->isEnabled());
+    const QString before = Balances("c1");
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("select id from tessimorbase where id='c1' for update"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || dialog.findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        dialog.OnUpdateCard();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the update";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(Balances("c1"), before);
+    EXPECT_FALSE(dialog.CardDataChanged());
+    EXPECT_TRUE(logs.isEmpty());
+
+    dialog.OnUpdateCard();
+    EXPECT_EQ(Balances("c1"), QStringLiteral("100.00|10.00|0.00|0|1"));
+    EXPECT_TRUE(dialog.CardDataChanged());
 }
 
 // The other desk consumes on its own connection after the query and holds

@@ -8,7 +8,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "tablerecord.h"
 #include "viewlook.h"
@@ -210,16 +210,19 @@ void CRegisterView::OnSave()
         return;
     }
     const std::unique_ptr<CTableRecord> record = NewRecord(rs.Get());
+    // The register stays painted while each row waits for the server.
+    CSaveWait wait(this, m_busSend, record.get());
     bool changedElsewhere = false;
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
-        const CTableRecord::WriteResult result = SaveRow(row, *record, userId);
+        const CTableRecord::WriteResult result = SaveRow(row, *record, userId, wait);
         if (result == CTableRecord::WriteResult::ChangedElsewhere) {
             changedElsewhere = true;
         } else if (result != CTableRecord::WriteResult::Done) {
-            // A text too long for its column is named; any other failure keeps its text.
-            const QString failure = SaveFailureText(m_busSend, record.get());
-            const bool tooLong = failure.startsWith(QString::fromUtf8(SystemText::kTooLong));
-            ShowMessageBox(tooLong ? failure : QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
+            // A busy server or a text too long for its column is named; any
+            // other failure keeps its text.
+            const QString failure = wait.FailureText();
+            const bool named = wait.ServerTrouble() || failure.startsWith(QString::fromUtf8(SystemText::kTooLong));
+            ShowMessageBox(named ? failure : QStringLiteral("出现数据库操作错误!"), QStringLiteral("提示"));
             return;
         }
     }
@@ -229,7 +232,7 @@ void CRegisterView::OnSave()
         MarkSaved();
 }
 
-CTableRecord::WriteResult CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId)
+CTableRecord::WriteResult CRegisterView::SaveRow(int row, CTableRecord &record, const QString &userId, CSaveWait &wait)
 {
     using Result = CTableRecord::WriteResult;
     const QString id = RowId(row);
@@ -241,7 +244,7 @@ CTableRecord::WriteResult CRegisterView::SaveRow(int row, CTableRecord &record, 
         if (!stored)
             return Result::Done;
         LoadStoredValues(record, id);
-        const Result deleted = DeleteRow(record);
+        const Result deleted = wait.RunWrite([&] { return DeleteRow(record); });
         if (deleted != Result::Done)
             return deleted;
         m_stored.remove(id);
@@ -251,21 +254,29 @@ CTableRecord::WriteResult CRegisterView::SaveRow(int row, CTableRecord &record, 
             LoadStoredValues(record, id);
         TakeRow(row, record);
         record.SetValue(QStringLiteral("register"), userId);
-        if (stored) {
-            const Result updated = record.Update();
-            if (updated != Result::Done)
-                return updated;
-        } else {
-            QString newId;
+        QString newId;
+        if (!stored) {
             ::BusSend<PM_DB_NEW_ID>(m_busSend, 0, &newId);
-            record.SetValue(record.GetKeyName(), newId);
-            if (newId.isEmpty() || !record.Insert())
+            if (newId.isEmpty())
                 return Result::Failed;
-            SetRowId(row, newId);
+            record.SetValue(record.GetKeyName(), newId);
         }
-        // The next save of the row compares what the server stored.
-        if (record.LoadStored() != Result::Done)
-            return Result::Failed;
+        bool inserted = false;
+        const Result written = wait.RunWrite([&] {
+            if (stored) {
+                const Result updated = record.Update();
+                if (updated != Result::Done)
+                    return updated;
+            } else if (!(inserted = record.Insert())) {
+                return Result::Failed;
+            }
+            // The next save of the row compares what the server stored.
+            return record.LoadStored() == Result::Done ? Result::Done : Result::Failed;
+        });
+        if (inserted)
+            SetRowId(row, newId);
+        if (written != Result::Done)
+            return written;
         KeepStoredValues(record);
     }
     m_grid->SetItemData(row, kChangeMark, 0);

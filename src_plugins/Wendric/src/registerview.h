@@ -22,6 +22,7 @@
 #include <span>
 
 class CGridCtrl;
+class CSaveWait;
 class QDateEdit;
 class QPushButton;
 struct NM_GRIDVIEW;
@@ -85,7 +86,7 @@ private:
     void BuildGrid();
     void PrepareRow(int row);
     void ShowRows(IDbRecordset *recordset, int found);
-    CTableRecord::WriteResult SaveRow(int row, CTableRecord &record, const QString &userId);
+    CTableRecord::WriteResult SaveRow(int row, CTableRecord &record, const QString &userId, CSaveWait &wait);
     CTableRecord::WriteResult DeleteRow(CTableRecord &record);
     void LoadStoredValues(CTableRecord &record, const QString &id);
     void KeepStoredValues(CTableRecord &record);

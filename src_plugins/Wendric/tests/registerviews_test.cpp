@@ -6,11 +6,14 @@
 #include "cformdisinfection.h"
 #include "cformmaintenance.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "systemtexts.h"
 
 #include <QDate>
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -156,6 +159,43 @@ TEST_F(RegisterViewsTest, AnotherDesksChangeIsToldAndAnEntryGoneCountsAsRemoved)
             << c.elsewhere;
         EXPECT_EQ(SaveEnabled(view), c.told) << c.elsewhere;
     }
+}
+
+// Another desk holds an entry: the register stays painted while its save
+// waits, shows that it is saving and tells the busy database; the entry
+// keeps its stored title and its mark. The next save writes it.
+TEST_F(RegisterViewsTest, SavingAHeldEntryIsToldBusyAndTheNextSaveWrites)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO disinfection(id,sort,method,title,description,date,register) VALUES"
+                                       "('d1','c1','m1','旧','','%1','x')").arg(kToday)));
+    CFormDisinfection view(&CTestBus::BusSend, nullptr);
+    ASSERT_EQ(view.Grid()->GetCellName(1, 1), QStringLiteral("d1"));
+    Edit(view, 1, 3, QStringLiteral("新"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("select id from disinfection where id='d1' for update"));
+    bool noticeSeen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout,
+                     [&] { noticeSeen = noticeSeen || view.findChild<QLabel *>(QStringLiteral("savingNotice")); });
+    look.start(20);
+    {
+        CLockWaitEnder ender(db);
+        view.OnSave();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+    }
+    look.stop();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(db.Value("select title from disinfection where id='d1'"), QStringLiteral("旧"));
+    EXPECT_TRUE(SaveEnabled(view));
+
+    boxes.clear();
+    view.OnSave();
+    EXPECT_EQ(db.Value("select title from disinfection where id='d1'"), QStringLiteral("新"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_FALSE(SaveEnabled(view));
 }
 
 // A row saved in this session is compared as the server stored it, so it

@@ -13,7 +13,6 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
-#include "savefailure.h"
 #include "savewait.h"
 #include "systemtexts.h"
 #include "viewlook.h"
@@ -503,13 +502,18 @@ void CKvBookingForm::OnDelete()
                        QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    const BookingStore::Result deleted = m_module.DeleteBooking(m_current.GetId());
-    if (deleted == BookingStore::Result::NoConnection)
-        return;
-    if (deleted == BookingStore::Result::Failed) {
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
+    const QString id = m_current.GetId();
+    BookingChanges::DeletedBooking gone;
+    CSaveWait wait(this, m_busSend);
+    const BookingStore::Result deleted = wait.RunFor<BookingStore::Result>(
+        [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); },
+        {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
+    if (deleted == BookingStore::Result::Failed || deleted == BookingStore::Result::NoConnection) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
     }
+    if (deleted == BookingStore::Result::Done)
+        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
     // Deleted here or already at another desk: gone from the week either way.
     if (deleted == BookingStore::Result::ChangedElsewhere)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
@@ -537,8 +541,10 @@ void CKvBookingForm::OnRegister()
     BusSend<PM_PATIENT_REGISTER_VISIT>(m_busSend, &seed, &answer);
     if (answer.isEmpty() || answer == doctor)
         return;
-    if (!BookingWeekStore::MarkRegistered(m_busSend, m_current.GetId(), answer)) {
-        ShowMessageBox(SaveFailureText(m_busSend), windowTitle());
+    const QString id = m_current.GetId();
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return BookingWeekStore::MarkRegistered(m_busSend, id, answer); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
     }
     m_current.SetPatient(answer);

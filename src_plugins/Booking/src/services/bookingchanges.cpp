@@ -95,10 +95,6 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     return any;
 }
 
-struct DeletedBooking {
-    QString patient, name, doctor, begin, aim, mobile, section;
-};
-
 // The row is read locked and deleted in one transaction: of two desks
 // deleting it at once, one deletes and the other finds it gone.
 BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
@@ -123,24 +119,33 @@ BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id,
 
 } // namespace
 
-BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
+BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return BookingStore::Result::NoConnection;
-    DeletedBooking row;
-    const BookingStore::Result deleted = DeleteLocked(recordset, id, row);
-    if (deleted != BookingStore::Result::Done)
-        return deleted;
+    return DeleteLocked(recordset, id, row);
+}
+
+void TellDeleted(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id, DeletedBooking row)
+{
     if (row.name.isEmpty() && row.patient.size() > 10)
         row.name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, row.begin));
     if (row.patient.isEmpty())
-        return deleted; // nobody to tell, nothing to log
+        return; // nobody to tell, nothing to log
     Log(busSend, "删除", id,
         QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(row.name, GetWorkerName(busSend, row.doctor), row.begin, items.Names(row.aim)),
         NET_BOOKING_DELETED, row.section, true);
     BookingSms::NotifyDeleted(busSend, {row.patient, row.name, row.doctor, row.begin, row.mobile});
+}
+
+BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
+{
+    DeletedBooking row;
+    const BookingStore::Result deleted = DeleteStored(busSend, id, row);
+    if (deleted == BookingStore::Result::Done)
+        TellDeleted(busSend, items, id, row);
     return deleted;
 }
 

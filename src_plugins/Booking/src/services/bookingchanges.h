@@ -37,6 +37,15 @@ bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *
 // this call removed the row; ChangedElsewhere when it was already gone.
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);
 
+// DeleteBooking in its two halves, for a window that waits for the database
+// off the interface thread: the row read and deleted (no bus message), then,
+// when that removed it, the broadcast, log entry and patient's text.
+struct DeletedBooking {
+    QString patient, name, doctor, begin, aim, mobile, section;
+};
+BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row);
+void TellDeleted(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id, DeletedBooking row);
+
 // The local echo of a front-desk registration: today's appointments of its
 // patient are no longer missed. False when no recordset could be had.
 bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record);

@@ -9,6 +9,7 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QDateTime>
@@ -22,6 +23,7 @@ namespace {
 constexpr int kRightBook = 801;
 constexpr int kIdField = 34;
 const char kStamp[] = "yyyy-MM-dd HH:mm:ss";
+const char kGridRowsTitle[] = "预约";
 
 bool Checked(CGridCtrl *grid, int row)
 {
@@ -49,6 +51,17 @@ void Announce(PFN_BUS_SEND busSend, const QString &id, bool confirmed, const QSt
 }
 
 } // namespace
+
+BookingStore::Result StoreWaiting(QWidget *window, PFN_BUS_SEND busSend,
+                                  const std::function<BookingStore::Result()> &store, const QString &title)
+{
+    using Result = BookingStore::Result;
+    CSaveWait wait(window, busSend);
+    const Result result = wait.RunFor<Result>(store, {Result::Failed, Result::NoConnection});
+    if (result == Result::Failed || result == Result::NoConnection)
+        ShowMessageBox(wait.FailureText(), title);
+    return result;
+}
 
 CGridCtrl *NewGrid(QWidget *parent, std::initializer_list<Column> columns, int count)
 {
@@ -92,12 +105,14 @@ void ConfirmRow(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int patientColum
         const QString timeMark = now.toString(QLatin1String(kStamp));
         const QString id = grid->GetCellName(row, 0);
         // A box the database did not take goes back, also without a connection.
-        const BookingListData::Result saved = BookingListData::SetConfirmed(busSend, id, shown ? 1 : 0, timeMark, user);
+        const BookingListData::Result saved = StoreWaiting(
+            grid, busSend, [&] { return BookingListData::SetConfirmed(busSend, id, shown ? 1 : 0, timeMark, user); },
+            QString::fromUtf8(kGridRowsTitle));
         if (saved != BookingListData::Result::Done) {
             SetChecked(grid, row, stored);
             grid->Refresh();
         }
-        if (saved == BookingListData::Result::NoConnection)
+        if (saved == BookingListData::Result::NoConnection || saved == BookingListData::Result::Failed)
             return;
         if (saved == BookingListData::Result::Done)
             Announce(busSend, id, shown, timeMark, user);
@@ -128,13 +143,13 @@ bool StoreArrivedPatient(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int pat
                          const QString &beginText)
 {
     const QString id = grid->GetCellName(row, 0);
-    const BookingListData::Result stored = BookingListData::SetArrivedPatient(busSend, id, patient);
-    if (stored == BookingListData::Result::NoConnection)
+    const BookingListData::Result stored = StoreWaiting(
+        grid, busSend, [&] { return BookingListData::SetArrivedPatient(busSend, id, patient); },
+        QString::fromUtf8(kGridRowsTitle));
+    if (stored == BookingListData::Result::NoConnection || stored == BookingListData::Result::Failed)
         return false;
     if (stored != BookingListData::Result::Done) {
-        ShowMessageBox(QString::fromUtf8(stored == BookingListData::Result::Failed ? SystemText::kOperationFailed
-                                                                                  : SystemText::kChangedElsewhere),
-                       QStringLiteral("预约"));
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString::fromUtf8(kGridRowsTitle));
         return false;
     }
     grid->SetCellName(row, patientColumn, patient);

@@ -3,11 +3,13 @@
 // id, its item data the confirmation last stored).
 #pragma once
 
+#include "bookingstore.h"
 #include "bus.h"
 #include "listgrid.h"
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class CGridCtrl;
@@ -16,6 +18,12 @@ class QWidget;
 namespace BookingGridRows {
 
 using Column = ListGridColumn;
+
+// A write of the appointment tables waits for the database off the
+// interface thread while window stays painted; a failed write (nothing
+// stored) is told by its cause. store touches no widget and sends nothing.
+BookingStore::Result StoreWaiting(QWidget *window, PFN_BUS_SEND busSend,
+                                  const std::function<BookingStore::Result()> &store, const QString &title);
 
 // The appointment grid of a view: not editable, whole rows, sortable by
 // header, centred headers; the first count columns of the list.

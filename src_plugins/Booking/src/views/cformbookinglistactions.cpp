@@ -104,30 +104,25 @@ void CFormBookingList::OnDeleteBooking()
     // A branch's appointment at the head office: its branch deletes its copy
     // itself, so nothing is logged or announced here.
     const bool branchCopy = m_headOffice && m_grid->GetItemData(row, 4) == 1;
-    const BookingListData::Result deleted =
-        branchCopy ? BookingListData::DeleteRow(m_busSend, id) : m_module.DeleteBooking(id);
+    BookingChanges::DeletedBooking gone;
+    const BookingListData::Result deleted = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
+        return branchCopy ? BookingListData::DeleteRow(m_busSend, id) : BookingChanges::DeleteStored(m_busSend, id, gone);
+    }, windowTitle());
+    if (!branchCopy && deleted == BookingListData::Result::Done)
+        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
     if (!ReportDeletion(deleted))
         return;
     if (branchCopy || deleted == BookingListData::Result::ChangedElsewhere)
         OnDeleted(id);
 }
 
-// Tells the user how a deletion went; true when the appointment is gone.
+// Tells the user a deletion another desk made first (a failure is told by
+// the wait); true when the appointment is gone.
 bool CFormBookingList::ReportDeletion(BookingListData::Result deleted)
 {
-    switch (deleted) {
-    case BookingListData::Result::Done:
-        return true;
-    case BookingListData::Result::ChangedElsewhere:
+    if (deleted == BookingListData::Result::ChangedElsewhere)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
-        return true;
-    case BookingListData::Result::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
-        return false;
-    case BookingListData::Result::NoConnection:
-        return false;
-    }
-    return false;
+    return deleted == BookingListData::Result::Done || deleted == BookingListData::Result::ChangedElsewhere;
 }
 
 // The stored appointment into the chart again, or its block dropped when it is gone.
@@ -257,16 +252,17 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
     // The server's clock, as every other time mark of an appointment.
     const QString timeMark = HostNow().toString(QLatin1String(kStamp));
     BookingListData::Placement from{notify.oldRowId, notify.oldBegin, notify.oldEnd};
-    const BookingListData::Result moved =
-        BookingListData::Move(m_busSend, item.id, from, {item.rowId, item.begin, item.end}, UserId(), timeMark);
+    const BookingListData::Placement to{item.rowId, item.begin, item.end};
+    const QString user = UserId();
+    const BookingListData::Result moved = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
+        return BookingListData::Move(m_busSend, item.id, from, to, user, timeMark);
+    }, windowTitle());
     if (moved == BookingListData::Result::ChangedElsewhere) {
         // Moved or deleted at another desk: the stored appointment is shown again.
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         ReloadChartItem(item.id);
         return 1;
     }
-    if (moved == BookingListData::Result::Failed)
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
     if (moved != BookingListData::Result::Done)
         return 1;
     m_module.SetOwnChartEdit(true);
@@ -293,9 +289,14 @@ int CFormBookingList::OnChartDelete(const LUROVIN_NOTIFY &notify)
     if (!CheckRight(m_busSend, kRightDelete, true))
         return 1;
     const QString id = item.id;
-    m_module.SetOwnChartEdit(true);
-    const BookingListData::Result deleted = m_module.DeleteBooking(id);
-    m_module.SetOwnChartEdit(false);
+    BookingChanges::DeletedBooking gone;
+    const BookingListData::Result deleted = BookingGridRows::StoreWaiting(
+        this, m_busSend, [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); }, windowTitle());
+    if (deleted == BookingListData::Result::Done) {
+        m_module.SetOwnChartEdit(true);
+        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        m_module.SetOwnChartEdit(false);
+    }
     // Gone either way when another desk deleted it first.
     if (!ReportDeletion(deleted))
         return 1;

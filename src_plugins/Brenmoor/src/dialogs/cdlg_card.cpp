@@ -187,11 +187,8 @@ bool CDlg_Card::BindCard(const QString &card, const QString &patient)
                        QMessageBox::Question) != QMessageBox::Ok) {
         return false;
     }
-    const bool written = PatientFile::SetCard(rs, patient, stored);
-    if (!written) {
-        ShowSaveFailed(&CurrentPatient);
+    if (!SaveWaiting(this, &CurrentPatient, [&] { return PatientFile::SetCard(rs, patient, stored); }))
         return false;
-    }
     if (CurrentPatient.GetId() == patient)
         CurrentPatient.SetStoredValue(QStringLiteral("card"), stored);
     else

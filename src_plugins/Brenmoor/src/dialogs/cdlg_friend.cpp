@@ -168,39 +168,40 @@ void CDlg_Friend::OnAdd()
         ShowMessageBox(QStringLiteral("请先搜索到需要添加的患者"), QString());
         return;
     }
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return;
-    CFriendsRecord link(rs);
+    CFriendsRecord link(nullptr);
     link.SetIda(m_pickedId);
     link.SetIdb(patientId);
     link.SetNote(m_note->text());
     link.SetId(NewRowId());
-    const bool written = link.Insert();
-    if (!written)
-        ShowSaveFailed(&link);
-    LoadList();
+    if (SaveWaiting(this, &link, [&] {
+            CRecordsetLease lease(PatientBus());
+            if (!lease.Get())
+                return false;
+            link.m_pRecordset = lease.Get();
+            const bool written = link.Insert();
+            link.m_pRecordset = nullptr;
+            return written;
+        }))
+        LoadList();
 }
 
 void CDlg_Friend::OnDelete()
 {
     const int row = m_grid->GetFocusCell().row;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return;
     const QString id = row >= m_grid->GetFixedRowCount() ? m_grid->GetItemText(row, kLinkId) : QString();
-    bool deleted = true;
-    if (!id.isEmpty()) {
-        CFriendsRecord link(rs);
+    if (id.isEmpty())
+        return;
+    const bool deleted = SaveWaiting(this, nullptr, [&] {
+        CRecordsetLease lease(PatientBus());
+        if (!lease.Get())
+            return false;
+        CFriendsRecord link(lease.Get());
         link.SetId(id);
         // Gone already at another desk is as good as deleted here.
-        deleted = link.Delete() != CTableRecord::WriteResult::Failed;
-    }
-    if (!deleted)
-        ShowOperationFailed();
-    LoadList();
+        return link.Delete() != CTableRecord::WriteResult::Failed;
+    });
+    if (deleted)
+        LoadList();
 }
 
 void CDlg_Friend::OnJump()

@@ -212,22 +212,25 @@ void CDlgFirstExam::OnSave()
     if (m_new) {
         m_record.SetId(NewRowId());
     }
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return;
-    m_record.m_pRecordset = rs;
-    const CTableRecord::WriteResult written = m_record.Write(m_new);
-    m_record.m_pRecordset = nullptr;
+    const CTableRecord::WriteResult written = WriteWaiting(
+        this, &m_record,
+        [this] {
+            CRecordsetLease lease(PatientBus());
+            if (!lease.Get())
+                return CTableRecord::WriteResult::Failed;
+            m_record.m_pRecordset = lease.Get();
+            const CTableRecord::WriteResult result = m_record.Write(m_new);
+            m_record.m_pRecordset = nullptr;
+            return result;
+        },
+        QStringLiteral("保存未成功！请联系客服人员解决问题。"));
     if (written == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         reject();   // the list reloads the examination as another desk left it
         return;
     }
-    if (written != CTableRecord::WriteResult::Done) {
-        ShowSaveFailed(&m_record, QStringLiteral("保存未成功！请联系客服人员解决问题。"));
+    if (written != CTableRecord::WriteResult::Done)
         return;
-    }
     const uint16_t code = m_new ? NET_PATIENT_FIRST_EXAM_ADDED : NET_PATIENT_FIRST_EXAM_CHANGED;
     Announce(code);
     WriteLog(m_new ? "新增" : "修改", code);
@@ -242,17 +245,17 @@ void CDlgFirstExam::OnDelete()
         return;
     if (!AskYesNo(QStringLiteral("确定要删除该条首诊检查记录吗 ？"), QStringLiteral("提示")))
         return;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    const bool deleted = SaveWaiting(this, nullptr, [this] {
+        CRecordsetLease lease(PatientBus());
+        if (!lease.Get())
+            return false;
+        m_record.m_pRecordset = lease.Get();
+        const bool removed = m_record.Remove(m_record.GetId());
+        m_record.m_pRecordset = nullptr;
+        return removed;
+    });
+    if (!deleted)
         return;
-    m_record.m_pRecordset = rs;
-    const bool deleted = m_record.Remove(m_record.GetId());
-    m_record.m_pRecordset = nullptr;
-    if (!deleted) {
-        ShowOperationFailed();
-        return;
-    }
     Announce(NET_PATIENT_FIRST_EXAM_DELETED);
     WriteLog("删除", NET_PATIENT_FIRST_EXAM_DELETED);
     ShowMessageBox(QStringLiteral("删除成功！"), QString());

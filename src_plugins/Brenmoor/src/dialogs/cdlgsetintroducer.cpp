@@ -3,6 +3,7 @@
 #include "dialogparts.h"
 #include "introducersearch.h"
 #include "messagebox.h"
+#include "patientnotice.h"
 #include "patientbus.h"
 #include "patientfile.h"
 #include "patientglobals.h"
@@ -77,15 +78,12 @@ void CDlgSetIntroducer::OnClear()
 
 void CDlgSetIntroducer::accept()
 {
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    const QString patient = CurrentPatient.GetId();
+    if (!SaveWaiting(this, nullptr, [&] {
+            CRecordsetLease lease(PatientBus());
+            return lease.Get() && PatientFile::SetIntroducer(lease.Get(), patient, introducerId);
+        }))
         return;
-    const bool stored = PatientFile::SetIntroducer(rs, CurrentPatient.GetId(), introducerId);
-    if (!stored) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
-        return;
-    }
     CurrentPatient.SetStoredValue(QStringLiteral("assist_doctor"), introducerId);
     QDialog::accept();
 }

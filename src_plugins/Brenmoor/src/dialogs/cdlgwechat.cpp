@@ -39,17 +39,13 @@ CDlgWeChat::CDlgWeChat(QWidget *parent)
 void CDlgWeChat::accept()
 {
     const QString wechat = m_wechat->text();
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return;
     const QString patient = CurrentPatient.GetId();
-    const bool written = PatientFile::SetWechat(rs, patient, wechat);
-    if (!written) {
-        // Kept open with the typed id, so the next try needs no retyping.
-        ShowSaveFailed(&CurrentPatient);
+    // Kept open with the typed id after a failure, so the next try needs no retyping.
+    if (!SaveWaiting(this, &CurrentPatient, [&] {
+            CRecordsetLease lease(PatientBus());
+            return lease.Get() && PatientFile::SetWechat(lease.Get(), patient, wechat);
+        }))
         return;
-    }
     CurrentPatient.SetStoredValue(QStringLiteral("wechat"), wechat);
     SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
     QDialog::accept();

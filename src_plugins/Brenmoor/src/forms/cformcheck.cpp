@@ -360,18 +360,26 @@ void CFormCheck::SaveCheck()
     if (!TextsFit(m_record))
         return;
 
-    const OverallCheckFile::Saved saved = OverallCheckFile::Save(CurrentPatient.GetId(), m_record);
-    if (saved == OverallCheckFile::Saved::NoConnection)
-        return;
-    if (saved == OverallCheckFile::Saved::ChangedElsewhere) {
+    const QString patient = CurrentPatient.GetId();
+    OverallCheckFile::Saved saved = OverallCheckFile::Saved::Failed;
+    // The page stays painted while the save waits for the server.
+    const CTableRecord::WriteResult written = WriteWaiting(
+        this, &m_record,
+        [&] {
+            saved = OverallCheckFile::Save(patient, m_record);
+            if (saved == OverallCheckFile::Saved::Written)
+                return CTableRecord::WriteResult::Done;
+            return saved == OverallCheckFile::Saved::ChangedElsewhere ? CTableRecord::WriteResult::ChangedElsewhere
+                                                                      : CTableRecord::WriteResult::Failed;
+        },
+        QStringLiteral("保存失败！"));
+    if (written == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         LoadCheck();
         return;
     }
-    if (saved == OverallCheckFile::Saved::Written)
+    if (written == CTableRecord::WriteResult::Done)
         ShowMessageBox(QStringLiteral("保存成功！"), QString());
-    else
-        ShowSaveFailed(&m_record, QStringLiteral("保存失败！"));
 }
 
 void CFormCheck::OnSave()

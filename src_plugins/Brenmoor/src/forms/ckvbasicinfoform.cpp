@@ -893,7 +893,8 @@ void CKvBasicInfoForm::OnRemoveCard()
                        QMessageBox::Question) != QMessageBox::Yes ||
         !CheckRight(PatientBus(), kRightBindCard, true))
         return;
-    if (!PatientFile::ClearCard(CurrentPatient.GetId()))
+    const QString id = CurrentPatient.GetId();
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::ClearCard(id); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("card"), QString());
     ShowMessageBox(Text("卡号已删除!"), QString());
@@ -950,7 +951,10 @@ void CKvBasicInfoForm::OnInsertPhoto()
     QString pictureId;
     PICTURE_FILES files;
     BusSend<PM_IMAGE_SELECT>(PatientBus(), &pictureId, &files);
-    if (pictureId.isEmpty() || !PatientFile::SetPhoto(CurrentPatient.GetId(), pictureId))
+    if (pictureId.isEmpty())
+        return;
+    const QString id = CurrentPatient.GetId();
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetPhoto(id, pictureId); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("photo"), pictureId);
     LoadPhoto();
@@ -1116,10 +1120,16 @@ void CKvBasicInfoForm::DeletePatient()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
         QMessageBox::Yes)
         return;
-    switch (PatientFile::Delete(id, name)) {
+    // The form stays painted while the patient's rows wait for the server;
+    // the other modules' rows go after, on their own.
+    PatientFile::DeletedPatient gone;
+    CSaveWait wait(this, PatientBus());
+    using Result = PatientFile::DeleteResult;
+    switch (wait.RunFor<Result>([&] { return PatientFile::DeleteStored(id, gone); },
+                                {Result::Failed, Result::NoConnection})) {
     case PatientFile::DeleteResult::NoConnection:
     case PatientFile::DeleteResult::Failed:
-        ShowOperationFailed();
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : OperationFailedText(), QString());
         return;
     case PatientFile::DeleteResult::NotFound:
         ShowMessageBox(QStringLiteral("该患者已被其他工作站删除。"), QString());
@@ -1127,6 +1137,7 @@ void CKvBasicInfoForm::DeletePatient()
         BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     case PatientFile::DeleteResult::Deleted:
+        PatientFile::TellDeleted(id, name, gone);
         break;
     }
     // The other modules' rows of the patient go only now that his are gone.
@@ -1147,7 +1158,7 @@ void CKvBasicInfoForm::ToggleSeal()
         return;
     const bool seal = BasicInfoColumn("bStop").startsWith(QLatin1Char('0'));
     const QString id = CurrentPatient.GetId();
-    if (!PatientFile::SetSealed(id, seal))
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();

@@ -13,12 +13,6 @@ namespace PatientFile {
 
 namespace {
 
-// A deleted registration, told to the others once the deletion is stored.
-struct DeletedRegistration {
-    QString id, doctor, startPatient;
-    bool local;   // of this branch: announced and logged
-};
-
 // The patient's registrations as they are about to go.
 QList<DeletedRegistration> ReadRegistrations(IDbRecordset *rs, const QString &quotedId)
 {
@@ -236,6 +230,15 @@ bool SetPhoto(const QString &id, const QString &pictureId)
 
 DeleteResult Delete(const QString &id, const QString &name)
 {
+    DeletedPatient gone;
+    const DeleteResult deleted = DeleteStored(id, gone);
+    if (deleted == DeleteResult::Deleted)
+        TellDeleted(id, name, gone);
+    return deleted;
+}
+
+DeleteResult DeleteStored(const QString &id, DeletedPatient &gone)
+{
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
     if (!rs)
@@ -253,10 +256,9 @@ DeleteResult Delete(const QString &id, const QString &name)
         return DeleteResult::Failed;
     if (found == 0)
         return DeleteResult::NotFound;
-    const QStringList patient{Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"),
-                              Field(rs, "first_date")};
-    const bool local = Field(rs, "section").isEmpty();
-    const QList<DeletedRegistration> registrations = ReadRegistrations(rs, quotedId);
+    gone.columns = {Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"), Field(rs, "first_date")};
+    gone.local = Field(rs, "section").isEmpty();
+    gone.registrations = ReadRegistrations(rs, quotedId);
     const QStringList statements{QStringLiteral("delete from overall_check where patient=%1").arg(quotedId),
                                  QStringLiteral("delete from patlog where patient=%1").arg(quotedId),
                                  QStringLiteral("delete from patient where id=%1").arg(quotedId)};
@@ -264,16 +266,19 @@ DeleteResult Delete(const QString &id, const QString &name)
         if (!rs->Execute(statement.toUtf8().constData()))
             return DeleteResult::Failed;
     }
-    if (!transaction.Commit())
-        return DeleteResult::Failed;
-    AnnounceRegistrations(registrations, name);
-    if (local) {
-        SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
-        const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
-                                 .arg(patient[0], patient[1], patient[2], patient[3], patient[4]);
-        WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
-    }
-    return DeleteResult::Deleted;
+    return transaction.Commit() ? DeleteResult::Deleted : DeleteResult::Failed;
+}
+
+void TellDeleted(const QString &id, const QString &name, const DeletedPatient &gone)
+{
+    AnnounceRegistrations(gone.registrations, name);
+    if (!gone.local)
+        return;
+    SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
+    const QStringList &patient = gone.columns;
+    const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
+                             .arg(patient.value(0), patient.value(1), patient.value(2), patient.value(3), patient.value(4));
+    WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
 }
 
 } // namespace PatientFile

@@ -6,7 +6,9 @@
 #include "bus.h"
 #include "tablerecord.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -65,5 +67,19 @@ enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
 // record in one transaction; only once it is stored are the rows of this
 // branch announced and logged. NotFound: deleted elsewhere already.
 DeleteResult Delete(const QString &id, const QString &name);
+
+// Delete in two halves, for a window waiting off the interface thread: the
+// rows alone (nothing sent), then after Deleted their announcements and log.
+struct DeletedRegistration {
+    QString id, doctor, startPatient;
+    bool local;   // of this branch: announced and logged
+};
+struct DeletedPatient {
+    QStringList columns;   // name, number, phone, mobile, first date
+    bool local = false;
+    QList<DeletedRegistration> registrations;
+};
+DeleteResult DeleteStored(const QString &id, DeletedPatient &gone);
+void TellDeleted(const QString &id, const QString &name, const DeletedPatient &gone);
 
 } // namespace PatientFile

@@ -109,16 +109,14 @@ void CDlgModifyFirst::accept()
         return;
     }
     const QString date = m_date->date().toString(QStringLiteral("yyyyMMdd"));
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    const QString patient = CurrentPatient.GetId(), doctorId = doctor->id;
+    // Kept open after a failure, so the next try needs no new choice.
+    if (!SaveWaiting(this, nullptr, [&] {
+            CRecordsetLease lease(PatientBus());
+            return lease.Get() && PatientFile::SetFirstVisit(lease.Get(), patient, doctorId, date);
+        }))
         return;
-    const bool written = PatientFile::SetFirstVisit(rs, CurrentPatient.GetId(), doctor->id, date);
-    if (written) {
-        CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor->id);
-        CurrentPatient.SetStoredValue(QStringLiteral("first_date"), date);
-    }
-    if (!written)
-        ShowOperationFailed();
+    CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctorId);
+    CurrentPatient.SetStoredValue(QStringLiteral("first_date"), date);
     QDialog::accept();
 }

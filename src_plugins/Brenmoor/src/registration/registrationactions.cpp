@@ -5,6 +5,7 @@
 #include "patientglobals.h"
 #include "patienthelpers.h"
 #include "patientnotice.h"
+#include "savewait.h"
 #include "registrationevent.h"
 
 #include "messagebox.h"
@@ -218,7 +219,7 @@ void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const Q
 
 } // namespace
 
-RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &shown)
+RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &shown, QWidget *window)
 {
     if (action != kActionAccept && shown.patient != CurrentPatient.GetId())
         return RegistrationOutcome::Refused;
@@ -249,9 +250,11 @@ RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &sh
     if (statement.isEmpty())
         return RegistrationOutcome::Failed;
     bool overtaken = false;
-    if (!RunAction(rs, action, statement, row, now, overtaken)) {
+    // The list stays painted while the registration waits for the server.
+    CSaveWait wait(window, PatientBus());
+    if (!wait.Run([&] { return RunAction(rs, action, statement, row, now, overtaken); })) {
         if (!overtaken) {
-            ShowOperationFailed();
+            ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : OperationFailedText(), QString());
             return RegistrationOutcome::Failed;
         }
         TellOvertaken(rs, action, row, user);

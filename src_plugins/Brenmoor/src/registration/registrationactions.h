@@ -27,6 +27,8 @@ struct REGISTRATION_ROW {
     bool referred = false;   // the row shows the referral mark
 };
 
+class QWidget;
+
 enum class RegistrationOutcome {
     Done,
     Refused,     // told, or the user cancelled
@@ -36,8 +38,9 @@ enum class RegistrationOutcome {
 
 // Acts on the registration as stored: judged by its stored row, and written
 // on condition it still holds what the action needs. Nothing is announced,
-// logged or counted unless the row was changed.
-RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &shown);
+// logged or counted unless the row was changed. window stays painted while
+// the write waits for the server.
+RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &shown, QWidget *window);
 
 // Sets a registration's charge mark (2 charged, 4 paid) in place of the
 // other one, keeping the remaining bits of state (the referral bit 8).

@@ -2,7 +2,7 @@
 
 #include "messagebox.h"
 #include "patientbus.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 QString OperationFailedText()
@@ -10,18 +10,21 @@ QString OperationFailedText()
     return QString::fromUtf8(SystemText::kOperationFailed);
 }
 
-void ShowOperationFailed()
+bool SaveWaiting(QWidget *window, CTableRecord *record, const std::function<bool()> &save, const QString &otherwise)
 {
-    ShowMessageBox(OperationFailedText(), QString());
+    using Result = CTableRecord::WriteResult;
+    return WriteWaiting(window, record, [&] { return save() ? Result::Done : Result::Failed; }, otherwise) == Result::Done;
 }
 
-QString SaveFailedText(CTableRecord *record, const QString &otherwise)
+CTableRecord::WriteResult WriteWaiting(QWidget *window, CTableRecord *record,
+                                       const std::function<CTableRecord::WriteResult()> &write, const QString &otherwise)
 {
-    const QString text = SaveFailureText(PatientBus(), record);
-    return text.startsWith(QString::fromUtf8(SystemText::kTooLong)) ? text : otherwise;
-}
-
-void ShowSaveFailed(CTableRecord *record, const QString &otherwise)
-{
-    ShowMessageBox(SaveFailedText(record, otherwise), QString());
+    CSaveWait wait(window, PatientBus(), record);
+    const CTableRecord::WriteResult written = wait.RunWrite(write);
+    if (written == CTableRecord::WriteResult::Failed) {
+        const QString text = wait.FailureText();
+        const bool ownCause = wait.ServerTrouble() || text.startsWith(QString::fromUtf8(SystemText::kTooLong));
+        ShowMessageBox(ownCause ? text : otherwise, QString());
+    }
+    return written;
 }

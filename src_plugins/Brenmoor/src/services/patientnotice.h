@@ -1,16 +1,23 @@
 // The module's one message for a failed statement.
 #pragma once
 
+#include "tablerecord.h"
+
 #include <QString>
 
-class CTableRecord;
+#include <functional>
+
+class QWidget;
 
 // "此次操作不成功！..." of the module's string table.
 QString OperationFailedText();
-void ShowOperationFailed();
 
-// After a failed save: "内容过长：<field>" when the server refused a value
-// that does not fit (named by the record's caption), else the window's own
-// failure text, the module's one by default.
-QString SaveFailedText(CTableRecord *record, const QString &otherwise = OperationFailedText());
-void ShowSaveFailed(CTableRecord *record, const QString &otherwise = OperationFailedText());
+// A save that waits for the database off the interface thread while window
+// stays painted (save touches no widget); a failure is told: a busy or
+// unreachable server, a refused value, else otherwise. True when saved.
+bool SaveWaiting(QWidget *window, CTableRecord *record, const std::function<bool()> &save,
+                 const QString &otherwise = OperationFailedText());
+// The same for a record's write: a row changed elsewhere is the caller's to tell.
+CTableRecord::WriteResult WriteWaiting(QWidget *window, CTableRecord *record,
+                                       const std::function<CTableRecord::WriteResult()> &write,
+                                       const QString &otherwise = OperationFailedText());

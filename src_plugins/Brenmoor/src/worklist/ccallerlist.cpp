@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include "recordsetlease.h"
+#include "savewait.h"
 
 namespace {
 
@@ -132,21 +133,29 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
     m_grid->SetCellName(row, 0, call.GetId());
     QString text = QStringLiteral("来电号码：%1   来电通道： %2 ").arg(event.number, call.GetChannel());
 
-    bool stored = false;
-    CRecordsetLease lease(PatientBus());
-    if (IDbRecordset *rs = lease.Get()) {
+    // The list stays painted while the call is stored; a failure is told in
+    // the call's notice.
+    CSaveWait wait(m_grid, PatientBus());
+    const bool stored = wait.Run([&] {
+        CRecordsetLease lease(PatientBus());
+        IDbRecordset *rs = lease.Get();
+        if (!rs)
+            return false;
         if (WorkListQueries::Callers(rs, event.number) > 0) {
             call.SetName(Field(rs, "name"));
             call.SetPatient(Field(rs, "id"));
             call.SetNumber(Field(rs, "str1"));
-            m_grid->SetItemText(row, 1, call.GetName());
-            m_grid->SetCellName(row, 1, call.GetPatient());
-            m_grid->SetItemText(row, 2, call.GetNumber());
-            text += QStringLiteral("来电患者：%1    病历号：%2").arg(call.GetName(), call.GetNumber());
         }
         call.m_pRecordset = rs;
-        stored = call.Insert();
+        const bool inserted = call.Insert();
         call.m_pRecordset = nullptr;
+        return inserted;
+    });
+    if (!call.GetPatient().isEmpty()) {
+        m_grid->SetItemText(row, 1, call.GetName());
+        m_grid->SetCellName(row, 1, call.GetPatient());
+        m_grid->SetItemText(row, 2, call.GetNumber());
+        text += QStringLiteral("来电患者：%1    病历号：%2").arg(call.GetName(), call.GetNumber());
     }
     // Listed but not kept: the notice says so rather than let the call vanish later.
     if (!stored)
@@ -167,11 +176,12 @@ void CCallerList::MarkMissed(const QString &id)
 {
     if (id.isEmpty())
         return;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    CSaveWait wait(m_grid, PatientBus());
+    if (!wait.Run([&] {
+            CRecordsetLease lease(PatientBus());
+            return lease.Get() && WorkListQueries::MarkCallMissed(lease.Get(), id);
+        }))
         return;
-    WorkListQueries::MarkCallMissed(rs, id);
     // Call ids are new for every call, so one row at most carries it.
     if (const int row = FindNamedRow(m_grid, 0, id); row > 0)
         m_grid->SetItemText(row, 4, QStringLiteral("未接"));

@@ -422,7 +422,7 @@ void CWorkSpace::DoRegistrationAction(int action)
     shown.startDoctor = m_today->Hidden(row, kHidStartDoctor);
     shown.finished = !grid->GetItemText(row, m_today->FinishColumn()).isEmpty();
     shown.referred = PatientParameters.transLog != 0 && grid->GetItemText(row, 5) == QStringLiteral("转");
-    if (RunRegistrationAction(action, shown) == RegistrationOutcome::Overtaken)
+    if (RunRegistrationAction(action, shown, this) == RegistrationOutcome::Overtaken)
         Refresh(true);
 }
 

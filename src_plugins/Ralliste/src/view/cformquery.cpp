@@ -12,6 +12,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -230,8 +231,15 @@ void CFormQuery::OnRetry()
 void CFormQuery::OnDelete()
 {
     const int row = FocusedRow(true);
-    if (row >= 0 && SyncQueueRows::DeleteRow(m_busSend, m_grid->GetCellName(row, kAppIdColumn).toLongLong()))
-        m_grid->DeleteRow(row);
+    if (row < 0)
+        return;
+    const qint64 id = m_grid->GetCellName(row, kAppIdColumn).toLongLong();
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return SyncQueueRows::DeleteRow(m_busSend, id); })) {
+        ShowMessageBox(wait.FailureText(), kFormQueryCaption);
+        return;
+    }
+    m_grid->DeleteRow(row);
     m_grid->update();
 }
 
@@ -248,8 +256,11 @@ void CFormQuery::OnBatchDelete()
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
         != QMessageBox::Ok)
         return;
-    if (!SyncQueueRows::DeleteToken(m_busSend, token))
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return SyncQueueRows::DeleteToken(m_busSend, token); })) {
+        ShowMessageBox(wait.FailureText(), kFormQueryCaption);
         return;
+    }
     for (int row = m_grid->GetRowCount() - 1; row >= m_grid->GetFixedRowCount(); --row) {
         if (m_grid->GetCellName(row, kTokenColumn).toInt() == token)
             m_grid->DeleteRow(row);

@@ -136,6 +136,47 @@ void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
     }
 }
 
+bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, QList<DeletedRevisit> &deleted)
+{
+    deleted.clear();
+    if (ids.isEmpty())
+        return true;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
+    // Locked in the order of their ids, as every desk locks them.
+    ids.sort();
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << SqlQuote(id);
+    const QString chosen = quoted.join(u',');
+    const int found = rs.Query(
+        QStringLiteral("select id,patient,doctor,review_date,section from review where id in (%1) order by id for update").arg(chosen));
+    if (found < 0)
+        return false;
+    QList<DeletedRevisit> rows;
+    for (int i = 0; i < found; ++i, rs->MoveNext())
+        rows.append({rs.Field("id"), rs.Field("patient"), rs.Field("doctor"), rs.Field("review_date"), rs.Field("section")});
+    if (!rs.Execute(QStringLiteral("delete from review where id in (%1)").arg(chosen)) || !transaction.Commit())
+        return false;
+    deleted = rows;
+    return true;
+}
+
+void TellDeleted(PFN_BUS_SEND busSend, const QList<DeletedRevisit> &deleted)
+{
+    for (const DeletedRevisit &row : deleted) {
+        if (!row.section.isEmpty())
+            continue;
+        Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
+        WriteLog(busSend, "删除", row.id, LogNote(busSend, PatientName(busSend, row.patient), row.reviewDate, row.doctor),
+                 NET_REVIEW_DELETED);
+    }
+}
+
 bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
 {
     CRecordsetLease rs(busSend);

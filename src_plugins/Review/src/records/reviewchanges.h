@@ -5,6 +5,8 @@
 #include "bus.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 class CReviewRecord;
@@ -33,6 +35,15 @@ void AnnounceWritten(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
 // each row is deleted first; only a deleted row of this branch is then
 // announced and logged.
 void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId);
+// The revisits chosen in the list, deleted in one transaction (all or none;
+// safe off the interface thread, nothing announced); deleted: the rows found,
+// a row another desk deleted first is left out.
+struct DeletedRevisit {
+    QString id, patient, doctor, reviewDate, section;
+};
+bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, QList<DeletedRevisit> &deleted);
+// After DeleteChosen: each deleted row of this branch announced and logged.
+void TellDeleted(PFN_BUS_SEND busSend, const QList<DeletedRevisit> &deleted);
 // Every revisit following the source record (treatment_id) not yet made:
 // each row deleted first, on condition it is still not made, then announced
 // and logged "id=<revisit id>". A revisit made (graded, unreachable, given

@@ -164,10 +164,4 @@ Revisits Unsatisfied(PFN_BUS_SEND busSend, const QString &from, const QString &t
                   true);
 }
 
-bool DeleteOtherBranchRow(PFN_BUS_SEND busSend, const QString &id)
-{
-    CRecordsetLease rs(busSend);
-    return rs && rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(id)));
-}
-
 } // namespace ReviewStore

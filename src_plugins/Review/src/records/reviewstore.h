@@ -41,7 +41,5 @@ Revisits OfSource(PFN_BUS_SEND busSend, const QString &sourceId);
 Revisits OpenOn(PFN_BUS_SEND busSend, const QString &day);
 // Dissatisfied revisits (state 2) of a review date range, by review date.
 Revisits Unsatisfied(PFN_BUS_SEND busSend, const QString &from, const QString &to);
-// A row of another branch, without log or announcement.
-bool DeleteOtherBranchRow(PFN_BUS_SEND busSend, const QString &id);
 
 } // namespace ReviewStore

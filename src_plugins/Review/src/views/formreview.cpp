@@ -13,6 +13,7 @@
 #include "listdate.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "viewlook.h"
@@ -296,19 +297,33 @@ void FormReview::OnDelete()
     if (ShowMessageBox(QStringLiteral("删除选中的回访记录吗？"), QStringLiteral("删除"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) == QMessageBox::No)
         return;
-    for (int row = m_grid->GetRowCount() - 1; row >= m_grid->GetFixedRowCount(); --row) {
+    QStringList ids, otherBranch;
+    for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row) {
         if (!m_grid->IsCellSelected(row, kColPatient))
             continue;
         const QString id = m_grid->GetCellName(row, kColPatient);
-        if (m_grid->GetItemData(row, kColVisitcon) == 1) {
-            if (!ReviewStore::DeleteOtherBranchRow(m_busSend, id))
-                return;
-            m_grid->DeleteRow(row);
-            m_grid->Refresh();
-        } else {
-            ReviewChanges::DeleteRevisits(m_busSend, QString(), id);
-        }
+        ids << id;
+        if (m_grid->GetItemData(row, kColVisitcon) == 1)
+            otherBranch << id;
     }
+    // The list stays painted while the deletion waits for the server.
+    QList<ReviewChanges::DeletedRevisit> deleted;
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] { return ReviewChanges::DeleteChosen(m_busSend, ids, deleted); })) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("删除"));
+        return;
+    }
+    QList<ReviewChanges::DeletedRevisit> ours;
+    for (const ReviewChanges::DeletedRevisit &row : deleted) {
+        if (!otherBranch.contains(row.id))
+            ours << row;
+    }
+    for (int row = m_grid->GetRowCount() - 1; row >= m_grid->GetFixedRowCount(); --row) {
+        if (otherBranch.contains(m_grid->GetCellName(row, kColPatient)))
+            m_grid->DeleteRow(row);
+    }
+    m_grid->Refresh();
+    ReviewChanges::TellDeleted(m_busSend, ours);
 }
 
 void FormReview::OnRules()

@@ -7,6 +7,7 @@
 
 #include "configxml.h"
 #include "messagebox.h"
+#include "savewait.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -87,8 +88,13 @@ void CDlgSet::accept()
     }
     SmsSettings stored = m_module.Lists().Settings();
     const SmsSettings wanted{m_user->text(), m_password->text(), m_hospital->text(), m_phone->text()};
-    if (!SmsData::SaveSettings(m_module.BusSend(), wanted, stored))
-        return;
+    CSaveWait wait(this, m_module.BusSend());
+    const bool saved = wait.Run([&] { return SmsData::SaveSettings(m_module.BusSend(), wanted, stored); });
+    // The rows stored before a failure are the module's settings either way.
     m_module.Lists().SetSettings(stored);
+    if (!saved) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        return;
+    }
     QDialog::accept();
 }

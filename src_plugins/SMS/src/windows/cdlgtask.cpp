@@ -11,7 +11,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QHBoxLayout>
@@ -115,10 +115,12 @@ void CDlgTask::SaveEdit(int row, int col)
     edited.name = m_grid->GetItemText(row, kTaskName);
     edited.text = m_grid->GetItemText(row, kTaskText);
     edited.time = m_grid->GetItemText(row, kTaskTime);
-    bool connected = false;
-    const CTableRecord::WriteResult saved = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
-    if (!connected)
-        return;
+    CSaveWait wait(this, m_module.BusSend());
+    const CTableRecord::WriteResult saved = wait.RunWrite([&] {
+        bool connected = false;
+        const CTableRecord::WriteResult written = SmsData::UpdateTaskEntries(m_module.BusSend(), edited, &connected);
+        return connected ? written : CTableRecord::WriteResult::Failed;
+    });
     if (saved == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         // Deleted at another desk: the row leaves once the grid's edit is over.
@@ -126,11 +128,14 @@ void CDlgTask::SaveEdit(int row, int col)
         QMetaObject::invokeMethod(this, [this, id] { m_module.DropTask(id); }, Qt::QueuedConnection);
         return;
     }
-    *task = edited;
     if (saved != CTableRecord::WriteResult::Done) {
-        ShowMessageBox(SaveFailureTextOr(m_module.BusSend(), QStringLiteral("数据保存不成功!")), windowTitle());
+        ShowMessageBox(SmsData::FailureText(wait, QStringLiteral("数据保存不成功!")), windowTitle());
+        // The row shows the stored task again once the grid's edit is over.
+        const QString id = task->id;
+        QMetaObject::invokeMethod(this, [this, id] { OnTaskEvent(id); }, Qt::QueuedConnection);
         return;
     }
+    *task = edited;
     m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);
 }
 
@@ -159,13 +164,12 @@ void CDlgTask::DeleteTask()
         return;
     if (!AskYesNo(QStringLiteral("您确实要删除: “%1”吗？").arg(task->name), QString::fromUtf8(kTitle)))
         return;
-    bool connected = false;
-    if (!SmsData::DeleteTemplateRow(m_module.BusSend(), task->id, &connected)) {
-        if (connected)
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    const QString id = task->id;
+    CSaveWait wait(this, m_module.BusSend());
+    if (!wait.Run([&] { return SmsData::DeleteTemplateRow(m_module.BusSend(), id); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
     }
-    const QString id = task->id;
     m_grid->DeleteRow(row);
     m_grid->Refresh();
     m_module.Lists().DeleteTask(task);
@@ -181,11 +185,13 @@ void CDlgTask::ClearLastRun()
         return;
     if (!AskYesNo(QStringLiteral("清除最后一次执行时间，将使该任务再次被执行，请谨慎操作！"), QString::fromUtf8(kTitle)))
         return;
-    bool connected = false;
-    if (SmsData::ClearLastRun(m_module.BusSend(), task->id, &connected))
-        task->lasttime.clear();
-    if (!connected)
+    const QString id = task->id;
+    CSaveWait wait(this, m_module.BusSend());
+    if (!wait.Run([&] { return SmsData::ClearLastRun(m_module.BusSend(), id, nullptr); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
+    }
+    task->lasttime.clear();
     m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);
     m_grid->SetItemText(row, kTaskLastRun, QString());
     m_grid->Refresh();

@@ -10,7 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "systemtexts.h"
+#include "savewait.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -96,15 +96,16 @@ void CDlgTemplate::DeleteTemplate()
         return;
     if (!AskYesNo(QStringLiteral("您确实要删除: “%1”吗？").arg(task->name), QStringLiteral("提示")))
         return;
-    bool connected = false;
-    if (SmsData::DeleteTemplateRow(m_module.BusSend(), task->id, &connected)) {
-        // The compose window must never offer a freed template.
-        if (CDlgSend *compose = m_module.ComposeDialog())
-            compose->RemoveTemplate(task);
-        m_module.Lists().DeleteTemplate(task);
-        m_grid->DeleteRow(row);
-        m_grid->Refresh();
-    } else if (connected) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    const QString id = task->id;
+    CSaveWait wait(this, m_module.BusSend());
+    if (!wait.Run([&] { return SmsData::DeleteTemplateRow(m_module.BusSend(), id); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        return;
     }
+    // The compose window must never offer a freed template.
+    if (CDlgSend *compose = m_module.ComposeDialog())
+        compose->RemoveTemplate(task);
+    m_module.Lists().DeleteTemplate(task);
+    m_grid->DeleteRow(row);
+    m_grid->Refresh();
 }

@@ -7,7 +7,7 @@
 
 #include "columnlimits.h"
 #include "messagebox.h"
-#include "savefailure.h"
+#include "savewait.h"
 #include "textlimit.h"
 
 #include <QDialogButtonBox>
@@ -47,42 +47,34 @@ CDlgTemplateEdit::CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *
     layout->addRow(buttons);
 }
 
-CDlgTemplateEdit::~CDlgTemplateEdit()
-{
-    if (m_ownsTask)
-        delete m_task;
-}
-
 void CDlgTemplateEdit::accept()
 {
     if (m_name->text().isEmpty()) {
         ShowMessageBox(QStringLiteral("模板名称不能为空！"), windowTitle());
         return;
     }
-    if (!m_task) {
-        m_task = new SMS_TASK{};
-        m_ownsTask = true;
-        BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &m_task->id);
-    }
-    m_task->name = m_name->text();
-    m_task->text = m_text->toPlainText();
-    m_task->kind = 0;
-    bool connected = false;
-    const bool saved = SmsData::SaveTemplate(m_module.BusSend(), *m_task, m_ownsTask, &connected);
-    if (!connected)
+    // The template in memory changes only once it is stored; a failed save
+    // keeps the editor open for the next try.
+    const bool isNew = !m_task;
+    SMS_TASK edited = isNew ? SMS_TASK{} : *m_task;
+    if (isNew)
+        BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &edited.id);
+    edited.name = m_name->text();
+    edited.text = m_text->toPlainText();
+    edited.kind = 0;
+    CSaveWait wait(this, m_module.BusSend());
+    if (!wait.Run([&] { return SmsData::SaveTemplate(m_module.BusSend(), edited, isNew, nullptr); })) {
+        ShowMessageBox(SmsData::FailureText(wait, QStringLiteral("数据库保存失败！")), windowTitle());
         return;
-    if (m_ownsTask) {
-        if (saved) {
-            m_module.Lists().AppendTemplate(m_task);
-            if (CDlgSend *compose = m_module.ComposeDialog())
-                compose->AddTemplate(m_task);
-        } else {
-            delete m_task;
-            m_task = nullptr;
-        }
-        m_ownsTask = false;
     }
-    ShowMessageBox(saved ? QStringLiteral("保存成功！") : SaveFailureTextOr(m_module.BusSend(), QStringLiteral("数据库保存失败！")),
-                   windowTitle());
+    if (isNew) {
+        m_task = new SMS_TASK(edited);
+        m_module.Lists().AppendTemplate(m_task);
+        if (CDlgSend *compose = m_module.ComposeDialog())
+            compose->AddTemplate(m_task);
+    } else {
+        *m_task = edited;
+    }
+    ShowMessageBox(QStringLiteral("保存成功！"), windowTitle());
     QDialog::accept();
 }

@@ -16,9 +16,8 @@ class CDlgTemplateEdit : public QDialog {
 public:
     // Without a template the editor makes a new one on save.
     CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *parent = nullptr);
-    ~CDlgTemplateEdit() override;
 
-    // The template saved; null when saving a new one failed.
+    // The template saved; null until a new one is stored.
     SMS_TASK *Template() const { return m_task; }
 
 public slots:
@@ -27,7 +26,6 @@ public slots:
 private:
     CSmsModule &m_module;
     SMS_TASK *m_task;
-    bool m_ownsTask = false;   // a new template not yet stored
     QLineEdit *m_name = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QPushButton *m_save = nullptr;

@@ -12,6 +12,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,9 +155,14 @@ void CFormMain::DeleteSelected()
         if (m_grid->IsCellSelected(row, 1))
             ids << m_grid->GetCellName(row, 0);
     }
-    const QStringList deleted = SmsData::DeleteQueued(CSmsModule::Instance()->BusSend(), ids);
+    const PFN_BUS_SEND busSend = CSmsModule::Instance()->BusSend();
+    CSaveWait wait(this, busSend);
+    if (!wait.Run([&] { return SmsData::DeleteQueued(busSend, ids); })) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("短信管理"));
+        return;
+    }
     for (int row = range.GetMaxRow(); row >= range.GetMinRow(); --row) {
-        if (deleted.contains(m_grid->GetCellName(row, 0)))
+        if (ids.contains(m_grid->GetCellName(row, 0)))
             m_grid->DeleteRow(row);
     }
     m_grid->Refresh();

@@ -4,7 +4,9 @@
 #include "smstemplaterecord.h"
 
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 
 namespace SmsData {
 
@@ -40,17 +42,16 @@ bool ReadOutbox(PFN_BUS_SEND busSend, int tab, QList<OutboxRow> &rows)
     return true;
 }
 
-QStringList DeleteQueued(PFN_BUS_SEND busSend, const QStringList &ids)
+bool DeleteQueued(PFN_BUS_SEND busSend, const QStringList &ids)
 {
-    QStringList deleted;
+    if (ids.isEmpty())
+        return true;
     CRecordsetLease rs(busSend);
-    if (!rs)
-        return deleted;
-    for (const QString &id : ids) {
-        if (rs.Execute(QStringLiteral("delete from notemsg where id=%1").arg(SqlQuote(id))))
-            deleted << id;
-    }
-    return deleted;
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << SqlQuote(id);
+    // One statement: all of them go, or none.
+    return rs && rs.Execute(QStringLiteral("delete from notemsg where id in (%1)").arg(quoted.join(u',')));
 }
 
 bool DeleteTemplateRow(PFN_BUS_SEND busSend, const QString &id, bool *connected)
@@ -107,15 +108,28 @@ bool SaveSettings(PFN_BUS_SEND busSend, const SmsSettings &wanted, SmsSettings &
         record.SetTextValue(text);
         return record.Save() == CTableRecord::WriteResult::Done;
     };
+    bool all = true;
     if (save("1", wanted.user, wanted.password)) {
         stored.user = wanted.user;
         stored.password = wanted.password;
+    } else {
+        all = false;
     }
     if (save("2", QString(), wanted.hospital))
         stored.hospital = wanted.hospital;
+    else
+        all = false;
     if (save("3", QString(), wanted.phone))
         stored.phone = wanted.phone;
-    return true;
+    else
+        all = false;
+    return all;
+}
+
+QString FailureText(const CSaveWait &wait, const QString &otherwise)
+{
+    const QString text = wait.FailureText();
+    return wait.ServerTrouble() || text != QString::fromUtf8(SystemText::kOperationFailed) ? text : otherwise;
 }
 
 } // namespace SmsData

@@ -6,6 +6,8 @@
 #include "smslists.h"
 #include "tablerecord.h"
 
+class CSaveWait;
+
 #include <QList>
 #include <QStringList>
 
@@ -22,8 +24,8 @@ struct OutboxRow {
 };
 // false without a connection.
 bool ReadOutbox(PFN_BUS_SEND busSend, int tab, QList<OutboxRow> &rows);
-// The ids whose delete statement succeeded.
-QStringList DeleteQueued(PFN_BUS_SEND busSend, const QStringList &ids);
+// All the messages or none; false when they were not deleted.
+bool DeleteQueued(PFN_BUS_SEND busSend, const QStringList &ids);
 
 // A row of sms_template by id; false without a connection or on failure.
 bool DeleteTemplateRow(PFN_BUS_SEND busSend, const QString &id, bool *connected = nullptr);
@@ -33,7 +35,12 @@ bool SaveTemplate(PFN_BUS_SEND busSend, const SMS_TASK &task, bool isNew, bool *
 // ChangedElsewhere: the row was deleted at another workstation.
 CTableRecord::WriteResult UpdateTaskEntries(PFN_BUS_SEND busSend, const SMS_TASK &task, bool *connected);
 bool ClearLastRun(PFN_BUS_SEND busSend, const QString &id, bool *connected);
-// The settings rows "1" to "3", each saved alone; the module's settings take what was stored.
+// The settings rows "1" to "3", each saved alone; the module's settings take
+// what was stored. False when one of them was not.
 bool SaveSettings(PFN_BUS_SEND busSend, const SmsSettings &wanted, SmsSettings &stored);
+
+// After a failed wait: its cause when the server was busy or refused a
+// value, otherwise the window's own failure text.
+QString FailureText(const CSaveWait &wait, const QString &otherwise);
 
 } // namespace SmsData

@@ -294,8 +294,11 @@ void CDlg_Role::DeleteRole()
     if (ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    if (!m_role.DeleteWithLinks(m_busSend))
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([this] { return m_role.DeleteWithLinks(m_busSend); })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
+    }
     m_grid->DeleteRow(m_grid->GetFocusCell().row);
     m_grid->Refresh();
     EmptyControls(false);

@@ -10,8 +10,11 @@
 #include "messagebox.h"
 #include "navbutton.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -99,8 +102,9 @@ void CSafeAdmin::DeleteAccount(const QString &staffId)
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
-    rs.Execute(QStringLiteral("delete from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(staffId)));
-    rs.Execute(QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(staffId)));
+    // The login and its memberships go together.
+    CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from _SAFE_PASSWORD where UserID=%1").arg(SqlQuote(staffId)),
+                                         QStringLiteral("delete from _SAFE_SUBJECTTO where ID_USER=%1").arg(SqlQuote(staffId))});
 }
 
 void CSafeAdmin::OnChangePassword()
@@ -118,19 +122,19 @@ bool CSafeAdmin::SavePassword(const QString &loginName, const QString &password)
     CUserRecord &user = m_login.CurrentUser();
     const QString stored = CTableRecord::StoredForm(loginName);   // as the account editor writes it
     const QString hash = CCredentialCodec::HashPassword(password);
-    bool saved = false;
-    {
+    const QString userId = user.GetId();
+    // The desk stays painted while the account waits for the server.
+    CSaveWait wait(QApplication::activeWindow(), m_busSend);
+    const bool saved = !hash.isEmpty() && wait.Run([&] {
         CRecordsetLease rs(m_busSend);
-        if (!rs)
-            return false;
         // A new hash always differs: no row changed means the account is gone.
-        saved = !hash.isEmpty()
+        return rs
             && rs.Execute(QStringLiteral("UPDATE _SAFE_PASSWORD SET LOGNAME=%1,PWD=%2 WHERE id=%3")
-                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(user.GetId())))
+                              .arg(SqlQuote(stored), SqlQuote(hash), SqlQuote(userId)))
             && rs->GetAffectedRows() > 0;
-    }
+    });
     if (!saved) {
-        ShowMessageBox(QStringLiteral("修改用户名密码失败!"), QString());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("修改用户名密码失败!"), QString());
         return false;
     }
     ShowMessageBox(QStringLiteral("修改用户名密码成功!"), QString());

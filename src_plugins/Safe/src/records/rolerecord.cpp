@@ -3,6 +3,7 @@
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 TABLE_FIELD_LIST &CRoleRecord::GetFieldList()
 {
@@ -61,15 +62,15 @@ bool CRoleRecord::DeleteWithLinks(PFN_BUS_SEND busSend)
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
     m_pRecordset = rs.Get();
     const bool deleted = Delete() != WriteResult::Failed;   // gone already counts as deleted
     m_pRecordset = nullptr;
-    if (!deleted)
-        return false;
     const QString id = SqlQuote(GetId());
-    rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(id));
-    rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(id));
-    return true;
+    return deleted && rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(id))
+           && rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(id)) && transaction.Commit();
 }
 
 bool CRoleRecord::List(PFN_BUS_SEND busSend, const QString &userId, QList<ROLE_ROW> *roles)

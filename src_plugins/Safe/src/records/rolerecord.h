@@ -38,7 +38,8 @@ public:
 
     // The stored row with that id, detached; false when none or no connection.
     bool Read(PFN_BUS_SEND busSend, const QString &id);
-    // The row, then its holders and its rights; false when the row was not deleted.
+    // The row, its holders and its rights in one transaction; false when
+    // they were not deleted.
     bool DeleteWithLinks(PFN_BUS_SEND busSend);
     // Every role, or those the user holds (userId not empty). False without
     // a connection or when the query fails.

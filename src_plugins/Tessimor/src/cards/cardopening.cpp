@@ -233,8 +233,15 @@ void TellChanged(PFN_BUS_SEND busSend, const Outcome &outcome)
 
 Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code)
 {
+    const Outcome outcome = StorePasswordClear(busSend, cardId, code);
+    TellChanged(busSend, outcome);
+    return outcome;
+}
+
+Outcome StorePasswordClear(PFN_BUS_SEND busSend, const QString &cardId, const QString &code)
+{
     const QString text = QStringLiteral("会员卡密码清空！");
-    const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+    return Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
         // A card deleted at another desk meanwhile is not recorded as cleared.
         if (rs.Query(QStringLiteral("select id from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(cardId))) <= 0)
             return Result::Failed;
@@ -244,8 +251,6 @@ Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString
                    ? Result::Done
                    : Result::Failed;
     });
-    TellChanged(busSend, outcome);
-    return outcome;
 }
 
 } // namespace CardOpening

@@ -58,5 +58,7 @@ void TellChanged(PFN_BUS_SEND busSend, const Outcome &outcome);
 
 // Empties the card's password and records it as a change.
 Outcome ClearPassword(PFN_BUS_SEND busSend, const QString &cardId, const QString &code);
+// The same without telling (safe off the interface thread); TellChanged after Done.
+Outcome StorePasswordClear(PFN_BUS_SEND busSend, const QString &cardId, const QString &code);
 
 } // namespace CardOpening

@@ -555,9 +555,20 @@ void CDlgStart::ClearPassword()
 
 void CDlgStart::ClearPasswordHere(bool afterHeadOffice)
 {
-    const CardOpening::Outcome outcome = CardOpening::ClearPassword(m_busSend, m_card->GetId(), m_card->GetCode());
+    const QString cardId = m_card->GetId(), code = m_card->GetCode();
+    CSaveWait wait(this, m_busSend);
+    CardOpening::Outcome outcome;
+    wait.RunFor<CardOpening::Result>(
+        [&] {
+            outcome = CardOpening::StorePasswordClear(m_busSend, cardId, code);
+            return outcome.result;
+        },
+        {CardOpening::Result::Failed, CardOpening::Result::NoConnection});
     const bool cleared = outcome.result == CardOpening::Result::Done;
-    QString told = cleared ? StartText("密码清空成功！") : StartText("密码清空失败！");
+    if (cleared)
+        CardOpening::TellChanged(m_busSend, outcome);
+    QString told = cleared ? StartText("密码清空成功！")
+                           : (wait.ServerTrouble() ? wait.FailureText() : StartText("密码清空失败！"));
     if (afterHeadOffice && !cleared) {
         told = outcome.result == CardOpening::Result::NoConnection ? StartText("无法连接数据库，请稍后重试！")
                                                                     : StartText("密码清空失败，请重试一次！");

@@ -11,6 +11,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -446,24 +447,29 @@ void CDlgQuery::OnUpdateCard()
         == QMessageBox::Cancel)
         return;
     const QString code = sumRow > 1 ? m_grid->GetItemText(1, kLogCode) : QString();
-    const CardLog::Reconciliation outcome =
-        CardLog::Reconcile(m_busSend, m_shownCardId, m_sums, [&](IDbRecordset *rs, const CardLogRules::Sums &before) {
-            return CardOperation::Log(
-                m_busSend, "更新", "会员", m_shownCardId,
-                QStringLiteral("会员卡号：%1, 更新前余额：%2,更新前赠金：%3， 更新前积分：%4, 更新后余额：%5, 更新后赠金：%6， 更新后积分：%7")
-                    .arg(code, LogMoney(before.money), LogMoney(before.bonus), QString::number(before.points),
-                         LogMoney(m_sums.money), LogMoney(m_sums.bonus), QString::number(m_sums.points)),
-                0, rs);
-        });
-    if (outcome.result == CardLog::Reconciled::NoConnection)
-        return;
+    // The log stays painted while the card row waits for the server.
+    CardLog::Reconciliation outcome;
+    CSaveWait wait(this, m_busSend);
+    wait.RunFor<CardLog::Reconciled>(
+        [&] {
+            outcome = CardLog::Reconcile(m_busSend, m_shownCardId, m_sums, [&](IDbRecordset *rs, const CardLogRules::Sums &before) {
+                return CardOperation::Log(
+                    m_busSend, "更新", "会员", m_shownCardId,
+                    QStringLiteral("会员卡号：%1, 更新前余额：%2,更新前赠金：%3， 更新前积分：%4, 更新后余额：%5, 更新后赠金：%6， 更新后积分：%7")
+                        .arg(code, LogMoney(before.money), LogMoney(before.bonus), QString::number(before.points),
+                             LogMoney(m_sums.money), LogMoney(m_sums.bonus), QString::number(m_sums.points)),
+                    0, rs);
+            });
+            return outcome.result;
+        },
+        {CardLog::Reconciled::Failed, CardLog::Reconciled::NoConnection});
     if (outcome.result == CardLog::Reconciled::Moved) {
         ShowMessageBox(QStringLiteral("会员卡已有新的操作，请重新查询！"), QString());
         Query();
         return;
     }
     if (outcome.result != CardLog::Reconciled::Done) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        ShowMessageBox(wait.FailureText(), QString());
         return;
     }
     m_cardDataChanged = true;
@@ -490,17 +496,23 @@ void CDlgQuery::OnDeleteAbnormal()
         != QMessageBox::Yes)
         return;
     const QString id = m_grid->GetCellName(row, kLogCode);
-    const CardLog::Deleted deleted = CardLog::DeleteAbnormal(m_busSend, id, [&](IDbRecordset *rs) {
-        return CardOperation::Log(m_busSend, "删除", "会员", id, QStringLiteral("删除异常会员卡操作，操作id：%1").arg(id),
-                                  NET_CARD_OPERATION_DELETED, rs);
-    });
-    if (deleted == CardLog::Deleted::NoConnection)
-        return;
+    // The log stays painted while the deletion waits for the server.
+    CSaveWait wait(this, m_busSend);
+    const CardLog::Deleted deleted = wait.RunFor<CardLog::Deleted>(
+        [&] {
+            return CardLog::DeleteAbnormal(m_busSend, id, [&](IDbRecordset *rs) {
+                return CardOperation::Log(m_busSend, "删除", "会员", id,
+                                          QStringLiteral("删除异常会员卡操作，操作id：%1").arg(id),
+                                          NET_CARD_OPERATION_DELETED, rs);
+            });
+        },
+        {CardLog::Deleted::Failed, CardLog::Deleted::NoConnection});
     if (deleted == CardLog::Deleted::NotAbnormal) {
         // Its receipt came meanwhile, or another desk changed the row.
         ShowMessageBox(QStringLiteral("该操作记录没有异常，无法删除！"), QString());
-    } else if (deleted == CardLog::Deleted::Failed) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+    } else if (deleted == CardLog::Deleted::Failed || deleted == CardLog::Deleted::NoConnection) {
+        ShowMessageBox(wait.FailureText(), QString());
+        return;
     } else {
         const QByteArray data = id.toUtf8();
         NET_RECORD record{NET_CARD_OPERATION_DELETED, data.constData(), uint32_t(data.size())};

@@ -8,6 +8,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "planstore.h"
 #include "systemtexts.h"
 
@@ -516,9 +517,13 @@ void CDlgDiscount::DeleteItem(int row)
                     m_grid->SetItemBkColour(other, col, Qt::white);
             }
         }
-    } else if (m_store->DeleteItem(id) != CPlanStore::Outcome::Done) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
-        return;
+    } else {
+        CSaveWait wait(this, m_busSend);
+        if (!wait.Run([&] { return m_store->DeleteItemStored(id) == CPlanStore::Outcome::Done; })) {
+            ShowMessageBox(wait.FailureText(), QString());
+            return;
+        }
+        m_store->PublishItemDeleted(id);
     }
     m_rows.erase(m_rows.begin() + (row - 1));
     m_grid->DeleteRow(row);
@@ -617,11 +622,19 @@ bool CDlgDiscount::Save()
         writeRows.push_back(int(i) + 1);
     }
     int failedItem = -1;
-    switch (m_store->Save(plan, isNew, writes, &failedItem)) {
-    case CPlanStore::Outcome::Done:
-        break;
-    case CPlanStore::Outcome::NoDatabase:
+    // The editor stays painted while the plan waits for the server.
+    CSaveWait wait(this, m_busSend);
+    using Outcome = CPlanStore::Outcome;
+    const Outcome outcome = wait.RunFor<Outcome>([&] { return m_store->Write(plan, isNew, writes, &failedItem); },
+                                                 {Outcome::Failed, Outcome::NoDatabase, Outcome::ItemFailed});
+    if (wait.ServerTrouble() || outcome == Outcome::NoDatabase) {
+        ShowMessageBox(wait.FailureText(), QString());
         return false;
+    }
+    switch (outcome) {
+    case CPlanStore::Outcome::Done:
+        m_store->Publish(plan, isNew, writes);
+        break;
     case CPlanStore::Outcome::Duplicate:
         ShowMessageBox(QStringLiteral("已经存在折扣名称为: %1 的折扣方案了，请重新输入方案名称!").arg(plan->GetCatName()),
                        QString());
@@ -671,16 +684,19 @@ void CDlgDiscount::DeletePlan()
         return;
     if (!AskYesNo(QStringLiteral("您确实要删除折扣方案：%1吗？").arg(plan->GetCatName()), QStringLiteral("提示")))
         return;
-    switch (m_store->DeletePlan(plan->GetId())) {
+    const QString planId = plan->GetId();
+    std::vector<QString> itemIds;
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunFor<CPlanStore::Outcome>([&] { return m_store->DeleteStored(planId, itemIds); },
+                                             {CPlanStore::Outcome::Failed, CPlanStore::Outcome::NoDatabase})) {
     case CPlanStore::Outcome::Done:
+        m_store->PublishDeleted(planId, itemIds);
         break;
     case CPlanStore::Outcome::InUse:
         ShowMessageBox(QStringLiteral(" %1 已经发卡，不允许删除!").arg(plan->GetCatName()), QString());
         return;
-    case CPlanStore::Outcome::NoDatabase:
-        return;
     default:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+        ShowMessageBox(wait.FailureText(), QString());
         return;
     }
     m_save->setEnabled(false);

@@ -69,6 +69,14 @@ CPlanStore::Outcome CPlanStore::WriteItems(IDbRecordset *rs, const QString &plan
 
 CPlanStore::Outcome CPlanStore::Save(const PlanEntry &plan, bool isNew, std::vector<ItemWrite> &items, int *failedItem)
 {
+    const Outcome outcome = Write(plan, isNew, items, failedItem);
+    if (outcome == Outcome::Done)
+        Publish(plan, isNew, items);
+    return outcome;
+}
+
+CPlanStore::Outcome CPlanStore::Write(const PlanEntry &plan, bool isNew, std::vector<ItemWrite> &items, int *failedItem)
+{
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return Outcome::NoDatabase;
@@ -100,23 +108,35 @@ CPlanStore::Outcome CPlanStore::Save(const PlanEntry &plan, bool isNew, std::vec
         plan->SetId(oldId);
         for (size_t i = 0; i < items.size(); ++i)
             items[i].record->SetValue(QStringLiteral("id"), oldItemIds[i]);
-        return outcome;
     }
+    return outcome;
+}
+
+void CPlanStore::Publish(const PlanEntry &plan, bool isNew, const std::vector<ItemWrite> &items)
+{
     m_cache.Plans().Put(plan, isNew);
     Announce(isNew ? NET_CARD_PLAN_ADDED : NET_CARD_PLAN_CHANGED, plan->GetId());
     for (const ItemWrite &item : items) {
         m_cache.Items().Put(item.record, item.isNew);
         Announce(item.isNew ? NET_CARD_PLAN_ITEM_ADDED : NET_CARD_PLAN_ITEM_CHANGED, item.record->GetId());
     }
-    return Outcome::Done;
 }
 
 CPlanStore::Outcome CPlanStore::DeletePlan(const QString &planId)
 {
+    std::vector<QString> itemIds;
+    const Outcome outcome = DeleteStored(planId, itemIds);
+    if (outcome == Outcome::Done)
+        PublishDeleted(planId, itemIds);
+    return outcome;
+}
+
+CPlanStore::Outcome CPlanStore::DeleteStored(const QString &planId, std::vector<QString> &itemIds)
+{
+    itemIds.clear();
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return Outcome::NoDatabase;
-    std::vector<QString> itemIds;
     {
         CTransactionGuard transaction(rs.Get());
         if (!transaction.IsOpen())
@@ -137,23 +157,38 @@ CPlanStore::Outcome CPlanStore::DeletePlan(const QString &planId)
             || !transaction.Commit())
             return Outcome::Failed;
     }
+    return Outcome::Done;
+}
+
+void CPlanStore::PublishDeleted(const QString &planId, const std::vector<QString> &itemIds)
+{
     m_cache.Plans().Remove(planId);
     Announce(NET_CARD_PLAN_DELETED, planId);
     for (const QString &id : itemIds) {
         m_cache.Items().Remove(id);
         Announce(NET_CARD_PLAN_ITEM_DELETED, id);
     }
-    return Outcome::Done;
 }
 
 CPlanStore::Outcome CPlanStore::DeleteItem(const QString &itemId)
 {
+    const Outcome outcome = DeleteItemStored(itemId);
+    if (outcome == Outcome::Done)
+        PublishItemDeleted(itemId);
+    return outcome;
+}
+
+CPlanStore::Outcome CPlanStore::DeleteItemStored(const QString &itemId)
+{
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return Outcome::NoDatabase;
-    if (!rs.Execute(QStringLiteral("delete from discount_item where id=%1").arg(SqlQuote(itemId))))
-        return Outcome::Failed;
+    return rs.Execute(QStringLiteral("delete from discount_item where id=%1").arg(SqlQuote(itemId))) ? Outcome::Done
+                                                                                                     : Outcome::Failed;
+}
+
+void CPlanStore::PublishItemDeleted(const QString &itemId)
+{
     m_cache.Items().Remove(itemId);
     Announce(NET_CARD_PLAN_ITEM_DELETED, itemId);
-    return Outcome::Done;
 }

@@ -31,6 +31,16 @@ public:
     Outcome DeletePlan(const QString &planId);
     Outcome DeleteItem(const QString &itemId);
 
+    // Save and DeletePlan in two halves, for a window waiting off the
+    // interface thread: the database part (caches untouched, nothing sent),
+    // then after Done the caches and the other workstations.
+    Outcome Write(const PlanEntry &plan, bool isNew, std::vector<ItemWrite> &items, int *failedItem = nullptr);
+    void Publish(const PlanEntry &plan, bool isNew, const std::vector<ItemWrite> &items);
+    Outcome DeleteStored(const QString &planId, std::vector<QString> &itemIds);
+    void PublishDeleted(const QString &planId, const std::vector<QString> &itemIds);
+    Outcome DeleteItemStored(const QString &itemId);
+    void PublishItemDeleted(const QString &itemId);
+
     // A copy of a cached record to edit, its values taken as the stored ones.
     template <class Record>
     static std::shared_ptr<Record> EditCopy(const std::shared_ptr<Record> &entry)

@@ -16,6 +16,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 #include "tessimormenu.h"
@@ -352,17 +353,21 @@ void CView1::OnDelete()
         != QMessageBox::Yes)
         return;
     auto text = [this, row](int col) { return m_grid->GetItemText(row, col); };
+    const QString note =
+        QStringLiteral("删除会员：卡号：%1, 会员类型：%2, 持卡人：%3,累积消费：%4,积分：%5,当前余额：%6,当前赠金：%7,开卡时间：%8")
+            .arg(text(kCardViewCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
+                 text(kCardViewBonus), text(kCardViewStart));
     QString section;
     const auto logLine = [&](IDbRecordset *rs) {
-        return CardOperation::Log(
-            m_busSend, "删除", "会员", cardId,
-            QStringLiteral("删除会员：卡号：%1, 会员类型：%2, 持卡人：%3,累积消费：%4,积分：%5,当前余额：%6,当前赠金：%7,开卡时间：%8")
-                .arg(text(kCardViewCode), text(kPlan), text(kHolder), text(kConsumed), text(kPoints), text(kBalance),
-                     text(kCardViewBonus), text(kCardViewStart)),
-            NET_CARD_DELETED, rs);
+        return CardOperation::Log(m_busSend, "删除", "会员", cardId, note, NET_CARD_DELETED, rs);
     };
-    if (CardData::DeleteCancelled(m_busSend, cardId, &section, logLine) != CardData::DeleteResult::Deleted) {
-        ShowMessageBox(QStringLiteral("删除会员卡失败！"), QString());
+    // The list stays painted while the deletion waits for the card row.
+    CSaveWait wait(this, m_busSend);
+    const CardData::DeleteResult deleted = wait.RunFor<CardData::DeleteResult>(
+        [&] { return CardData::DeleteCancelled(m_busSend, cardId, &section, logLine); },
+        {CardData::DeleteResult::Failed, CardData::DeleteResult::NoConnection});
+    if (deleted != CardData::DeleteResult::Deleted) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("删除会员卡失败！"), QString());
         return;
     }
     const QByteArray data = CardOperation::TwoIdData(cardId, section);
