@@ -13,6 +13,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
 #include "transactionguard.h"
@@ -74,17 +75,29 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
     return QString();
 }
 
-bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors)
+bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors,
+                                         QWidget *waitWindow)
 {
     CRecordsetLease lease(m_busSend);
-    if (!lease)
+    if (!lease) {
+        if (showErrors)
+            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         return false;
+    }
     IDbRecordset *rs = lease.Get();
+    // Asked before the statements: the patient module, the login and the
+    // host's clock answer on the interface thread. A receipt's patient never changes.
+    const QString patientName = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(refundedId))) > 0
+                                    ? ReceiptCopy::PatientName(m_busSend, lease.Field("client"))
+                                    : QString();
+    QString user;
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
+    const QString operTime = Now("yyyy-MM-dd HH:mm:ss");
+    const QString day = Now("yyyyMMdd");
     CReceiptNumberLock numberLock(rs);
     CReceiptRecord refund(rs);
     ReceiptCopy::WrittenLines lines;
-    QString patientName;
-    QString failure = [&]() -> QString {
+    const auto store = [&]() -> QString {
         // The numbering lock before any row, the order of every money path.
         if (!numberLock.Acquire())
             return QStringLiteral("保存退费单据出错!");
@@ -100,11 +113,8 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.CopyRow();
         refund.m_pRecordset = nullptr;
         const QString refundedFid = refund.GetFid();
-        patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
         QString refundId;
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &refundId);
-        QString user;
-        BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
         ReceiptCopy::NegateAmounts(refund);
         refund.SetId(refundId);
         refund.SetIspayed(0);
@@ -114,8 +124,8 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.SetOriginal(refundedId);
         refund.SetReceiver(user);
         refund.SetPlan(QString());
-        refund.SetOperTime(Now("yyyy-MM-dd HH:mm:ss"));
-        refund.SetDate(Now("yyyyMMdd"));
+        refund.SetOperTime(operTime);
+        refund.SetDate(day);
         refund.SetType(kRefundsRefund);
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
@@ -135,7 +145,15 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
             || !ReceiptCopy::LogLines(rs, m_busSend, lines, patientName, *number))
             return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
         return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");
-    }();
+    };
+    QString failure;
+    if (waitWindow) {
+        CSaveWait wait(waitWindow, m_busSend);
+        if (!wait.Run([&] { return (failure = store()).isEmpty(); }) && wait.ServerTrouble())
+            failure = wait.FailureText();
+    } else {
+        failure = store();
+    }
     numberLock.Release();
     if (!failure.isEmpty()) {
         if (showErrors)

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 class CChargeModule;
 class CRecordsetLease;
 class CReceiptRecord;
@@ -36,8 +38,11 @@ public:
     // locked when the connection is inside a transaction.
     QString Refusal(IDbRecordset *rs, const QString &receiptId);
     // Writes the refund receipt with its lines and repayments; false with a
-    // message (when showErrors) when nothing was written.
-    bool CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors);
+    // message (when showErrors) when nothing was written. With waitWindow the
+    // statements run on a worker while that window stays painted, and a busy
+    // or unreachable database is told.
+    bool CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors,
+                             QWidget *waitWindow = nullptr);
     // "通 过" and "驳 回" of the review list.
     bool ApproveRefund(const RefundRow &row);
     bool RejectRefund(const RefundRow &row);
