@@ -75,6 +75,7 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
     if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption)))
         return false;
     CChargeRefunds refunds(m_module);
+    refunds.waitWindow = m_parent;
     {
         CRecordsetLease rs(m_busSend);
         if (!rs)
@@ -88,7 +89,7 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
     QString reason;
     if (!askReason(reason))
         return false;
-    return refunds.CreateRefundRequest(focusedId, reason, true, m_parent);
+    return refunds.CreateRefundRequest(focusedId, reason, true);
 }
 
 VoidRules CChargeHistoryCommands::Rules()

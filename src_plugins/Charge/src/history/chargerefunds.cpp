@@ -75,8 +75,17 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
     return QString();
 }
 
-bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors,
-                                         QWidget *waitWindow)
+// Directly without a window to keep painted.
+CChargeRefunds::Stored CChargeRefunds::RunWaiting(const std::function<Stored()> &write)
+{
+    if (!waitWindow)
+        return write();
+    CSaveWait wait(waitWindow, m_busSend);
+    const Stored stored = wait.RunFor<Stored>(write, {Stored::Failed});
+    return stored == Stored::Failed && wait.ServerTrouble() ? Stored::Busy : stored;
+}
+
+bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease) {
@@ -205,7 +214,25 @@ CChargeRefunds::Stored CChargeRefunds::LockUndecided(CRecordsetLease &lease, con
     return Stored::Done;
 }
 
+// The patient's name is asked before the wait: the patient module answers on
+// the interface thread; the card module's follow-up runs after it.
 CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, const QString &cashier)
+{
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
+    std::function<void()> cardAfterCommit;
+    bool cardDone = false;
+    const Stored stored =
+        RunWaiting([&] { return StorePaymentRows(refund, cashier, patientName, cardAfterCommit, cardDone); });
+    if (stored != Stored::Done)
+        return stored;
+    if (cardAfterCommit)
+        cardAfterCommit();
+    return cardDone ? Stored::Done : Stored::CardPending;
+}
+
+CChargeRefunds::Stored CChargeRefunds::StorePaymentRows(CReceiptRecord &refund, const QString &cashier,
+                                                        const QString &patientName,
+                                                        std::function<void()> &cardAfterCommit, bool &cardDone)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
@@ -223,9 +250,7 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, cons
         || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefundsRefund).arg(SqlQuote(refund.GetOriginal())))
         || !UpdateChargeTotal(lease.Get(), refund.GetClient(), m_busSend))
         return Stored::Failed;
-    std::function<void()> cardAfterCommit;
-    const bool cardDone = ReverseCard(lease, refund, cardAfterCommit);
-    const QString patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
+    cardDone = ReverseCard(lease, refund, cardAfterCommit);
     const QString refundId = refund.GetId();
     if (!LogChargeChange(m_busSend, "退费成功", "退费单", refundId,
                          QStringLiteral("退费成功，患者：%1, 退费单:%2, %3").arg(patientName, refund.GetFid(), cashier),
@@ -234,11 +259,11 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, cons
                             QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
                                 .arg(patientName, refundId, refund.GetOriginal()),
                             NET_CHARGE_RECEIPT_CHANGED, lease.Get())
-        || !transaction.Commit())
+        || !transaction.Commit()) {
+        cardAfterCommit = nullptr;
         return Stored::Failed;
-    if (cardAfterCommit)
-        cardAfterCommit();
-    return cardDone ? Stored::Done : Stored::CardPending;
+    }
+    return Stored::Done;
 }
 
 // The card part goes back with the approval. When the card module cannot
@@ -262,7 +287,8 @@ bool CChargeRefunds::ReverseCard(CRecordsetLease &lease, CReceiptRecord &refund,
 
 // The request lowered the debts the refunded receipt had repaid (its
 // negated repayments); a rejection gives them back with the decision.
-CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStringList &restoredDetails)
+CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, const QString &patientName,
+                                                      QStringList &restoredDetails)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
@@ -284,7 +310,6 @@ CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStr
             return Stored::Failed;
         restoredDetails << detail;
     }
-    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
     if (!lease.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1").arg(SqlQuote(row.refundId)))
         || !UpdateChargeTotal(rs, row.patientId, m_busSend)
         || !LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
@@ -302,9 +327,14 @@ bool CChargeRefunds::RejectRefund(const RefundRow &row)
         || !Undecided(row.refundId, "该退费已审核，不能再次驳回！"))
         return false;
     QStringList restoredDetails;
-    const Stored stored = StoreRejection(row, restoredDetails);
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
+    const Stored stored = RunWaiting([&] {
+        restoredDetails.clear();
+        return StoreRejection(row, patientName, restoredDetails);
+    });
     if (stored != Stored::Done) {
         ShowMessageBox(stored == Stored::Decided ? QStringLiteral("该退费已审核，不能再次驳回！")
+                       : stored == Stored::Busy  ? QString::fromUtf8(SystemText::kDatabaseBusy)
                                                  : QStringLiteral("操作数据出错!"),
                        QString());
         return false;
