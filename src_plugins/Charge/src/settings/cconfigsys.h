@@ -3,6 +3,7 @@
 // bring old charge data in line with strict charging.
 #pragma once
 
+#include "chargerepairs.h"
 #include "settingspage.h"
 
 #include <QMap>
@@ -28,6 +29,7 @@ public:
 private:
     bool IsTicked(int id) const;
     void Tick(int id, bool ticked);
+    ChargeRepairs::Outcome RunRepair(ChargeRepairs::Outcome (*run)(PFN_BUS_SEND));
 
     CChargeModule &m_module;
     QMap<int, QWidget *> m_controls;
