@@ -231,7 +231,7 @@ void CConfigSys::OnRepairDuplicateIds()
 
 // A repair run waits for the database off the interface thread; a run that
 // found no connection is told.
-ChargeRepairs::Outcome CConfigSys::RunRepair(ChargeRepairs::Outcome (*run)(PFN_BUS_SEND))
+ChargeRepairs::Outcome CConfigSys::RunRepair(const std::function<ChargeRepairs::Outcome(PFN_BUS_SEND)> &run)
 {
     const PFN_BUS_SEND busSend = m_module.BusSend();
     CSaveWait wait(this, busSend);
@@ -246,5 +246,9 @@ void CConfigSys::OnRepairBonus()
 {
     if (!AskYesNo(QStringLiteral("确定开始修复收费赠金程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
-    ChargeRepairs::RepairBonus(m_module.BusSend());
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    QList<QByteArray> mended;
+    if (RunRepair([&](PFN_BUS_SEND bus) { return ChargeRepairs::StoreBonus(bus, QString(), mended); })
+        == ChargeRepairs::Outcome::Done)
+        ChargeRepairs::AnnounceBonus(busSend, mended);
 }

@@ -8,6 +8,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 class CChargeModule;
 
 class CConfigSys : public CSettingsPage {
@@ -29,7 +31,7 @@ public:
 private:
     bool IsTicked(int id) const;
     void Tick(int id, bool ticked);
-    ChargeRepairs::Outcome RunRepair(ChargeRepairs::Outcome (*run)(PFN_BUS_SEND));
+    ChargeRepairs::Outcome RunRepair(const std::function<ChargeRepairs::Outcome(PFN_BUS_SEND)> &run);
 
     CChargeModule &m_module;
     QMap<int, QWidget *> m_controls;
