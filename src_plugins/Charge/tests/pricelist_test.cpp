@@ -581,6 +581,39 @@ TEST_F(PriceListTest, ImportAddsNamedRowsAndStopsByCode)
               StandardImport::kNotOpened);
 }
 
+// A row the server refuses for another reason than a value too long fails
+// the whole sheet, the import and the stop flags alike: no row of it is
+// stored or cached, and the next run stores them all.
+TEST_F(PriceListTest, ASheetTheServerRefusesStoresNothing)
+{
+    QTemporaryDir dir;
+    const QString path = WriteWorkbook(dir);
+    const QStringList cachedBefore = CachedNames();
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER import_refuse BEFORE INSERT ON standard FOR EACH ROW "
+                        "IF NEW.name='丙' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section,price,No) VALUES('x1','旧甲','K1',9,0,'',1,'1001'),"
+                        "('x5','旧丁','K1',10,0,'',1,'1005')"));
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER stop_refuse BEFORE UPDATE ON standard FOR EACH ROW "
+                        "IF NEW.No='1005' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    QStringList refused;
+    EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), path, QStringLiteral("价目"),
+                                          QStringLiteral("F1"), &refused),
+              StandardImport::kFailed);
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(StandardImport::ApplyStopFlags(&CTestBus::BusSend, path, QStringLiteral("价目")), StandardImport::kFailed);
+    EXPECT_EQ(Value("select count(*) from standard where id like 'n%'"), QStringLiteral("0"));
+    EXPECT_EQ(Value("select count(*) from standard where bStop=1 and id like 'x%'"), QStringLiteral("0"));
+    EXPECT_EQ(CachedNames(), cachedBefore);
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER import_refuse"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER stop_refuse"));
+    EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), path, QStringLiteral("价目"),
+                                          QStringLiteral("F1")),
+              4);
+    EXPECT_EQ(StandardImport::ApplyStopFlags(&CTestBus::BusSend, path, QStringLiteral("价目")), 3);
+    EXPECT_EQ(Value("select count(*) from standard where bStop=1 and id like 'x%'"), QStringLiteral("2"));
+}
+
 // Prices typed as text in the sheet: a unit, a separator, a sign or junk
 // leaves the row out, named with its reason; the others are stored.
 TEST_F(PriceListTest, ImportRefusesRowsWhosePriceIsNoAmount)
