@@ -11,6 +11,7 @@
 
 #include "gridctrl.h"
 #include "gridtyping.h"
+#include "lockwaitender.h"
 #include "systemtexts.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 #include <thread>
 
@@ -128,6 +130,57 @@ TEST_F(SalaryStandardTest, FailedRenameKeepsTheOldNameInListAndCache)
     dialog.OnAdd(false);   // a new deduction, at the end of its list and of the cache
     EXPECT_EQ(dialog.List(false)->count(), 2);
     EXPECT_EQ(GetSalaryItems(false).last()->GetAddItem(), 0);
+}
+
+// Another desk holds the row: the window stays alive while the write waits,
+// the user is told the database is busy, nothing is stored, and the same
+// action stores once the lock is gone.
+TEST_F(SalaryStandardTest, WritesMeetingALockAreToldBusyAndTheNextOneStores)
+{
+    CWorkerSalary standard(Bus(), QStringLiteral("d1"), nullptr);
+    CConfigSalary items(Bus(), nullptr);
+    items.List(true)->setCurrentRow(3);
+    CConfigSalary::SetNameAsker([](QString &name) {
+        name = QStringLiteral("夜班费");
+        return true;
+    });
+    struct Case {
+        const char *action;
+        const char *lock;
+        std::function<void()> run;
+        const char *stored;
+        const char *before;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"ok", "select id from salaryinit where worker='d1' and salary='1' for update",
+         [&] {
+             Type(standard.Additions(), 1, "2500");
+             standard.accept();
+         },
+         "select value from salaryinit where worker='d1' and salary='1'", "0", "2500"},
+        {"rename", "select id from salarystan where id='4' for update", [&] { items.OnRename(true); },
+         "select name from salarystan where id='4'", "加班费", "夜班费"},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.lock)));
+        {
+            CLockWaitEnder ender(db);
+            c.run();
+            EXPECT_GE(ender.Ended(), 1) << c.action;
+            EXPECT_GE(ender.Ticks(), 8) << c.action << ": the interface thread ran during the wait";
+        }
+        ASSERT_TRUE(db.Exec("ROLLBACK"));
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)}) << c.action;
+        EXPECT_EQ(db.Value(QString::fromUtf8(c.stored)), QString::fromUtf8(c.before)) << c.action;
+        c.run();
+        EXPECT_EQ(db.Value(QString::fromUtf8(c.stored)), QString::fromUtf8(c.after)) << c.action;
+    }
+    EXPECT_EQ(standard.result(), QDialog::Accepted);
+    EXPECT_EQ(items.List(true)->item(3)->text(), QStringLiteral("夜班费"));
+    EXPECT_EQ(SalaryItems::Find(QStringLiteral("4"))->GetName(), QStringLiteral("夜班费"));
 }
 
 TEST_F(SalaryStandardTest, ItemDialogWithoutTheRightIsRefusedAndDisabled)

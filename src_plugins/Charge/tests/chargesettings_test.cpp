@@ -15,6 +15,7 @@
 #include "ashgrove.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -387,8 +388,18 @@ TEST_F(ChargeSettingsTest, EmployeeRightsSavedAndDropped)
     click(2);
     grid->SetSelectedRange(1, 0, 1, 4);
     dialog.OnSelectAllTeeth();
-    ASSERT_TRUE(dialog.OnSave());
     const char rights[] = "SELECT worker,standard,vaildpos FROM std_right ORDER BY worker,standard";
+    // A row the server refuses keeps the other from being stored; both stay
+    // marked for the next save.
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER right_refuse BEFORE DELETE ON std_right FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'"));
+    EXPECT_FALSE(dialog.OnSave());
+    EXPECT_EQ(db.Rows(rights), QList<QStringList>({{"w1", "s2", "*11"}}));
+    EXPECT_TRUE(StdRightGrid::IsChanged(grid, 1));
+    EXPECT_TRUE(StdRightGrid::IsChanged(grid, 2));
+    EXPECT_EQ(TakeBoxes(), QStringList{QString::fromUtf8(SystemText::kOperationFailed)});
+    ASSERT_TRUE(db.Exec("DROP TRIGGER right_refuse"));
+    ASSERT_TRUE(dialog.OnSave());
     EXPECT_EQ(db.Rows(rights), QList<QStringList>({{"w1", "s1", StdRightGrid::kAllTeeth}}));
     // Saving again, or after a tick and untick, stores nothing more.
     click(2);

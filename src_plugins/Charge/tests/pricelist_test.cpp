@@ -11,6 +11,7 @@
 #include "standardimport.h"
 
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "messagebox.h"
 #include "olbrecht.h"
 #include "qzndatabase.h"
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <xlsxwriter.h>
 
@@ -274,6 +277,56 @@ TEST_F(PriceListTest, DeleteRemovesRowsTableRowsAndCachedRecords)
     EXPECT_EQ(Rows(*dialog), QStringList{"洁牙"});
     EXPECT_EQ(Column("select id from standard order by id"), (QStringList{"s3", "s4", "s5"}));
     EXPECT_EQ(CachedNames(), QStringList{"洁牙"});
+}
+
+// Another desk holds the standards' rows: the list stays alive while the
+// change waits, the user is told the database is busy, nothing is deleted or
+// moved, and the same action stores once the lock is gone.
+TEST_F(PriceListTest, LockedStandardsAreToldBusyThenChanged)
+{
+    struct Case {
+        const char *action;
+        std::function<void(CDlgStandard &)> run;
+        QStringList rows;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"delete", [](CDlgStandard &dialog) { SelectRows(dialog, 1, 2); dialog.OnDeleteStandards(); },
+         {"洁牙"}, {"s3:3", "s4:4", "s5:5"}},
+        {"move", [](CDlgStandard &dialog) { dialog.Grid()->SetFocusCell(2, 0); dialog.OnMove(true); },
+         {"根管治疗", "补牙", "洁牙"}, {"s1:2", "s2:1", "s3:3", "s4:4", "s5:5"}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(db.Exec("DELETE FROM standard"));
+        ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section,price,finance) VALUES"
+                            "('s1','补牙','K1',1,0,'',50,''),('s2','根管治疗','K11',2,0,'',300,'财务'),"
+                            "('s3','洁牙','K2',3,0,'',100,''),('s4','停用项','K11',4,1,'',10,''),"
+                            "('s5','分院项','K2',5,0,'B2',80,'')"));
+        qDeleteAll(Module().Standards().Cached());
+        Module().Standards().Cached().clear();
+        auto dialog = OpenPriceList();
+        Select(*dialog, "所有类别");
+        boxes.clear();
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec("SELECT id FROM standard WHERE id IN ('s1','s2') FOR UPDATE"));
+        {
+            CLockWaitEnder ender(db);
+            c.run(*dialog);
+            EXPECT_GE(ender.Ended(), 1) << c.action;
+            EXPECT_GE(ender.Ticks(), 8) << c.action << ": the interface thread ran during the wait";
+        }
+        ASSERT_TRUE(db.Exec("ROLLBACK"));
+        EXPECT_EQ(boxes.value(boxes.size() - 1), QString::fromUtf8(SystemText::kDatabaseBusy)) << c.action;
+        EXPECT_EQ(Rows(*dialog), (QStringList{"补牙", "根管治疗", "洁牙"})) << c.action;
+        EXPECT_EQ(CachedNames(), (QStringList{"补牙", "根管治疗", "洁牙"})) << c.action;
+        EXPECT_EQ(Column("select id,code from standard order by id"),
+                  (QStringList{"s1:1", "s2:2", "s3:3", "s4:4", "s5:5"})) << c.action;
+
+        c.run(*dialog);
+        EXPECT_EQ(Rows(*dialog), c.rows) << c.action;
+        EXPECT_EQ(CachedNames(), c.rows) << c.action;
+        EXPECT_EQ(Column("select id,code from standard order by id"), c.stored) << c.action;
+    }
 }
 
 TEST_F(PriceListTest, MovingSwapsCodesButNeverAStoppedRow)
@@ -526,6 +579,39 @@ TEST_F(PriceListTest, ImportAddsNamedRowsAndStopsByCode)
     EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), dir.filePath("无.xlsx"),
                                           QStringLiteral("价目"), QStringLiteral("F1")),
               StandardImport::kNotOpened);
+}
+
+// A row the server refuses for another reason than a value too long fails
+// the whole sheet, the import and the stop flags alike: no row of it is
+// stored or cached, and the next run stores them all.
+TEST_F(PriceListTest, ASheetTheServerRefusesStoresNothing)
+{
+    QTemporaryDir dir;
+    const QString path = WriteWorkbook(dir);
+    const QStringList cachedBefore = CachedNames();
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER import_refuse BEFORE INSERT ON standard FOR EACH ROW "
+                        "IF NEW.name='丙' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section,price,No) VALUES('x1','旧甲','K1',9,0,'',1,'1001'),"
+                        "('x5','旧丁','K1',10,0,'',1,'1005')"));
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER stop_refuse BEFORE UPDATE ON standard FOR EACH ROW "
+                        "IF NEW.No='1005' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    QStringList refused;
+    EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), path, QStringLiteral("价目"),
+                                          QStringLiteral("F1"), &refused),
+              StandardImport::kFailed);
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(StandardImport::ApplyStopFlags(&CTestBus::BusSend, path, QStringLiteral("价目")), StandardImport::kFailed);
+    EXPECT_EQ(Value("select count(*) from standard where id like 'n%'"), QStringLiteral("0"));
+    EXPECT_EQ(Value("select count(*) from standard where bStop=1 and id like 'x%'"), QStringLiteral("0"));
+    EXPECT_EQ(CachedNames(), cachedBefore);
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER import_refuse"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER stop_refuse"));
+    EXPECT_EQ(StandardImport::ImportSheet(&CTestBus::BusSend, Module().Standards(), path, QStringLiteral("价目"),
+                                          QStringLiteral("F1")),
+              4);
+    EXPECT_EQ(StandardImport::ApplyStopFlags(&CTestBus::BusSend, path, QStringLiteral("价目")), 3);
+    EXPECT_EQ(Value("select count(*) from standard where bStop=1 and id like 'x%'"), QStringLiteral("2"));
 }
 
 // Prices typed as text in the sheet: a unit, a separator, a sign or junk

@@ -9,6 +9,7 @@
 #include "gridctrl.h"
 #include "formatamount.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "recordsetlease.h"
 #include "savefailure.h"
 #include "systemtexts.h"
@@ -294,7 +295,13 @@ void CAccountCashForm::OnSave()
         MarkUnchanged();
         return;
     }
-    switch (CashJournal::Save(m_busSend, changes)) {
+    // The journal stays painted while the save waits for the server.
+    const PFN_BUS_SEND busSend = m_busSend;
+    CAccountCashRecord captions;   // names the refused column as the journal shows it
+    CSaveWait wait(this, busSend, &captions);
+    const CashJournal::SaveResult saved = wait.RunFor<CashJournal::SaveResult>(
+        [&] { return CashJournal::Save(busSend, changes); }, {CashJournal::SaveResult::Failed});
+    switch (saved) {
     case CashJournal::SaveResult::Done:
         TakeSaved(changes, rows);
         MarkUnchanged();
@@ -302,11 +309,9 @@ void CAccountCashForm::OnSave()
     case CashJournal::SaveResult::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         break;
-    case CashJournal::SaveResult::Failed: {
-        CAccountCashRecord captions;   // names the refused column as the journal shows it
-        ShowMessageBox(SaveFailureText(m_busSend, &captions), QStringLiteral("提示"));
+    case CashJournal::SaveResult::Failed:
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         break;
-    }
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "checkright.h"
 #include "messagebox.h"
+#include "savewait.h"
+#include "systemtexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,9 +102,14 @@ void CConfigSalary::OnAdd(bool addition)
     QString name;
     if (!AskName(name) || name.isEmpty())
         return;
-    CSalaryStanRecord *item = SalaryData::InsertItem(m_busSend, name, addition);
-    if (!item)
+    // The list stays painted while the server keeps the write waiting.
+    const PFN_BUS_SEND busSend = m_busSend;
+    CSalaryStanRecord *item = nullptr;
+    CSaveWait wait(this, busSend);
+    if (!wait.Run([&] { return (item = SalaryData::InsertItem(busSend, name, addition)) != nullptr; })) {
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
+    }
     List(addition)->addItem(NewEntry(item));
     SalaryItems::Append(item);
 }
@@ -116,8 +123,21 @@ void CConfigSalary::OnRename(bool addition)
     QString name = item->GetName();
     if (!AskName(name) || name == item->GetName())
         return;
-    if (SalaryData::RenameItem(m_busSend, item, name))
+    const PFN_BUS_SEND busSend = m_busSend;
+    CSaveWait wait(this, busSend);
+    if (TellUnwritten(wait, wait.RunWrite([&] { return SalaryData::RenameItem(busSend, item, name); })))
         entry->setText(name);
+}
+
+// False after telling why the write did not happen.
+bool CConfigSalary::TellUnwritten(const CSaveWait &wait, CTableRecord::WriteResult result)
+{
+    if (result == CTableRecord::WriteResult::Done)
+        return true;
+    ShowMessageBox(result == CTableRecord::WriteResult::ChangedElsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere)
+                                                                          : wait.FailureText(),
+                   windowTitle());
+    return false;
 }
 
 void CConfigSalary::OnDelete(bool addition)
@@ -130,7 +150,9 @@ void CConfigSalary::OnDelete(bool addition)
     if (ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    if (!SalaryData::DeleteItem(m_busSend, item))
+    const PFN_BUS_SEND busSend = m_busSend;
+    CSaveWait wait(this, busSend);
+    if (!TellUnwritten(wait, wait.RunWrite([&] { return SalaryData::DeleteItem(busSend, item); })))
         return;
     delete entry;
     SalaryItems::Remove(item);

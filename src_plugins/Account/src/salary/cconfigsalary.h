@@ -4,10 +4,12 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QDialog>
 #include <functional>
 
+class CSaveWait;
 class QListWidget;
 class QPushButton;
 
@@ -31,6 +33,7 @@ private:
     QWidget *BuildSide(bool addition);
     void FillLists();
     bool AskName(QString &name);
+    bool TellUnwritten(const CSaveWait &wait, CTableRecord::WriteResult result);
 
     PFN_BUS_SEND m_busSend;
     QListWidget *m_additions = nullptr;

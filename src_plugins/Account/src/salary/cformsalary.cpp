@@ -8,6 +8,7 @@
 #include "formatamount.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -475,12 +476,15 @@ bool CFormSalary::OnSave()
             cells.append({row, col});
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SalarySheet::SaveResult saved = SalarySheet::Save(m_busSend, m_loadedMonth, edits);
-    QApplication::restoreOverrideCursor();
+    // The sheet stays painted while the save waits for the server.
+    const PFN_BUS_SEND busSend = m_busSend;
+    const QString month = m_loadedMonth;
+    CSaveWait wait(this, busSend);
+    const SalarySheet::SaveResult saved = wait.RunFor<SalarySheet::SaveResult>(
+        [&] { return SalarySheet::Save(busSend, month, edits); }, {SalarySheet::SaveResult::Failed});
     if (saved != SalarySheet::SaveResult::Saved) {
         const bool elsewhere = saved == SalarySheet::SaveResult::ChangedElsewhere;
-        ShowMessageBox(QString::fromUtf8(elsewhere ? SystemText::kChangedElsewhere : SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(elsewhere ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText(), QStringLiteral("提示"));
         return false;
     }
     for (qsizetype i = 0; i < cells.size(); ++i) {

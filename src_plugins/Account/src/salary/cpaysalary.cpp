@@ -3,6 +3,7 @@
 #include "salarypayment.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -137,7 +138,13 @@ void CPaySalary::accept()
     if (!ConfirmUpdates(chosen))
         return;
     QString paidElsewhere;
-    switch (SalaryPayment::Pay(m_busSend, chosen, m_year + m_month, &paidElsewhere)) {
+    // The dialog stays painted while the payment waits for the server.
+    const PFN_BUS_SEND busSend = m_busSend;
+    const QString month = m_year + m_month;
+    CSaveWait wait(this, busSend);
+    const SalaryPayment::Result paid = wait.RunFor<SalaryPayment::Result>(
+        [&] { return SalaryPayment::Pay(busSend, chosen, month, &paidElsewhere); }, {SalaryPayment::Result::Failed});
+    switch (paid) {
     case SalaryPayment::Result::Done:
         QDialog::accept();
         return;
@@ -147,7 +154,7 @@ void CPaySalary::accept()
                        QStringLiteral("提示"));
         return;
     case SalaryPayment::Result::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
 }

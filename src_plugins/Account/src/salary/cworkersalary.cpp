@@ -8,6 +8,7 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -179,14 +180,20 @@ void CWorkerSalary::accept()
             standards.append({item, *amount, loaded});
         }
     }
-    switch (SalaryData::SaveStandards(m_busSend, m_worker, standards)) {
+    // The dialog stays painted while the amounts wait for the server.
+    const PFN_BUS_SEND busSend = m_busSend;
+    const QString worker = m_worker;
+    CSaveWait wait(this, busSend);
+    const SalaryData::SaveResult result = wait.RunFor<SalaryData::SaveResult>(
+        [&] { return SalaryData::SaveStandards(busSend, worker, standards); }, {SalaryData::SaveResult::Failed});
+    switch (result) {
     case SalaryData::SaveResult::Saved:
         break;
     case SalaryData::SaveResult::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         return;
     case SalaryData::SaveResult::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     for (const SalaryData::Standard &standard : standards)

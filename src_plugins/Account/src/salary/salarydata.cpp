@@ -157,30 +157,30 @@ CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool ad
 }
 
 // The cached record keeps its old name unless the row took the new one.
-bool RenameItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item, const QString &name)
+CTableRecord::WriteResult RenameItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item, const QString &name)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
-        return false;
+        return CTableRecord::WriteResult::Failed;
     const QString old = item->GetName();
     item->m_pRecordset = rs.Get();
     item->SetName(name);
-    const bool done = item->Update() == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult result = item->Update();
     item->m_pRecordset = nullptr;
-    if (!done)
+    if (result != CTableRecord::WriteResult::Done)
         item->SetStoredValue(QStringLiteral("name"), old);
-    return done;
+    return result;
 }
 
-bool DeleteItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item)
+CTableRecord::WriteResult DeleteItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
-        return false;
+        return CTableRecord::WriteResult::Failed;
     item->m_pRecordset = rs.Get();
-    const bool done = item->Delete() == CTableRecord::WriteResult::Done;
+    const CTableRecord::WriteResult result = item->Delete();
     item->m_pRecordset = nullptr;
-    return done;
+    return result;
 }
 
 } // namespace SalaryData

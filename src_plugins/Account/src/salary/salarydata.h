@@ -4,6 +4,7 @@
 
 #include "bus.h"
 #include "salarysheet.h"
+#include "tablerecord.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +34,7 @@ SaveResult SaveStandards(PFN_BUS_SEND busSend, const QString &worker, QList<Stan
 
 // A new item stored; null when it could not be. The caller owns it.
 CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool addition);
-bool RenameItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item, const QString &name);
-bool DeleteItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item);
+CTableRecord::WriteResult RenameItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item, const QString &name);
+CTableRecord::WriteResult DeleteItem(PFN_BUS_SEND busSend, CSalaryStanRecord *item);
 
 } // namespace SalaryData

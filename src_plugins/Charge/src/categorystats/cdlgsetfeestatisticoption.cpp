@@ -4,6 +4,7 @@
 #include "chargemodule.h"
 #include "feestatoptions.h"
 #include "ticktree.h"
+#include "waitedwrite.h"
 
 #include "messagebox.h"
 #include "recordsetlease.h"
@@ -74,10 +75,10 @@ void CDlgSetFeeStatisticOption::accept()
             items.append({CTickTree::ItemId(leaf), leaf->text(0), CTickTree::IsTicked(leaf)});
         }
     }
-    CRecordsetLease rs(m_module.BusSend());
-    if (!rs || !FeeStatOptions::Save(rs.Get(), m_set, items, m_stored)) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    QHash<QString, bool> &stored = m_stored;
+    const int set = m_set;
+    if (!WaitedWrite::Run(this, m_module.BusSend(),
+                          [&](IDbRecordset *rs) { return FeeStatOptions::Save(rs, set, items, stored); }))
         return;
-    }
     QDialog::accept();
 }

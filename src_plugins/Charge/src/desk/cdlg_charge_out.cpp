@@ -11,6 +11,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "workername.h"
 #include "systemtexts.h"
 
@@ -222,13 +223,17 @@ void CDlg_Charge_Out::OnCashOut()
                        QStringLiteral("出款确认"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return;
     QString id;
     BusSend<PM_DB_NEW_ID>(m_busSend, 0, &id);
     CashOutQueries::CashOut cashOut{m_period, m_strNow, m_strCashier, m_strOperator, *out, drawer - *out};
-    switch (CashOutQueries::Store(rs.Get(), id, cashOut)) {
+    // The window stays painted while the cash-out waits for the server.
+    const PFN_BUS_SEND busSend = m_busSend;
+    CSaveWait wait(this, busSend);
+    const auto stored = wait.RunFor<CashOutQueries::Stored>([&] {
+        CRecordsetLease rs(busSend);
+        return rs ? CashOutQueries::Store(rs.Get(), id, cashOut) : CashOutQueries::Stored::Failed;
+    }, {CashOutQueries::Stored::Failed});
+    switch (stored) {
     case CashOutQueries::Stored::NewerCashOut:
         ShowMessageBox(QStringLiteral("该收款员已有新的出款记录，请重新选择收款员！"), windowTitle());
         return;
@@ -239,7 +244,7 @@ void CDlg_Charge_Out::OnCashOut()
                        windowTitle());
         return;
     case CashOutQueries::Stored::Failed:
-        ShowMessageBox(QString::fromUtf8(kDatabaseFailed), windowTitle());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(kDatabaseFailed), windowTitle());
         return;
     case CashOutQueries::Stored::Done:
         break;

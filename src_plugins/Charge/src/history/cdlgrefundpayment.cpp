@@ -294,7 +294,9 @@ void CDlgRefundPayment::OnConfirm()
     m_refund.SetIspayed(1);
     const QDateTime now = HostNow(m_busSend);
     m_refund.SetOperTime(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    switch (CChargeRefunds(m_module).StorePayment(m_refund, m_row.cashier)) {
+    CChargeRefunds refunds(m_module);
+    refunds.waitWindow = this;
+    switch (refunds.StorePayment(m_refund, m_row.cashier)) {
     case CChargeRefunds::Stored::Done:
         accept();
         return;
@@ -308,6 +310,10 @@ void CDlgRefundPayment::OnConfirm()
     case CChargeRefunds::Stored::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         break;
+    case CChargeRefunds::Stored::Busy:
+        // Nothing stored: the dialog stays for another try.
+        ShowMessageBox(QString::fromUtf8(SystemText::kDatabaseBusy), QString());
+        return;
     }
     reject();
 }

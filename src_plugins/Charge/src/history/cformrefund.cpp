@@ -58,6 +58,7 @@ CFormRefund::CFormRefund(QWidget *parent)
     , m_refunds(new CChargeRefunds(m_module))
 {
     setWindowTitle(QStringLiteral("退费管理"));
+    m_refunds->waitWindow = this;
     BuildControls();
 }
 

@@ -15,6 +15,7 @@
 #include "checkright.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
@@ -74,6 +75,7 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
     if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption)))
         return false;
     CChargeRefunds refunds(m_module);
+    refunds.waitWindow = m_parent;
     {
         CRecordsetLease rs(m_busSend);
         if (!rs)
@@ -134,7 +136,7 @@ bool CChargeHistoryCommands::Void(const QString &focusedId)
         || VoidRefused(focusedId))
         return false;
     const VoidRules rules = Rules();
-    CancelReceipt(m_busSend, focusedId, true, &rules);
+    CancelReceipt(m_busSend, focusedId, true, &rules, m_parent);
     return true;
 }
 
@@ -157,10 +159,13 @@ bool CChargeHistoryCommands::DeleteRemote(const QString &focusedId)
     if (!AskYesNo(QStringLiteral("确定要删除其他门店的收费记录 %1 吗?").arg(fid), QString::fromUtf8(kHistoryCommandsCaption))
         || !CheckRight(m_busSend, kRightVoid, true))
         return false;
-    if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from detail where receipt=%1").arg(id),
-                                              QStringLiteral("delete from repayment where receipt=%1").arg(id),
-                                              QStringLiteral("delete from receipt where id=%1").arg(id)})) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+    const QStringList statements{QStringLiteral("delete from detail where receipt=%1").arg(id),
+                                 QStringLiteral("delete from repayment where receipt=%1").arg(id),
+                                 QStringLiteral("delete from receipt where id=%1").arg(id)};
+    // The list stays painted while the deletion waits for the server.
+    CSaveWait wait(m_parent, m_busSend);
+    if (!wait.Run([&] { return CTransactionGuard::RunAll(rs.Get(), statements); })) {
+        ShowMessageBox(wait.FailureText(), QString());
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
 #include "transactionguard.h"
@@ -74,17 +75,38 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
     return QString();
 }
 
+// Directly without a window to keep painted.
+CChargeRefunds::Stored CChargeRefunds::RunWaiting(const std::function<Stored()> &write)
+{
+    if (!waitWindow)
+        return write();
+    CSaveWait wait(waitWindow, m_busSend);
+    const Stored stored = wait.RunFor<Stored>(write, {Stored::Failed});
+    return stored == Stored::Failed && wait.ServerTrouble() ? Stored::Busy : stored;
+}
+
 bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QString &reason, bool showErrors)
 {
     CRecordsetLease lease(m_busSend);
-    if (!lease)
+    if (!lease) {
+        if (showErrors)
+            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
         return false;
+    }
     IDbRecordset *rs = lease.Get();
+    // Asked before the statements: the patient module, the login and the
+    // host's clock answer on the interface thread. A receipt's patient never changes.
+    const QString patientName = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(refundedId))) > 0
+                                    ? ReceiptCopy::PatientName(m_busSend, lease.Field("client"))
+                                    : QString();
+    QString user;
+    BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
+    const QString operTime = Now("yyyy-MM-dd HH:mm:ss");
+    const QString day = Now("yyyyMMdd");
     CReceiptNumberLock numberLock(rs);
     CReceiptRecord refund(rs);
     ReceiptCopy::WrittenLines lines;
-    QString patientName;
-    QString failure = [&]() -> QString {
+    const auto store = [&]() -> QString {
         // The numbering lock before any row, the order of every money path.
         if (!numberLock.Acquire())
             return QStringLiteral("保存退费单据出错!");
@@ -100,11 +122,8 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.CopyRow();
         refund.m_pRecordset = nullptr;
         const QString refundedFid = refund.GetFid();
-        patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
         QString refundId;
         BusSend<PM_DB_NEW_ID>(m_busSend, 0, &refundId);
-        QString user;
-        BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
         ReceiptCopy::NegateAmounts(refund);
         refund.SetId(refundId);
         refund.SetIspayed(0);
@@ -114,8 +133,8 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         refund.SetOriginal(refundedId);
         refund.SetReceiver(user);
         refund.SetPlan(QString());
-        refund.SetOperTime(Now("yyyy-MM-dd HH:mm:ss"));
-        refund.SetDate(Now("yyyyMMdd"));
+        refund.SetOperTime(operTime);
+        refund.SetDate(day);
         refund.SetType(kRefundsRefund);
         const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
         if (!number)
@@ -135,7 +154,15 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
             || !ReceiptCopy::LogLines(rs, m_busSend, lines, patientName, *number))
             return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
         return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");
-    }();
+    };
+    QString failure;
+    if (waitWindow) {
+        CSaveWait wait(waitWindow, m_busSend);
+        if (!wait.Run([&] { return (failure = store()).isEmpty(); }) && wait.ServerTrouble())
+            failure = wait.FailureText();
+    } else {
+        failure = store();
+    }
     numberLock.Release();
     if (!failure.isEmpty()) {
         if (showErrors)
@@ -187,7 +214,25 @@ CChargeRefunds::Stored CChargeRefunds::LockUndecided(CRecordsetLease &lease, con
     return Stored::Done;
 }
 
+// The patient's name is asked before the wait: the patient module answers on
+// the interface thread; the card module's follow-up runs after it.
 CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, const QString &cashier)
+{
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
+    std::function<void()> cardAfterCommit;
+    bool cardDone = false;
+    const Stored stored =
+        RunWaiting([&] { return StorePaymentRows(refund, cashier, patientName, cardAfterCommit, cardDone); });
+    if (stored != Stored::Done)
+        return stored;
+    if (cardAfterCommit)
+        cardAfterCommit();
+    return cardDone ? Stored::Done : Stored::CardPending;
+}
+
+CChargeRefunds::Stored CChargeRefunds::StorePaymentRows(CReceiptRecord &refund, const QString &cashier,
+                                                        const QString &patientName,
+                                                        std::function<void()> &cardAfterCommit, bool &cardDone)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
@@ -205,9 +250,7 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, cons
         || !lease.Execute(QStringLiteral("update receipt set type=%1 where id=%2").arg(kRefundsRefund).arg(SqlQuote(refund.GetOriginal())))
         || !UpdateChargeTotal(lease.Get(), refund.GetClient(), m_busSend))
         return Stored::Failed;
-    std::function<void()> cardAfterCommit;
-    const bool cardDone = ReverseCard(lease, refund, cardAfterCommit);
-    const QString patientName = ReceiptCopy::PatientName(m_busSend, refund.GetClient());
+    cardDone = ReverseCard(lease, refund, cardAfterCommit);
     const QString refundId = refund.GetId();
     if (!LogChargeChange(m_busSend, "退费成功", "退费单", refundId,
                          QStringLiteral("退费成功，患者：%1, 退费单:%2, %3").arg(patientName, refund.GetFid(), cashier),
@@ -216,11 +259,11 @@ CChargeRefunds::Stored CChargeRefunds::StorePayment(CReceiptRecord &refund, cons
                             QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
                                 .arg(patientName, refundId, refund.GetOriginal()),
                             NET_CHARGE_RECEIPT_CHANGED, lease.Get())
-        || !transaction.Commit())
+        || !transaction.Commit()) {
+        cardAfterCommit = nullptr;
         return Stored::Failed;
-    if (cardAfterCommit)
-        cardAfterCommit();
-    return cardDone ? Stored::Done : Stored::CardPending;
+    }
+    return Stored::Done;
 }
 
 // The card part goes back with the approval. When the card module cannot
@@ -244,7 +287,8 @@ bool CChargeRefunds::ReverseCard(CRecordsetLease &lease, CReceiptRecord &refund,
 
 // The request lowered the debts the refunded receipt had repaid (its
 // negated repayments); a rejection gives them back with the decision.
-CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStringList &restoredDetails)
+CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, const QString &patientName,
+                                                      QStringList &restoredDetails)
 {
     CRecordsetLease lease(m_busSend);
     if (!lease)
@@ -266,7 +310,6 @@ CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, QStr
             return Stored::Failed;
         restoredDetails << detail;
     }
-    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
     if (!lease.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1").arg(SqlQuote(row.refundId)))
         || !UpdateChargeTotal(rs, row.patientId, m_busSend)
         || !LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
@@ -284,9 +327,14 @@ bool CChargeRefunds::RejectRefund(const RefundRow &row)
         || !Undecided(row.refundId, "该退费已审核，不能再次驳回！"))
         return false;
     QStringList restoredDetails;
-    const Stored stored = StoreRejection(row, restoredDetails);
+    const QString patientName = ReceiptCopy::PatientName(m_busSend, row.patientId);
+    const Stored stored = RunWaiting([&] {
+        restoredDetails.clear();
+        return StoreRejection(row, patientName, restoredDetails);
+    });
     if (stored != Stored::Done) {
         ShowMessageBox(stored == Stored::Decided ? QStringLiteral("该退费已审核，不能再次驳回！")
+                       : stored == Stored::Busy  ? QString::fromUtf8(SystemText::kDatabaseBusy)
                                                  : QStringLiteral("操作数据出错!"),
                        QString());
         return false;

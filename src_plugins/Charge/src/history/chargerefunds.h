@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 class CChargeModule;
 class CRecordsetLease;
 class CReceiptRecord;
@@ -27,8 +29,9 @@ public:
         QString cashier;   // the name in its cashier column
     };
     // CardPending: stored, but the card module did not give back the card
-    // part; the repair pass asks it again.
-    enum class Stored { Done, CardPending, Decided, Failed };
+    // part; the repair pass asks it again. Busy: the server kept the write
+    // waiting or is gone; nothing stored.
+    enum class Stored { Done, CardPending, Decided, Failed, Busy };
 
     explicit CChargeRefunds(CChargeModule &module);
 
@@ -48,13 +51,20 @@ public:
     // the refund is still undecided.
     Stored StorePayment(CReceiptRecord &refund, const QString &cashier);
 
+    // With a window the writes run on a worker while it stays painted, and
+    // a busy or unreachable database is told.
+    QWidget *waitWindow = nullptr;
+
     // Runs the payment dialog on the refund and returns its result (tests
     // put their own in).
     std::function<int(const RefundRow &row)> runPayment;
 
 private:
     Stored LockUndecided(CRecordsetLease &lease, const QString &refundId);
-    Stored StoreRejection(const RefundRow &row, QStringList &restoredDetails);
+    Stored StoreRejection(const RefundRow &row, const QString &patientName, QStringList &restoredDetails);
+    Stored StorePaymentRows(CReceiptRecord &refund, const QString &cashier, const QString &patientName,
+                            std::function<void()> &cardAfterCommit, bool &cardDone);
+    Stored RunWaiting(const std::function<Stored()> &write);
     bool ReverseCard(CRecordsetLease &lease, CReceiptRecord &refund, std::function<void()> &afterCommit);
     // The refund's state; false with the message when it cannot be decided.
     bool Undecided(const QString &refundId, const char *decidedText);

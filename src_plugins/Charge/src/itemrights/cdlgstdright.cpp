@@ -13,12 +13,14 @@
 #include "recordwrite.h"
 #include "stdrightgrid.h"
 #include "stdrightqueries.h"
+#include "waitedwrite.h"
 
 #include "gridcellteech.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "recordsetlease.h"
 #include "systemtexts.h"
 
@@ -28,6 +30,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -283,39 +288,8 @@ void CDlgStdRight::OnSelectAllTeeth()
     SetDirty(true);
 }
 
-// A ticked row stores its right (new or kept), an unticked one drops it.
-bool CDlgStdRight::SaveRow(IDbRecordset *recordset, int row, const QString &workerId)
-{
-    CStdRightRecord *right = RightOf(row);
-    if (!StdRightGrid::IsTicked(m_grid, row)) {
-        if (!right)
-            return true;
-        if (!StdRightQueries::Delete(recordset, right->GetId()))
-            return false;
-        SetRight(row, nullptr);
-        m_rights.List().removeOne(right);
-        delete right;
-        return true;
-    }
-    const bool isNew = right == nullptr;
-    auto fresh = std::make_unique<CStdRightRecord>();
-    if (isNew) {
-        right = fresh.get();
-        right->SetId(NewRowId(m_module.BusSend()));
-    }
-    right->SetStandard(m_grid->GetCellName(row, 1));
-    right->SetWorker(workerId);
-    right->SetVaildpos(m_grid->GetCellName(row, kTeethColumn));
-    if (!WriteRecord(recordset, *right, isNew))
-        return false;
-    if (isNew) {
-        m_rights.List().append(fresh.release());
-        SetRight(row, right);
-    }
-    return true;
-}
-
-// A row whose statement failed stays marked, and "保 存" stays on.
+// A ticked row stores its right (new or kept), an unticked one drops it; all
+// in one transaction. When it fails each row stays marked and "保 存" stays on.
 bool CDlgStdRight::OnSave()
 {
     const WORKER_ITEM *worker = ChosenWorker();
@@ -323,22 +297,48 @@ bool CDlgStdRight::OnSave()
         ShowMessageBox(QStringLiteral("请选择员工！"), Caption());
         return false;
     }
-    CRecordsetLease rs(m_module.BusSend());
-    if (!rs)
-        return false;
-    bool all = true;
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    std::vector<std::unique_ptr<CStdRightRecord>> fresh;
+    QList<StdRightQueries::RightChange> changes;
+    QList<int> rows;
     for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row) {
         if (!StdRightGrid::IsChanged(m_grid, row))
             continue;
-        if (SaveRow(rs.Get(), row, worker->id))
+        CStdRightRecord *right = RightOf(row);
+        const bool ticked = StdRightGrid::IsTicked(m_grid, row);
+        if (!ticked && !right) {
             StdRightGrid::SetChanged(m_grid, row, false);
-        else
-            all = false;
+            continue;
+        }
+        const bool isNew = right == nullptr;
+        if (isNew) {
+            fresh.push_back(std::make_unique<CStdRightRecord>());
+            right = fresh.back().get();
+            right->SetId(NewRowId(busSend));
+        }
+        if (ticked) {
+            right->SetStandard(m_grid->GetCellName(row, 1));
+            right->SetWorker(worker->id);
+            right->SetVaildpos(m_grid->GetCellName(row, kTeethColumn));
+        }
+        changes.append({right, isNew, !ticked});
+        rows << row;
     }
-    if (!all) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), Caption());
+    if (!WaitedWrite::Run(this, busSend, [&](IDbRecordset *rs) { return StdRightQueries::StoreChanges(rs, changes); }))
         return false;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        CStdRightRecord *right = changes[i].right;
+        if (changes[i].drop) {
+            SetRight(rows[i], nullptr);
+            m_rights.List().removeOne(right);
+            delete right;
+        } else if (changes[i].isNew) {
+            SetRight(rows[i], right);
+        }
+        StdRightGrid::SetChanged(m_grid, rows[i], false);
     }
+    for (std::unique_ptr<CStdRightRecord> &kept : fresh)
+        m_rights.List().append(kept.release());
     ShowMessageBox(QStringLiteral("保存成功！"), Caption());
     SetDirty(false);
     return true;
@@ -367,14 +367,17 @@ void CDlgStdRight::OnCopyToEmployees()
     CDlgStdRightBatch batch(m_module.BusSend(), worker->id, mask, this);
     if (batch.DoModal() != QDialog::Accepted)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::optional<bool> copied =
-        StdRightQueries::CopyRights(m_module.BusSend(), m_rights.List(), batch.ChosenIds());
-    QApplication::restoreOverrideCursor();
-    if (!copied)
+    // The window stays painted while the copies wait for the server.
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    const QList<CStdRightRecord *> rights = m_rights.List();
+    const QStringList targets = batch.ChosenIds();
+    CSaveWait wait(this, busSend);
+    const std::optional<bool> copied = wait.RunFor<std::optional<bool>>(
+        [&] { return StdRightQueries::CopyRights(busSend, rights, targets); }, {false, std::nullopt});
+    if (!copied && !wait.ServerTrouble())
         ShowMessageBox(QStringLiteral("由于无法取得数据库连接，复制权限失败！"), Caption());
-    else if (!*copied)
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), Caption());
+    else if (!copied || !*copied)
+        ShowMessageBox(wait.FailureText(), Caption());
     else
         ShowMessageBox(QStringLiteral("复制成功！"), Caption());
 }

@@ -52,7 +52,6 @@ private:
     const WORKER_ITEM *ChosenWorker() const;
     CStdRightRecord *RightOf(int row) const;
     void SetRight(int row, CStdRightRecord *right);
-    bool SaveRow(IDbRecordset *recordset, int row, const QString &workerId);
     void SetDirty(bool dirty);
     bool IsDirty() const;
 

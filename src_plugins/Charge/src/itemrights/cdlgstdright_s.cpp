@@ -9,6 +9,7 @@
 #include "recordwrite.h"
 #include "stdrightgrid.h"
 #include "stdrightqueries.h"
+#include "waitedwrite.h"
 
 #include "gridcellteech.h"
 #include "gridctrl.h"
@@ -22,6 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -125,45 +129,37 @@ void CDlgStdRight_S::OnGridNotify(const NM_GRIDVIEW &nm)
         Control(1181)->setEnabled(true);
 }
 
-bool CDlgStdRight_S::SaveRow(IDbRecordset *recordset, int row)
-{
-    const QString id = m_grid->GetCellName(row, 0);
-    if (!StdRightGrid::IsTicked(m_grid, row)) {
-        if (id.isEmpty())
-            return true;
-        if (!StdRightQueries::Delete(recordset, id))
-            return false;
-        m_grid->SetCellName(row, 0, QString());
-        return true;
-    }
-    CStdRightRecord right;
-    right.SetId(id.isEmpty() ? NewRowId(m_module.BusSend()) : id);
-    right.SetWorker(m_grid->GetCellName(row, 1));
-    right.SetVaildpos(m_grid->GetCellName(row, kStdRightSTeethColumn));
-    right.SetStandard(m_standardId);
-    if (!WriteRecord(recordset, right, id.isEmpty()))
-        return false;
-    m_grid->SetCellName(row, 0, right.GetId());
-    return true;
-}
-
+// Every changed row in one transaction; when it fails each row stays marked
+// and "保 存" stays on for another try.
 void CDlgStdRight_S::OnSave()
 {
-    CRecordsetLease rs(m_module.BusSend());
-    if (!rs)
-        return;
-    bool all = true;
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    std::vector<std::unique_ptr<CStdRightRecord>> records;
+    QList<StdRightQueries::RightChange> changes;
+    QList<int> rows;
     for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row) {
         if (!StdRightGrid::IsChanged(m_grid, row))
             continue;
-        if (SaveRow(rs.Get(), row))
+        const QString id = m_grid->GetCellName(row, 0);
+        const bool ticked = StdRightGrid::IsTicked(m_grid, row);
+        if (!ticked && id.isEmpty()) {
             StdRightGrid::SetChanged(m_grid, row, false);
-        else
-            all = false;
+            continue;
+        }
+        auto right = std::make_unique<CStdRightRecord>();
+        right->SetId(id.isEmpty() ? NewRowId(busSend) : id);
+        right->SetWorker(m_grid->GetCellName(row, 1));
+        right->SetVaildpos(m_grid->GetCellName(row, kStdRightSTeethColumn));
+        right->SetStandard(m_standardId);
+        changes.append({right.get(), id.isEmpty(), !ticked});
+        records.push_back(std::move(right));
+        rows << row;
     }
-    if (!all) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString::fromUtf8(kStdRightSCaption));
+    if (!WaitedWrite::Run(this, busSend, [&](IDbRecordset *rs) { return StdRightQueries::StoreChanges(rs, changes); }))
         return;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        m_grid->SetCellName(rows[i], 0, changes[i].drop ? QString() : changes[i].right->GetId());
+        StdRightGrid::SetChanged(m_grid, rows[i], false);
     }
     ShowMessageBox(QStringLiteral("保存成功！"), QString::fromUtf8(kStdRightSCaption));
     Control(1181)->setEnabled(false);

@@ -34,7 +34,6 @@ protected:
 
 private:
     void OnGridNotify(const NM_GRIDVIEW &nm);
-    bool SaveRow(IDbRecordset *recordset, int row);
 
     CChargeModule &m_module;
     QString m_standardId;

@@ -1,6 +1,7 @@
 #include "stdrightqueries.h"
 
 #include "newrowid.h"
+#include "recordwrite.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -45,6 +46,22 @@ bool LoadForStandard(PFN_BUS_SEND busSend, const QString &standardId, CRecordCac
 bool Delete(IDbRecordset *recordset, const QString &id)
 {
     return Recordset::Execute(recordset, QStringLiteral("delete from std_right where id=%1").arg(SqlQuote(id)));
+}
+
+bool StoreChanges(IDbRecordset *recordset, const QList<RightChange> &changes)
+{
+    if (!recordset)
+        return false;
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen())
+        return false;
+    for (const RightChange &change : changes) {
+        const bool stored = change.drop ? Delete(recordset, change.right->GetId())
+                                        : WriteRecord(recordset, *change.right, change.isNew);
+        if (!stored)
+            return false;
+    }
+    return transaction.Commit();
 }
 
 std::optional<bool> CopyRights(PFN_BUS_SEND busSend, const QList<CStdRightRecord *> &rights,

@@ -17,6 +17,14 @@ namespace StdRightQueries {
 bool LoadForWorker(PFN_BUS_SEND busSend, const QString &workerId, CRecordCache<CStdRightRecord> &rights);
 bool LoadForStandard(PFN_BUS_SEND busSend, const QString &standardId, CRecordCache<CStdRightRecord> &rights);
 bool Delete(IDbRecordset *recordset, const QString &id);
+// One row's change: its right written (inserted when new) or dropped.
+struct RightChange {
+    CStdRightRecord *right;
+    bool isNew;
+    bool drop;
+};
+// Every change or none, in one transaction. Touches no widget.
+bool StoreChanges(IDbRecordset *recordset, const QList<RightChange> &changes);
 // Each target employee's rights replaced by copies of the given ones, each
 // employee in one transaction. Nothing without a connection, else whether
 // every employee was done.

@@ -19,6 +19,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
 
@@ -704,9 +705,19 @@ void CDlgPlan::OnSave()
         changed << item;
         changedRows << row;
     }
-    const auto result = PlanQueries::SavePlan(m_busSend, draft, m_isNew, changed, m_loadedItems, m_removals);
+    // The editor stays painted while the plan waits for the server.
+    using PlanQueries::SaveResult;
+    const PFN_BUS_SEND busSend = m_busSend;
+    const bool isNew = m_isNew;
+    const QList<PlanQueries::PlanItem> &loaded = m_loadedItems;
+    const QStringList &removals = m_removals;
+    CSaveWait wait(this, busSend);
+    const SaveResult result = wait.RunFor<SaveResult>(
+        [&] { return PlanQueries::SavePlan(busSend, draft, isNew, changed, loaded, removals); },
+        {SaveResult::Failed, SaveResult::NoConnection});
     switch (result) {
     case PlanQueries::SaveResult::NoConnection:
+        ShowMessageBox(wait.FailureText(), caption);
         return;
     case PlanQueries::SaveResult::DuplicateName:
         ShowMessageBox(QStringLiteral("该患者已存在名称为: %1 的治疗计划了，请重新输入治疗计划名称!").arg(name), caption);
@@ -714,7 +725,9 @@ void CDlgPlan::OnSave()
     case PlanQueries::SaveResult::Failed: {
         // Nothing was stored; the user's lines stay for another try.
         CTpDetailRecord line;
-        ShowMessageBox(RefusedValueOr(m_busSend, {&draft, &line}, QStringLiteral("方案保存失败!")), caption);
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText()
+                                            : RefusedTextOr(wait.FailureText(), {&draft, &line}, QStringLiteral("方案保存失败!")),
+                       caption);
         return;
     }
     case PlanQueries::SaveResult::ChangedElsewhere:

@@ -6,6 +6,7 @@
 #include "chargemodule.h"
 #include "controltext.h"
 #include "packagequeries.h"
+#include "waitedwrite.h"
 
 #include "gridctrl.h"
 #include "gridmgr.h"
@@ -130,7 +131,9 @@ void CDlg_Package::OnDelete()
     if (row < 0)
         return;
     CChargePackageRecord *package = PackageOf(row);
-    if (!PackageQueries::Delete(m_module.BusSend(), package->GetId()))
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    const QString id = package->GetId();
+    if (!WaitedWrite::RunBorrowing(this, busSend, [&] { return PackageQueries::Delete(busSend, id); }))
         return;
     m_module.Cache().GetPackages(false).removeOne(package);
     delete package;
@@ -163,7 +166,8 @@ void CDlg_Package::SwapPackages(int first, int second)
 {
     CChargePackageRecord *a = PackageOf(first);
     CChargePackageRecord *b = PackageOf(second);
-    if (!PackageQueries::SwapCodes(m_module.BusSend(), *a, *b))
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    if (!WaitedWrite::RunBorrowing(this, busSend, [&] { return PackageQueries::SwapCodes(busSend, *a, *b); }))
         return;
     SetPackageRow(b, first);
     SetPackageRow(a, second);

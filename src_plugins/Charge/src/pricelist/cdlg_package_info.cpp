@@ -3,9 +3,11 @@
 #include "cdlg_package_info.h"
 
 #include "chargemodule.h"
+#include "chargepackagerecord.h"
 #include "controltext.h"
 #include "newrowid.h"
 #include "packagequeries.h"
+#include "waitedwrite.h"
 
 #include "ashgrove.h"
 #include "gridctrl.h"
@@ -187,10 +189,12 @@ void CDlg_Package_Info::OnOK()
         m_package->SetId(NewRowId(m_module.BusSend()));
         m_package->SetCode(m_module.Cache().GetNextPackageCode());
     }
-    if (!PackageQueries::Save(m_module.BusSend(), *m_package, m_isNew)) {
-        ShowMessageBox(QStringLiteral("保存失败！"), windowTitle());
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    const bool isNew = m_isNew;
+    CChargePackageRecord *package = m_package;
+    if (!WaitedWrite::RunBorrowing(this, busSend, [&] { return PackageQueries::Save(busSend, *package, isNew); },
+                                   package, QStringLiteral("保存失败！")))
         return;
-    }
     if (m_isNew)
         m_module.Cache().GetPackages(true).append(m_package);
     ShowMessageBox(QStringLiteral("收费组合保存成功！"), windowTitle());

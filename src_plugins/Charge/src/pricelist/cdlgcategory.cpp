@@ -7,10 +7,9 @@
 #include "pricelistdata.h"
 
 #include "formatamount.h"
-#include "chargesave.h"
+#include "waitedwrite.h"
 
 #include "messagebox.h"
-#include "recordsetlease.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,9 +60,6 @@ void CDlgCategory::OnOK()
         Control(2110)->setFocus();
         return;
     }
-    CRecordsetLease recordset(m_module.BusSend());
-    if (!recordset)
-        return;
     auto *record = new CCategoryRecord;
     QString id;
     BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &id);
@@ -72,10 +68,10 @@ void CDlgCategory::OnOK()
     record->SetName(name);
     record->SetCode(int(*code));
     record->SetParent(QString());
-    if (!PriceListData::Insert(recordset.Get(), *record)) {
-        const QString why = RefusedValueOr(m_module.BusSend(), {record}, QStringLiteral("保存失败！"));
+    // The dialog stays painted while the server keeps the insert waiting.
+    if (!WaitedWrite::Run(this, m_module.BusSend(), [&](IDbRecordset *rs) { return PriceListData::Insert(rs, *record); },
+                          record, QStringLiteral("保存失败！"))) {
         delete record;
-        ShowMessageBox(why, windowTitle());
         return;
     }
     // Stored form, as the cache reads it back.

@@ -5,8 +5,10 @@
 #include "chargemodule.h"
 #include "controltext.h"
 #include "standardimport.h"
+#include "standardrecord.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "qzndatabase.h"
 
 #include <QComboBox>
@@ -128,12 +130,21 @@ void CDlgFromExcel::OnImport()
     if (!FromExcelAskYes(QStringLiteral("确定要将Sheet表【%1】中的数据导入到收费大类【%2】 吗？").arg(sheet, category->GetName())))
         return;
     QStringList refused;
-    const int count = StandardImport::ImportSheet(m_module.BusSend(), m_module.Standards(),
-                                                  ControlText(Control(1003)), sheet, category->GetId(), &refused);
-    if (count == StandardImport::kNotOpened) {
-        ShowMessageBox(QString::fromUtf8(kNotOpened), windowTitle());
+    QList<CStandardRecord *> stored;
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    const int firstCode = m_module.Standards().GetNextStandardCode();
+    const QString path = ControlText(Control(1003));
+    const QString categoryId = category->GetId();
+    // The dialog stays painted while the rows wait for the server.
+    CSaveWait wait(this, busSend);
+    const int count = wait.RunFor<int>([&] {
+        return StandardImport::StoreSheet(busSend, firstCode, path, sheet, categoryId, stored, &refused);
+    }, {StandardImport::kFailed});
+    if (count == StandardImport::kFailed || count == StandardImport::kNotOpened) {
+        ShowMessageBox(count == StandardImport::kFailed ? wait.FailureText() : QString::fromUtf8(kNotOpened), windowTitle());
         return;
     }
+    StandardImport::Keep(m_module.Standards(), stored);
     QString text = QStringLiteral("导入成功!共导入%1条收费标准。").arg(count);
     if (!refused.isEmpty())
         text += QStringLiteral("\n%1行没有导入：\n%2").arg(refused.size()).arg(ImportRefusals(refused));
@@ -145,8 +156,14 @@ void CDlgFromExcel::OnApplyStopFlags()
     const QString sheet = SheetName();
     if (sheet.isEmpty() || !FromExcelAskYes(QStringLiteral("确定要将Sheet表【%1】中的停用启用状态导入吗？").arg(sheet)))
         return;
-    const int count = StandardImport::ApplyStopFlags(m_module.BusSend(), ControlText(Control(1003)), sheet);
-    if (count == StandardImport::kNotOpened)
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    const QString path = ControlText(Control(1003));
+    CSaveWait wait(this, busSend);
+    const int count = wait.RunFor<int>([&] { return StandardImport::ApplyStopFlags(busSend, path, sheet); },
+                                       {StandardImport::kFailed});
+    if (count == StandardImport::kFailed)
+        ShowMessageBox(wait.FailureText(), windowTitle());
+    else if (count == StandardImport::kNotOpened)
         ShowMessageBox(QString::fromUtf8(kNotOpened), windowTitle());
     else
         ShowMessageBox(QStringLiteral("更新成功!共更新%1条收费标准。").arg(count), windowTitle());

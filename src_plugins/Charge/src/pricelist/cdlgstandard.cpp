@@ -9,6 +9,7 @@
 #include "controltext.h"
 #include "pricelistdata.h"
 #include "standardrecord.h"
+#include "waitedwrite.h"
 
 #include "chainbranches.h"
 #include "checkright.h"
@@ -425,21 +426,19 @@ void CDlgStandard::OnDeleteStandards()
     }
     if (!AskYes(QStringLiteral("确定要删除选中的收费标准吗?")))
         return;
-    {
-        CRecordsetLease recordset(m_module.BusSend());
-        if (!recordset)
-            return;
-        for (int row = range.maxRow; row >= range.minRow; --row) {
-            if (!PriceListData::DeleteStandard(recordset.Get(), m_grid->GetCellName(row, 1), m_section))
-                continue;
-            if (CStandardRecord *record = RowRecord(row))
-                ForgetStandard(record);
-            m_grid->SetItemData(row, 1, kDeletedRow);
-        }
-    }
+    QStringList ids;
+    for (int row = range.minRow; row <= range.maxRow; ++row)
+        ids << m_grid->GetCellName(row, 1);
+    // The list stays painted while the deletion waits for the server; the
+    // rows go together or stay.
+    const QString section = m_section;
+    if (!WaitedWrite::Run(this, m_module.BusSend(),
+                          [&](IDbRecordset *rs) { return PriceListData::DeleteStandards(rs, ids, section); }))
+        return;
     for (int row = range.maxRow; row >= range.minRow; --row) {
-        if (m_grid->GetItemData(row, 1) == kDeletedRow)
-            m_grid->DeleteRow(row);
+        if (CStandardRecord *record = RowRecord(row))
+            ForgetStandard(record);
+        m_grid->DeleteRow(row);
     }
     m_grid->Refresh();
     ShowMessageBox(QStringLiteral("删除成功！"), windowTitle());
@@ -465,8 +464,8 @@ void CDlgStandard::SwapStandardRows(int a, int b)
     CStandardRecord *second = RowRecord(b);
     if (!first || !second)
         return;
-    CRecordsetLease recordset(m_module.BusSend());
-    if (!PriceListData::SwapCodes(recordset.Get(), *first, *second))
+    if (!WaitedWrite::Run(this, m_module.BusSend(),
+                          [&](IDbRecordset *rs) { return PriceListData::SwapCodes(rs, *first, *second); }))
         return;
     FillStandardRow(first, b);
     FillStandardRow(second, a);

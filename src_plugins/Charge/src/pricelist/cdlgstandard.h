@@ -31,7 +31,6 @@ class CDlgStandard : public QDialog
 public:
     // Item data of a row's name cell.
     static constexpr intptr_t kStoppedRow = 0;
-    static constexpr intptr_t kDeletedRow = 1;
     static constexpr intptr_t kActiveRow = 2;
     // Commands of the category menu.
     enum CategoryCommand { kNewCategory = 32771, kDeleteCategory = 32772, kMoveUp = 32773, kMoveDown = 32774,

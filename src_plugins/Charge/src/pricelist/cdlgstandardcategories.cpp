@@ -5,14 +5,14 @@
 #include "cdlgstandard.h"
 #include "categorywalk.h"
 #include "chargemodule.h"
-#include "chargesave.h"
 #include "pricelistdata.h"
 #include "standardrecord.h"
+#include "waitedwrite.h"
 
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
-#include "systemtexts.h"
+#include "savewait.h"
 
 #include <QMenu>
 #include <QSignalBlocker>
@@ -27,11 +27,6 @@ bool CategoriesAskYes(const QString &text)
 {
     return ShowMessageBox(text, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
            == QMessageBox::Yes;
-}
-
-void OperationFailed(const QString &caption)
-{
-    ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), caption);
 }
 
 bool IsBelow(QTreeWidgetItem *item, QTreeWidgetItem *ancestor)
@@ -135,23 +130,22 @@ void CDlgStandard::OnLabelEdited(QTreeWidgetItem *item)
         return;
     const QString text = item->text(0);
     CCategoryRecord *record = CategoryOf(item);
-    CRecordsetLease recordset(m_module.BusSend());
+    const PFN_BUS_SEND busSend = m_module.BusSend();
     const QSignalBlocker quiet(m_tree);
     if (!record) {
         auto *created = new CCategoryRecord;
         QString id;
-        BusSend<PM_DB_NEW_ID>(m_module.BusSend(), 0, &id);
+        BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
         created->SetId(id);
         CCategoryRecord *parentRecord = CategoryOf(parent);
         created->SetParent(parentRecord ? parentRecord->GetId() : QString());
         created->SetCode(m_module.Cache().GetNextCategoryCode());
         created->SetName(text);
         created->SetType(0);
-        if (!PriceListData::Insert(recordset.Get(), *created)) {
-            const QString why = RefusedValueOr(m_module.BusSend(), {created}, QString::fromUtf8(SystemText::kOperationFailed));
+        if (!WaitedWrite::Run(this, busSend, [&](IDbRecordset *rs) { return PriceListData::Insert(rs, *created); },
+                              created)) {
             delete created;
             item->setText(0, QString());
-            ShowMessageBox(why, windowTitle());
             return;
         }
         created->SetName(CTableRecord::StoredForm(text));
@@ -159,13 +153,14 @@ void CDlgStandard::OnLabelEdited(QTreeWidgetItem *item)
         item->setData(0, Qt::UserRole, QVariant::fromValue<void *>(created));
         return;
     }
-    if (PriceListData::RenameCategory(recordset.Get(), record->GetId(), CTableRecord::StoredForm(text))) {
-        record->SetName(CTableRecord::StoredForm(text));
+    const QString id = record->GetId();
+    const QString stored = CTableRecord::StoredForm(text);
+    if (WaitedWrite::Run(this, busSend, [&](IDbRecordset *rs) { return PriceListData::RenameCategory(rs, id, stored); },
+                         record)) {
+        record->SetName(stored);
         return;
     }
     item->setText(0, record->GetName());
-    ShowMessageBox(RefusedValueOr(m_module.BusSend(), {record}, QString::fromUtf8(SystemText::kOperationFailed)),
-                   windowTitle());
 }
 
 void CDlgStandard::OnDeleteCategory(bool fromMenu)
@@ -184,16 +179,20 @@ void CDlgStandard::DeleteFinanceCategory()
     auto *record = reinterpret_cast<CCategoryRecord *>(m_finance->GetItemData(row, 1));
     if (!record || !CategoriesAskYes(QStringLiteral("确定要删除选中的收费大类吗?")))
         return;
-    CRecordsetLease recordset(m_module.BusSend());
-    if (PriceListData::FinanceInUse(recordset.Get(), record->GetName())
+    bool inUse = false;
+    {
+        CRecordsetLease recordset(m_module.BusSend());
+        inUse = PriceListData::FinanceInUse(recordset.Get(), record->GetName());
+    }
+    if (inUse
         && ShowMessageBox(QStringLiteral("存在财务大类为：“%1”的收费标准，的确要删除该财务大类吗？").arg(record->GetName()),
                           QStringLiteral("提示"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question)
                != QMessageBox::Ok)
         return;
-    if (PriceListData::Delete(recordset.Get(), *record)) {
-        m_module.Cache().GetCategories(true).removeOne(record);
-        delete record;
-    }
+    if (!WaitedWrite::Run(this, m_module.BusSend(), [&](IDbRecordset *rs) { return PriceListData::Delete(rs, *record); }))
+        return;
+    m_module.Cache().GetCategories(true).removeOne(record);
+    delete record;
     m_finance->DeleteRow(row);
     m_finance->Refresh();
 }
@@ -223,15 +222,21 @@ void CDlgStandard::DeleteTreeCategory(bool fromMenu)
         for (int i = 0; i < next->childCount(); ++i)
             pending.append(next->child(i));
     }
-    CRecordsetLease recordset(m_module.BusSend());
-    switch (PriceListData::DeleteCategories(recordset.Get(), ids)) {
-    case PriceListData::CategoryDeletion::InUse:
+    using PriceListData::CategoryDeletion;
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    CSaveWait wait(this, busSend);
+    const CategoryDeletion deletion = wait.RunFor<CategoryDeletion>([&] {
+        CRecordsetLease recordset(busSend);
+        return PriceListData::DeleteCategories(recordset.Get(), ids);
+    }, {CategoryDeletion::Failed});
+    switch (deletion) {
+    case CategoryDeletion::InUse:
         ShowMessageBox(QStringLiteral("该分类下存在收费标准，不能被删除！"), windowTitle());
         return;
-    case PriceListData::CategoryDeletion::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), windowTitle());
+    case CategoryDeletion::Failed:
+        ShowMessageBox(wait.FailureText(), windowTitle());
         return;
-    case PriceListData::CategoryDeletion::Deleted:
+    case CategoryDeletion::Deleted:
         break;
     }
     {
@@ -264,11 +269,10 @@ void CDlgStandard::MoveCategory(QTreeWidgetItem *item, QTreeWidgetItem *newParen
         ShowMessageBox(QStringLiteral("无法移动：请重试！"), windowTitle());
         return;
     }
-    CRecordsetLease recordset(m_module.BusSend());
-    if (!PriceListData::MoveCategory(recordset.Get(), record->GetId(), parentId, code)) {
-        OperationFailed(windowTitle());
+    const QString id = record->GetId();
+    if (!WaitedWrite::Run(this, m_module.BusSend(),
+                          [&](IDbRecordset *rs) { return PriceListData::MoveCategory(rs, id, parentId, code); }))
         return;
-    }
     record->SetParent(parentId);
     record->SetCode(code);
     cache.ResortCategory(record);
@@ -287,11 +291,10 @@ void CDlgStandard::SetCategoryType(int type)
     if (!record)
         return;
     const int newType = record->GetType() == type ? 0 : type;
-    CRecordsetLease recordset(m_module.BusSend());
-    if (!PriceListData::SetCategoryType(recordset.Get(), record->GetId(), newType)) {
-        OperationFailed(windowTitle());
+    const QString id = record->GetId();
+    if (!WaitedWrite::Run(this, m_module.BusSend(),
+                          [&](IDbRecordset *rs) { return PriceListData::SetCategoryType(rs, id, newType); }))
         return;
-    }
     record->SetType(newType);
     m_tree->currentItem()->setIcon(0, CategoryWalk::TypeIcon(newType));
 }

@@ -99,10 +99,11 @@ QList<CStandardRecord *> ReadStopped(IDbRecordset *recordset, const char *column
     return records;
 }
 
-bool DeleteStandard(IDbRecordset *recordset, const QString &id, const QString &section)
+bool DeleteStandards(IDbRecordset *recordset, const QStringList &ids, const QString &section)
 {
-    return recordset && Recordset::Execute(recordset, QStringLiteral("delete from standard where id=%1 and section=%2")
-                                                          .arg(SqlQuote(id), SqlQuote(section)));
+    return recordset && !ids.isEmpty()
+           && Recordset::Execute(recordset, QStringLiteral("delete from standard where id IN(%1) and section=%2")
+                                                .arg(SqlQuoteList(ids), SqlQuote(section)));
 }
 
 // Both codes in one transaction: two standards never end up with one code.

@@ -49,7 +49,8 @@ CStandardRecord *ReadStandard(IDbRecordset *recordset, const QString &id, const 
 // The stopped standards filed directly under the key: column "category" or "finance".
 QList<CStandardRecord *> ReadStopped(IDbRecordset *recordset, const char *column, const QString &key,
                                      const QString &section, const QString &nameFilter);
-bool DeleteStandard(IDbRecordset *recordset, const QString &id, const QString &section);
+// The branch's rows of those standards, all or none.
+bool DeleteStandards(IDbRecordset *recordset, const QStringList &ids, const QString &section);
 // The two exchange their codes, both or neither; false (and the codes as
 // they were) when they could not be stored.
 bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b);

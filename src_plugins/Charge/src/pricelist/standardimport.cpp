@@ -13,6 +13,10 @@
 #include "recordsetlease.h"
 #include "savefailure.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
+#include "transactionguard.h"
+
+#include <memory>
 
 namespace StandardImport {
 
@@ -40,34 +44,48 @@ std::optional<double> ImportedPrice(CQZNDataBase &book, const char *column)
     return ParseAmount(Cell(book, column).trimmed(), AmountRule::Payment());
 }
 
-// Runs counted(book, recordset) for every row of the sheet and adds up the
-// rows it counted; kNotOpened when the sheet cannot be read.
-template <typename Counted>
-int CountRows(PFN_BUS_SEND busSend, const QString &path, const QString &sheet, Counted counted)
+// What a row came to.
+enum class RowOutcome { Counted, Skipped, Failed };
+
+// Runs row(book, recordset) for every row of the sheet in one transaction and
+// counts the rows it counted; kNotOpened when the sheet cannot be read,
+// kFailed (and nothing stored) when a row failed or the commit did.
+template <typename Row>
+int CountRows(PFN_BUS_SEND busSend, const QString &path, const QString &sheet, Row row)
 {
     CQZNDataBase book;
     if (!OpenSheet(book, path, sheet))
         return kNotOpened;
     CRecordsetLease recordset(busSend);
     if (!recordset)
-        return 0;
+        return kFailed;
+    CTransactionGuard transaction(recordset.Get());
+    if (!transaction.IsOpen())
+        return kFailed;
     int count = 0;
-    for (; !book.IsEOF(); book.MoveNext())
-        count += counted(book, recordset) ? 1 : 0;
-    return count;
+    for (; !book.IsEOF(); book.MoveNext()) {
+        switch (row(book, recordset)) {
+        case RowOutcome::Counted: ++count; break;
+        case RowOutcome::Skipped: break;
+        case RowOutcome::Failed: return kFailed;
+        }
+    }
+    return transaction.Commit() ? count : kFailed;
 }
 
 } // namespace
 
-int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &path, const QString &sheet,
-                const QString &categoryId, QStringList *refused)
+int StoreSheet(PFN_BUS_SEND busSend, int firstCode, const QString &path, const QString &sheet,
+               const QString &categoryId, QList<CStandardRecord *> &stored, QStringList *refused)
 {
+    const qsizetype before = refused ? refused->size() : 0;
+    QList<CStandardRecord *> made;
     int row = 1;   // the sheet's first row names the columns
-    return CountRows(busSend, path, sheet, [&](CQZNDataBase &book, CRecordsetLease &recordset) {
+    const int count = CountRows(busSend, path, sheet, [&](CQZNDataBase &book, CRecordsetLease &recordset) {
         ++row;
         const QString name = Cell(book, "项目名称");
         if (name.isEmpty())
-            return false;
+            return RowOutcome::Skipped;
         std::optional<double> prices[4];
         const char *priceColumns[4] = {"单价", "单价2", "单价3", "单价4"};
         for (int k = 0; k < 4; ++k) {
@@ -77,10 +95,10 @@ int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &
                     *refused << QStringLiteral("第%1行【%2】：%3“%4”不是正确的金额")
                                     .arg(row)
                                     .arg(name, QString::fromUtf8(priceColumns[k]), Cell(book, priceColumns[k]));
-                return false;
+                return RowOutcome::Skipped;
             }
         }
-        auto *record = new CStandardRecord;
+        auto record = std::make_unique<CStandardRecord>();
         QString id;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
         record->SetId(id);
@@ -95,37 +113,62 @@ int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &
         record->SetState(Cell(book, "说明"));
         record->SetNo(Cell(book, "编码"));
         record->SetAlias(Cell(book, "项目别名"));
-        record->SetCode(standards.GetNextStandardCode());
+        record->SetCode(firstCode + int(made.size()));
         record->SetCategory(categoryId);
         record->SetCanedit(0);
         if (!PriceListData::Insert(recordset.Get(), *record)) {
-            const QString why = SaveFailureText(busSend, record);
-            delete record;
+            // A value too long leaves its row out; any other failure the whole sheet.
+            const QString why = SaveFailureText(busSend, record.get());
+            if (!why.startsWith(QString::fromUtf8(SystemText::kTooLong)))
+                return RowOutcome::Failed;
             if (refused)
                 *refused << QStringLiteral("第%1行【%2】：%3").arg(row).arg(name, why);
-            return false;
+            return RowOutcome::Skipped;
         }
         // Columns the sheet leaves to the table's defaults, as the cache reads them.
         record->SetSection(QString());
         record->SetFinance(QString());
         record->SetDiscount(0);
         record->SetBStop(0);
-        standards.GetStandards().append(record);
-        return true;
+        made.append(record.release());
+        return RowOutcome::Counted;
     });
+    if (count < 0) {
+        qDeleteAll(made);
+        if (refused && count == kFailed)
+            refused->resize(before);
+        return count;
+    }
+    stored += made;
+    return count;
+}
+
+void Keep(CStandardCache &standards, const QList<CStandardRecord *> &stored)
+{
+    standards.GetStandards().append(stored);
+}
+
+int ImportSheet(PFN_BUS_SEND busSend, CStandardCache &standards, const QString &path, const QString &sheet,
+                const QString &categoryId, QStringList *refused)
+{
+    QList<CStandardRecord *> stored;
+    const int count = StoreSheet(busSend, standards.GetNextStandardCode(), path, sheet, categoryId, stored, refused);
+    Keep(standards, stored);
+    return count;
 }
 
 // The sheet names a standard by its 编码, which the import stores in No.
-// Every marked row counts, whatever its statement did.
+// Every marked row counts, whether or not a standard holds its code.
 int ApplyStopFlags(PFN_BUS_SEND busSend, const QString &path, const QString &sheet)
 {
     return CountRows(busSend, path, sheet, [](CQZNDataBase &book, CRecordsetLease &recordset) {
         if (Cell(book, "是否已停用").trimmed() != QStringLiteral("是"))
-            return false;
+            return RowOutcome::Skipped;
         const QString number = Cell(book, "编码").trimmed();
-        recordset.Execute(QStringLiteral("update standard set bStop=1 where No=%1 and section=''")
-                              .arg(SqlQuote(CTableRecord::StoredForm(number))));
-        return true;
+        return recordset.Execute(QStringLiteral("update standard set bStop=1 where No=%1 and section=''")
+                                     .arg(SqlQuote(CTableRecord::StoredForm(number))))
+                   ? RowOutcome::Counted
+                   : RowOutcome::Failed;
     });
 }
 

@@ -158,8 +158,12 @@ CChargeSave::Failure CChargeSave::RefusedValue(Failure failure, ChargeSaveInput 
 
 QString RefusedValueOr(PFN_BUS_SEND busSend, std::initializer_list<CTableRecord *> records, const QString &otherwise)
 {
+    return RefusedTextOr(SaveFailureText(busSend), records, otherwise);
+}
+
+QString RefusedTextOr(const QString &text, std::initializer_list<CTableRecord *> records, const QString &otherwise)
+{
     const QString tooLong = QString::fromUtf8(SystemText::kTooLong);
-    const QString text = SaveFailureText(busSend);
     if (!text.startsWith(tooLong))
         return otherwise;
     const QString column = text.mid(tooLong.size());

@@ -127,6 +127,9 @@ private:
 // that does not fit its column (the field by the caption of the first of the
 // save's records that has the column), else otherwise.
 QString RefusedValueOr(PFN_BUS_SEND busSend, std::initializer_list<CTableRecord *> records, const QString &otherwise);
+// The same for a failure text already taken (a wait's FailureText, with no
+// record given to the wait).
+QString RefusedTextOr(const QString &text, std::initializer_list<CTableRecord *> records, const QString &otherwise);
 
 // Recomputes the patient's charge_total row from his local receipts on the
 // given connection; false when a statement failed.

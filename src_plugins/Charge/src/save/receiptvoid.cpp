@@ -13,7 +13,9 @@
 
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 #include "transactionguard.h"
 
 #include <functional>
@@ -69,20 +71,29 @@ const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRul
     return nullptr;
 }
 
-bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules)
+bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules,
+                   QWidget *waitWindow)
 {
     CRecordsetLease lease(busSend);
-    if (!lease)
+    if (!lease) {
+        Tell(showMessages, SystemText::kOperationFailed);
         return false;
+    }
     IDbRecordset *rs = lease.Get();
+    // Asked before the statements: the patient module and the parameters
+    // answer on the interface thread. A receipt's patient never changes.
+    const QString patientName = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(receiptId))) > 0
+                                    ? ReceiptCopy::PatientName(busSend, lease.Field("client"))
+                                    : QString();
+    ChargeParameters parameters;
+    parameters.LoadNumbering(busSend);
     CReceiptNumberLock numberLock(rs);
     CReceiptRecord voided(rs);
     CReceiptRecord counter;
     ReceiptCopy::WrittenLines lines;
-    QString patientName;
     // The failure's message, or nullptr once committed; the transaction is
     // rolled back before the user sees the message.
-    const char *failure = [&]() -> const char * {
+    const auto store = [&]() -> const char * {
         // The numbering lock before any row, as a new receipt's save takes them.
         if (!numberLock.Acquire())
             return "保存作废单据出错!";
@@ -101,7 +112,6 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
             if (const char *refusal = VoidRefusal(rs, voided, *rules, true))
                 return refusal;
         }
-        patientName = ReceiptCopy::PatientName(busSend, voided.GetClient());
         QString counterId;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &counterId);
         if (!ReceiptCopy::WriteNegatedLines(rs, busSend, receiptId, counterId, lines)
@@ -115,8 +125,6 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         counter.SetId(counterId);
         counter.SetIscancel(1);
         counter.SetNote(QStringLiteral("原票据号：%1").arg(voided.GetFid()));
-        ChargeParameters parameters;
-        parameters.LoadNumbering(busSend);
         const std::optional<QString> number = CReceiptNumbering(busSend).MakeReceiptNo(parameters.code);
         if (!number)
             return "保存作废单据出错!";
@@ -140,10 +148,20 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
                                                NET_CHARGE_RECEIPT_CHANGED, rs)
                             && transaction.Commit();
         return stored ? nullptr : "保存作废单据出错!";
-    }();
+    };
+    const char *failure = nullptr;
+    QString busy;
+    if (waitWindow) {
+        CSaveWait wait(waitWindow, busSend);
+        if (!wait.Run([&] { return (failure = store()) == nullptr; }) && wait.ServerTrouble())
+            busy = wait.FailureText();
+    } else {
+        failure = store();
+    }
     if (failure) {
         numberLock.Release();
-        Tell(showMessages, failure);
+        if (showMessages)
+            ShowMessageBox(busy.isEmpty() ? QString::fromUtf8(failure) : busy, QString());
         return false;
     }
     ReceiptCopy::AnnounceLines(busSend, lines);

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class QWidget;
+
 class CReceiptRecord;
 
 // What a user's void is refused for; the repair pass that finishes voids
@@ -33,5 +35,8 @@ bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QStri
 
 // True when everything was stored and the card module handled the receipt.
 // Safe on the repair thread with showMessages false. With rules, the
-// refusals are checked again on the locked row.
-bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules = nullptr);
+// refusals are checked again on the locked row. With waitWindow the void's
+// statements run on a worker while that window stays painted, and a busy or
+// unreachable database is told.
+bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules = nullptr,
+                   QWidget *waitWindow = nullptr);

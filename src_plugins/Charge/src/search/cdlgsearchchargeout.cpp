@@ -11,6 +11,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
 
@@ -155,20 +156,26 @@ void CDlgSearchChargeOut::DeleteLast()
     if (ShowMessageBox(question, QStringLiteral("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
         != QMessageBox::Yes)
         return;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return;
     const QString note = question.section(QLatin1Char('('), 1).chopped(1);
+    const PFN_BUS_SEND busSend = m_busSend;
+    const QString cashier = m_shownCashier;
     const auto writeLog = [&](IDbRecordset *connection) {
-        return LogChargeChange(m_busSend, "删除", "出款记录", id, note, 0, connection);
+        return LogChargeChange(busSend, "删除", "出款记录", id, note, 0, connection);
     };
-    switch (ChargeOutSearchQueries::DeleteLatest(rs.Get(), m_shownCashier, id, writeLog)) {
+    // The page stays painted while the deletion waits for the server.
+    using ChargeOutSearchQueries::Deleted;
+    CSaveWait wait(this, busSend);
+    const Deleted deleted = wait.RunFor<Deleted>([&] {
+        CRecordsetLease rs(busSend);
+        return rs ? ChargeOutSearchQueries::DeleteLatest(rs.Get(), cashier, id, writeLog) : Deleted::Failed;
+    }, {Deleted::Failed});
+    switch (deleted) {
     case ChargeOutSearchQueries::Deleted::Done: break;
     case ChargeOutSearchQueries::Deleted::NotLatest:
         ShowMessageBox(QStringLiteral("该出款记录已不是最后一次出款，请重新查询！"), QStringLiteral("提示"));
         return;
     case ChargeOutSearchQueries::Deleted::Failed:
-        ShowWarning(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowWarning(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     ShowMessageBox(QStringLiteral("删除出款记录成功，您可以重新出款了"), QStringLiteral("提示"));

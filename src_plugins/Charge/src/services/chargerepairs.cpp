@@ -85,15 +85,16 @@ std::optional<TwoLeases> Borrow(PFN_BUS_SEND busSend)
     return leases;
 }
 
-// The bonus set with its log line in one transaction; told once stored.
-void StoreBonus(PFN_BUS_SEND busSend, CRecordsetLease &rs, CReceiptRecord &receipt, double used)
+// The bonus set with its log line in one transaction; its notice kept once stored.
+void StoreReceiptBonus(PFN_BUS_SEND busSend, CRecordsetLease &rs, CReceiptRecord &receipt, double used,
+                       QList<QByteArray> &mended)
 {
     const QString id = receipt.GetId();
     if (RunLogged(busSend, rs.Get(),
                   {QStringLiteral("update receipt set fact_bonus = %1 where id=%2").arg(QString::number(used, 'f', 6), SqlQuote(id))},
                   {{"修改", "收费单", id, QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(id),
                     NET_CHARGE_RECEIPT_CHANGED}}))
-        AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_CHANGED, ChargeNotices::ReceiptData(receipt));
+        mended << ChargeNotices::ReceiptData(receipt);
 }
 
 } // namespace
@@ -143,6 +144,20 @@ std::optional<int> RepairDuplicateIds(PFN_BUS_SEND busSend)
 
 Outcome RepairBonus(PFN_BUS_SEND busSend, const QString &patientId)
 {
+    QList<QByteArray> mended;
+    const Outcome outcome = StoreBonus(busSend, patientId, mended);
+    AnnounceBonus(busSend, mended);
+    return outcome;
+}
+
+void AnnounceBonus(PFN_BUS_SEND busSend, const QList<QByteArray> &mended)
+{
+    for (const QByteArray &notice : mended)
+        AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_CHANGED, notice);
+}
+
+Outcome StoreBonus(PFN_BUS_SEND busSend, const QString &patientId, QList<QByteArray> &mended)
+{
     std::optional<TwoLeases> leases = Borrow(busSend);
     if (!leases)
         return Outcome::NoConnection;
@@ -165,7 +180,7 @@ Outcome RepairBonus(PFN_BUS_SEND busSend, const QString &patientId)
         const double used = Amount(rs, "sum");
         if (std::fabs(receipt.GetFactBonus() - used) <= 0.0001 + 1e-9)
             continue;
-        StoreBonus(busSend, rs, receipt, used);
+        StoreReceiptBonus(busSend, rs, receipt, used, mended);
     }
     return Outcome::Done;
 }

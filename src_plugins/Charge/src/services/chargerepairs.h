@@ -5,6 +5,8 @@
 
 #include "bus.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -25,5 +27,9 @@ std::optional<int> RepairDuplicateIds(PFN_BUS_SEND busSend);
 // A member-card receipt's bonus money set to what its card operations used;
 // patientId "": every patient's. Each receipt with its log line in one transaction.
 Outcome RepairBonus(PFN_BUS_SEND busSend, const QString &patientId = QString());
+// The same without telling: each mended receipt's notice into mended, for
+// AnnounceBonus on the interface thread. Touches no widget.
+Outcome StoreBonus(PFN_BUS_SEND busSend, const QString &patientId, QList<QByteArray> &mended);
+void AnnounceBonus(PFN_BUS_SEND busSend, const QList<QByteArray> &mended);
 
 } // namespace ChargeRepairs

@@ -10,6 +10,7 @@
 
 #include "formatamount.h"
 #include "messagebox.h"
+#include "savewait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,9 +201,7 @@ void CConfigSys::OnAdjustStrict()
 {
     if (!AskYesNo(QStringLiteral("确定开始修复程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ChargeRepairs::Outcome outcome = ChargeRepairs::AdjustStrict(m_module.BusSend());
-    QApplication::restoreOverrideCursor();
+    const ChargeRepairs::Outcome outcome = RunRepair(ChargeRepairs::AdjustStrict);
     if (outcome == ChargeRepairs::Outcome::NoReceipts)
         ShowMessageBox(QStringLiteral("无收费单数据，无需修复！"), QString::fromUtf8(kSysConfigCaption));
     else if (outcome == ChargeRepairs::Outcome::Done)
@@ -213,7 +212,7 @@ void CConfigSys::OnAdjustDebt()
 {
     if (!AskYesNo(QStringLiteral("确定开始修复程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
-    if (ChargeRepairs::AdjustDebt(m_module.BusSend()) == ChargeRepairs::Outcome::Done)
+    if (RunRepair(ChargeRepairs::AdjustDebt) == ChargeRepairs::Outcome::Done)
         ShowMessageBox(QString::fromUtf8(kDone), QString::fromUtf8(kSysConfigCaption));
 }
 
@@ -221,13 +220,35 @@ void CConfigSys::OnRepairDuplicateIds()
 {
     if (!AskYesNo(QStringLiteral("确定开始修复id程序吗？会自动删除section不为空的记录"), QString::fromUtf8(kSysConfigCaption)))
         return;
-    if (const std::optional<int> repaired = ChargeRepairs::RepairDuplicateIds(m_module.BusSend()))
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    std::optional<int> repaired;
+    CSaveWait wait(this, busSend);
+    if (wait.Run([&] { return (repaired = ChargeRepairs::RepairDuplicateIds(busSend)).has_value(); }))
         ShowMessageBox(QStringLiteral("共计完成修复%1条记录！").arg(*repaired), QString::fromUtf8(kSysConfigCaption));
+    else
+        ShowMessageBox(wait.FailureText(), QString::fromUtf8(kSysConfigCaption));
+}
+
+// A repair run waits for the database off the interface thread; a run that
+// found no connection is told.
+ChargeRepairs::Outcome CConfigSys::RunRepair(const std::function<ChargeRepairs::Outcome(PFN_BUS_SEND)> &run)
+{
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    CSaveWait wait(this, busSend);
+    const ChargeRepairs::Outcome outcome =
+        wait.RunFor<ChargeRepairs::Outcome>([&] { return run(busSend); }, {ChargeRepairs::Outcome::NoConnection});
+    if (outcome == ChargeRepairs::Outcome::NoConnection)
+        ShowMessageBox(wait.FailureText(), QString::fromUtf8(kSysConfigCaption));
+    return outcome;
 }
 
 void CConfigSys::OnRepairBonus()
 {
     if (!AskYesNo(QStringLiteral("确定开始修复收费赠金程序吗？"), QString::fromUtf8(kSysConfigCaption)))
         return;
-    ChargeRepairs::RepairBonus(m_module.BusSend());
+    const PFN_BUS_SEND busSend = m_module.BusSend();
+    QList<QByteArray> mended;
+    if (RunRepair([&](PFN_BUS_SEND bus) { return ChargeRepairs::StoreBonus(bus, QString(), mended); })
+        == ChargeRepairs::Outcome::Done)
+        ChargeRepairs::AnnounceBonus(busSend, mended);
 }

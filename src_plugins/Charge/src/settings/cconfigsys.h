@@ -3,9 +3,12 @@
 // bring old charge data in line with strict charging.
 #pragma once
 
+#include "chargerepairs.h"
 #include "settingspage.h"
 
 #include <QMap>
+
+#include <functional>
 
 class CChargeModule;
 
@@ -28,6 +31,7 @@ public:
 private:
     bool IsTicked(int id) const;
     void Tick(int id, bool ticked);
+    ChargeRepairs::Outcome RunRepair(const std::function<ChargeRepairs::Outcome(PFN_BUS_SEND)> &run);
 
     CChargeModule &m_module;
     QMap<int, QWidget *> m_controls;
