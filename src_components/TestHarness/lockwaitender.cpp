@@ -3,6 +3,9 @@
 #include "savewait.h"
 #include "testdatabase.h"
 
+#include <QApplication>
+#include <QLabel>
+
 namespace {
 constexpr int kLockWaitTickMs = 50;
 }
@@ -11,6 +14,10 @@ CLockWaitEnder::CLockWaitEnder(CTestDatabase &db, int endAfterMs)
 {
     CSaveWait::SetDefaultTimes(100, endAfterMs / 2);
     QObject::connect(&m_timer, &QTimer::timeout, [this, &db, endAfterMs] {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (qobject_cast<QLabel *>(widget) && widget->objectName() == QLatin1String("savingNotice"))
+                m_noticeSeen = true;
+        }
         if (++m_ticks * kLockWaitTickMs >= endAfterMs)
             m_ended += db.EndLockWaits();
     });

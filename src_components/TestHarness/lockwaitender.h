@@ -2,7 +2,8 @@
 // made short, a timer on the interface thread counts its ticks (the window
 // stays alive while the save waits) and, once the save has waited a while,
 // ends the statements waiting for the lock as the server's lock-wait time-out
-// would. The usual wait times come back at the end.
+// would. The usual wait times come back at the end. It also notes whether the
+// save showed its "正在保存…" notice meanwhile.
 #pragma once
 
 #include <QTimer>
@@ -19,9 +20,11 @@ public:
     int Ticks() const { return m_ticks; }
     // Statements ended so far.
     int Ended() const { return m_ended; }
+    bool NoticeSeen() const { return m_noticeSeen; }
 
 private:
     QTimer m_timer;
     int m_ticks = 0;
     int m_ended = 0;
+    bool m_noticeSeen = false;
 };

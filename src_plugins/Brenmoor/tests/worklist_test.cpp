@@ -385,17 +385,13 @@ TEST_F(WorkListTest, AcceptOfAHeldRegistrationIsToldBusyAndTheNextOneWrites)
     ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
     ASSERT_TRUE(db.Exec(QStringLiteral("select id from patlog where id='%1' for update").arg(kRegistration)));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout,
-                     [&] { noticeSeen = noticeSeen || workSpace->findChild<QLabel *>(QStringLiteral("savingNotice")); });
-    look.start(20);
     {
         CLockWaitEnder ender(db);
         workSpace->DoRegistrationAction(kActionAccept);
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the accept";
+        noticeSeen = ender.NoticeSeen();
     }
-    look.stop();
     ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
     EXPECT_TRUE(noticeSeen);
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});

@@ -21,6 +21,7 @@
 #include "systemtexts.h"
 #include "testcapture.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -481,8 +482,10 @@ TEST_F(PriceListTest, CategoriesAreMadeRenamedAndRetyped)
     dialog->RunCategoryCommand(CDlgStandard::kNewCategory);
     QTreeWidgetItem *fresh = dialog->Tree()->currentItem();
     fresh->setText(0, QStringLiteral("嵌体"));
+    QCoreApplication::processEvents();   // stored once the editor has gone
     EXPECT_EQ(Column("select code,type,parent from category where name='嵌体'"), QStringList{"6:0:K1"});
     fresh->setText(0, QStringLiteral("嵌体修复"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(Value("select count(*) from category where name='嵌体修复' and parent='K1'"), QStringLiteral("1"));
 
     Select(*dialog, "预防");

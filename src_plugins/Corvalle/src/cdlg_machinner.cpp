@@ -6,6 +6,7 @@
 #include "labeldelegate.h"
 #include "plantrecord.h"
 
+#include "afterlabeledit.h"
 #include "messagebox.h"
 #include "savewait.h"
 #include "systemtexts.h"
@@ -304,17 +305,19 @@ void CDlg_Machinner::OnRename()
 
 void CDlg_Machinner::OnLabelEditEnded(std::optional<QString> text)
 {
-    QTreeWidgetItem *item = m_editing;
+    QTreeWidgetItem *edited = m_editing;
     m_editing = nullptr;
-    if (!item || item == m_top)
+    if (!edited || edited == m_top)
         return;
-    if (DOMAIN_ITEM *node = NodeOf(item)) {
-        // An emptied label is no name: the stored one stays.
-        if (text && !text->isEmpty())
-            RenameNode(item, node, *text);
-        return;
-    }
-    InsertNode(item, text);
+    AfterLabelEdit(m_tree, edited, [this, text](QTreeWidgetItem *item) {
+        if (DOMAIN_ITEM *node = NodeOf(item)) {
+            // An emptied label is no name: the stored one stays.
+            if (text && !text->isEmpty())
+                RenameNode(item, node, *text);
+            return;
+        }
+        InsertNode(item, text);
+    });
 }
 
 void CDlg_Machinner::RenameNode(QTreeWidgetItem *item, DOMAIN_ITEM *node, const QString &text)

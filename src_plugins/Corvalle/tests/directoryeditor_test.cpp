@@ -447,17 +447,13 @@ TEST_F(DirectoryEditorTest, ALockedOrganisationIsToldBusyThenStored)
         ASSERT_TRUE(db.Exec("select id from domain where id='O1' for update"));
         ASSERT_TRUE(db.Exec("select id from plant where id='O1' for update"));
         bool noticeSeen = false;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            noticeSeen = noticeSeen || dialog->findChild<QLabel *>(QStringLiteral("savingNotice"));
-        });
-        look.start(20);
         boxes.clear();
         {
             CLockWaitEnder ender(db);
             c.change();
             EXPECT_GE(ender.Ended(), 1);
             EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the change";
+            noticeSeen = ender.NoticeSeen();
         }
         ASSERT_TRUE(db.Exec("ROLLBACK"));
         EXPECT_TRUE(noticeSeen);

@@ -181,17 +181,13 @@ TEST_F(ReviewListTest, DeletingHeldRevisitsIsToldBusyAndTheNextTryDeletesThemAll
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_TRUE(db.Exec("SELECT id FROM review WHERE id='r3' FOR UPDATE"));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout,
-                     [&] { noticeSeen = noticeSeen || view.findChild<QLabel *>(QStringLiteral("savingNotice")); });
-    look.start(20);
     {
         CLockWaitEnder ender(db);
         view.OnDelete();
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+        noticeSeen = ender.NoticeSeen();
     }
-    look.stop();
     ASSERT_TRUE(db.Exec("ROLLBACK"));
     EXPECT_TRUE(noticeSeen);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));

@@ -447,17 +447,13 @@ TEST_F(SmsWindowsTest, DeletingHeldQueuedMessagesIsToldBusyAndTheNextTryDeletes)
     ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
     ASSERT_TRUE(db.Exec(QStringLiteral("select ID from notemsg where ID='m2' for update")));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout,
-                     [&] { noticeSeen = noticeSeen || view.findChild<QLabel *>(QStringLiteral("savingNotice")); });
-    look.start(20);
     {
         CLockWaitEnder ender(db);
         remove->click();
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+        noticeSeen = ender.NoticeSeen();
     }
-    look.stop();
     ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
     EXPECT_TRUE(noticeSeen);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));

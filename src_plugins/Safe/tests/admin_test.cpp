@@ -156,17 +156,13 @@ TEST_F(AdminTest, DeletingAHeldRoleIsToldBusyAndTheNextTryDeletes)
             ASSERT_TRUE(db->Exec("START TRANSACTION"));
             ASSERT_TRUE(db->Exec("select id from _SAFE_ROLE where id='ra' for update"));
             bool noticeSeen = false;
-            QTimer look;
-            QObject::connect(&look, &QTimer::timeout,
-                             [&] { noticeSeen = noticeSeen || d->findChild<QLabel *>(QStringLiteral("savingNotice")); });
-            look.start(20);
             {
                 CLockWaitEnder ender(*db);
                 Click(d, "删除");
                 EXPECT_GE(ender.Ended(), 1);
                 EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+                noticeSeen = ender.NoticeSeen();
             }
-            look.stop();
             ASSERT_TRUE(db->Exec("ROLLBACK"));
             EXPECT_TRUE(noticeSeen);
             ASSERT_FALSE(boxes.isEmpty());

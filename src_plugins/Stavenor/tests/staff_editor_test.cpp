@@ -233,17 +233,13 @@ TEST_F(StaffEditorTest, DeletingAHeldWorkerIsToldBusyAndTheNextTryDeletes)
     ASSERT_TRUE(db->Exec("START TRANSACTION"));
     ASSERT_TRUE(db->Exec("select id from worker where id='d1' for update"));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout,
-                     [&] { noticeSeen = noticeSeen || dialog->findChild<QLabel *>(QStringLiteral("savingNotice")); });
-    look.start(20);
     {
         CLockWaitEnder ender(*db);
         dialog->OnDelete();
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+        noticeSeen = ender.NoticeSeen();
     }
-    look.stop();
     ASSERT_TRUE(db->Exec("ROLLBACK"));
     EXPECT_TRUE(noticeSeen);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));

@@ -313,17 +313,13 @@ TEST_F(PurchaseWindowsTest, DeletingALockedOrderIsToldBusyAndTheNextOneDeletes)
     ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
     ASSERT_TRUE(db.Exec(QStringLiteral("select id from purchase where id='s0' for update")));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        noticeSeen = noticeSeen || form.findChild<QLabel *>(QStringLiteral("savingNotice"));
-    });
-    look.start(20);
     boxes.clear();
     {
         CLockWaitEnder ender(db);
         form.OnDelete();
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the deletion";
+        noticeSeen = ender.NoticeSeen();
     }
     ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
     EXPECT_TRUE(noticeSeen);

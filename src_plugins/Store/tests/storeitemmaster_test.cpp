@@ -564,16 +564,12 @@ TEST_F(CategoryTreeTest, EditsMeetingALockedCategoryAreToldBusyAndTheNextOneStor
         ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
         ASSERT_TRUE(db.Exec(QStringLiteral("select id from store_term where id='c2' for update")));
         bool noticeSeen = false;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            noticeSeen = noticeSeen || master.findChild<QLabel *>(QStringLiteral("savingNotice"));
-        });
-        look.start(20);
         {
             CLockWaitEnder ender(db);
             EXPECT_FALSE(c.edit());
             EXPECT_GE(ender.Ended(), 1);
             EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the edit";
+            noticeSeen = ender.NoticeSeen();
         }
         ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
         EXPECT_TRUE(noticeSeen);

@@ -242,17 +242,13 @@ TEST_F(CardLogTest, UpdateOfAHeldCardIsToldBusyAndTheNextOneWrites)
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_TRUE(db.Exec("select id from tessimorbase where id='c1' for update"));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout,
-                     [&] { noticeSeen = noticeSeen || dialog.findChild<QLabel *>(QStringLiteral("savingNotice")); });
-    look.start(20);
     {
         CLockWaitEnder ender(db);
         dialog.OnUpdateCard();
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the update";
+        noticeSeen = ender.NoticeSeen();
     }
-    look.stop();
     ASSERT_TRUE(db.Exec("ROLLBACK"));
     EXPECT_TRUE(noticeSeen);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kDatabaseBusy));

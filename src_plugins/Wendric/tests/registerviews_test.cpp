@@ -174,17 +174,13 @@ TEST_F(RegisterViewsTest, SavingAHeldEntryIsToldBusyAndTheNextSaveWrites)
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_TRUE(db.Exec("select id from disinfection where id='d1' for update"));
     bool noticeSeen = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout,
-                     [&] { noticeSeen = noticeSeen || view.findChild<QLabel *>(QStringLiteral("savingNotice")); });
-    look.start(20);
     {
         CLockWaitEnder ender(db);
         view.OnSave();
         EXPECT_GE(ender.Ended(), 1);
         EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the save";
+        noticeSeen = ender.NoticeSeen();
     }
-    look.stop();
     ASSERT_TRUE(db.Exec("ROLLBACK"));
     EXPECT_TRUE(noticeSeen);
     EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});

@@ -15,6 +15,7 @@
 #include "testdatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
 #include <QStandardPaths>
@@ -566,6 +567,7 @@ public:
         return m_stored;
     }
     bool Connected() const { return m_connected; }
+    int StoredCount() const { return m_count; }
 
 private:
     void Write(const QByteArray &database)
@@ -577,8 +579,10 @@ private:
                       != nullptr;
         for (int id = 1000; m_connected && !m_stop; ++id) {
             const QByteArray sql = "INSERT INTO charge VALUES (" + QByteArray::number(id) + ", 9.99)";
-            if (mysql_query(handle, sql.constData()) == 0)
+            if (mysql_query(handle, sql.constData()) == 0) {
                 m_stored << id;
+                ++m_count;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         mysql_close(handle);
@@ -587,6 +591,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_connected{false};
+    std::atomic<int> m_count{0};
     QList<int> m_stored;
 };
 
@@ -608,8 +613,13 @@ TEST_F(BackupJobs, RestoreLosesNoRowADeskWasToldWasStored)
         ASSERT_TRUE(standIn.IsReady());
         DeskWriter desk(m_db.Name());
         const BackupJobResult result = Restore(source);
-        // The desk goes on storing after the restore has ended.
-        QThread::msleep(300);
+        // The desk goes on storing after the restore has ended (on a loaded
+        // machine its next rows may take a while).
+        const int storedDuringRestore = desk.StoredCount();
+        QElapsedTimer afterRestore;
+        afterRestore.start();
+        while (desk.StoredCount() < storedDuringRestore + 3 && afterRestore.elapsed() < 20000)
+            QThread::msleep(50);
         const QList<int> stored = desk.Stop();
         ASSERT_TRUE(desk.Connected());
         EXPECT_EQ(result.message, rollBack ? QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(Scratch())

@@ -11,6 +11,7 @@
 #include "standardrecord.h"
 #include "waitedwrite.h"
 
+#include "afterlabeledit.h"
 #include "chainbranches.h"
 #include "checkright.h"
 #include "formatamount.h"
@@ -194,7 +195,9 @@ void CDlgStandard::BuildControls()
     connect(static_cast<QComboBox *>(Control(2041)), &QComboBox::currentIndexChanged, this,
             &CDlgStandard::OnBranchChanged);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this] { LoadStandards(); });
-    connect(m_tree, &QTreeWidget::itemChanged, this, &CDlgStandard::OnLabelEdited);
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
+        AfterLabelEdit(m_tree, item, [this](QTreeWidgetItem *edited) { OnLabelEdited(edited); });
+    });
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &CDlgStandard::ShowCategoryMenu);
     connect(static_cast<QCheckBox *>(Control(2186)), &QCheckBox::toggled, this, &CDlgStandard::OnShowStopped);
     connect(static_cast<QLineEdit *>(Control(1003)), &QLineEdit::textChanged, this, [this] { LoadStandards(); });

@@ -5,6 +5,7 @@
 #include "labcatalogue.h"
 #include "tasktermrecord.h"
 
+#include "afterlabeledit.h"
 #include "columnlimits.h"
 #include "formatamount.h"
 #include "gridctrl.h"
@@ -273,12 +274,16 @@ void CDlg_Class::Rename()
 
 void CDlg_Class::OnEditorClosed(bool committed)
 {
-    QTreeWidgetItem *item = m_editing;
+    QTreeWidgetItem *edited = m_editing;
     m_editing = nullptr;
-    if (!item)
+    m_committed = false;
+    if (!edited)
         return;
-    if (!EndLabelEdit(item, item->text(0), !committed))
-        item->setText(0, m_textBeforeEdit);
+    const QString before = m_textBeforeEdit;
+    AfterLabelEdit(m_tree, edited, [this, committed, before](QTreeWidgetItem *item) {
+        if (!EndLabelEdit(item, item->text(0), !committed))
+            item->setText(0, before);
+    });
 }
 
 bool CDlg_Class::EndLabelEdit(QTreeWidgetItem *item, const QString &text, bool cancelled)

@@ -4,6 +4,7 @@
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 
+#include "afterlabeledit.h"
 #include "messagebox.h"
 #include "phrasedata.h"
 #include "savewait.h"
@@ -51,8 +52,9 @@ CPhraseTree::CPhraseTree(CTreatmentCache &cache, const QString &rootCaption, QWi
     connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this](QWidget *) {
         const bool cancelled = !m_edited;
         m_edited = false;
-        if (QTreeWidgetItem *item = currentItem())
-            EndLabelEdit(item, m_editText, cancelled);
+        const QString text = m_editText;
+        AfterLabelEdit(this, currentItem(),
+                       [this, text, cancelled](QTreeWidgetItem *item) { EndLabelEdit(item, text, cancelled); });
     });
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { emit contextChanged(); });
 }

@@ -5,6 +5,7 @@
 // the interface thread, so a locked table leaves the window painted.
 #include "cdlg_store_code.h"
 
+#include "afterlabeledit.h"
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "nettleby.h"
@@ -72,15 +73,6 @@ QIcon CategoryIcon(bool topLevel, bool hidden, bool prescription)
     return QIcon(pixmap);
 }
 
-bool InTree(QTreeWidget *tree, const QTreeWidgetItem *node)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if (*it == node)
-            return true;
-    }
-    return false;
-}
-
 bool IsBelow(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor)
 {
     for (const QTreeWidgetItem *at = node; at; at = at->parent()) {
@@ -122,12 +114,10 @@ void CDlg_Store_Code::SetUpTreeEditing()
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this, delegate] {
         QTreeWidgetItem *node = m_tree->currentItem();
         const std::optional<QString> typed = delegate->TakeTyped();
-        QTimer::singleShot(0, this, [this, node, typed] {
-            if (!InTree(m_tree, node))
-                return;
+        AfterLabelEdit(m_tree, node, [this, typed](QTreeWidgetItem *edited) {
             if (typed)
-                AcceptLabel(node, *typed);
-            LabelEditClosed(node);
+                AcceptLabel(edited, *typed);
+            LabelEditClosed(edited);
         });
     });
     m_tree->setEditTriggers(QAbstractItemView::EditKeyPressed);
