@@ -4,6 +4,7 @@
 #include "labcatalogue.h"
 #include "labschema.h"
 
+#include "logintransaction.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "settingspage.h"
@@ -44,7 +45,9 @@ void LabTest::Start(bool withModule)
                 *BusArgB<PM_ORG_GET_NAME>(b) = item.name;
     });
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-        const LOG_RECORD *log = BusArgA<PM_LOG_WRITE>(a);
+        LOG_RECORD *log = BusArgA<PM_LOG_WRITE>(a);
+        if (log->token != 0 && !LogLineInTransaction(log))
+            return;
         logs << QStringLiteral("%1 %2 %3 %4 %5").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                                      QString::fromUtf8(log->objId)).arg(log->token).arg(QString::fromUtf8(log->note));
     });

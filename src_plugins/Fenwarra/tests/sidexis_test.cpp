@@ -6,6 +6,7 @@
 
 #include "cdlgslida.h"
 #include "devicereceiverwnd.h"
+#include "logintransaction.h"
 #include "sidexisexchange.h"
 #include "slidamailbox.h"
 #include "trace.h"
@@ -119,7 +120,11 @@ protected:
             stickies << QString::fromUtf8(BusArgA<PM_UI_NOTIFY_STICKY>(a));
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const LOG_RECORD *log = BusArgA<PM_LOG_WRITE>(a);
+            LOG_RECORD *log = BusArgA<PM_LOG_WRITE>(a);
+            if (refuseLogs)
+                log->objId = nullptr;
+            if (refuseLogs || !LogLineInTransaction(log))
+                return;
             logs << QStringLiteral("%1 %2 %3 %4").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                                       QString::fromUtf8(log->objId)).arg(log->token);
         });
@@ -173,6 +178,7 @@ protected:
     QString mailbox;
     QStringList stickies;
     QStringList logs;
+    bool refuseLogs = false;   // the log module fails every write
     int dialogs = 0;
 };
 
@@ -475,9 +481,11 @@ TEST_F(SidexisTest, AnAnnouncedPatientIsCreatedOnlyWhenAllowedAndNew)
         const char *name;
         int patients;   // rows after the record
         int answers;    // N records in the command file
+        bool refuseLog = false;
     } cases[] = {
         {false, "新人甲", 1, 0},
         {true, "王小明", 1, 0},   // same name, sex and birth date: there already
+        {true, "新人丁", 1, 0, true},   // its log line not written: no patient without it
         {true, "新人乙", 2, 1},
     };
     for (const Case &c : cases) {
@@ -486,6 +494,8 @@ TEST_F(SidexisTest, AnAnnouncedPatientIsCreatedOnlyWhenAllowedAndNew)
         db.Exec("DELETE FROM patient");
         logs.clear();
         fakes.sent.clear();
+        sidexisTraces.clear();
+        refuseLogs = c.refuseLog;
         WriteAllTo(commandFile, QByteArray());
         AddPatient(QStringLiteral("p1"), QStringLiteral("王小明"), QStringLiteral("男"), QStringLiteral("19900102"), QStringLiteral("A123"));
         StartSidexis(c.receiveNew);
@@ -496,6 +506,8 @@ TEST_F(SidexisTest, AnAnnouncedPatientIsCreatedOnlyWhenAllowedAndNew)
         ASSERT_EQ(answers.size(), c.answers);
         if (c.answers == 0) {
             EXPECT_TRUE(fakes.sent.isEmpty());
+            EXPECT_TRUE(logs.isEmpty());
+            EXPECT_EQ(sidexisTraces.filter(QStringLiteral("not stored")).size(), c.refuseLog ? 1 : 0);
             continue;
         }
         const QStringList row = db.Rows(QStringLiteral("SELECT id, spell, sex, birthdaydate, note FROM patient WHERE name = '%1'")

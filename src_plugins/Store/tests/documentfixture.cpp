@@ -2,6 +2,7 @@
 #include "documentfixture.h"
 
 #include "documentwindows.h"
+#include "logintransaction.h"
 
 void StoreDocumentTest::SetUp()
 {
@@ -24,8 +25,13 @@ void StoreDocumentTest::SetUp()
     });
     bus.AddHandler(PM_USER_GET_ID, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = userId; });
     bus.AddHandler(PM_STAFF_GET_SCOPE_CONDITION, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = scope; });
+    // A line with a token goes to the head office: it counts only inside its save's transaction.
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-        const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+        auto *log = reinterpret_cast<LOG_RECORD *>(a);
+        if (refuseLogs)
+            log->objId = nullptr;
+        if (refuseLogs || (log->token != 0 && !LogLineInTransaction(log)))
+            return;
         logs << QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj), QString::fromUtf8(log->note));
     });
     // 耗材 > 敷料; 药品; a hidden category; not the table's first category.

@@ -22,6 +22,7 @@ protected:
 
     CStoreCache cache{&CTestBus::BusSend};
     QStringList logs;       // "oper obj note"
+    bool refuseLogs = false;   // the log module fails every write
     QString userId = QStringLiteral("u1");
     QString scope;          // PM_STAFF_GET_SCOPE_CONDITION's answer
 };

@@ -7,6 +7,7 @@
 #include "cdlg_store_operate.h"
 #include "cformprescription.h"
 #include "gridctrl.h"
+#include "logintransaction.h"
 #include "messagebox.h"
 #include "storecache.h"
 #include "xmldomopt.h"
@@ -51,8 +52,11 @@ protected:
             requests << texts.join(QLatin1Char('|'));
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
-            logs << QString::fromUtf8(log->obj) + QLatin1Char(' ') + QString::fromUtf8(log->note);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (refuseLogs)
+                log->objId = nullptr;
+            else if (LogLineInTransaction(log))
+                logs << QString::fromUtf8(log->obj) + QLatin1Char(' ') + QString::fromUtf8(log->note);
         });
         fakes.heldRights = {934};
         fakes.staffNames[QStringLiteral("d1")] = QStringLiteral("王医生");
@@ -128,6 +132,7 @@ protected:
     int32_t ownerMayChange = 1;
     std::optional<bool> paid;
     QStringList logs, requests, paidAsked;
+    bool refuseLogs = false;   // the log module fails every write
 };
 
 TEST_F(PrescriptionViewTest, ListsTheCurrentPatientsPrescriptionsAndTheLinesOfThePickedOne)
@@ -236,18 +241,32 @@ TEST_F(PrescriptionViewTest, DeletionTakesLinesAndUseRowsInOneTransactionAndIsAn
 {
     parameters[QStringLiteral("UseSmallInPres")] = QStringLiteral("1");
     CFormPrescription &form = Open();
-    // A failing line deletion keeps the header too.
-    ASSERT_TRUE(db.Exec(QStringLiteral("create trigger keep_lines before delete on prescription_detail for each row "
-                                       "signal sqlstate '45000' set message_text='kept'")));
     Pick(QStringLiteral("000007"));
-    form.OnDelete();
-    EXPECT_EQ(boxes, (QStringList{"确实要删除处方记录 000007 ?", "操作不成功！"}));
-    EXPECT_EQ(Value(QStringLiteral("select (select count(*) from prescription where id='rx1')*10 + "
-                                   "(select count(*) from resUse where id='u1')")),
-              QStringLiteral("11"));
-    EXPECT_TRUE(fakes.sent.isEmpty());
+    // A failing line deletion, or a log line that is not written, keeps the header too.
+    const struct {
+        const char *name;
+        const char *setUp, *tearDown;
+        bool refuseLog;
+    } failures[] = {
+        {"line deletion", "create trigger keep_lines before delete on prescription_detail for each row "
+                          "signal sqlstate '45000' set message_text='kept'",
+         "drop trigger keep_lines", false},
+        {"log line", "select 1", "select 1", true},
+    };
+    for (const auto &f : failures) {
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(f.setUp)));
+        refuseLogs = f.refuseLog;
+        boxes.clear();
+        form.OnDelete();
+        EXPECT_EQ(boxes, (QStringList{"确实要删除处方记录 000007 ?", "操作不成功！"})) << f.name;
+        EXPECT_EQ(Value(QStringLiteral("select (select count(*) from prescription where id='rx1')*10 + "
+                                       "(select count(*) from resUse where id='u1')")),
+                  QStringLiteral("11")) << f.name;
+        EXPECT_TRUE(fakes.sent.isEmpty()) << f.name;
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(f.tearDown)));
+        refuseLogs = false;
+    }
 
-    ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger keep_lines")));
     boxes.clear();
     form.OnDelete();
     EXPECT_EQ(boxes, (QStringList{"确实要删除处方记录 000007 ?", "操作成功！"}));

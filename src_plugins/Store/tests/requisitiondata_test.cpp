@@ -6,6 +6,7 @@
 #include "requisitiondata.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -27,14 +28,14 @@ TEST_F(RequisitionDataTest, NewRequisitionsAreNumberedAfterTheLargestOfThisBranc
 {
     const QList<Line> lines = {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QStringLiteral("10cm"), QStringLiteral("包"), 2}};
     CRequisitionRecord first = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QStringLiteral("急用"));
-    ASSERT_EQ(Save(&CTestBus::BusSend, first, lines, {}), Saved::Saved);
+    ASSERT_EQ(Save(&CTestBus::BusSend, first, lines, {}, QStringLiteral("申领")), Saved::Saved);
     EXPECT_EQ(first.GetNumber(), QStringLiteral("000001"));
     EXPECT_EQ(first.GetId().size(), 32);
 
     // Another branch's larger number does not count.
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into requisition(id,number,note,section) values('other','000050','','b2')")));
     CRequisitionRecord second = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 10:00:00"), QString());
-    ASSERT_EQ(Save(&CTestBus::BusSend, second, lines, {}), Saved::Saved);
+    ASSERT_EQ(Save(&CTestBus::BusSend, second, lines, {}, QStringLiteral("申领")), Saved::Saved);
     EXPECT_EQ(second.GetNumber(), QStringLiteral("000002"));
 
     EXPECT_EQ(db.Rows(QStringLiteral("select number,claimant,date,note,state,checker,type from requisition where id='%1'").arg(first.GetId())),
@@ -53,7 +54,7 @@ TEST_F(RequisitionDataTest, DesksSavingNewOnesAtOnceGetNumbersOfTheirOwn)
     auto desk = [&] {
         for (int i = 0; i < kPerDesk; ++i) {
             CRequisitionRecord record = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QString());
-            if (Save(&CTestBus::BusSend, record, lines, {}) == Saved::Saved)
+            if (Save(&CTestBus::BusSend, record, lines, {}, QString()) == Saved::Saved)
                 ++saved;
         }
     };
@@ -87,7 +88,7 @@ TEST_F(RequisitionDataTest, SavingAStoredRequisitionWritesOnlyWhatChangedAndKeep
     lines.append({QString(), QStringLiteral("i2"), QStringLiteral("棉签"), QString(), QStringLiteral("支"), 4});
     record.SetClaimant(QStringLiteral("n2"));
     record.SetNote(QStringLiteral("改"));
-    ASSERT_EQ(Save(&CTestBus::BusSend, record, lines, {QStringLiteral("gone")}), Saved::Saved);
+    ASSERT_EQ(Save(&CTestBus::BusSend, record, lines, {QStringLiteral("gone")}, QString()), Saved::Saved);
 
     EXPECT_EQ(db.Rows(QStringLiteral("select number,claimant,note,checker from requisition where id='q1'")),
               (QList<QStringList>{{"000007", "n2", "改", "x"}}));
@@ -104,15 +105,15 @@ TEST_F(RequisitionDataTest, NothingIsSavedForAReviewedOrVanishedRequisitionOrWhe
     record.SetId(QStringLiteral("q1"));
     record.SetNote(QStringLiteral("改"));
     const QList<Line> lines = {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QString(), QString(), 1}};
-    EXPECT_EQ(Save(&CTestBus::BusSend, record, lines, {}), Saved::Reviewed);
+    EXPECT_EQ(Save(&CTestBus::BusSend, record, lines, {}, QStringLiteral("申领")), Saved::Reviewed);
     record.SetId(QStringLiteral("nothing"));
-    EXPECT_EQ(Save(&CTestBus::BusSend, record, lines, {}), Saved::Missing);
+    EXPECT_EQ(Save(&CTestBus::BusSend, record, lines, {}, QStringLiteral("申领")), Saved::Missing);
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from requisition_detail")), QStringLiteral("0"));
     EXPECT_EQ(db.Value(QStringLiteral("select note from requisition where id='q1'")), QString());
 
     ASSERT_TRUE(db.Exec(QStringLiteral("drop table requisition_detail")));
     CRequisitionRecord fresh = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QString());
-    EXPECT_EQ(Save(&CTestBus::BusSend, fresh, lines, {}), Saved::Failed);
+    EXPECT_EQ(Save(&CTestBus::BusSend, fresh, lines, {}, QStringLiteral("申领")), Saved::Failed);
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from requisition")), QStringLiteral("1"));
     EXPECT_TRUE(fresh.GetId().isEmpty());
 }
@@ -124,19 +125,69 @@ TEST_F(RequisitionDataTest, OnlyANewRequisitionIsReviewedOrDeleted)
     AddDetail(QStringLiteral("d1"), QStringLiteral("q1"), QStringLiteral("i1"), 1);
     AddDetail(QStringLiteral("d2"), QStringLiteral("q2"), QStringLiteral("i1"), 1);
 
-    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kApproved, QStringLiteral("u1"), QStringLiteral("2026-03-02 10:00:00")),
+    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kApproved, QStringLiteral("u1"), QStringLiteral("2026-03-02 10:00:00"),
+                     QStringLiteral("审核通过")),
               Saved::Saved);
     // A second reviewer, or the stock issue meanwhile, is not overwritten.
-    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kRejected, QStringLiteral("u2"), QStringLiteral("2026-03-02 11:00:00")),
+    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kRejected, QStringLiteral("u2"), QStringLiteral("2026-03-02 11:00:00"),
+                     QStringLiteral("审核不通过")),
               Saved::Reviewed);
     EXPECT_EQ(db.Rows(QStringLiteral("select state,checker,lastdate from requisition where id='q1'")),
               (QList<QStringList>{{"1", "u1", "2026-03-02 10:00:00"}}));
 
-    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("q1")), Deleted::Reviewed);
-    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("nothing")), Deleted::Missing);
-    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("q2")), Deleted::Deleted);
+    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("q1"), QStringLiteral("删除")), Deleted::Reviewed);
+    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("nothing"), QStringLiteral("删除")), Deleted::Missing);
+    EXPECT_EQ(Delete(&CTestBus::BusSend, QStringLiteral("q2"), QStringLiteral("删除")), Deleted::Deleted);
+    // Only the changes made leave a line, each inside its transaction.
+    EXPECT_EQ(logs, (QStringList{"修改 申领单 审核通过", "删除 申领单 删除"}));
     EXPECT_EQ(db.Rows(QStringLiteral("select id from requisition")), QList<QStringList>{{"q1"}});
     EXPECT_EQ(db.Rows(QStringLiteral("select id from requisition_detail")), QList<QStringList>{{"d1"}});
+}
+
+// The log module failing: the change is not made, and the next try stores
+// both the rows and their line.
+TEST_F(RequisitionDataTest, AChangeWhoseLogLineIsRefusedIsNotMade)
+{
+    AddRequisition(QStringLiteral("q1"), QStringLiteral("000001"), kNew, QStringLiteral("2026-03-01 08:00:00"));
+    AddDetail(QStringLiteral("d1"), QStringLiteral("q1"), QStringLiteral("i1"), 1);
+    AddRequisition(QStringLiteral("q2"), QStringLiteral("000002"), kNew, QStringLiteral("2026-03-01 08:00:00"));
+    const QString snapshot = QStringLiteral("select concat_ws('|',id,number,state,checker,note) from requisition "
+                                            "union all select concat_ws('|',id,requisition,quantity) from requisition_detail");
+    const struct {
+        const char *name;
+        std::function<bool()> change;   // true when made
+        const char *line;
+    } cases[] = {
+        {"new", [] {
+             CRequisitionRecord record = NewHeader(QStringLiteral("n1"), QStringLiteral("2026-03-02 09:00:00"), QString());
+             return Save(&CTestBus::BusSend, record, {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QString(), QString(), 1}},
+                         {}, QStringLiteral("申领")) == Saved::Saved;
+         }, "新增 申领单 申领"},
+        {"stored", [] {
+             CRequisitionRecord record;
+             QList<Line> stored;
+             Load(&CTestBus::BusSend, QStringLiteral("q1"), record, &stored);
+             record.SetNote(QStringLiteral("改"));
+             return Save(&CTestBus::BusSend, record, stored, {}, QStringLiteral("改")) == Saved::Saved;
+         }, "修改 申领单 改"},
+        {"review", [] {
+             return Review(&CTestBus::BusSend, QStringLiteral("q1"), kApproved, QStringLiteral("u1"),
+                           QStringLiteral("2026-03-02 10:00:00"), QStringLiteral("审核通过")) == Saved::Saved;
+         }, "修改 申领单 审核通过"},
+        {"delete", [] { return Delete(&CTestBus::BusSend, QStringLiteral("q2"), QStringLiteral("删除")) == Deleted::Deleted; },
+         "删除 申领单 删除"},
+    };
+    for (const auto &c : cases) {
+        const QList<QStringList> before = db.Rows(snapshot);
+        logs.clear();
+        refuseLogs = true;
+        EXPECT_FALSE(c.change()) << c.name;
+        EXPECT_EQ(db.Rows(snapshot), before) << c.name;
+        refuseLogs = false;
+        EXPECT_TRUE(c.change()) << c.name;
+        EXPECT_NE(db.Rows(snapshot), before) << c.name;
+        EXPECT_EQ(logs, QStringList{QString::fromUtf8(c.line)}) << c.name;
+    }
 }
 
 TEST_F(RequisitionDataTest, ListTakesWholeDaysOneStateAndTheScope)

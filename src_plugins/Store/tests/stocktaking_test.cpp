@@ -36,7 +36,9 @@ protected:
         });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = QStringLiteral("u1"); });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            logs << QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->note);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (log->token == 0 || LogLineInTransaction(log))
+                logs << QString::fromUtf8(log->note);
         });
         ASSERT_TRUE(db.Exec(QStringLiteral("insert into store_term(id,code,name,parent,state) values('c1',5,'耗材','',0)")));
     }

@@ -7,6 +7,7 @@
 #include "gridctrl.h"
 #include "layoutcheck.h"
 #include "lockwaitender.h"
+#include "logintransaction.h"
 #include "messagebox.h"
 #include "storecache.h"
 #include "systemtexts.h"
@@ -466,7 +467,9 @@ TEST_F(StoreDialogTest, PrescriptionLinesAreAddedEditedAndSaved)
     });
     QStringList logs;
     bus.AddHandler(PM_LOG_WRITE, [&](intptr_t a, intptr_t) {
-        logs << QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->obj);
+        auto *log = reinterpret_cast<LOG_RECORD *>(a);
+        if (log->token == 0 || LogLineInTransaction(log))
+            logs << QString::fromUtf8(log->obj);
     });
     auto dialog = Open(STOCK_OP_PRESCRIPTION);
     ASSERT_TRUE(opened);

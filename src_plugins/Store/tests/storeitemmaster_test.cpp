@@ -6,6 +6,7 @@
 #include "cdlgbatch.h"
 #include "gridctrl.h"
 #include "lockwaitender.h"
+#include "logintransaction.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "pindlow.h"
@@ -50,8 +51,11 @@ protected:
             return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
-            logs << QString::fromUtf8(log->oper) + QLatin1Char(' ') + QString::fromUtf8(log->obj);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (refuseLogs)
+                log->objId = nullptr;
+            else if (LogLineInTransaction(log))
+                logs << QString::fromUtf8(log->oper) + QLatin1Char(' ') + QString::fromUtf8(log->obj);
         });
         fakes.heldRights = {420, kRightDeleteItem, 435};
         // Only the test's own categories.
@@ -106,6 +110,7 @@ protected:
     CStoreNetWindow *open = nullptr;
     std::unique_ptr<CDlg_Store_Code> dialog;
     QStringList boxes, logs;
+    bool refuseLogs = false;   // the log module fails every write
     std::vector<std::pair<QString, QMessageBox::StandardButton>> answers;
 };
 
@@ -263,6 +268,60 @@ TEST_F(ItemMasterTest, DeleteRespectsStockLimitsAndRights)
         EXPECT_EQ(SentCodes(), QList<uint16_t>{NET_STOCK_ITEM_DELETED});
         EXPECT_EQ(logs, QStringList{"删除 库存物品"});
         EXPECT_FALSE(master.CurrentItem());
+    }
+}
+
+// The log module failing: the item is neither added, changed nor deleted,
+// nothing is announced, and the next try stores the change with its line.
+TEST_F(ItemMasterTest, AnItemChangeWhoseLogLineFailsIsNotMade)
+{
+    Item(QStringLiteral("i1"), QStringLiteral("纱布"));
+    Item(QStringLiteral("i2"), QStringLiteral("棉球"));
+    const QString snapshot = QStringLiteral("select concat_ws('|',id,name) from resCode order by id");
+    const struct {
+        const char *name;
+        std::function<void(CDlg_Store_Code &)> change;
+        const char *line;
+    } cases[] = {
+        {"new", [this](CDlg_Store_Code &master) {
+             master.OnNewItem();
+             master.NameEdit()->setText(QStringLiteral("绷带"));
+             ASSERT_TRUE(master.SelectBoxCategory(QStringLiteral("c1")));
+             master.OnSave();
+         }, "新增 库存物品"},
+        {"change", [this](CDlg_Store_Code &master) {
+             Choose(QStringLiteral("纱布"));
+             master.NameEdit()->setText(QStringLiteral("无菌纱布"));
+             master.OnSave();
+         }, "修改 库存物品"},
+        {"delete", [this](CDlg_Store_Code &master) {
+             Choose(QStringLiteral("棉球"));
+             master.OnDeleteItem();
+         }, "删除 库存物品"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QStringList> before = db.Rows(snapshot);
+        for (const bool refuse : {true, false}) {
+            cache.GetItemCache(true, true);
+            refuseLogs = refuse;
+            fakes.sent.clear();
+            logs.clear();
+            boxes.clear();
+            CDlg_Store_Code &master = Open();
+            master.SelectCategoryNode(master.RootNode());
+            c.change(master);
+            dialog.reset();
+            if (refuse) {
+                EXPECT_EQ(db.Rows(snapshot), before);
+                EXPECT_FALSE(boxes.isEmpty());
+                EXPECT_TRUE(fakes.sent.isEmpty());
+            } else {
+                EXPECT_NE(db.Rows(snapshot), before);
+                EXPECT_EQ(logs, QStringList{QString::fromUtf8(c.line)});
+                EXPECT_EQ(fakes.sent.size(), 1);
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "batchnumbers.h"
 #include "cdlgbatchstart.h"
+#include "logintransaction.h"
 #include "plancache.h"
 
 #include <QComboBox>
@@ -19,8 +20,9 @@ protected:
         CardTest::SetUp();
         AddPlan("gold", "金卡", 10, 90);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
-            logs << QString::fromUtf8(record->note);
+            LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+            if (record->token == 0 || LogLineInTransaction(record))
+                logs << QString::fromUtf8(record->note);
         });
     }
 

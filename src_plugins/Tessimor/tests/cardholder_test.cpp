@@ -4,6 +4,7 @@
 
 #include "cardpassword.h"
 #include "cdlgstart.h"
+#include "logintransaction.h"
 #include "pindlow.h"
 #include "plancache.h"
 
@@ -39,8 +40,9 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_MOBILE, answer(2));
         bus.AddHandler(PM_PATIENT_GET_PHONE, answer(3));
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
-            logs << QStringLiteral("%1|%2").arg(QString::fromUtf8(record->obj)).arg(record->token, 0, 16);
+            LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+            if (record->token == 0 || LogLineInTransaction(record))
+                logs << QStringLiteral("%1|%2").arg(QString::fromUtf8(record->obj)).arg(record->token, 0, 16);
         });
     }
 

@@ -11,6 +11,7 @@
 #include "cview1.h"
 #include "gridctrl.h"
 #include "lockwaitender.h"
+#include "logintransaction.h"
 #include "systemtexts.h"
 #include "plancache.h"
 #include "recordsetlease.h"
@@ -40,9 +41,10 @@ protected:
         AddPlan("gold", "金卡", 10, 90);
         AddCard("c1", "M0001", "p1", "gold", 50);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
-            logs << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(record->oper), QString::fromUtf8(record->note))
-                        .arg(record->token);
+            LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+            if (record->token == 0 || LogLineInTransaction(record))
+                logs << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(record->oper), QString::fromUtf8(record->note))
+                            .arg(record->token);
         });
         bus.AddHandler(PM_CHARGE_LIST_PAYMENT_METHODS, [this](intptr_t, intptr_t b) {
             for (PAY_METHOD &method : methods)

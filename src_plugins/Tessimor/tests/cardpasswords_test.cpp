@@ -8,6 +8,7 @@
 #include "cardpassword.h"
 #include "cdlgoper.h"
 #include "cdlgstart.h"
+#include "logintransaction.h"
 #include "plancache.h"
 
 #include <QLineEdit>
@@ -21,8 +22,9 @@ protected:
         CardTest::SetUp();
         AddPlan("gold", "金卡", 10, 90);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            const LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
-            logNotes << QString::fromUtf8(record->note ? record->note : "");
+            LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+            if (record->token == 0 || LogLineInTransaction(record))
+                logNotes << QString::fromUtf8(record->note ? record->note : "");
         });
     }
 

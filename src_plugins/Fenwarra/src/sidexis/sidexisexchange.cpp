@@ -9,10 +9,12 @@
 #include "devicesettings.h"
 #include "slidamailbox.h"
 
+#include "logline.h"
 #include "messagebox.h"
 #include "olbrecht.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 #include "trace.h"
 
 #include <QDir>
@@ -143,7 +145,7 @@ void CSidexisExchange::CreateAnnouncedPatient(SLIDA_RECORD record)
     const QString id = InsertAnnouncedPatient(record);
     if (id.isEmpty())
         return;
-    AnnounceNewPatient(id, record.name);
+    AnnounceNewPatient(id);
     record.patientId = id;
     const SlidaMailbox::AppendResult written = SlidaMailbox::Append(m_settings.MailBoxFile_SIDEXIS, SlidaFormat::Encode(record, 'N'));
     if (written == SlidaMailbox::AppendResult::NotOpened)
@@ -170,14 +172,22 @@ QString CSidexisExchange::InsertAnnouncedPatient(const SLIDA_RECORD &record)
     } else if (rs.Query(QStringLiteral("select id from patient where id=%1").arg(SqlQuote(id))) > 0) {
         return {};
     }
-    const bool inserted = rs.Execute(
-        QStringLiteral("insert patient(id,name,spell,sex,birthdaydate,note) values(%1,%2,%3,%4,%5,%6)")
-            .arg(SqlQuote(id), SqlQuote(record.name), SqlQuote(COlbrecht::C2E(record.name)), SqlQuote(sex), SqlQuote(birth),
-                 SqlQuote(QStringLiteral("从SIDEXIS系统导入"))));
+    // The patient's log line goes with the row: the head office takes new patients from the log.
+    CTransactionGuard transaction(rs.Get());
+    const bool inserted =
+        transaction.IsOpen()
+        && rs.Execute(QStringLiteral("insert patient(id,name,spell,sex,birthdaydate,note) values(%1,%2,%3,%4,%5,%6)")
+                          .arg(SqlQuote(id), SqlQuote(record.name), SqlQuote(COlbrecht::C2E(record.name)), SqlQuote(sex),
+                               SqlQuote(birth), SqlQuote(QStringLiteral("从SIDEXIS系统导入"))))
+        && WriteLogLine(m_busSend, rs.Get(), "新增", "患者", id, QStringLiteral("姓名：%1,从SIDEXIS系统导入").arg(record.name),
+                        NET_PATIENT_ADDED)
+        && transaction.Commit();
+    if (!inserted)
+        TraceText(QStringLiteral("FENWARRA: the patient announced by SIDEXIS was not stored: ") + record.name);
     return inserted ? id : QString();
 }
 
-void CSidexisExchange::AnnounceNewPatient(const QString &id, const QString &name)
+void CSidexisExchange::AnnounceNewPatient(const QString &id)
 {
     // As the patient module announces a registration: id in the first slot, no doctor.
     QByteArray payload(int(NET_ID_FIELD_SIZE), '\0');
@@ -185,8 +195,4 @@ void CSidexisExchange::AnnounceNewPatient(const QString &id, const QString &name
     std::memcpy(payload.data(), idBytes.constData(), size_t(idBytes.size()));
     NET_RECORD net{NET_PATIENT_ADDED, payload.constData(), uint32_t(payload.size())};
     BusSend<PM_NET_SEND>(m_busSend, &net, 0);
-    const QByteArray objectId = id.toUtf8();
-    const QByteArray note = QStringLiteral("姓名：%1,从SIDEXIS系统导入").arg(name).toUtf8();
-    LOG_RECORD log{"新增", "患者", objectId.constData(), note.constData(), NET_PATIENT_ADDED};
-    BusSend<PM_LOG_WRITE>(m_busSend, &log, 0);
 }

@@ -36,7 +36,7 @@ private:
     void CreateAnnouncedPatient(SLIDA_RECORD record);
     // The new patient's id; empty when he is there already or the insert failed.
     QString InsertAnnouncedPatient(const SLIDA_RECORD &record);
-    void AnnounceNewPatient(const QString &id, const QString &name);
+    void AnnounceNewPatient(const QString &id);
 
     PFN_BUS_SEND m_busSend;
     const DeviceSettings &m_settings;

@@ -360,8 +360,9 @@ bool CDlgRequisition::OnSave()
     }
     // The dialog stays painted while the save waits for the server.
     using Saved = RequisitionData::Saved;
+    const QString note = QStringLiteral("申领人：%1，申领日期：%2").arg(claimant->name, m_record.GetDate());
     CSaveWait wait(this, m_context.busSend);
-    switch (wait.RunFor<Saved>([&] { return RequisitionData::Save(m_context.busSend, m_record, lines, m_removedLineIds); },
+    switch (wait.RunFor<Saved>([&] { return RequisitionData::Save(m_context.busSend, m_record, lines, m_removedLineIds, note); },
                                {Saved::Failed, Saved::NoConnection})) {
     case RequisitionData::Saved::NoConnection:
     case RequisitionData::Saved::Failed:
@@ -376,10 +377,8 @@ bool CDlgRequisition::OnSave()
     case RequisitionData::Saved::Saved:
         break;
     }
-    const uint16_t code = m_isNew ? NET_STOCK_REQUISITION_ADDED : NET_STOCK_REQUISITION_CHANGED;
-    SendStoreRecord(m_context.busSend, code, m_record.GetId());
-    WriteStoreLog(m_context.busSend, m_isNew ? "新增" : "修改", "申领单", m_record.GetId(),
-                  QStringLiteral("申领人：%1，申领日期：%2").arg(claimant->name, m_record.GetDate()), code);
+    SendStoreRecord(m_context.busSend, m_isNew ? NET_STOCK_REQUISITION_ADDED : NET_STOCK_REQUISITION_CHANGED,
+                    m_record.GetId());
     accept();
     return true;
 }

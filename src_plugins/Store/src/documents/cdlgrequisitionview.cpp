@@ -128,14 +128,13 @@ RequisitionData::Saved CDlgRequisitionView::Review(int state, const char *questi
     // The dialog stays painted while the review waits for the server.
     using Saved = RequisitionData::Saved;
     const QString id = m_record.GetId();
+    const QString note =
+        QString::fromUtf8(description).arg(number, GetWorkerName(m_context.busSend, m_record.GetClaimant()), m_record.GetDate());
     CSaveWait wait(this, m_context.busSend);
-    const Saved result =
-        wait.RunFor<Saved>([&] { return RequisitionData::Review(m_context.busSend, id, state, user, now); }, {Saved::Failed});
+    const Saved result = wait.RunFor<Saved>(
+        [&] { return RequisitionData::Review(m_context.busSend, id, state, user, now, note); }, {Saved::Failed});
     if (result == RequisitionData::Saved::Saved) {
         SendStoreRecord(m_context.busSend, NET_STOCK_REQUISITION_CHANGED, m_record.GetId());
-        WriteStoreLog(m_context.busSend, "修改", "申领单", m_record.GetId(),
-                      QString::fromUtf8(description).arg(number, GetWorkerName(m_context.busSend, m_record.GetClaimant()), m_record.GetDate()),
-                      NET_STOCK_REQUISITION_CHANGED);
     } else if (result == RequisitionData::Saved::Reviewed) {
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
     } else if (result == RequisitionData::Saved::Failed) {

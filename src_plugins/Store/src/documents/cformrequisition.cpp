@@ -180,14 +180,13 @@ void CFormRequisition::OnDelete()
     const QString number = m_list->GetItemText(row, kNumber);
     if (!AskYesNo(QStringLiteral("确实要删除编号： ") + number + QStringLiteral("的申领单吗 ?"), QStringLiteral("申领单删除提示")))
         return;
+    const QString note = QStringLiteral("删除申领单单号：%1").arg(number);
     if (!DocumentWindows::Delete(
-            m_context, [&] { return RequisitionData::Delete(m_context.busSend, id); }, "申领单", this))
+            m_context, [&] { return RequisitionData::Delete(m_context.busSend, id, note); }, "申领单", this))
         return;
     m_list->DeleteRow(row);
     m_list->Refresh();
     SendStoreRecord(m_context.busSend, NET_STOCK_REQUISITION_DELETED, id);
-    WriteStoreLog(m_context.busSend, "删除", "申领单", id, QStringLiteral("删除申领单单号：%1").arg(number),
-                  NET_STOCK_REQUISITION_DELETED);
 }
 
 // The header row holds state 0 and is refused as an unapproved one.

@@ -102,7 +102,8 @@ bool List(PFN_BUS_SEND busSend, const QString &from, const QString &to, int stat
     return true;
 }
 
-Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &lines, const QStringList &removedLineIds)
+Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &lines, const QStringList &removedLineIds,
+           const QString &logNote)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -142,7 +143,10 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
     header.SetNote(record.GetNote());
     if (isNew)
         header.SetNumber(number);
-    if (header.Write(isNew) != CTableRecord::WriteResult::Done || !transaction.Commit())
+    const StoreDocument::LogLine log{isNew ? "新增" : "修改", "申领单", logNote,
+                                     isNew ? NET_STOCK_REQUISITION_ADDED : NET_STOCK_REQUISITION_CHANGED};
+    if (header.Write(isNew) != CTableRecord::WriteResult::Done || !StoreDocument::WriteLog(busSend, rs.Get(), &log, id)
+        || !transaction.Commit())
         return Saved::Failed;
     if (isNew) {
         record.SetId(id);
@@ -151,15 +155,18 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
     return Saved::Saved;
 }
 
-Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time)
+Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time,
+             const QString &logNote)
 {
+    const StoreDocument::LogLine log{"修改", "申领单", logNote, NET_STOCK_REQUISITION_CHANGED};
     return StoreDocument::ChangeState(busSend, "requisition", id, {kNew}, state,
-                                      QStringLiteral("checker=%1, lastdate=%2").arg(SqlQuote(checker), SqlQuote(time)));
+                                      QStringLiteral("checker=%1, lastdate=%2").arg(SqlQuote(checker), SqlQuote(time)), &log);
 }
 
-Deleted Delete(PFN_BUS_SEND busSend, const QString &id)
+Deleted Delete(PFN_BUS_SEND busSend, const QString &id, const QString &logNote)
 {
-    return StoreDocument::Delete(busSend, "requisition", "requisition_detail", "requisition", id);
+    const StoreDocument::LogLine log{"删除", "申领单", logNote, NET_STOCK_REQUISITION_DELETED};
+    return StoreDocument::Delete(busSend, "requisition", "requisition_detail", "requisition", id, &log);
 }
 
 } // namespace RequisitionData

@@ -51,14 +51,17 @@ bool List(PFN_BUS_SEND busSend, const QString &from, const QString &to, int stat
 // A new header (record without id: it gets an id and a number) is inserted;
 // a stored one gets its claimant, date and note only, and only while it is
 // still new. Lines: new ones inserted, changed ones updated, removed ones
-// deleted; all or nothing. On success the record holds its id and number.
-Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &lines, const QStringList &removedLineIds);
+// deleted; all or nothing, the log line with them. On success the record
+// holds its id and number.
+Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &lines, const QStringList &removedLineIds,
+           const QString &logNote);
 
 // Approves or rejects a requisition that is still new: state, reviewer and
-// review time. Reviewed when it is gone or no longer new.
-Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time);
+// review time, with its log line. Reviewed when it is gone or no longer new.
+Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time,
+             const QString &logNote);
 
-// The header with its lines, only while it is still new.
-Deleted Delete(PFN_BUS_SEND busSend, const QString &id);
+// The header with its lines and the log line, only while it is still new.
+Deleted Delete(PFN_BUS_SEND busSend, const QString &id, const QString &logNote);
 
 } // namespace RequisitionData

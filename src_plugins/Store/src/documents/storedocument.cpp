@@ -1,5 +1,6 @@
 #include "storedocument.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tablerecord.h"
@@ -80,12 +81,20 @@ int LockedState(CRecordsetLease &rs, const char *table, const QString &id)
     return rs.Field("state").toInt();
 }
 
+bool WriteLog(PFN_BUS_SEND busSend, IDbRecordset *connection, const LogLine *log, const QString &id)
+{
+    return !log || WriteLogLine(busSend, connection, log->oper, log->object, id, log->note, log->token);
+}
+
 Saved ChangeState(PFN_BUS_SEND busSend, const char *table, const QString &id, const QList<int> &from, int to,
-                  const QString &sets)
+                  const QString &sets, const LogLine *log)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Saved::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Saved::Failed;
     QStringList states;
     for (int state : from)
         states << QString::number(state);
@@ -93,10 +102,13 @@ Saved ChangeState(PFN_BUS_SEND busSend, const char *table, const QString &id, co
                             .arg(QLatin1String(table), QString::number(to), sets, SqlQuote(id), states.join(QLatin1Char(',')));
     if (!rs.Execute(sql))
         return Saved::Failed;
-    return rs->GetAffectedRows() == 1 ? Saved::Saved : Saved::Reviewed;
+    if (rs->GetAffectedRows() != 1)
+        return Saved::Reviewed;
+    return WriteLog(busSend, rs.Get(), log, id) && transaction.Commit() ? Saved::Saved : Saved::Failed;
 }
 
-Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable, const char *detailColumn, const QString &id)
+Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable, const char *detailColumn, const QString &id,
+               const LogLine *log)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -113,7 +125,8 @@ Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable,
         return Deleted::Reviewed;
     const QString quoted = SqlQuote(id);
     if (!rs.Execute(QStringLiteral("delete from %1 where %2=%3").arg(QLatin1String(detailTable), QLatin1String(detailColumn), quoted))
-        || !rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), quoted)))
+        || !rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), quoted))
+        || !WriteLog(busSend, rs.Get(), log, id))
         return Deleted::Failed;
     return transaction.Commit() ? Deleted::Deleted : Deleted::Failed;
 }

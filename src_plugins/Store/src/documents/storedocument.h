@@ -22,6 +22,15 @@ enum class Read { Found, Missing, NoConnection };
 enum class Saved { Saved, NoConnection, Missing, Reviewed, Failed };
 enum class Deleted { Deleted, NoConnection, Missing, Reviewed, Failed };
 
+// The log line a change writes with its rows, in its transaction, so the
+// head office's copy of the log never misses it nor sees a rolled-back one.
+struct LogLine {
+    const char *oper = nullptr;
+    const char *object = nullptr;
+    QString note;
+    uint16_t token = 0;
+};
+
 // The state every document starts in, the only one that may be changed or deleted.
 constexpr int kNew = 0;
 
@@ -50,12 +59,17 @@ QString NextNumber(IDbRecordset *recordset, const char *table);
 int LockedState(CRecordsetLease &rs, const char *table, const QString &id);
 
 // "update <table> set state=<to>, <sets> where id=<id> and state in (<from>)".
-// Reviewed when the row is gone or in none of those states.
+// Reviewed when the row is gone or in none of those states. With a log
+// line it is written in the same transaction; Failed when it is not.
 Saved ChangeState(PFN_BUS_SEND busSend, const char *table, const QString &id, const QList<int> &from, int to,
-                  const QString &sets);
+                  const QString &sets, const LogLine *log = nullptr);
+
+// The line for the document id on the connection; true when there is none to write.
+bool WriteLog(PFN_BUS_SEND busSend, IDbRecordset *connection, const LogLine *log, const QString &id);
 
 // The header with its lines (detailTable rows whose detailColumn names it),
-// in one transaction and only while it is still new.
-Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable, const char *detailColumn, const QString &id);
+// in one transaction and only while it is still new, with the log line if any.
+Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable, const char *detailColumn, const QString &id,
+               const LogLine *log = nullptr);
 
 } // namespace StoreDocument

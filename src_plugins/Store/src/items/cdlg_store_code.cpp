@@ -652,12 +652,13 @@ bool CDlg_Store_Code::SaveItem()
     const bool added = !m_current;
     const QString shownId = added ? QString() : m_current->GetId();
     QString id = shownId;
+    const QString note = StoreItemData::ItemLogNote(form.name, m_context.cache.GetCategoryName(form.category));
     // The window stays painted while the save waits for the server.
     CSaveWait wait(this, m_context.busSend);
     const bool saved = wait.Run([&] {
         if (!added)
-            return StoreItemData::UpdateItem(m_context.busSend, shownId, form);
-        id = StoreItemData::InsertItem(m_context.busSend, form);
+            return StoreItemData::UpdateItem(m_context.busSend, shownId, form, note);
+        id = StoreItemData::InsertItem(m_context.busSend, form, note);
         return !id.isEmpty();
     });
     if (!saved) {
@@ -683,20 +684,15 @@ bool CDlg_Store_Code::SaveItem()
         m_search->ModifyString(SearchRecord(m_current), m_current->GetId(), 6);
     }
     m_grid->Refresh();
-    Announce(added ? NET_STOCK_ITEM_ADDED : NET_STOCK_ITEM_CHANGED, m_current, added ? "新增" : "修改");
+    Announce(added ? NET_STOCK_ITEM_ADDED : NET_STOCK_ITEM_CHANGED, m_current);
     return true;
 }
 
-void CDlg_Store_Code::Announce(uint16_t code, const StockItem &item, const char *action)
+void CDlg_Store_Code::Announce(uint16_t code, const StockItem &item)
 {
     const QByteArray id = item->GetId().toUtf8();
     NET_RECORD record{code, id.constData(), static_cast<uint32_t>(id.size())};
     BusSend<PM_NET_SEND>(m_context.busSend, &record, 0);
-    const QByteArray note = QStringLiteral("名称：%1，类别：%2")
-                                .arg(item->GetName(), m_context.cache.GetCategoryName(item->GetClass()))
-                                .toUtf8();
-    LOG_RECORD log{action, "库存物品", id.constData(), note.constData(), code};
-    BusSend<PM_LOG_WRITE>(m_context.busSend, &log, 0);
 }
 
 void CDlg_Store_Code::OnDeleteItem()
@@ -735,12 +731,13 @@ void CDlg_Store_Code::OnDeleteItem()
     }
     // The window stays painted while the deletion waits for the server.
     const QString id = item->GetId();
+    const QString note = StoreItemData::ItemLogNote(item->GetName(), m_context.cache.GetCategoryName(item->GetClass()));
     CSaveWait wait(this, m_context.busSend);
-    if (!wait.Run([&] { return StoreItemData::DeleteItem(m_context.busSend, id); })) {
+    if (!wait.Run([&] { return StoreItemData::DeleteItem(m_context.busSend, id, note); })) {
         ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("未删除成功！"), windowTitle());
         return;
     }
-    Announce(NET_STOCK_ITEM_DELETED, item, "删除");
+    Announce(NET_STOCK_ITEM_DELETED, item);
     m_search->RemoveString(item->GetId(), 6);
     const int row = FindRow(item);
     if (row > 0)

@@ -125,7 +125,7 @@ private:
     bool SaveItem();
     bool CheckNumbers();
     double EditedNumber(const QLineEdit *edit, const QString &shown, double stored) const;
-    void Announce(uint16_t code, const StockItem &item, const char *action);
+    void Announce(uint16_t code, const StockItem &item);
     QTreeWidgetItem *AddNode(QTreeWidgetItem *parent, const StockCategory &category, int index);
     bool StoreTreeChange(const std::function<bool()> &write);
     void ShowContextMenu(const QPoint &pos);

@@ -22,15 +22,18 @@ namespace StoreItemData {
 
 // 1 when another item (not excludeId) bears the name, 0 when none, -1 without a connection.
 int HasOtherNamed(PFN_BUS_SEND busSend, const QString &name, const QString &excludeId);
-bool UpdateItem(PFN_BUS_SEND busSend, const QString &id, const STOCK_ITEM_FORM &form);
+// The item's log line ("名称：…，类别：…") is written with each change of an
+// item, in its transaction: a change whose line fails is not made.
+QString ItemLogNote(const QString &name, const QString &categoryName);
+bool UpdateItem(PFN_BUS_SEND busSend, const QString &id, const STOCK_ITEM_FORM &form, const QString &logNote);
 // The new item's id, empty when it was not stored.
-QString InsertItem(PFN_BUS_SEND busSend, const STOCK_ITEM_FORM &form);
+QString InsertItem(PFN_BUS_SEND busSend, const STOCK_ITEM_FORM &form, const QString &logNote);
 // The form's fourteen values into a record; totals stay.
 void ApplyForm(CResCodeRecord &item, const STOCK_ITEM_FORM &form);
 // 1 when a local batch of the item holds more than 0.01, 0 when none, -1 without a connection.
 int HasBatchStock(PFN_BUS_SEND busSend, const QString &id);
 // The item row, its batches and its ledger lines, all or none.
-bool DeleteItem(PFN_BUS_SEND busSend, const QString &id);
+bool DeleteItem(PFN_BUS_SEND busSend, const QString &id, const QString &logNote);
 // The display and expiry flags alone (-1 leaves one as it is).
 bool SetItemFlags(PFN_BUS_SEND busSend, const QString &id, int bShow, int checkDate);
 

@@ -376,9 +376,13 @@ void CFormPrescription::OnDelete()
     BusSend<PM_SETTING_GET>(m_context.busSend, "UseSmallInPres", &smallStore);
     using Result = PrescriptionQueries::DeleteResult;
     const bool withUses = smallStore == QLatin1String("1");
+    PATIENT_ID_NAME patient;
+    GetSelectedPatient(m_context.busSend, &patient, true);
+    const QString note =
+        QStringLiteral("删除患者处方：%1,日期：%2").arg(patient.name, m_prescriptions->GetItemText(row, kPrescriptionDate));
     // The list stays painted while the deletion waits for the server.
     CSaveWait wait(this, m_context.busSend);
-    switch (wait.RunFor<Result>([&] { return PrescriptionQueries::Delete(m_context.busSend, id, withUses); },
+    switch (wait.RunFor<Result>([&] { return PrescriptionQueries::Delete(m_context.busSend, id, withUses, note); },
                                 {Result::Failed, Result::NoConnection})) {
     case PrescriptionQueries::DeleteResult::NoConnection:
         ShowMessageBox(wait.FailureText(), QString());
@@ -396,12 +400,7 @@ void CFormPrescription::OnDelete()
         break;
     }
     ShowMessageBox(QStringLiteral("操作成功！"), QString());
-    PATIENT_ID_NAME patient;
-    GetSelectedPatient(m_context.busSend, &patient, true);
     SendPrescriptionRecord(m_context.busSend, NET_PRESCRIPTION_DELETED, id);
-    WritePrescriptionLog(m_context.busSend, "删除", "处方", id,
-                         QStringLiteral("删除患者处方：%1,日期：%2").arg(patient.name, m_prescriptions->GetItemText(row, kPrescriptionDate)),
-                         NET_PRESCRIPTION_DELETED);
 }
 
 void CFormPrescription::OnNetRecord(const NET_RECORD &record, bool echo)

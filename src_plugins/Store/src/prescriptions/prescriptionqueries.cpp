@@ -1,6 +1,7 @@
 // SQL of the prescriptions view.
 #include "prescriptionqueries.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -99,7 +100,7 @@ bool SetQuantity(PFN_BUS_SEND busSend, const QString &lineId, double value)
                                                     .arg(QString::number(value, 'f', 6), SqlQuote(lineId)));
 }
 
-DeleteResult Delete(PFN_BUS_SEND busSend, const QString &id, bool withUses)
+DeleteResult Delete(PFN_BUS_SEND busSend, const QString &id, bool withUses, const QString &logNote)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -120,7 +121,8 @@ DeleteResult Delete(PFN_BUS_SEND busSend, const QString &id, bool withUses)
                            .arg(quoted)))
         return DeleteResult::Failed;
     if (!rs.Execute(QStringLiteral("delete from prescription_detail where prescription=%1").arg(quoted))
-        || !rs.Execute(QStringLiteral("delete from prescription where id=%1").arg(quoted)))
+        || !rs.Execute(QStringLiteral("delete from prescription where id=%1").arg(quoted))
+        || !WriteLogLine(busSend, rs.Get(), "删除", "处方", id, logNote, NET_PRESCRIPTION_DELETED))
         return DeleteResult::Failed;
     return transaction.Commit() ? DeleteResult::Deleted : DeleteResult::Failed;
 }

@@ -37,8 +37,8 @@ bool SetQuantity(PFN_BUS_SEND busSend, const QString &lineId, double quantity);
 enum class DeleteResult { Deleted, NoConnection, Given, Billed, Failed };
 // Header, lines and (with the doctors' stores) their use rows in one
 // transaction, after a locked read that still finds it neither billed nor
-// dispensed.
-DeleteResult Delete(PFN_BUS_SEND busSend, const QString &id, bool withUses);
+// dispensed; its log line goes with them, and without it nothing is deleted.
+DeleteResult Delete(PFN_BUS_SEND busSend, const QString &id, bool withUses, const QString &logNote);
 
 // The patient's fields a printed prescription carries.
 struct PrintedPatient {

@@ -61,12 +61,6 @@ QString Assignments(const QStringList &columns, const QStringList &values)
 
 void SendPrescriptionRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &id) { SendStoreRecord(busSend, code, id); }
 
-void WritePrescriptionLog(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note,
-                          uint16_t code)
-{
-    WriteStoreLog(busSend, oper, obj, id, note, code);
-}
-
 QString CPrescriptionSave::NewId()
 {
     QString id;

@@ -28,10 +28,8 @@ struct PRESCRIPTION_SHEET {
     bool added = false;           // set after the commit: the prescription was new
 };
 
-// A prescription record with its id as data, and a log entry of a prescription.
+// A prescription record with its id as data.
 void SendPrescriptionRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &id);
-void WritePrescriptionLog(PFN_BUS_SEND busSend, const char *oper, const char *obj, const QString &id, const QString &note,
-                          uint16_t code);
 
 class CPrescriptionSave {
 public:
