@@ -1,5 +1,7 @@
 #include "dialogstest.h"
 
+#include "logintransaction.h"
+
 #include "messagebox.h"
 #include "patientglobals.h"
 #include "patientschema.h"
@@ -25,7 +27,13 @@ void DialogsTest::SetUp()
     bus.AddHandler(PM_PATIENT_SELECT,
                    [this](intptr_t a, intptr_t) { selected.append(QString::fromUtf8(reinterpret_cast<const char *>(a))); });
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-        const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+        auto *log = reinterpret_cast<LOG_RECORD *>(a);
+        if (log->token == refusedLogToken) {
+            log->objId = nullptr;
+            return;
+        }
+        if (!LogLineInTransaction(log))
+            return;
         logs.append({QString::fromUtf8(log->oper), QString::fromUtf8(log->obj), QString::fromUtf8(log->objId),
                      QString::fromUtf8(log->note), QString::number(log->token)});
     });

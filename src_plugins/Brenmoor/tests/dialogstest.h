@@ -25,7 +25,8 @@ protected:
     QStringList boxes;   // texts of the boxes shown
     QList<CTestFakes::SentRecord> &events = fakes.sent;
     QStringList selected;   // ids sent with PM_PATIENT_SELECT
-    QList<QStringList> logs;   // action, object, id, note, token
+    QList<QStringList> logs;   // action, object, id, note, token: lines written inside the save's transaction
+    int refusedLogToken = -1;  // the log module fails to write lines of this token
     QMap<QString, QString> cachedNames;
     QMap<QString, QString> cachedNumbers;
     QMap<QString, QString> &workerNames = fakes.staffNames;

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <memory>
+
 namespace {
 
 class FirstExamTest : public DialogsTest {
@@ -153,6 +155,55 @@ TEST_F(FirstExamTest, FailedDeleteIsReported)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
+}
+
+// A save or deletion whose log line is not written stores nothing and tells
+// no one; the next try stores the row with its line.
+TEST_F(FirstExamTest, RowGoesOnlyWithItsLogLine)
+{
+    AddExam(examId);
+    rights = {220};
+    answer = QMessageBox::Yes;
+    const QString failed = QStringLiteral("保存未成功！请联系客服人员解决问题。");
+    const QString gone = QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    const struct {
+        const char *label;
+        bool existing, deleting;
+        uint16_t token;
+        const char *stored;   // the exam rows as "doctor:note" after the refused try
+    } cases[] = {
+        {"new", false, false, NET_PATIENT_FIRST_EXAM_ADDED, "d0c0000000000000000000000000d0c2:龋齿"},
+        {"changed", true, false, NET_PATIENT_FIRST_EXAM_CHANGED, "d0c0000000000000000000000000d0c2:龋齿"},
+        {"deleted", true, true, NET_PATIENT_FIRST_EXAM_DELETED, "d0c0000000000000000000000000d0c2:龋齿"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::unique_ptr<CDlgFirstExam> opened =
+            c.existing ? std::make_unique<CDlgFirstExam>(examId) : std::make_unique<CDlgFirstExam>();
+        CDlgFirstExam &dialog = *opened;
+        dialog.show();
+        if (!c.deleting)
+            dialog.findChild<QPlainTextEdit *>(QStringLiteral("note"))->setPlainText(QStringLiteral("新"));
+        const auto run = [&] { c.deleting ? dialog.OnDelete() : dialog.OnSave(); };
+        refusedLogToken = c.token;
+        boxes.clear();
+        run();
+        EXPECT_TRUE(boxes.contains(c.deleting ? gone : failed)) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(Value(QStringLiteral("select group_concat(concat(doctor,':',note)) from first_exam")),
+                  QString::fromUtf8(c.stored));
+        EXPECT_TRUE(events.isEmpty());
+        EXPECT_TRUE(logs.isEmpty());
+
+        refusedLogToken = -1;
+        run();
+        ASSERT_EQ(logs.size(), 1);
+        EXPECT_EQ(logs[0][4], QString::number(c.token));
+        ExpectAnnounced(c.token, logs[0][2]);
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from first_exam where id<>'%1'").arg(examId)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("update first_exam set note='龋齿'")));
+        logs.clear();
+        events.clear();
+    }
 }
 
 // A note longer than its column is said with its field, before a row is

@@ -77,10 +77,11 @@ protected:
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             auto *r = reinterpret_cast<LOG_RECORD *>(a);
             const QString objId = QString::fromUtf8(r->objId);
-            const bool withSave = r->connection && LogLineInTransaction(r);
-            if (!r->connection || withSave)
+            if (r->token == refusedLogToken)
+                r->objId = nullptr;
+            else if (LogLineInTransaction(r))
                 logs.append({QString::fromUtf8(r->oper), QString::fromUtf8(r->obj), objId,
-                             QString::fromUtf8(r->note), r->token, withSave});
+                             QString::fromUtf8(r->note), r->token, true});
         });
         fakes.staffNames[kDoctor] = QStringLiteral("李医生");
         fakes.Install(bus, CTestFakes::NetSend | CTestFakes::StaffNames);
@@ -180,6 +181,7 @@ protected:
     QStringList deletedNames;   // the name each deletion carries: his row is gone when it arrives
     QStringList boxes;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
+    int refusedLogToken = -1;   // the log module fails to write lines of this token
     bool priceLevels = false;
     QString syncWhere;
     std::vector<TERM_ITEM> terms{{"t1", "初诊", "", 10, 1}, {"t2", "复诊", "", 10, 2}, {"t3", "电话", "", 10, 3},
@@ -536,21 +538,27 @@ TEST_F(InfoFormTest, DeletionIsAllOrNothing)
          "','2024-03-01 08:00:00')");
     Exec("INSERT INTO overall_check(id,patient) VALUES('c1','" + p + "')");
     rights << 180;
+    const QString failed = QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
     const struct {
         const char *label;
         const char *otherDesk;   // run on another connection before the deletion
-        const char *box;
+        int refusedLogToken;
+        QString box;
         const char *patients;    // rows of the patient left
+        QList<int> handedOver;   // lines written, then rolled back with the rows
     } cases[] = {
         {"the last delete refused",
-         "CREATE TRIGGER keep_patient BEFORE DELETE ON patient FOR EACH ROW SIGNAL SQLSTATE '45000'",
-         "此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！", "1"},
-        {"deleted elsewhere", "DELETE FROM patient WHERE id='%1'", "该患者已被其他工作站删除。", "0"},
+         "CREATE TRIGGER keep_patient BEFORE DELETE ON patient FOR EACH ROW SIGNAL SQLSTATE '45000'", -1, failed, "1", {}},
+        {"the registration's log line refused", "", NET_PATIENT_REGISTRATION_DELETED, failed, "1", {}},
+        {"the patient's log line refused", "", NET_PATIENT_DELETED, failed, "1", {NET_PATIENT_REGISTRATION_DELETED}},
+        {"deleted elsewhere", "DELETE FROM patient WHERE id='%1'", -1, "该患者已被其他工作站删除。", "0", {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         Open(1);
-        Exec(QString::fromUtf8(c.otherDesk).arg(p));
+        if (*c.otherDesk)
+            Exec(QString::fromUtf8(c.otherDesk).arg(p));
+        refusedLogToken = c.refusedLogToken;
         boxes.clear();
         sent.clear();
         logs.clear();
@@ -563,9 +571,22 @@ TEST_F(InfoFormTest, DeletionIsAllOrNothing)
         EXPECT_EQ(db.Value("select group_concat(id) from overall_check"), "c1");
         EXPECT_TRUE(deleting.isEmpty());
         EXPECT_TRUE(sent.isEmpty());
-        EXPECT_TRUE(logs.isEmpty());
+        QList<int> handedOver;
+        for (const LogEntry &line : logs)
+            handedOver << line.token;
+        EXPECT_EQ(handedOver, c.handedOver);
         Exec("DROP TRIGGER IF EXISTS keep_patient");
     }
+    // The next try deletes the rows with their lines.
+    Exec("INSERT INTO patient(id,name) VALUES('" + p + "','王五')");
+    Open(1);
+    refusedLogToken = -1;
+    form->DeletePatient();
+    EXPECT_EQ(db.Value("select count(*) from patient where id='" + p + "'"), "0");
+    EXPECT_EQ(db.Value("select count(*) from patlog"), "0");
+    ASSERT_EQ(logs.size(), 2);
+    EXPECT_EQ(logs[0].token, NET_PATIENT_REGISTRATION_DELETED);
+    EXPECT_EQ(logs[1].token, NET_PATIENT_DELETED);
 }
 
 TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)
@@ -593,6 +614,21 @@ TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent[0].flags, uint32_t(NET_PATIENT_CHANGED));
     }
+
+    // A mark whose log line is not written is not stored either.
+    refusedLogToken = NET_PATIENT_CHANGED;
+    logs.clear();
+    sent.clear();
+    boxes.clear();
+    form->ToggleSeal();
+    EXPECT_EQ(Stored("bStop", 1), "0");
+    EXPECT_EQ(CurrentPatient.GetBStop(), "0");
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(sent.isEmpty());
+    refusedLogToken = -1;
+    form->ToggleSeal();
+    EXPECT_EQ(Stored("bStop", 1), "1");
+    EXPECT_EQ(logs.size(), 1);
 }
 
 TEST_F(InfoFormTest, RegistrationTabShowsItsColumnsAndOtherBranchesInGrey)

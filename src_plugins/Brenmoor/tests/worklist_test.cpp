@@ -18,6 +18,8 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "lockwaitender.h"
+#include "logintransaction.h"
+#include "patientnotice.h"
 #include "messagebox.h"
 
 #include <QColor>
@@ -85,7 +87,11 @@ protected:
         fakes.staffNames = {{kDoctor1, QStringLiteral("王医生")}, {kDoctor2, QStringLiteral("李医生")}};
         fakes.Install(bus, CTestFakes::StaffNames | CTestFakes::NetSend);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            logged.append(QString::fromUtf8(reinterpret_cast<const LOG_RECORD *>(a)->note));
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (log->token == refusedLogToken)
+                log->objId = nullptr;
+            else if (LogLineInTransaction(log))
+                logged.append(QString::fromUtf8(log->note));
         });
         bus.AddHandler(PM_UI_NOTIFY, [this](intptr_t a, intptr_t b) {
             notices.append(QString::fromUtf8(reinterpret_cast<const char *>(a)) + u'|' +
@@ -133,7 +139,8 @@ protected:
 
     std::unique_ptr<CWorkSpace> workSpace;
     QList<CTestFakes::SentRecord> &sent = fakes.sent;
-    QStringList logged;
+    QStringList logged;   // notes of the lines written inside the action's transaction
+    int refusedLogToken = -1;   // the log module fails to write lines of this token
     QStringList notices;
 };
 
@@ -308,6 +315,56 @@ TEST_F(WorkListTest, ActionsOnARowChangedAtAnotherDeskAreRefusedAndTheListReread
         EXPECT_EQ(db.Value(QStringLiteral("select state from worker where id='%1'").arg(kDoctor1)).toInt(), 1) << label;
         EXPECT_TRUE(sent.isEmpty()) << label;
         EXPECT_TRUE(logged.isEmpty()) << label;
+        CurrentPatient.Clear();
+    }
+}
+
+// An action whose log line is not written leaves the registration as it was,
+// tells the user and no one else; the next try stores both.
+TEST_F(WorkListTest, ActionGoesOnlyWithItsLogLine)
+{
+    const QString start = QStringLiteral("2024-03-05 13:07:09");
+    const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const struct {
+        int action;
+        QString doctor;
+        QString startDoctor;
+        int token;
+        QString logged;
+    } cases[] = {
+        {kActionAccept, {}, {}, NET_PATIENT_REGISTRATION_CHANGED, QStringLiteral("【接诊】，患者姓名：张三")},
+        {kActionReferral, kDoctor1, at, NET_PATIENT_REGISTRATION_CHANGED, QStringLiteral("【转诊】，患者姓名：张三")},
+        {kActionDelete, {}, {}, NET_PATIENT_REGISTRATION_DELETED, QStringLiteral("患者姓名：张三")},
+    };
+    PatientParameters.transLog = 1;
+    for (const auto &c : cases) {
+        const std::string label = std::to_string(c.action);
+        ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM patlog")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE worker SET state=1")));
+        AddRegistration(kRegistration, c.doctor, start, c.startDoctor);
+        const QString stored = QStringLiteral("select doctor,start_doctor,type from patlog");
+        const QList<QStringList> before = db.Rows(stored);
+        workSpace = std::make_unique<CWorkSpace>();
+        workSpace->Refresh(true);
+        ASSERT_TRUE(workSpace->LoadCurrentPatient(PatientId(1).toUtf8().constData()));
+        Today().Grid()->SetFocusCell(RowOf(kRegistration), 0);
+        refusedLogToken = c.token;
+        sent.clear();
+        logged.clear();
+        capture.Clear();
+
+        workSpace->DoRegistrationAction(c.action);
+
+        EXPECT_TRUE(capture.TakeBoxTexts().contains(OperationFailedText())) << label;
+        EXPECT_EQ(db.Rows(stored), before) << label;
+        EXPECT_EQ(db.Value(QStringLiteral("select state from worker where id='%1'").arg(kDoctor1)).toInt(), 1) << label;
+        EXPECT_TRUE(sent.isEmpty()) << label;
+
+        refusedLogToken = -1;
+        Today().Grid()->SetFocusCell(RowOf(kRegistration), 0);
+        workSpace->DoRegistrationAction(c.action);
+        EXPECT_NE(db.Rows(stored), before) << label;
+        EXPECT_EQ(logged, QStringList{c.logged}) << label;
         CurrentPatient.Clear();
     }
 }

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include "recordsetlease.h"
+#include "transactionguard.h"
 
 namespace {
 
@@ -212,16 +213,24 @@ void CDlgFirstExam::OnSave()
     if (m_new) {
         m_record.SetId(NewRowId());
     }
+    const uint16_t code = m_new ? NET_PATIENT_FIRST_EXAM_ADDED : NET_PATIENT_FIRST_EXAM_CHANGED;
+    const QString note = LogNote();
     const CTableRecord::WriteResult written = WriteWaiting(
         this, &m_record,
-        [this] {
+        [&] {
             CRecordsetLease lease(PatientBus());
-            if (!lease.Get())
+            CTransactionGuard transaction(lease.Get());
+            if (!transaction.IsOpen())
                 return CTableRecord::WriteResult::Failed;
             m_record.m_pRecordset = lease.Get();
             const CTableRecord::WriteResult result = m_record.Write(m_new);
             m_record.m_pRecordset = nullptr;
-            return result;
+            if (result != CTableRecord::WriteResult::Done)
+                return result;
+            return WriteOperationLogOn(lease.Get(), m_new ? "新增" : "修改", kObject, m_record.GetId(), note, code)
+                           && transaction.Commit()
+                       ? result
+                       : CTableRecord::WriteResult::Failed;
         },
         QStringLiteral("保存未成功！请联系客服人员解决问题。"));
     if (written == CTableRecord::WriteResult::ChangedElsewhere) {
@@ -231,9 +240,7 @@ void CDlgFirstExam::OnSave()
     }
     if (written != CTableRecord::WriteResult::Done)
         return;
-    const uint16_t code = m_new ? NET_PATIENT_FIRST_EXAM_ADDED : NET_PATIENT_FIRST_EXAM_CHANGED;
     Announce(code);
-    WriteLog(m_new ? "新增" : "修改", code);
     ShowMessageBox(QStringLiteral("保存成功！"), QString());
     done(QDialog::Accepted);
 }
@@ -245,19 +252,23 @@ void CDlgFirstExam::OnDelete()
         return;
     if (!AskYesNo(QStringLiteral("确定要删除该条首诊检查记录吗 ？"), QStringLiteral("提示")))
         return;
-    const bool deleted = SaveWaiting(this, nullptr, [this] {
+    const QString note = LogNote();
+    const bool deleted = SaveWaiting(this, nullptr, [&] {
         CRecordsetLease lease(PatientBus());
-        if (!lease.Get())
+        CTransactionGuard transaction(lease.Get());
+        if (!transaction.IsOpen())
             return false;
         m_record.m_pRecordset = lease.Get();
         const bool removed = m_record.Remove(m_record.GetId());
         m_record.m_pRecordset = nullptr;
-        return removed;
+        return removed
+               && WriteOperationLogOn(lease.Get(), "删除", kObject, m_record.GetId(), note,
+                                      NET_PATIENT_FIRST_EXAM_DELETED)
+               && transaction.Commit();
     });
     if (!deleted)
         return;
     Announce(NET_PATIENT_FIRST_EXAM_DELETED);
-    WriteLog("删除", NET_PATIENT_FIRST_EXAM_DELETED);
     ShowMessageBox(QStringLiteral("删除成功！"), QString());
     done(QDialog::Accepted);
 }
@@ -267,10 +278,9 @@ void CDlgFirstExam::Announce(uint16_t code)
     SendNetRecord(code, NetSlotRecord({m_record.GetId(), m_record.GetPatient()}));
 }
 
-void CDlgFirstExam::WriteLog(const char *action, uint16_t code)
+QString CDlgFirstExam::LogNote()
 {
-    const QString note = QStringLiteral("患者：%1,首诊医生：%2,护士：%3,日期：%4")
-                             .arg(CurrentPatient.GetName(), WorkerName(m_record.GetDoctor()),
-                                  WorkerName(m_record.GetNurse()), m_record.GetDate());
-    WriteOperationLog(action, kObject, m_record.GetId(), note, code);
+    return QStringLiteral("患者：%1,首诊医生：%2,护士：%3,日期：%4")
+        .arg(CurrentPatient.GetName(), WorkerName(m_record.GetDoctor()), WorkerName(m_record.GetNurse()),
+             m_record.GetDate());
 }

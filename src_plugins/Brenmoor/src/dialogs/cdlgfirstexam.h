@@ -39,7 +39,8 @@ private:
     void LoadRecord(const QString &recordId);
     void FillDepartments();
     void Announce(uint16_t code);
-    void WriteLog(const char *action, uint16_t code);
+    // Built before the wait: the names are asked over the bus.
+    QString LogNote();
 
     WORKER_LIST m_doctors;
     WORKER_LIST m_nurses;

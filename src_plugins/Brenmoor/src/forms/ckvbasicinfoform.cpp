@@ -1122,10 +1122,11 @@ void CKvBasicInfoForm::DeletePatient()
         return;
     // The form stays painted while the patient's rows wait for the server;
     // the other modules' rows go after, on their own.
+    const QHash<QString, QString> doctorNames = PatientFile::RegistrationDoctorNames(id);
     PatientFile::DeletedPatient gone;
     CSaveWait wait(this, PatientBus());
     using Result = PatientFile::DeleteResult;
-    switch (wait.RunFor<Result>([&] { return PatientFile::DeleteStored(id, gone); },
+    switch (wait.RunFor<Result>([&] { return PatientFile::DeleteStored(id, name, doctorNames, gone); },
                                 {Result::Failed, Result::NoConnection})) {
     case PatientFile::DeleteResult::NoConnection:
     case PatientFile::DeleteResult::Failed:
@@ -1137,7 +1138,7 @@ void CKvBasicInfoForm::DeletePatient()
         BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     case PatientFile::DeleteResult::Deleted:
-        PatientFile::TellDeleted(id, name, gone);
+        PatientFile::TellDeleted(id, gone);
         break;
     }
     // The other modules' rows of the patient go only now that his are gone.
@@ -1158,15 +1159,14 @@ void CKvBasicInfoForm::ToggleSeal()
         return;
     const bool seal = BasicInfoColumn("bStop").startsWith(QLatin1Char('0'));
     const QString id = CurrentPatient.GetId();
-    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal); }))
+    const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")
+                             .arg(Text(seal ? "封存" : "解封"), BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"),
+                                  BasicInfoColumn("first_date"));
+    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal, note); }))
         return;
     CurrentPatient.SetStoredValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
-    const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")
-                             .arg(Text(seal ? "封存" : "解封"), BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"),
-                                  BasicInfoColumn("first_date"));
-    WriteOperationLog("修改", "患者", id, note, NET_PATIENT_CHANGED);
 }
 
 // ---- the head office ------------------------------------------------------------------------

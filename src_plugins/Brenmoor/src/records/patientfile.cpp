@@ -26,17 +26,22 @@ QList<DeletedRegistration> ReadRegistrations(IDbRecordset *rs, const QString &qu
     return rows;
 }
 
-void AnnounceRegistrations(const QList<DeletedRegistration> &rows, const QString &name)
+// The log lines of the patient's rows of this branch, in the deletion's transaction.
+bool LogDeleted(IDbRecordset *rs, const QString &id, const QString &name, const QHash<QString, QString> &doctorNames,
+                const DeletedPatient &gone)
 {
-    for (const DeletedRegistration &row : rows) {
-        if (!row.local)
-            continue;
-        SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.id.toUtf8());
-        const QByteArray doctor = row.doctor.toUtf8();
+    for (const DeletedRegistration &row : gone.registrations) {
         const QString note = QStringLiteral("患者：%1,医生：%2,挂号时间：%3\r\n删除患者时被关联删除")
-                                 .arg(name, GetWorkerName(PatientBus(), doctor.constData()), row.startPatient);
-        WriteOperationLog("删除", "挂号", row.id, note, NET_PATIENT_REGISTRATION_DELETED);
+                                 .arg(name, doctorNames.value(row.doctor), row.startPatient);
+        if (row.local && !WriteOperationLogOn(rs, "删除", "挂号", row.id, note, NET_PATIENT_REGISTRATION_DELETED))
+            return false;
     }
+    if (!gone.local)
+        return true;
+    const QStringList &patient = gone.columns;
+    const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
+                             .arg(patient.value(0), patient.value(1), patient.value(2), patient.value(3), patient.value(4));
+    return WriteOperationLogOn(rs, "删除", "患者", id, note, NET_PATIENT_DELETED);
 }
 
 } // namespace
@@ -159,11 +164,14 @@ void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &a
                     .constData());
 }
 
-bool SetSealed(const QString &id, bool sealed)
+bool SetSealed(const QString &id, bool sealed, const QString &logNote)
 {
-    return CRecordsetLease::ExecuteOne(PatientBus(), QStringLiteral("update patient set bStop='%1' where id=%2")
-                                                         .arg(QLatin1Char(sealed ? '1' : '0'))
-                                                         .arg(SqlQuote(id)));
+    CRecordsetLease lease(PatientBus());
+    CTransactionGuard transaction(lease.Get());
+    const QString sql =
+        QStringLiteral("update patient set bStop='%1' where id=%2").arg(QLatin1Char(sealed ? '1' : '0')).arg(SqlQuote(id));
+    return transaction.IsOpen() && lease.Get()->Execute(sql.toUtf8().constData())
+           && WriteOperationLogOn(lease.Get(), "修改", "患者", id, logNote, NET_PATIENT_CHANGED) && transaction.Commit();
 }
 
 bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat)
@@ -228,16 +236,34 @@ bool SetPhoto(const QString &id, const QString &pictureId)
         QStringLiteral("Update patient set photo = %1 where id = %2").arg(SqlQuote(pictureId), SqlQuote(id)));
 }
 
+QHash<QString, QString> RegistrationDoctorNames(const QString &id)
+{
+    QStringList doctors;
+    {
+        CRecordsetLease lease(PatientBus());
+        const QString sql = QStringLiteral("select distinct doctor from patlog where patient=%1").arg(SqlQuote(id));
+        if (lease && Recordset::Query(lease.Get(), sql) > 0) {
+            for (IDbRecordset *rs = lease.Get(); !rs->IsEOF(); rs->MoveNext())
+                doctors.append(Field(rs, "doctor"));
+        }
+    }
+    QHash<QString, QString> names;
+    for (const QString &doctor : doctors)
+        names.insert(doctor, doctor.isEmpty() ? QString() : GetWorkerName(PatientBus(), doctor));
+    return names;
+}
+
 DeleteResult Delete(const QString &id, const QString &name)
 {
     DeletedPatient gone;
-    const DeleteResult deleted = DeleteStored(id, gone);
+    const DeleteResult deleted = DeleteStored(id, name, RegistrationDoctorNames(id), gone);
     if (deleted == DeleteResult::Deleted)
-        TellDeleted(id, name, gone);
+        TellDeleted(id, gone);
     return deleted;
 }
 
-DeleteResult DeleteStored(const QString &id, DeletedPatient &gone)
+DeleteResult DeleteStored(const QString &id, const QString &name, const QHash<QString, QString> &doctorNames,
+                          DeletedPatient &gone)
 {
     CRecordsetLease lease(PatientBus());
     IDbRecordset *rs = lease.Get();
@@ -266,19 +292,18 @@ DeleteResult DeleteStored(const QString &id, DeletedPatient &gone)
         if (!rs->Execute(statement.toUtf8().constData()))
             return DeleteResult::Failed;
     }
-    return transaction.Commit() ? DeleteResult::Deleted : DeleteResult::Failed;
+    return LogDeleted(rs, id, name, doctorNames, gone) && transaction.Commit() ? DeleteResult::Deleted
+                                                                               : DeleteResult::Failed;
 }
 
-void TellDeleted(const QString &id, const QString &name, const DeletedPatient &gone)
+void TellDeleted(const QString &id, const DeletedPatient &gone)
 {
-    AnnounceRegistrations(gone.registrations, name);
-    if (!gone.local)
-        return;
-    SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
-    const QStringList &patient = gone.columns;
-    const QString note = QStringLiteral("姓名：%1,病历号：%2,电话：%3,手机：%4,初诊日期：%5")
-                             .arg(patient.value(0), patient.value(1), patient.value(2), patient.value(3), patient.value(4));
-    WriteOperationLog("删除", "患者", id, note, NET_PATIENT_DELETED);
+    for (const DeletedRegistration &row : gone.registrations) {
+        if (row.local)
+            SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.id.toUtf8());
+    }
+    if (gone.local)
+        SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
 }
 
 } // namespace PatientFile

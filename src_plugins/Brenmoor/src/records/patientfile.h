@@ -7,6 +7,7 @@
 #include "tablerecord.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +44,8 @@ bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doct
 // goes to the doctor who accepted the visit.
 void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor);
 
-bool SetSealed(const QString &id, bool sealed);
+// The mark and its log line together.
+bool SetSealed(const QString &id, bool sealed, const QString &logNote);
 bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat);
 bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer);
 
@@ -64,12 +66,12 @@ bool SetPhoto(const QString &id, const QString &pictureId);
 
 enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
 // The patient's row (read and locked first), registrations and examination
-// record in one transaction; only once it is stored are the rows of this
-// branch announced and logged. NotFound: deleted elsewhere already.
+// record in one transaction with the log lines of this branch's rows, which
+// are announced once stored. NotFound: deleted elsewhere already.
 DeleteResult Delete(const QString &id, const QString &name);
 
 // Delete in two halves, for a window waiting off the interface thread: the
-// rows alone (nothing sent), then after Deleted their announcements and log.
+// rows with their log lines (nothing sent), then after Deleted their announcements.
 struct DeletedRegistration {
     QString id, doctor, startPatient;
     bool local;   // of this branch: announced and logged
@@ -79,7 +81,12 @@ struct DeletedPatient {
     bool local = false;
     QList<DeletedRegistration> registrations;
 };
-DeleteResult DeleteStored(const QString &id, DeletedPatient &gone);
-void TellDeleted(const QString &id, const QString &name, const DeletedPatient &gone);
+// The staff named on the patient's registrations, asked over the bus: before the wait.
+QHash<QString, QString> RegistrationDoctorNames(const QString &id);
+// The rows and the log lines of this branch's rows, in one transaction.
+DeleteResult DeleteStored(const QString &id, const QString &name, const QHash<QString, QString> &doctorNames,
+                          DeletedPatient &gone);
+// The announcements, once stored.
+void TellDeleted(const QString &id, const DeletedPatient &gone);
 
 } // namespace PatientFile

@@ -130,10 +130,32 @@ void TellOvertaken(IDbRecordset *rs, int action, const REGISTRATION_ROW &row, co
     ShowMessageBox(text.isEmpty() ? QString::fromUtf8(SystemText::kChangedElsewhere) : text, QString());
 }
 
-// The statement, and the referral record with it, matched the row: false
-// when it failed or the row had moved on.
+QString ActionName(int action)
+{
+    switch (action) {
+    case kActionAccept:
+        return QStringLiteral("接诊");
+    case kActionReturn:
+        return QStringLiteral("退诊");
+    case kActionFinish:
+        return QStringLiteral("治疗完成");
+    default:
+        return QStringLiteral("转诊");
+    }
+}
+
+// The action's log line: what was done, to whose registration.
+QString ActionLogNote(int action, const QString &patientName)
+{
+    if (action == kActionDelete)
+        return QStringLiteral("患者姓名：%1").arg(patientName);
+    return QStringLiteral("【%1】，患者姓名：%2").arg(ActionName(action), patientName);
+}
+
+// The statement, the referral record and the log line together: false when
+// one failed or the row had moved on.
 bool RunAction(IDbRecordset *rs, int action, const QString &statement, const REGISTRATION_ROW &row, const QString &now,
-         bool &overtaken)
+               const QString &logNote, bool &overtaken)
 {
     CTransactionGuard transaction(rs);
     if (!transaction.IsOpen() || !rs->Execute(statement.toUtf8().constData()))
@@ -149,7 +171,10 @@ bool RunAction(IDbRecordset *rs, int action, const QString &statement, const REG
         if (!rs->Execute(insert.toUtf8().constData()))
             return false;
     }
-    return transaction.Commit();
+    const bool deleting = action == kActionDelete;
+    return WriteOperationLogOn(rs, deleting ? "删除" : "修改", "挂号", row.registration, logNote,
+                               deleting ? NET_PATIENT_REGISTRATION_DELETED : NET_PATIENT_REGISTRATION_CHANGED)
+           && transaction.Commit();
 }
 
 // Return and referral announce the registration as it now waits; false without its row.
@@ -169,28 +194,7 @@ bool AnnounceWaiting(IDbRecordset *rs, const REGISTRATION_ROW &row)
     return true;
 }
 
-QString ActionName(int action)
-{
-    switch (action) {
-    case kActionAccept:
-        return QStringLiteral("接诊");
-    case kActionReturn:
-        return QStringLiteral("退诊");
-    case kActionFinish:
-        return QStringLiteral("治疗完成");
-    default:
-        return QStringLiteral("转诊");
-    }
-}
-
-void Delete(IDbRecordset *rs, const REGISTRATION_ROW &row)
-{
-    SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.registration.toUtf8());
-    WriteOperationLog("删除", "挂号", row.registration, QStringLiteral("患者姓名：%1").arg(CurrentPatient.GetName()),
-                      NET_PATIENT_REGISTRATION_DELETED);
-}
-
-// Steps after the statement: referral record, announcement, log, busy count.
+// Steps after the statement: referral record, announcement, busy count.
 void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const QString &now, const QString &user)
 {
     if (action == kActionAccept && row.referred)
@@ -207,9 +211,6 @@ void Complete(int action, IDbRecordset *rs, const REGISTRATION_ROW &row, const Q
     } else if (!AnnounceWaiting(rs, row)) {
         return;
     }
-    WriteOperationLog("修改", "挂号", row.registration,
-                      QStringLiteral("【%1】，患者姓名：%2").arg(ActionName(action), CurrentPatient.GetName()),
-                      NET_PATIENT_REGISTRATION_CHANGED);
     // The count follows the accepted state: a second accept adds nothing, and
     // only a registration that was accepted gives its count back.
     const bool accepted = !row.startDoctor.isEmpty();
@@ -249,10 +250,11 @@ RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &sh
     const QString statement = Statement(action, row, nowTime, user);
     if (statement.isEmpty())
         return RegistrationOutcome::Failed;
+    const QString logNote = ActionLogNote(action, CurrentPatient.GetName());
     bool overtaken = false;
     // The list stays painted while the registration waits for the server.
     CSaveWait wait(window, PatientBus());
-    if (!wait.Run([&] { return RunAction(rs, action, statement, row, now, overtaken); })) {
+    if (!wait.Run([&] { return RunAction(rs, action, statement, row, now, logNote, overtaken); })) {
         if (!overtaken) {
             ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : OperationFailedText(), QString());
             return RegistrationOutcome::Failed;
@@ -261,7 +263,7 @@ RegistrationOutcome RunRegistrationAction(int action, const REGISTRATION_ROW &sh
         return RegistrationOutcome::Overtaken;
     }
     if (action == kActionDelete)
-        Delete(rs, row);
+        SendNetRecord(NET_PATIENT_REGISTRATION_DELETED, row.registration.toUtf8());
     else
         Complete(action, rs, row, now, user);
     return RegistrationOutcome::Done;
