@@ -503,7 +503,7 @@ void CKvBookingForm::OnDelete()
         != QMessageBox::Yes)
         return;
     const QString id = m_current.GetId();
-    BookingChanges::DeletedBooking gone;
+    const BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     CSaveWait wait(this, m_busSend);
     const BookingStore::Result deleted = wait.RunFor<BookingStore::Result>(
         [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); },
@@ -513,7 +513,7 @@ void CKvBookingForm::OnDelete()
         return;
     }
     if (deleted == BookingStore::Result::Done)
-        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        BookingChanges::TellDeleted(m_busSend, id, gone);
     // Deleted here or already at another desk: gone from the week either way.
     if (deleted == BookingStore::Result::ChangedElsewhere)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());

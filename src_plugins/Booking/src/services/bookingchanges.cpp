@@ -4,6 +4,7 @@
 #include "bookingitemcache.h"
 #include "bookingbus.h"
 #include "bookingsms.h"
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -84,20 +85,29 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     const QString askedName = AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
     bool any = false;
     for (const Row &row : rows) {
-        if (!DeleteRow(recordset, row.id))
+        const QString note = QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除")
+                                 .arg(askedName.isEmpty() ? row.name : askedName, row.begin, GetWorkerName(busSend, row.doctor));
+        // Each row with its log line, which the head office's copy is made from.
+        CTransactionGuard transaction(recordset.Get());
+        if (!transaction.IsOpen() || !DeleteRow(recordset, row.id)
+            || !WriteLogLine(busSend, recordset.Get(), "删除", "预约", row.id, note, NET_BOOKING_DELETED, row.section.toUtf8().constData())
+            || !transaction.Commit())
             continue;
         any = true;
         Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(row.id, row.begin));
-        Log(busSend, "删除", row.id,
-            QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除").arg(askedName.isEmpty() ? row.name : askedName, row.begin, GetWorkerName(busSend, row.doctor)),
-            NET_BOOKING_DELETED, row.section, true);
     }
     return any;
 }
 
+bool SameRow(const DeletedBooking &a, const DeletedBooking &b)
+{
+    return a.patient == b.patient && a.name == b.name && a.doctor == b.doctor && a.begin == b.begin && a.aim == b.aim
+           && a.section == b.section;
+}
+
 // The row is read locked and deleted in one transaction: of two desks
 // deleting it at once, one deletes and the other finds it gone.
-BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
+BookingStore::Result DeleteLocked(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &id, const DeletedBooking &row)
 {
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
@@ -108,44 +118,66 @@ BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id,
         return BookingStore::Result::Failed;
     if (found == 0)
         return BookingStore::Result::ChangedElsewhere;
-    row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
-           recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section")};
+    const DeletedBooking locked{recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+                                recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section"), QString(), true};
+    // The log line was written for the row as read before: a row changed
+    // since is another desk's change, not deleted under a stale line.
+    if (!row.read) // there now but the first read failed: nothing logged for it
+        return BookingStore::Result::Failed;
+    if (!SameRow(locked, row))
+        return BookingStore::Result::ChangedElsewhere;
     if (!recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id))))
         return BookingStore::Result::Failed;
     if (recordset->GetAffectedRows() != 1)
         return BookingStore::Result::ChangedElsewhere;
+    if (!locked.patient.isEmpty()
+        && !WriteLogLine(busSend, recordset.Get(), "删除", "预约", id, row.note, NET_BOOKING_DELETED, locked.section.toUtf8().constData()))
+        return BookingStore::Result::Failed;
     return transaction.Commit() ? BookingStore::Result::Done : BookingStore::Result::Failed;
 }
 
 } // namespace
 
-BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row)
+DeletedBooking ReadForDeletion(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
+{
+    DeletedBooking row;
+    CRecordsetLease recordset(busSend);
+    if (!recordset
+        || recordset.Query(QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1").arg(SqlQuote(id))) <= 0)
+        return row;
+    row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+           recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section"), QString(), true};
+    QString name = row.name;
+    if (name.isEmpty() && row.patient.size() > 10)
+        name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
+    row.note = QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(name, GetWorkerName(busSend, row.doctor), row.begin, items.Names(row.aim));
+    return row;
+}
+
+BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return BookingStore::Result::NoConnection;
-    return DeleteLocked(recordset, id, row);
+    return DeleteLocked(busSend, recordset, id, row);
 }
 
-void TellDeleted(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id, DeletedBooking row)
+void TellDeleted(PFN_BUS_SEND busSend, const QString &id, DeletedBooking row)
 {
     if (row.name.isEmpty() && row.patient.size() > 10)
         row.name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, row.begin));
     if (row.patient.isEmpty())
-        return; // nobody to tell, nothing to log
-    Log(busSend, "删除", id,
-        QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(row.name, GetWorkerName(busSend, row.doctor), row.begin, items.Names(row.aim)),
-        NET_BOOKING_DELETED, row.section, true);
+        return; // nobody to tell
     BookingSms::NotifyDeleted(busSend, {row.patient, row.name, row.doctor, row.begin, row.mobile});
 }
 
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
 {
-    DeletedBooking row;
+    const DeletedBooking row = ReadForDeletion(busSend, items, id);
     const BookingStore::Result deleted = DeleteStored(busSend, id, row);
     if (deleted == BookingStore::Result::Done)
-        TellDeleted(busSend, items, id, row);
+        TellDeleted(busSend, id, row);
     return deleted;
 }
 
@@ -194,8 +226,10 @@ bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
             ids << recordset.Field("id");
     }
     for (const QString &id : std::as_const(ids)) {
-        if (recordset.Execute(QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id))))
-            Log(busSend, "修改", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"), NET_BOOKING_CHANGED, QString(), false);
+        CTransactionGuard transaction(recordset.Get());
+        if (transaction.IsOpen() && recordset.Execute(QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id)))
+            && WriteLogLine(busSend, recordset.Get(), "修改", "预约", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"), NET_BOOKING_CHANGED))
+            transaction.Commit();
     }
     return true;
 }

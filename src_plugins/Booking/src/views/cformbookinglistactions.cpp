@@ -104,12 +104,13 @@ void CFormBookingList::OnDeleteBooking()
     // A branch's appointment at the head office: its branch deletes its copy
     // itself, so nothing is logged or announced here.
     const bool branchCopy = m_headOffice && m_grid->GetItemData(row, 4) == 1;
-    BookingChanges::DeletedBooking gone;
+    const BookingChanges::DeletedBooking gone =
+        branchCopy ? BookingChanges::DeletedBooking() : BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     const BookingListData::Result deleted = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
         return branchCopy ? BookingListData::DeleteRow(m_busSend, id) : BookingChanges::DeleteStored(m_busSend, id, gone);
     }, windowTitle());
     if (!branchCopy && deleted == BookingListData::Result::Done)
-        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        BookingChanges::TellDeleted(m_busSend, id, gone);
     if (!ReportDeletion(deleted))
         return;
     if (branchCopy || deleted == BookingListData::Result::ChangedElsewhere)
@@ -289,12 +290,12 @@ int CFormBookingList::OnChartDelete(const LUROVIN_NOTIFY &notify)
     if (!CheckRight(m_busSend, kRightDelete, true))
         return 1;
     const QString id = item.id;
-    BookingChanges::DeletedBooking gone;
+    const BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     const BookingListData::Result deleted = BookingGridRows::StoreWaiting(
         this, m_busSend, [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); }, windowTitle());
     if (deleted == BookingListData::Result::Done) {
         m_module.SetOwnChartEdit(true);
-        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        BookingChanges::TellDeleted(m_busSend, id, gone);
         m_module.SetOwnChartEdit(false);
     }
     // Gone either way when another desk deleted it first.

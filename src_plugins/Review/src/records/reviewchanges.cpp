@@ -3,6 +3,7 @@
 
 #include "reviewrecord.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -100,12 +101,16 @@ void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
     const QList<DoomedRevisit> rows =
         RevisitsToDelete(rs, QStringLiteral("treatment_id=%1 and %2").arg(SqlQuote(sourceId), planned));
     for (const DoomedRevisit &row : rows) {
-        // A revisit made at another desk since the read keeps its grade and notes.
-        if (!rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
-            || rs->GetAffectedRows() == 0)
+        // A revisit made at another desk since the read keeps its grade and
+        // notes; each row goes with its log line, which the branch queue reads.
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen()
+            || !rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
+            || rs->GetAffectedRows() == 0
+            || !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED)
+            || !transaction.Commit())
             continue;
         Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
-        WriteLog(busSend, "删除", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED);
     }
 }
 
@@ -124,15 +129,19 @@ void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
         patient = rs.Field("patient");
     const QString name = PatientName(busSend, patient);
     for (const DoomedRevisit &row : rows) {
-        if (!rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id))) || rs->GetAffectedRows() == 0)
-            continue;
-        if (!row.section.isEmpty())
-            continue;
-        Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
-        QString note = LogNote(busSend, name, row.reviewDate, row.doctor);
+        // A branch's copy goes unlogged; any other row goes with its log line.
+        const bool logged = row.section.isEmpty();
+        QString note = logged ? LogNote(busSend, name, row.reviewDate, row.doctor) : QString();
         if (ofPatient)
             note += QStringLiteral(", 删除患者时被关联删除");
-        WriteLog(busSend, "删除", row.id, note, NET_REVIEW_DELETED);
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id)))
+            || rs->GetAffectedRows() == 0
+            || (logged && !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, note, NET_REVIEW_DELETED))
+            || !transaction.Commit())
+            continue;
+        if (logged)
+            Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
     }
 }
 
