@@ -28,14 +28,6 @@ void Broadcast(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-void Log(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
-         const QString &domain, bool withDomain)
-{
-    const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8(), domainBytes = domain.toUtf8();
-    LOG_RECORD log{action, "预约", idBytes.constData(), noteBytes.constData(), token};
-    BusSend<PM_LOG_WRITE>(busSend, &log, withDomain ? domainBytes.constData() : nullptr);
-}
-
 // A NUL-padded id field of a record, never read past the record's length.
 QString IdField(const NET_RECORD &record, int offset)
 {
@@ -51,12 +43,6 @@ QString IdField(const NET_RECORD &record, int offset)
 void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &begin)
 {
     Broadcast(busSend, code, AppointmentRecord(id, begin));
-}
-
-void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
-              const QString *domain)
-{
-    Log(busSend, action, id, note, token, domain ? *domain : QString(), domain != nullptr);
 }
 
 namespace {

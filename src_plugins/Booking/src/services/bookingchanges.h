@@ -24,10 +24,6 @@ QString AppointmentId(const NET_RECORD &record);
 
 // The broadcast of an added, changed or deleted appointment.
 void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &begin);
-// An operation-log entry about an appointment; with a domain it is the
-// branch whose copy the entry concerns.
-void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
-              const QString *domain = nullptr);
 
 // Deletes every appointment of patientId, or the one appointment id (either
 // may be null). True when something was deleted. Only an appointment

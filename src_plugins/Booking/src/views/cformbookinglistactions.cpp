@@ -255,8 +255,9 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
     BookingListData::Placement from{notify.oldRowId, notify.oldBegin, notify.oldEnd};
     const BookingListData::Placement to{item.rowId, item.begin, item.end};
     const QString user = UserId();
+    const QString note = QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(item.title, doctorName, begin);
     const BookingListData::Result moved = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
-        return BookingListData::Move(m_busSend, item.id, from, to, user, timeMark);
+        return BookingListData::Move(m_busSend, item.id, from, to, user, timeMark, note);
     }, windowTitle());
     if (moved == BookingListData::Result::ChangedElsewhere) {
         // Moved or deleted at another desk: the stored appointment is shown again.
@@ -272,9 +273,6 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
     if (notify.chart != m_chart)
         m_chart->ImportItem(item.id, item.rowId, item.patientId, item.title, item.kind, begin,
                             item.end.toString(QLatin1String(kStamp)), item.note, item.flags);
-    BookingChanges::WriteLog(m_busSend, "修改", item.id,
-                             QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(item.title, doctorName, begin),
-                             NET_BOOKING_CHANGED);
     return 0;
 }
 
