@@ -503,7 +503,7 @@ void CKvBookingForm::OnDelete()
         != QMessageBox::Yes)
         return;
     const QString id = m_current.GetId();
-    const BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
+    BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     CSaveWait wait(this, m_busSend);
     const BookingStore::Result deleted = wait.RunFor<BookingStore::Result>(
         [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); },

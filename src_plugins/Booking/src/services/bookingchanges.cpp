@@ -85,15 +85,34 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     return any;
 }
 
-bool SameRow(const DeletedBooking &a, const DeletedBooking &b)
+DeletedBooking ReadRow(CRecordsetLease &recordset)
 {
-    return a.patient == b.patient && a.name == b.name && a.doctor == b.doctor && a.begin == b.begin && a.aim == b.aim
-           && a.section == b.section;
+    DeletedBooking row;
+    row.patient = recordset.Field("patient");
+    row.name = recordset.Field("name");
+    row.doctor = recordset.Field("doctor");
+    row.begin = recordset.Field("begin");
+    row.aim = recordset.Field("aim");
+    row.mobile = recordset.Field("mobile");
+    row.section = recordset.Field("section");
+    return row;
 }
 
-// The row is read locked and deleted in one transaction: of two desks
-// deleting it at once, one deletes and the other finds it gone.
-BookingStore::Result DeleteLocked(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &id, const DeletedBooking &row)
+// The row as locked, named with what was asked for the row as read before:
+// a doctor or items changed at another desk since are logged by their ids.
+DeletedBooking NamedLike(DeletedBooking locked, const DeletedBooking &asked)
+{
+    locked.patientName = !locked.name.isEmpty()         ? locked.name
+                         : locked.patient == asked.patient ? asked.patientName
+                                                         : QString();
+    locked.doctorName = locked.doctor == asked.doctor ? asked.doctorName : locked.doctor;
+    locked.aimNames = locked.aim == asked.aim ? asked.aimNames : locked.aim;
+    return locked;
+}
+
+// The row is read locked and deleted with its log line in one transaction:
+// of two desks deleting it at once, one deletes and the other finds it gone.
+BookingStore::Result DeleteLocked(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
 {
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
@@ -104,43 +123,40 @@ BookingStore::Result DeleteLocked(PFN_BUS_SEND busSend, CRecordsetLease &records
         return BookingStore::Result::Failed;
     if (found == 0)
         return BookingStore::Result::ChangedElsewhere;
-    const DeletedBooking locked{recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
-                                recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section"), QString(), true};
-    // The log line was written for the row as read before: a row changed
-    // since is another desk's change, not deleted under a stale line.
-    if (!row.read) // there now but the first read failed: nothing logged for it
-        return BookingStore::Result::Failed;
-    if (!SameRow(locked, row))
-        return BookingStore::Result::ChangedElsewhere;
+    const DeletedBooking locked = NamedLike(ReadRow(recordset), row);
     if (!recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id))))
         return BookingStore::Result::Failed;
     if (recordset->GetAffectedRows() != 1)
         return BookingStore::Result::ChangedElsewhere;
-    if (!locked.patient.isEmpty()
-        && !WriteLogLine(busSend, recordset.Get(), "删除", "预约", id, row.note, NET_BOOKING_DELETED, locked.section.toUtf8().constData()))
+    const QString note = QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4")
+                             .arg(locked.patientName, locked.doctorName, locked.begin, locked.aimNames);
+    if (!locked.patient.isEmpty()   // no patient: nothing to log
+        && !WriteLogLine(busSend, recordset.Get(), "删除", "预约", id, note, NET_BOOKING_DELETED, locked.section.toUtf8().constData()))
         return BookingStore::Result::Failed;
-    return transaction.Commit() ? BookingStore::Result::Done : BookingStore::Result::Failed;
+    if (!transaction.Commit())
+        return BookingStore::Result::Failed;
+    row = locked;
+    return BookingStore::Result::Done;
 }
 
 } // namespace
 
 DeletedBooking ReadForDeletion(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
 {
-    DeletedBooking row;
     CRecordsetLease recordset(busSend);
     if (!recordset
         || recordset.Query(QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1").arg(SqlQuote(id))) <= 0)
-        return row;
-    row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
-           recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section"), QString(), true};
-    QString name = row.name;
-    if (name.isEmpty() && row.patient.size() > 10)
-        name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
-    row.note = QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(name, GetWorkerName(busSend, row.doctor), row.begin, items.Names(row.aim));
+        return DeletedBooking();
+    DeletedBooking row = ReadRow(recordset);
+    row.patientName = row.name;
+    if (row.patientName.isEmpty() && row.patient.size() > 10)
+        row.patientName = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
+    row.doctorName = GetWorkerName(busSend, row.doctor);
+    row.aimNames = items.Names(row.aim);
     return row;
 }
 
-BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row)
+BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset)
@@ -148,19 +164,17 @@ BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, const
     return DeleteLocked(busSend, recordset, id, row);
 }
 
-void TellDeleted(PFN_BUS_SEND busSend, const QString &id, DeletedBooking row)
+void TellDeleted(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row)
 {
-    if (row.name.isEmpty() && row.patient.size() > 10)
-        row.name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, row.begin));
     if (row.patient.isEmpty())
         return; // nobody to tell
-    BookingSms::NotifyDeleted(busSend, {row.patient, row.name, row.doctor, row.begin, row.mobile});
+    BookingSms::NotifyDeleted(busSend, {row.patient, row.patientName, row.doctor, row.begin, row.mobile});
 }
 
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
 {
-    const DeletedBooking row = ReadForDeletion(busSend, items, id);
+    DeletedBooking row = ReadForDeletion(busSend, items, id);
     const BookingStore::Result deleted = DeleteStored(busSend, id, row);
     if (deleted == BookingStore::Result::Done)
         TellDeleted(busSend, id, row);

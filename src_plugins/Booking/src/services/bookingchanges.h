@@ -34,18 +34,17 @@ bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);
 
 // DeleteBooking in three steps, for a window that waits for the database
-// off the interface thread: the row read and its log line made (names asked
-// here), then the row deleted with its log line in one transaction (no other
-// bus message; ChangedElsewhere when the row is no longer as read), then,
-// when that removed it, the broadcast and patient's text.
+// off the interface thread: the row read and named (names asked here), then
+// the row deleted with its log line in one transaction (no other bus
+// message; row becomes the row as deleted), then, when that removed it, the
+// broadcast and patient's text.
 struct DeletedBooking {
     QString patient, name, doctor, begin, aim, mobile, section;
-    QString note;
-    bool read = false;
+    QString patientName, doctorName, aimNames;
 };
 DeletedBooking ReadForDeletion(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);
-BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row);
-void TellDeleted(PFN_BUS_SEND busSend, const QString &id, DeletedBooking row);
+BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row);
+void TellDeleted(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row);
 
 // The local echo of a front-desk registration: today's appointments of its
 // patient are no longer missed. False when no recordset could be had.

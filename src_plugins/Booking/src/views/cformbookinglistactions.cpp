@@ -104,7 +104,7 @@ void CFormBookingList::OnDeleteBooking()
     // A branch's appointment at the head office: its branch deletes its copy
     // itself, so nothing is logged or announced here.
     const bool branchCopy = m_headOffice && m_grid->GetItemData(row, 4) == 1;
-    const BookingChanges::DeletedBooking gone =
+    BookingChanges::DeletedBooking gone =
         branchCopy ? BookingChanges::DeletedBooking() : BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     const BookingListData::Result deleted = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
         return branchCopy ? BookingListData::DeleteRow(m_busSend, id) : BookingChanges::DeleteStored(m_busSend, id, gone);
@@ -288,7 +288,7 @@ int CFormBookingList::OnChartDelete(const LUROVIN_NOTIFY &notify)
     if (!CheckRight(m_busSend, kRightDelete, true))
         return 1;
     const QString id = item.id;
-    const BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
+    BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     const BookingListData::Result deleted = BookingGridRows::StoreWaiting(
         this, m_busSend, [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); }, windowTitle());
     if (deleted == BookingListData::Result::Done) {
