@@ -98,6 +98,17 @@ TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient
     EXPECT_EQ(sent.size(), 1);
     EXPECT_TRUE(logs.isEmpty());
 
+    // Moved at another desk between the read and the deletion: it still goes,
+    // logged as it was deleted.
+    logs.clear();
+    BookingChanges::DeletedBooking read = BookingChanges::ReadForDeletion(&CTestBus::BusSend, items, QStringLiteral("x"));
+    ASSERT_TRUE(db.Exec("update booking set doctor='d9', begin='2024-03-04 11:00:00' where id='x'"));
+    EXPECT_EQ(BookingChanges::DeleteStored(&CTestBus::BusSend, QStringLiteral("x"), read), BookingStore::Result::Done);
+    EXPECT_EQ(read.begin, QStringLiteral("2024-03-04 11:00:00"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|x|患者：x, 医生：d9,预约时间：2024-03-04 11:00:00,事项：|"))) << logs[0].toStdString();
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,begin) values('x','p','x','d','2024-03-04 10:00:00')"));
+
     EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "x' or '1'='1"));
     EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "missing"));
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));

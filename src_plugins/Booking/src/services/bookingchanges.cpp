@@ -87,15 +87,8 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
 
 DeletedBooking ReadRow(CRecordsetLease &recordset)
 {
-    DeletedBooking row;
-    row.patient = recordset.Field("patient");
-    row.name = recordset.Field("name");
-    row.doctor = recordset.Field("doctor");
-    row.begin = recordset.Field("begin");
-    row.aim = recordset.Field("aim");
-    row.mobile = recordset.Field("mobile");
-    row.section = recordset.Field("section");
-    return row;
+    return {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+            recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section"), QString(), QString(), QString()};
 }
 
 // The row as locked, named with what was asked for the row as read before:
