@@ -12,6 +12,7 @@
 
 #include <QString>
 
-// False when the line was not written (the save must not commit).
+// False when the line was not written (the save must not commit). domain:
+// the branch whose copy the line concerns, or null.
 bool WriteLogLine(PFN_BUS_SEND busSend, IDbRecordset *connection, const char *oper, const char *object,
-                  const QString &objectId, const QString &note, uint16_t token);
+                  const QString &objectId, const QString &note, uint16_t token, const char *domain = nullptr);

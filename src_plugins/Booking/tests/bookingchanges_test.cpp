@@ -1,6 +1,7 @@
 // Appointments going with their patient or one by one, and arrivals marked
 // when the front desk registers a patient.
 #include "bookingfixture.h"
+#include "logintransaction.h"
 #include "testfakes.h"
 
 #include "bookingchanges.h"
@@ -12,6 +13,7 @@
 #include <QMap>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -28,7 +30,11 @@ protected:
             return;
         fakes.Install(bus, CTestFakes::NetSend);
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
-            const auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (refuseLog)
+                log->objId = nullptr;
+            if (refuseLog || !LogLineInTransaction(log))
+                return;
             logs << QStringLiteral("%1|%2|%3|%4|%5")
                         .arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
                         .arg(log->token)
@@ -48,6 +54,7 @@ protected:
     QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QStringList logs;
     QString chainMode;
+    bool refuseLog = false;
 };
 
 const char kPatient[] = "0123456789abcdef0123456789abcdef";
@@ -91,6 +98,17 @@ TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient
     EXPECT_EQ(sent.size(), 1);
     EXPECT_TRUE(logs.isEmpty());
 
+    // Moved at another desk between the read and the deletion: it still goes,
+    // logged as it was deleted.
+    logs.clear();
+    BookingChanges::DeletedBooking read = BookingChanges::ReadForDeletion(&CTestBus::BusSend, items, QStringLiteral("x"));
+    ASSERT_TRUE(db.Exec("update booking set doctor='d9', begin='2024-03-04 11:00:00' where id='x'"));
+    EXPECT_EQ(BookingChanges::DeleteStored(&CTestBus::BusSend, QStringLiteral("x"), read), BookingStore::Result::Done);
+    EXPECT_EQ(read.begin, QStringLiteral("2024-03-04 11:00:00"));
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|x|患者：x, 医生：d9,预约时间：2024-03-04 11:00:00,事项：|"))) << logs[0].toStdString();
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,begin) values('x','p','x','d','2024-03-04 10:00:00')"));
+
     EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "x' or '1'='1"));
     EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "missing"));
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
@@ -103,6 +121,43 @@ QByteArray Registration(const char *patient)
     QByteArray id(patient);
     id.resize(34, '\0');
     return data + id;
+}
+
+// The head office's copy is made from the log: a change whose line cannot be
+// written is not stored, and the next try stores both.
+TEST_F(BookingChangesTest, AChangeWhoseLogLineIsRefusedIsNotStored)
+{
+    const QByteArray registration = Registration(kPatient);
+    const NET_RECORD arrived{NET_PATIENT_REGISTRATION_CHANGED, registration.constData(), uint32_t(registration.size())};
+    struct Case {
+        const char *name;
+        std::function<void()> run;
+        const char *stored;   // rows|missed once the change is stored
+    };
+    const Case cases[] = {
+        {"patient deleted", [&] { bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0); }, "0|-"},
+        {"one appointment", [&] { BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "c1"); }, "0|-"},
+        {"arrival at a chain", [&] { bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&arrived), 1); }, "1|0"},
+    };
+    chainMode = QStringLiteral("1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.Exec("delete from booking"));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,doctor,begin,date,section) values"
+                                           "('c1','%1','d','2024-03-04 09:00:00','2024-03-04','S1')").arg(kPatient)));
+        const auto state = [&] { return db.Value("select concat(count(*),'|',ifnull(sum(missed),'-')) from booking"); };
+        const QString unchanged = state();
+        logs.clear();
+        sent.clear();
+        refuseLog = true;
+        c.run();
+        EXPECT_EQ(state(), unchanged);
+        EXPECT_TRUE(sent.isEmpty());
+        refuseLog = false;
+        c.run();
+        EXPECT_EQ(state(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(logs.size(), 1);
+    }
 }
 
 TEST_F(BookingChangesTest, RegistrationEchoMarksTodaysAppointmentsKept)

@@ -3,6 +3,7 @@
 // through the bus, the time and length rules, the save with its broadcast and
 // logs, and a head-office move logged for the old branch only once stored.
 #include "bookingfixture.h"
+#include "logintransaction.h"
 
 #include "bookingchanges.h"
 #include "bookinglistdata.h"
@@ -56,7 +57,11 @@ protected:
         bus.AddHandler(PM_ORG_GET_DOMAINS, [this](intptr_t, intptr_t b) { *BusArgB<PM_ORG_GET_DOMAINS>(b) = &domains; });
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *BusArgB<PM_USER_GET_ID>(b) = QStringLiteral("u1"); });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t b) {
-            const auto *log = BusArgA<PM_LOG_WRITE>(a);
+            auto *log = BusArgA<PM_LOG_WRITE>(a);
+            if (refuseLog)
+                log->objId = nullptr;
+            if (refuseLog || !LogLineInTransaction(log))
+                return;
             logs << QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(log->oper)).arg(log->token).arg(b ? BusArgB<PM_LOG_WRITE>(b) : "-");
         });
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
@@ -97,6 +102,7 @@ protected:
     DOMAIN_LIST domains;
     int32_t headOffice = 0;
     QStringList logs;
+    bool refuseLog = false;
     QStringList boxes;
 };
 
@@ -191,8 +197,19 @@ TEST_F(BookingDialogTest, FailedSaveLeavesTheDialogOpenWithoutPacketOrLog)
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
     ASSERT_TRUE(db.Exec("RENAME TABLE booking_away TO booking"));
+
+    // The head office's copy is made from the log: no line, no appointment.
+    boxes.clear();
+    refuseLog = true;
+    dialog.accept();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！")});
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    refuseLog = false;
     dialog.accept();
     EXPECT_EQ(db.Value("select name from booking"), QStringLiteral("O`Neil"));
+    EXPECT_EQ(logs, QStringList{QStringLiteral("新增|%1|-").arg(NET_BOOKING_ADDED)});
 }
 
 // The name and mobile take no more than their columns hold; a note the
@@ -226,7 +243,7 @@ TEST_F(BookingDialogTest, SaveAfterAnotherDeskMovedOrDeletedIsTold)
                                       QDateTime(QDate(2024, 3, 5), QTime(9, 30))},
                                      {QStringLiteral("d2"), QDateTime(QDate(2024, 3, 5), QTime(11, 0)),
                                       QDateTime(QDate(2024, 3, 5), QTime(11, 30))},
-                                     QStringLiteral("u2"), QStringLiteral("2024-03-05 08:00:00"))
+                                     QStringLiteral("u2"), QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("移到下午"))
                == BookingListData::Result::Done;
     };
     const auto deleteAtDeskB = [this] { return db.Exec("delete from booking where id='a1'"); };
@@ -250,6 +267,7 @@ TEST_F(BookingDialogTest, SaveAfterAnotherDeskMovedOrDeletedIsTold)
         CDlgBooking dialog(*module, QStringLiteral("a1"), nullptr);
         ASSERT_TRUE(dialog.Init());
         ASSERT_TRUE(c.otherDesk());
+        logs.clear();
         Field<QPlainTextEdit>(&dialog, "note")->setPlainText(QStringLiteral("带上片子"));
         dialog.accept();
         EXPECT_EQ(boxes, QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});

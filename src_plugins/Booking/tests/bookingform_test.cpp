@@ -3,6 +3,7 @@
 // save that moves only the same patient's appointment, temporary patients
 // from booking to registration, and which packets reload the week.
 #include "bookingviewsfixture.h"
+#include "logintransaction.h"
 
 #include "bookingchanges.h"
 #include "cdlgtmppatient.h"
@@ -51,7 +52,8 @@ protected:
                 BusArgB<PM_TERM_LIST>(b)->push_back(&term);
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            logs << QStringLiteral("%1|%2").arg(QString::fromUtf8(BusArgA<PM_LOG_WRITE>(a)->oper)).arg(BusArgA<PM_LOG_WRITE>(a)->token);
+            if (LogLineInTransaction(BusArgA<PM_LOG_WRITE>(a)))
+                logs << QStringLiteral("%1|%2").arg(QString::fromUtf8(BusArgA<PM_LOG_WRITE>(a)->oper)).arg(BusArgA<PM_LOG_WRITE>(a)->token);
         });
         bus.AddHandler(PM_PATIENT_REGISTER_VISIT, [this](intptr_t a, intptr_t b) {
             registered << (a ? BusArgA<PM_PATIENT_REGISTER_VISIT>(a)->name : QStringLiteral("-")) + QLatin1Char('|') + *BusArgB<PM_PATIENT_REGISTER_VISIT>(b);

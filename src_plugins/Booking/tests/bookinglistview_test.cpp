@@ -3,6 +3,7 @@
 // loader, poll, splitter, commands, chart notices and change records, the
 // missed-appointments panel, and the patient-free booking dialog.
 #include "bookingfixture.h"
+#include "logintransaction.h"
 
 #include "bookingchanges.h"
 #include "bookingclock.h"
@@ -86,7 +87,8 @@ protected:
             *BusArgB<PM_PATIENT_REGISTER_VISIT>(b) = a ? newPatient : QString();
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            logs << QString::fromUtf8(BusArgA<PM_LOG_WRITE>(a)->oper);
+            if (LogLineInTransaction(BusArgA<PM_LOG_WRITE>(a)))
+                logs << QString::fromUtf8(BusArgA<PM_LOG_WRITE>(a)->oper);
         });
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             boxes << request.text;

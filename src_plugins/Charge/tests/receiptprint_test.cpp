@@ -1,6 +1,7 @@
 // Printing receipts: the print data files a fake print service receives,
 // and what a finished print changes in the database, the log and the net.
 #include "chargefixture.h"
+#include "logintransaction.h"
 
 #include "amountincapitals.h"
 #include "receiptprint.h"
@@ -50,7 +51,11 @@ protected:
             batch->done = answerDone;
         });
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-            auto *log = reinterpret_cast<const LOG_RECORD *>(a);
+            auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (refuseLog)
+                log->objId = nullptr;
+            if (refuseLog || !LogLineInTransaction(log))
+                return;
             logs << QStringLiteral("%1|%2|%3|%4|%5").arg(QString::fromUtf8(log->oper), QString::fromUtf8(log->obj),
                                                         QString::fromUtf8(log->objId), QString::fromUtf8(log->note))
                         .arg(log->token);
@@ -122,6 +127,7 @@ protected:
     QString kind;
     QList<QByteArray> printed;
     QStringList logs;
+    bool refuseLog = false;
     // The data of each changed receipt announced.
     QList<QByteArray> Announced() const
     {
@@ -236,7 +242,14 @@ TEST_F(ReceiptPrintTest, DonePrintIsCountedAndAnnounced)
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_TRUE(Announced().isEmpty());
 
+    // The count reaches the head office through its log lines: none, no count.
     answerDone = true;
+    refuseLog = true;
+    ASSERT_TRUE(Print({"R1", "R2"}));
+    EXPECT_EQ(db.Value("SELECT sum(printnumber) FROM receipt"), "0");
+    EXPECT_TRUE(Announced().isEmpty());
+
+    refuseLog = false;
     ASSERT_TRUE(Print({"R1", "unknown", "R'3"}));
     EXPECT_EQ(db.Rows("SELECT id, printnumber FROM receipt ORDER BY id"),
               (QList<QStringList>{{"R'3", "1"}, {"R1", "1"}, {"R2", "0"}}));

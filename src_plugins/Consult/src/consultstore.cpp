@@ -3,8 +3,10 @@
 #include "consultrecord.h"
 
 #include "asktext.h"
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 #include "workername.h"
 
 namespace ConsultStore {
@@ -12,14 +14,6 @@ namespace ConsultStore {
 namespace {
 
 using ConsultRow = DeletedConsult;
-
-void LogConsult(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token)
-{
-    const QByteArray idText = id.toUtf8();
-    const QByteArray noteText = note.toUtf8();
-    LOG_RECORD record{action, kLogObject, idText.constData(), noteText.constData(), token};
-    BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
-}
 
 // The id NUL-padded in the first field, then the patient id without its NUL.
 void AnnounceSaved(PFN_BUS_SEND busSend, uint16_t event, const QString &id, const QString &patient)
@@ -34,11 +28,6 @@ void AnnounceSaved(PFN_BUS_SEND busSend, uint16_t event, const QString &id, cons
 bool ConsultExists(CRecordsetLease &rs, const QString &id)
 {
     return rs.Query(QStringLiteral("select id from consult where id=%1").arg(SqlQuote(id))) > 0;
-}
-
-void LogDeletion(PFN_BUS_SEND busSend, const QString &id, const QString &note, uint16_t token)
-{
-    LogConsult(busSend, "删除", id, note, token);
 }
 
 void AnnounceDeletion(PFN_BUS_SEND busSend, const QString &id)
@@ -70,24 +59,20 @@ QString ConsultNote(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &
         .arg(patientName, consulter, row.date, row.question, row.answer);
 }
 
-void TellRowDeleted(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &patientName, bool withPatient)
-{
-    const QString note = ConsultNote(busSend, row, patientName, withPatient);
-    // Another branch's row: logged, never announced.
-    const bool local = row.section.isEmpty();
-    if (local)
-        AnnounceDeletion(busSend, row.id);
-    LogDeletion(busSend, row.id, note, local ? NET_CONSULT_DELETED : 0);
-}
-
 void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<ConsultRow> &rows, bool withPatient)
 {
     if (rows.empty())
         return;
     const QString patientName = AskText<PM_PATIENT_GET_NAME>(busSend, rows.front().patient);
     for (const ConsultRow &row : rows) {
-        if (rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(row.id))))
-            TellRowDeleted(busSend, row, patientName, withPatient);
+        // Each row with its log line, which the branch queue is made from.
+        const QString note = ConsultNote(busSend, row, patientName, withPatient);
+        const bool local = row.section.isEmpty();
+        CTransactionGuard transaction(rs.Get());
+        if (transaction.IsOpen() && rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(row.id)))
+            && WriteLogLine(busSend, rs.Get(), "删除", kLogObject, row.id, note, local ? NET_CONSULT_DELETED : 0)
+            && transaction.Commit() && local)
+            AnnounceDeletion(busSend, row.id); // another branch's row: logged, never announced
     }
 }
 
@@ -104,58 +89,79 @@ void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
         DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId))), false);
 }
 
-bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, std::optional<DeletedConsult> &row)
+bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, const QString &note, std::optional<DeletedConsult> &row)
 {
     row.reset();
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    const std::vector<ConsultRow> rows = ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId)));
+    // The row and its log line, which the branch queue is made from, together.
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
+    const std::vector<ConsultRow> rows = ReadConsults(rs, QStringLiteral("id=%1 for update").arg(SqlQuote(consultId)));
     if (rows.empty())
         return true;
     if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(consultId))))
         return false;
-    if (rs->GetAffectedRows() > 0)
-        row = rows.front();
+    if (rs->GetAffectedRows() == 0)
+        return true;
+    const bool local = rows.front().section.isEmpty();
+    if (!WriteLogLine(busSend, rs.Get(), "删除", kLogObject, consultId, note, local ? NET_CONSULT_DELETED : 0)
+        || !transaction.Commit())
+        return false;
+    row = rows.front();
     return true;
 }
 
 void TellDeleted(PFN_BUS_SEND busSend, const DeletedConsult &row)
 {
-    TellRowDeleted(busSend, row, AskText<PM_PATIENT_GET_NAME>(busSend, row.patient), false);
+    // Another branch's row: logged, never announced.
+    if (row.section.isEmpty())
+        AnnounceDeletion(busSend, row.id);
 }
 
 Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
 {
-    const Saved saved = Write(busSend, record, isNew);
+    const Saved saved = Write(busSend, record, isNew, SaveNote(busSend, record));
     if (saved == Saved::Done)
         TellSaved(busSend, record, isNew);
     return saved;
 }
 
-Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
+QString SaveNote(PFN_BUS_SEND busSend, CConsultRecord &record)
+{
+    const ConsultRow shown{record.GetId(), record.GetPatient(), record.GetConsulter(), record.GetDate(),
+                           record.GetQuestion(), record.GetAnswer(), QString()};
+    return ConsultNote(busSend, shown, AskText<PM_PATIENT_GET_NAME>(busSend, record.GetPatient()), false);
+}
+
+Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew, const QString &note)
 {
     if (!record.GetSection().isEmpty())
         return Saved::NotOurs;
     CRecordsetLease rs(busSend);
     if (!rs)
         return Saved::Failed;
+    // The row and its log line, which the branch queue is made from, together.
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return Saved::Failed;
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
     if (written == CTableRecord::WriteResult::ChangedElsewhere)
         return ConsultExists(rs, record.GetId()) ? Saved::ChangedElsewhere : Saved::Gone;
-    return written == CTableRecord::WriteResult::Done ? Saved::Done : Saved::Failed;
+    if (written != CTableRecord::WriteResult::Done
+        || !WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", kLogObject, record.GetId(), note,
+                         isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED))
+        return Saved::Failed;
+    return transaction.Commit() ? Saved::Done : Saved::Failed;
 }
 
 void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
 {
-    const uint16_t event = isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED;
-    AnnounceSaved(busSend, event, record.GetId(), record.GetPatient());
-    ConsultRow shown{record.GetId(), record.GetPatient(), record.GetConsulter(), record.GetDate(),
-                         record.GetQuestion(), record.GetAnswer(), QString()};
-    LogConsult(busSend, isNew ? "新增" : "修改", record.GetId(),
-               ConsultNote(busSend, shown, AskText<PM_PATIENT_GET_NAME>(busSend, record.GetPatient()), false), event);
+    AnnounceSaved(busSend, isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED, record.GetId(), record.GetPatient());
 }
 
 void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)

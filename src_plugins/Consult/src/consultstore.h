@@ -24,9 +24,9 @@ inline constexpr char kLogObject[] = "导医咨询";
 void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId);
 
 // One consultation in two halves, for a window waiting off the interface
-// thread: the row read and deleted (no bus message; false when the delete
-// failed, row empty when it was gone already), then the deleted row told as
-// DeleteConsults tells it.
+// thread: the row deleted with its log line of the note made beforehand (no
+// other bus message; false when the delete or line failed, row empty when it
+// was gone already), then the deleted row announced as DeleteConsults does.
 struct DeletedConsult {
     QString id;
     QString patient;
@@ -36,7 +36,7 @@ struct DeletedConsult {
     QString answer;
     QString section;
 };
-bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, std::optional<DeletedConsult> &row);
+bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, const QString &note, std::optional<DeletedConsult> &row);
 void TellDeleted(PFN_BUS_SEND busSend, const DeletedConsult &row);
 
 enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };
@@ -45,9 +45,12 @@ enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };
 // it (its id in the first field, the patient after it) and logs it. A row of
 // another branch is not ours to write; Gone: another desk deleted it.
 Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
-// Save in two halves: the write alone (safe off the interface thread), then
-// after Done the announcement and log entry.
-Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
+// Save in three steps: the log line's note (names asked here, on the
+// interface thread), the row and its log line in one transaction (safe off
+// the interface thread; Failed when the line is not written), then after
+// Done the announcement.
+QString SaveNote(PFN_BUS_SEND busSend, CConsultRecord &record);
+Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew, const QString &note);
 void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
 
 // Doctors only: a consulter who is replaced keeps the rows.

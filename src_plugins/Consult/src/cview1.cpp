@@ -545,8 +545,9 @@ bool CView1::OnSave()
     }
     CollectForm();
     // The form stays painted while the save waits for the server.
+    const QString note = ConsultStore::SaveNote(m_busSend, m_record);
     CSaveWait wait(this, m_busSend, &m_record);
-    switch (wait.RunFor<ConsultStore::Saved>([this] { return ConsultStore::Write(m_busSend, m_record, m_isNew); },
+    switch (wait.RunFor<ConsultStore::Saved>([&] { return ConsultStore::Write(m_busSend, m_record, m_isNew, note); },
                                              {ConsultStore::Saved::Failed})) {
     case ConsultStore::Saved::Done:
         break;
@@ -578,8 +579,10 @@ void CView1::OnDelete()
     }
     const bool otherBranch = !m_record.GetSection().isEmpty();
     std::optional<ConsultStore::DeletedConsult> gone;
+    // The log line describes the consultation shown, named here.
+    const QString note = ConsultStore::SaveNote(m_busSend, m_record);
     CSaveWait wait(this, m_busSend);
-    if (!wait.Run([&] { return ConsultStore::DeleteStored(m_busSend, id, gone); })) {
+    if (!wait.Run([&] { return ConsultStore::DeleteStored(m_busSend, id, note, gone); })) {
         ShowMessageBox(wait.FailureText(), windowTitle());
         return;
     }

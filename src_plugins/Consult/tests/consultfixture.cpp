@@ -1,4 +1,5 @@
 #include "consultfixture.h"
+#include "logintransaction.h"
 
 #include "messagebox.h"
 
@@ -48,7 +49,11 @@ void ConsultTest::SetUp()
     bus.AddHandler(PM_REMIND_REGISTER_TAB,
                    [this](intptr_t a, intptr_t) { tabs << QString::fromUtf8(BusArgA<PM_REMIND_REGISTER_TAB>(a)); });
     bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
-        const LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+        LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+        if (refuseLog)
+            record->objId = nullptr;
+        if (refuseLog || !LogLineInTransaction(record))
+            return;
         logs << QStringLiteral("%1|%2|%3|%4")
                     .arg(QString::fromUtf8(record->oper), QString::fromUtf8(record->obj), QString::fromUtf8(record->objId))
                     .arg(record->token);

@@ -37,6 +37,7 @@ protected:
     std::vector<TABLE_DESC *> descriptors;
     QStringList tabs;
     QStringList logs;
+    bool refuseLog = false;
     QStringList boxes;
     std::function<QMessageBox::StandardButton(const QString &)> answer;
     QString currentPatient;

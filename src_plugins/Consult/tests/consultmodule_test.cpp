@@ -9,6 +9,8 @@
 
 #include "gridctrl.h"
 
+#include <functional>
+
 namespace {
 
 TEST_F(ConsultTest, UpgradeReachesTheLastLayoutAndIsRegistered)
@@ -134,6 +136,43 @@ TEST_F(ConsultTest, SaveAnnouncesAndLogsOnlyWhatWasWritten)
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_EQ(db.Rows("select consult_answer from consult where id='x1'"), (QList<QStringList>{{"看情况"}}));
+}
+
+// The branch queue is made from the log: a change whose line cannot be
+// written is not stored, and the next try stores both.
+TEST_F(ConsultTest, AChangeWhoseLogLineIsRefusedIsNotStored)
+{
+    CConsultRecord fresh;
+    fresh.SetId(QStringLiteral("n1"));
+    fresh.SetPatient(QStringLiteral("p2"));
+    fresh.SetDate(QStringLiteral("20260315"));
+    fresh.SetConsulter(QStringLiteral("k1"));
+    struct Case {
+        const char *name;
+        std::function<void()> run;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"new consultation", [&] { ConsultStore::Save(&CTestBus::BusSend, fresh, true); }, "c1,n1"},
+        {"patient deleted", [&] { bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0); }, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.Exec("delete from consult"));
+        AddConsult("c1", "p1", "");
+        const auto stored = [&] { return db.Value("select ifnull(group_concat(id order by id),'') from consult"); };
+        fakes.sent.clear();
+        logs.clear();
+        refuseLog = true;
+        c.run();
+        EXPECT_EQ(stored(), QStringLiteral("c1"));
+        EXPECT_TRUE(fakes.sent.isEmpty());
+        refuseLog = false;
+        c.run();
+        EXPECT_EQ(stored(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(logs.size(), 1);
+        EXPECT_EQ(fakes.sent.size(), 1);
+    }
 }
 
 } // namespace

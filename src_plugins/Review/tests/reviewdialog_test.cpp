@@ -102,6 +102,15 @@ TEST_F(ReviewDialogTest, NewRevisitIsAnnouncedAndLoggedForItsOwnPatient)
     Check(&dialog, "satisfied");
     ChooseReviewer(&dialog, 0);
     Find<QComboBox>(&dialog, "visitcon")->setCurrentText("术后复查");
+    // The branch queue is made from the log: no line, no revisit; the next save stores both.
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_log BEFORE INSERT ON operlog FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    dialog.OnSave();
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_NE(boxes.value(0), QStringLiteral("回访保存成功！"));
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "0");
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_log"));
+    boxes.clear();
     dialog.OnSave();
     ASSERT_EQ(boxes, QStringList{"回访保存成功！"});
     const QList<QStringList> rows =

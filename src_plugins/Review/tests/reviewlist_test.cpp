@@ -150,6 +150,13 @@ TEST_F(ReviewListTest, DeletingRemovesAnotherBranchsRowAtOnceAndOwnRowsOnTheirEc
     view.Grid()->SetSelectedRange(RowOf(view, "r1"), 0, RowOf(view, "r4"), 0);
     ASSERT_FALSE(view.Grid()->IsCellSelected(RowOf(view, "r9"), 0));
     answer = [](const QString &) { return QMessageBox::Yes; };
+    // The branch queue is made from the log: a line refused keeps every chosen row.
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_log BEFORE INSERT ON operlog FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    view.OnDelete();
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "4");
+    EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r3", "r4", "r9"}));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_log"));
     view.OnDelete();
     EXPECT_EQ(db.Rows("SELECT id FROM review"), (QList<QStringList>{{"r9"}}));
     EXPECT_EQ(ListedIds(view), (QStringList{"r1", "r4", "r9"}));

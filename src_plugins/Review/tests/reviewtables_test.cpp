@@ -90,6 +90,23 @@ TEST_F(ReviewTest, DeletionThatFailsIsNeitherLoggedNorAnnounced)
     EXPECT_EQ(LogRows(), 0);
 }
 
+// The branch queue is made from the log: a revisit whose line cannot be
+// written stays, and the next deletion takes both.
+TEST_F(ReviewTest, DeletionWhoseLogLineIsRefusedKeepsTheRevisit)
+{
+    Start();
+    AddRevisit("r1", "p1", "20240105", 4);
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_log BEFORE INSERT ON operlog FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "1");
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_log"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "0");
+    EXPECT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(LogRows(), 1);
+}
+
 TEST_F(ReviewTest, TodayTabListsTodaysOpenRevisitsOnlyWithTheRight)
 {
     Start();

@@ -3,6 +3,7 @@
 
 #include "bookingrecord.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -41,6 +42,17 @@ Result WriteChecked(PFN_BUS_SEND busSend, CBookingRecord &record, const std::fun
     return result;
 }
 
+Result WriteLines(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &id, const QList<LogLine> &lines)
+{
+    for (const LogLine &line : lines) {
+        const QByteArray domain = line.domain.toUtf8();
+        if (!WriteLogLine(busSend, rs, line.oper, "预约", id, line.note, line.token,
+                          line.domain.isEmpty() ? nullptr : domain.constData()))
+            return Result::Failed;
+    }
+    return Result::Done;
+}
+
 } // namespace
 
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record)
@@ -56,14 +68,14 @@ Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record)
     return Result::Done;
 }
 
-Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew)
+Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew, const QList<LogLine> &lines)
 {
     return WriteChecked(busSend, record, [&](IDbRecordset *rs) {
         record.m_pRecordset = rs;
         const CTableRecord::WriteResult written = record.Write(isNew);
         record.m_pRecordset = nullptr;
         switch (written) {
-        case CTableRecord::WriteResult::Done: return Result::Done;
+        case CTableRecord::WriteResult::Done: return WriteLines(busSend, rs, record.GetId(), lines);
         case CTableRecord::WriteResult::ChangedElsewhere: return Result::ChangedElsewhere;
         case CTableRecord::WriteResult::Failed: break;
         }

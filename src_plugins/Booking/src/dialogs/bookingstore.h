@@ -4,6 +4,7 @@
 
 #include "bus.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,15 @@ Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);
 // registered patient is read under a shared lock in the same transaction,
 // so a deletion of the patient either comes first and refuses the save or
 // waits for it (and then takes the appointment along).
-Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew);
+// lines: the appointment's log lines, written in the same transaction (the
+// head office's copy is made from them); a line not written stores nothing.
+struct LogLine {
+    const char *oper;
+    QString note;
+    uint16_t token;
+    QString domain; // the branch whose copy the line concerns, or empty
+};
+Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew, const QList<LogLine> &lines = {});
 // The record once per doctor, each row with an id of its own, all or none,
 // with the same check of the patient; ids gets them in the doctors' order
 // once they are stored.

@@ -503,10 +503,24 @@ void CDlgBooking::accept()
     const QDateTime now = HostNow(m_busSend);
     m_record.SetTimeMark(now.toString(QString::fromUtf8(kDateTime)));
 
+    const uint16_t code = m_new ? NET_BOOKING_ADDED : NET_BOOKING_CHANGED;
+    const QString doctorName = m_doctor->currentText();
+    QList<BookingStore::LogLine> lines;
+    // The old branch deletes its copy only once the new one is stored.
+    if (!movedFrom.isEmpty()) {
+        lines.append({"删除",
+                      QStringLiteral("患者：%1 时间：%2,医生：%3, 总部切换了该预约的门店，生成日志以删除原门店的预约记录！")
+                          .arg(m_record.GetName(), previousBegin, doctorName),
+                      NET_BOOKING_DELETED, movedFrom});
+    }
+    lines.append({m_new ? "新增" : "修改",
+                  QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(m_record.GetName(), doctorName, m_record.GetBegin()), code,
+                  QString()});
+
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, m_busSend, &m_record);
     const BookingStore::Result saved = wait.RunFor<BookingStore::Result>(
-        [this] { return BookingStore::Save(m_busSend, m_record, m_new); },
+        [&] { return BookingStore::Save(m_busSend, m_record, m_new, lines); },
         {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
     if (saved == BookingStore::Result::Failed || saved == BookingStore::Result::NoConnection)
         ShowMessageBox(wait.FailureText(), windowTitle());
@@ -534,18 +548,6 @@ void CDlgBooking::accept()
         if (m_record.GetConfirmed() == 1)
             m_chartItem->flags |= ITEM_CONFIRMED;
     }
-    const uint16_t code = m_new ? NET_BOOKING_ADDED : NET_BOOKING_CHANGED;
-    const QString doctorName = m_doctor->currentText();
-    // The old branch deletes its copy only once the new one is stored.
-    if (!movedFrom.isEmpty()) {
-        BookingChanges::WriteLog(m_busSend, "删除", m_record.GetId(),
-                                 QStringLiteral("患者：%1 时间：%2,医生：%3, 总部切换了该预约的门店，生成日志以删除原门店的预约记录！")
-                                     .arg(m_record.GetName(), previousBegin, doctorName),
-                                 NET_BOOKING_DELETED, &movedFrom);
-    }
     BookingChanges::Announce(m_busSend, code, m_record.GetId(), m_record.GetBegin());
-    BookingChanges::WriteLog(m_busSend, m_new ? "新增" : "修改", m_record.GetId(),
-                             QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(m_record.GetName(), doctorName, m_record.GetBegin()),
-                             code);
     QDialog::accept();
 }

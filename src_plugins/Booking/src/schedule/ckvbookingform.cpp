@@ -442,9 +442,13 @@ bool CKvBookingForm::SaveAppointment(const Entry &entry)
     m_current.SetTimeMark(now.toString(kBookingFormDateTime));
 
     // The form stays painted while the save waits for the server.
+    const uint16_t code = isNew ? NET_BOOKING_ADDED : NET_BOOKING_CHANGED;
+    const QList<BookingStore::LogLine> lines{
+        {isNew ? "新增" : "修改",
+         QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(name, m_doctor->currentText(), m_current.GetBegin()), code, QString()}};
     CSaveWait wait(this, m_busSend, &m_current);
     const BookingStore::Result saved = wait.RunFor<BookingStore::Result>(
-        [this, isNew] { return BookingStore::Save(m_busSend, m_current, isNew); },
+        [&] { return BookingStore::Save(m_busSend, m_current, isNew, lines); },
         {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
     if (saved == BookingStore::Result::Failed || saved == BookingStore::Result::NoConnection)
         ShowMessageBox(wait.FailureText(), windowTitle());
@@ -459,10 +463,6 @@ bool CKvBookingForm::SaveAppointment(const Entry &entry)
         m_list->setCurrentRow(m_list->count() - 1);
     }
     m_patients[id] = patient;
-    const uint16_t code = isNew ? NET_BOOKING_ADDED : NET_BOOKING_CHANGED;
-    BookingChanges::WriteLog(m_busSend, isNew ? "新增" : "修改", id,
-                             QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(name, m_doctor->currentText(), m_current.GetBegin()),
-                             code);
     const QString text = m_grid->GetItemText(range.minRow, col);
     if (text.isEmpty())
         m_grid->SetItemText(range.minRow, col, name);
@@ -503,7 +503,7 @@ void CKvBookingForm::OnDelete()
         != QMessageBox::Yes)
         return;
     const QString id = m_current.GetId();
-    BookingChanges::DeletedBooking gone;
+    BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     CSaveWait wait(this, m_busSend);
     const BookingStore::Result deleted = wait.RunFor<BookingStore::Result>(
         [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); },
@@ -513,7 +513,7 @@ void CKvBookingForm::OnDelete()
         return;
     }
     if (deleted == BookingStore::Result::Done)
-        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        BookingChanges::TellDeleted(m_busSend, id, gone);
     // Deleted here or already at another desk: gone from the week either way.
     if (deleted == BookingStore::Result::ChangedElsewhere)
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());

@@ -4,6 +4,7 @@
 #include "bookingitemcache.h"
 #include "bookingbus.h"
 #include "bookingsms.h"
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -27,14 +28,6 @@ void Broadcast(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-void Log(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
-         const QString &domain, bool withDomain)
-{
-    const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8(), domainBytes = domain.toUtf8();
-    LOG_RECORD log{action, "预约", idBytes.constData(), noteBytes.constData(), token};
-    BusSend<PM_LOG_WRITE>(busSend, &log, withDomain ? domainBytes.constData() : nullptr);
-}
-
 // A NUL-padded id field of a record, never read past the record's length.
 QString IdField(const NET_RECORD &record, int offset)
 {
@@ -50,12 +43,6 @@ QString IdField(const NET_RECORD &record, int offset)
 void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &begin)
 {
     Broadcast(busSend, code, AppointmentRecord(id, begin));
-}
-
-void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
-              const QString *domain)
-{
-    Log(busSend, action, id, note, token, domain ? *domain : QString(), domain != nullptr);
 }
 
 namespace {
@@ -84,20 +71,41 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     const QString askedName = AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
     bool any = false;
     for (const Row &row : rows) {
-        if (!DeleteRow(recordset, row.id))
+        const QString note = QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除")
+                                 .arg(askedName.isEmpty() ? row.name : askedName, row.begin, GetWorkerName(busSend, row.doctor));
+        // Each row with its log line, which the head office's copy is made from.
+        CTransactionGuard transaction(recordset.Get());
+        if (!transaction.IsOpen() || !DeleteRow(recordset, row.id)
+            || !WriteLogLine(busSend, recordset.Get(), "删除", "预约", row.id, note, NET_BOOKING_DELETED, row.section.toUtf8().constData())
+            || !transaction.Commit())
             continue;
         any = true;
         Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(row.id, row.begin));
-        Log(busSend, "删除", row.id,
-            QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除").arg(askedName.isEmpty() ? row.name : askedName, row.begin, GetWorkerName(busSend, row.doctor)),
-            NET_BOOKING_DELETED, row.section, true);
     }
     return any;
 }
 
-// The row is read locked and deleted in one transaction: of two desks
-// deleting it at once, one deletes and the other finds it gone.
-BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
+DeletedBooking ReadRow(CRecordsetLease &recordset)
+{
+    return {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
+            recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section"), QString(), QString(), QString()};
+}
+
+// The row as locked, named with what was asked for the row as read before:
+// a doctor or items changed at another desk since are logged by their ids.
+DeletedBooking NamedLike(DeletedBooking locked, const DeletedBooking &asked)
+{
+    locked.patientName = !locked.name.isEmpty()         ? locked.name
+                         : locked.patient == asked.patient ? asked.patientName
+                                                         : QString();
+    locked.doctorName = locked.doctor == asked.doctor ? asked.doctorName : locked.doctor;
+    locked.aimNames = locked.aim == asked.aim ? asked.aimNames : locked.aim;
+    return locked;
+}
+
+// The row is read locked and deleted with its log line in one transaction:
+// of two desks deleting it at once, one deletes and the other finds it gone.
+BookingStore::Result DeleteLocked(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
 {
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
@@ -108,44 +116,61 @@ BookingStore::Result DeleteLocked(CRecordsetLease &recordset, const QString &id,
         return BookingStore::Result::Failed;
     if (found == 0)
         return BookingStore::Result::ChangedElsewhere;
-    row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
-           recordset.Field("aim"), recordset.Field("mobile"), recordset.Field("section")};
+    const DeletedBooking locked = NamedLike(ReadRow(recordset), row);
     if (!recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id))))
         return BookingStore::Result::Failed;
     if (recordset->GetAffectedRows() != 1)
         return BookingStore::Result::ChangedElsewhere;
-    return transaction.Commit() ? BookingStore::Result::Done : BookingStore::Result::Failed;
+    const QString note = QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4")
+                             .arg(locked.patientName, locked.doctorName, locked.begin, locked.aimNames);
+    if (!locked.patient.isEmpty()   // no patient: nothing to log
+        && !WriteLogLine(busSend, recordset.Get(), "删除", "预约", id, note, NET_BOOKING_DELETED, locked.section.toUtf8().constData()))
+        return BookingStore::Result::Failed;
+    if (!transaction.Commit())
+        return BookingStore::Result::Failed;
+    row = locked;
+    return BookingStore::Result::Done;
 }
 
 } // namespace
+
+DeletedBooking ReadForDeletion(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
+{
+    CRecordsetLease recordset(busSend);
+    if (!recordset
+        || recordset.Query(QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1").arg(SqlQuote(id))) <= 0)
+        return DeletedBooking();
+    DeletedBooking row = ReadRow(recordset);
+    row.patientName = row.name;
+    if (row.patientName.isEmpty() && row.patient.size() > 10)
+        row.patientName = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
+    row.doctorName = GetWorkerName(busSend, row.doctor);
+    row.aimNames = items.Names(row.aim);
+    return row;
+}
 
 BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row)
 {
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return BookingStore::Result::NoConnection;
-    return DeleteLocked(recordset, id, row);
+    return DeleteLocked(busSend, recordset, id, row);
 }
 
-void TellDeleted(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id, DeletedBooking row)
+void TellDeleted(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row)
 {
-    if (row.name.isEmpty() && row.patient.size() > 10)
-        row.name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
     Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(id, row.begin));
     if (row.patient.isEmpty())
-        return; // nobody to tell, nothing to log
-    Log(busSend, "删除", id,
-        QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4").arg(row.name, GetWorkerName(busSend, row.doctor), row.begin, items.Names(row.aim)),
-        NET_BOOKING_DELETED, row.section, true);
-    BookingSms::NotifyDeleted(busSend, {row.patient, row.name, row.doctor, row.begin, row.mobile});
+        return; // nobody to tell
+    BookingSms::NotifyDeleted(busSend, {row.patient, row.patientName, row.doctor, row.begin, row.mobile});
 }
 
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id)
 {
-    DeletedBooking row;
+    DeletedBooking row = ReadForDeletion(busSend, items, id);
     const BookingStore::Result deleted = DeleteStored(busSend, id, row);
     if (deleted == BookingStore::Result::Done)
-        TellDeleted(busSend, items, id, row);
+        TellDeleted(busSend, id, row);
     return deleted;
 }
 
@@ -194,8 +219,10 @@ bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
             ids << recordset.Field("id");
     }
     for (const QString &id : std::as_const(ids)) {
-        if (recordset.Execute(QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id))))
-            Log(busSend, "修改", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"), NET_BOOKING_CHANGED, QString(), false);
+        CTransactionGuard transaction(recordset.Get());
+        if (transaction.IsOpen() && recordset.Execute(QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id)))
+            && WriteLogLine(busSend, recordset.Get(), "修改", "预约", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"), NET_BOOKING_CHANGED))
+            transaction.Commit();
     }
     return true;
 }

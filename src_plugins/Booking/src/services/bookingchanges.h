@@ -24,10 +24,6 @@ QString AppointmentId(const NET_RECORD &record);
 
 // The broadcast of an added, changed or deleted appointment.
 void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &begin);
-// An operation-log entry about an appointment; with a domain it is the
-// branch whose copy the entry concerns.
-void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token,
-              const QString *domain = nullptr);
 
 // Deletes every appointment of patientId, or the one appointment id (either
 // may be null). True when something was deleted. Only an appointment
@@ -37,14 +33,18 @@ bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *
 // this call removed the row; ChangedElsewhere when it was already gone.
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);
 
-// DeleteBooking in its two halves, for a window that waits for the database
-// off the interface thread: the row read and deleted (no bus message), then,
-// when that removed it, the broadcast, log entry and patient's text.
+// DeleteBooking in three steps, for a window that waits for the database
+// off the interface thread: the row read and named (names asked here), then
+// the row deleted with its log line in one transaction (no other bus
+// message; row becomes the row as deleted), then, when that removed it, the
+// broadcast and patient's text.
 struct DeletedBooking {
     QString patient, name, doctor, begin, aim, mobile, section;
+    QString patientName, doctorName, aimNames;
 };
+DeletedBooking ReadForDeletion(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);
 BookingStore::Result DeleteStored(PFN_BUS_SEND busSend, const QString &id, DeletedBooking &row);
-void TellDeleted(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id, DeletedBooking row);
+void TellDeleted(PFN_BUS_SEND busSend, const QString &id, const DeletedBooking &row);
 
 // The local echo of a front-desk registration: today's appointments of its
 // patient are no longer missed. False when no recordset could be had.

@@ -5,7 +5,9 @@
 #include "bookingrecord.h"
 
 #include "lurovin.h"
+#include "logline.h"
 #include "recordsetlease.h"
+#include "transactionguard.h"
 #include "sqlquote.h"
 
 #include <QSet>
@@ -33,6 +35,22 @@ Result Run(PFN_BUS_SEND busSend, const QString &sql)
     if (!rs.Execute(sql))
         return Result::Failed;
     return rs->GetAffectedRows() == 0 ? Result::ChangedElsewhere : Result::Done;
+}
+
+// The change and its log line (the head office's copy is made from it) together.
+Result RunLogged(PFN_BUS_SEND busSend, const QString &sql, const QString &id, const QString &note)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen() || !rs.Execute(sql))
+        return Result::Failed;
+    if (rs->GetAffectedRows() == 0)
+        return Result::ChangedElsewhere;
+    return WriteLogLine(busSend, rs.Get(), "修改", "预约", id, note, NET_BOOKING_CHANGED) && transaction.Commit()
+               ? Result::Done
+               : Result::Failed;
 }
 
 } // namespace
@@ -231,7 +249,7 @@ Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, cons
 }
 
 Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, const Placement &to, const QString &user,
-            const QString &timeMark)
+            const QString &timeMark, const QString &note)
 {
     const bool known = from.begin.isValid();
     const QString begin = to.begin.toString(QLatin1String(kStamp)), end = to.end.toString(QLatin1String(kStamp));
@@ -254,7 +272,7 @@ Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, cons
         sql += QStringLiteral(" and doctor=%1 and begin=%2 and end=%3")
                    .arg(SqlQuote(from.doctor), SqlQuote(from.begin.toString(QLatin1String(kStamp))),
                         SqlQuote(from.end.toString(QLatin1String(kStamp))));
-    return Run(busSend, sql);
+    return RunLogged(busSend, sql, id, note);
 }
 
 Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient)

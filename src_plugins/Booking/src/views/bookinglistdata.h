@@ -59,9 +59,10 @@ struct Placement {
     QDateTime end;
 };
 // Moves the appointment from where the chart showed it (from.begin invalid:
-// wherever it is); ChangedElsewhere when it was no longer there.
+// wherever it is); ChangedElsewhere when it was no longer there. The move's
+// log line of note goes in the same transaction, or nothing is stored.
 Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, const Placement &to, const QString &user,
-            const QString &timeMark);
+            const QString &timeMark, const QString &note);
 Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient);
 Result DeleteRow(PFN_BUS_SEND busSend, const QString &id);
 

@@ -104,12 +104,13 @@ void CFormBookingList::OnDeleteBooking()
     // A branch's appointment at the head office: its branch deletes its copy
     // itself, so nothing is logged or announced here.
     const bool branchCopy = m_headOffice && m_grid->GetItemData(row, 4) == 1;
-    BookingChanges::DeletedBooking gone;
+    BookingChanges::DeletedBooking gone =
+        branchCopy ? BookingChanges::DeletedBooking() : BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     const BookingListData::Result deleted = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
         return branchCopy ? BookingListData::DeleteRow(m_busSend, id) : BookingChanges::DeleteStored(m_busSend, id, gone);
     }, windowTitle());
     if (!branchCopy && deleted == BookingListData::Result::Done)
-        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        BookingChanges::TellDeleted(m_busSend, id, gone);
     if (!ReportDeletion(deleted))
         return;
     if (branchCopy || deleted == BookingListData::Result::ChangedElsewhere)
@@ -254,8 +255,9 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
     BookingListData::Placement from{notify.oldRowId, notify.oldBegin, notify.oldEnd};
     const BookingListData::Placement to{item.rowId, item.begin, item.end};
     const QString user = UserId();
+    const QString note = QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(item.title, doctorName, begin);
     const BookingListData::Result moved = BookingGridRows::StoreWaiting(this, m_busSend, [&] {
-        return BookingListData::Move(m_busSend, item.id, from, to, user, timeMark);
+        return BookingListData::Move(m_busSend, item.id, from, to, user, timeMark, note);
     }, windowTitle());
     if (moved == BookingListData::Result::ChangedElsewhere) {
         // Moved or deleted at another desk: the stored appointment is shown again.
@@ -271,9 +273,6 @@ int CFormBookingList::OnChartItemChanged(const LUROVIN_NOTIFY &notify)
     if (notify.chart != m_chart)
         m_chart->ImportItem(item.id, item.rowId, item.patientId, item.title, item.kind, begin,
                             item.end.toString(QLatin1String(kStamp)), item.note, item.flags);
-    BookingChanges::WriteLog(m_busSend, "修改", item.id,
-                             QStringLiteral("患者：%1, 医生：%2,时间：%3").arg(item.title, doctorName, begin),
-                             NET_BOOKING_CHANGED);
     return 0;
 }
 
@@ -289,12 +288,12 @@ int CFormBookingList::OnChartDelete(const LUROVIN_NOTIFY &notify)
     if (!CheckRight(m_busSend, kRightDelete, true))
         return 1;
     const QString id = item.id;
-    BookingChanges::DeletedBooking gone;
+    BookingChanges::DeletedBooking gone = BookingChanges::ReadForDeletion(m_busSend, m_module.ItemCache(), id);
     const BookingListData::Result deleted = BookingGridRows::StoreWaiting(
         this, m_busSend, [&] { return BookingChanges::DeleteStored(m_busSend, id, gone); }, windowTitle());
     if (deleted == BookingListData::Result::Done) {
         m_module.SetOwnChartEdit(true);
-        BookingChanges::TellDeleted(m_busSend, m_module.ItemCache(), id, gone);
+        BookingChanges::TellDeleted(m_busSend, id, gone);
         m_module.SetOwnChartEdit(false);
     }
     // Gone either way when another desk deleted it first.

@@ -5,6 +5,7 @@
 #include "amountincapitals.h"
 #include "categoryrecord.h"
 #include "chargecache.h"
+#include "chargeevents.h"
 #include "receiptqueries.h"
 #include "receiptrecord.h"
 #include "recordsetlease.h"
@@ -407,13 +408,13 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
         printed << c.id;
     const QString update =
         QStringLiteral("update receipt set printnumber=printnumber+1 where id IN(%1)").arg(SqlQuoteList(printed));
-    if (!rs->Execute(update.toUtf8().constData()))
-        return true;
+    QList<ChargeLogLine> lines;
+    for (const Counted &c : std::as_const(counted))
+        lines.append({"打印", "收费", c.id, QStringLiteral("打印票据id：%1").arg(c.id), kPrintLogToken});
+    // The count goes to the head office through its log lines: both or neither.
+    if (!RunLogged(busSend, rs.Get(), {update}, lines))
+        return true; // printed all the same; only the count is not kept
     for (const Counted &c : std::as_const(counted)) {
-        const QByteArray id = c.id.toUtf8();
-        const QByteArray note = QStringLiteral("打印票据id：%1").arg(c.id).toUtf8();
-        LOG_RECORD log{"打印", "收费", id.constData(), note.constData(), kPrintLogToken};
-        BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
         const QByteArray block = ChangedBlock(c);
         NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, block.constData(), static_cast<uint32_t>(block.size())};
         BusSend<PM_NET_SEND>(busSend, &record, 0);

@@ -16,7 +16,7 @@ void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray 
 // line is written so that it stands or falls with the rows it describes
 // (the numbering and the transfer station read the log).
 bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
-                     const QString &note, uint16_t token, IDbRecordset *connection = nullptr);
+                     const QString &note, uint16_t token, IDbRecordset *connection);
 
 // One line of the operation log, as LogChargeChange takes it.
 struct ChargeLogLine {

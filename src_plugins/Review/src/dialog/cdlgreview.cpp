@@ -403,9 +403,11 @@ void CDlgReview::OnSave()
     }
     if (!TakeChoices(state))
         return;
+    // The log names the revisit's own patient, who need not be the current one.
+    const QString note = ReviewChanges::WrittenNote(m_busSend, m_record);
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, m_busSend, &m_record);
-    switch (wait.RunWrite([this] { return ReviewStore::Write(m_busSend, m_record, m_isNew); })) {
+    switch (wait.RunWrite([&] { return ReviewStore::Write(m_busSend, m_record, m_isNew, note); })) {
     case CTableRecord::WriteResult::Done:
         Announce();
         ShowMessageBox(QStringLiteral("回访保存成功！"), windowTitle());
@@ -420,8 +422,7 @@ void CDlgReview::OnSave()
     }
 }
 
-// The log names the revisit's own patient, who need not be the current one.
 void CDlgReview::Announce()
 {
-    ReviewChanges::AnnounceWritten(m_busSend, m_record, m_isNew);
+    ReviewChanges::AnnounceStored(m_busSend, m_record, m_isNew);
 }

@@ -3,6 +3,7 @@
 
 #include "reviewrecord.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -42,6 +43,11 @@ QList<DoomedRevisit> RevisitsToDelete(CRecordsetLease &rs, const QString &condit
     return rows;
 }
 
+QString NoteText(const QString &patientName, const QString &reviewDate, const QString &doctorName)
+{
+    return QStringLiteral("患者：%1 日期：%2,医生：%3").arg(patientName, reviewDate, doctorName);
+}
+
 } // namespace
 
 QString ContentmentText(int contentment)
@@ -71,24 +77,19 @@ void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token)
-{
-    const QByteArray idBytes = id.toUtf8(), noteBytes = note.toUtf8();
-    LOG_RECORD log{action, "回访", idBytes.constData(), noteBytes.constData(), token};
-    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
-}
-
 QString LogNote(PFN_BUS_SEND busSend, const QString &patientName, const QString &reviewDate, const QString &doctor)
 {
-    return QStringLiteral("患者：%1 日期：%2,医生：%3").arg(patientName, reviewDate, GetWorkerName(busSend, doctor));
+    return NoteText(patientName, reviewDate, GetWorkerName(busSend, doctor));
 }
 
-void AnnounceWritten(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew)
+QString WrittenNote(PFN_BUS_SEND busSend, CReviewRecord &revisit)
 {
-    const uint16_t code = isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED;
-    Announce(busSend, code, RevisitNotice(revisit.GetId(), revisit.GetDoctor()));
-    WriteLog(busSend, isNew ? "新增" : "修改", revisit.GetId(),
-             LogNote(busSend, PatientName(busSend, revisit.GetPatient()), revisit.GetReviewDate(), revisit.GetDoctor()), code);
+    return LogNote(busSend, PatientName(busSend, revisit.GetPatient()), revisit.GetReviewDate(), revisit.GetDoctor());
+}
+
+void AnnounceStored(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew)
+{
+    Announce(busSend, isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED, RevisitNotice(revisit.GetId(), revisit.GetDoctor()));
 }
 
 void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
@@ -100,12 +101,16 @@ void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
     const QList<DoomedRevisit> rows =
         RevisitsToDelete(rs, QStringLiteral("treatment_id=%1 and %2").arg(SqlQuote(sourceId), planned));
     for (const DoomedRevisit &row : rows) {
-        // A revisit made at another desk since the read keeps its grade and notes.
-        if (!rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
-            || rs->GetAffectedRows() == 0)
+        // A revisit made at another desk since the read keeps its grade and
+        // notes; each row goes with its log line, which the branch queue reads.
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen()
+            || !rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
+            || rs->GetAffectedRows() == 0
+            || !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED)
+            || !transaction.Commit())
             continue;
         Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
-        WriteLog(busSend, "删除", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED);
     }
 }
 
@@ -124,19 +129,44 @@ void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
         patient = rs.Field("patient");
     const QString name = PatientName(busSend, patient);
     for (const DoomedRevisit &row : rows) {
-        if (!rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id))) || rs->GetAffectedRows() == 0)
-            continue;
-        if (!row.section.isEmpty())
-            continue;
-        Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
-        QString note = LogNote(busSend, name, row.reviewDate, row.doctor);
+        // A branch's copy goes unlogged; any other row goes with its log line.
+        const bool logged = row.section.isEmpty();
+        QString note = logged ? LogNote(busSend, name, row.reviewDate, row.doctor) : QString();
         if (ofPatient)
             note += QStringLiteral(", 删除患者时被关联删除");
-        WriteLog(busSend, "删除", row.id, note, NET_REVIEW_DELETED);
+        CTransactionGuard transaction(rs.Get());
+        if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id)))
+            || rs->GetAffectedRows() == 0
+            || (logged && !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, note, NET_REVIEW_DELETED))
+            || !transaction.Commit())
+            continue;
+        if (logged)
+            Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
     }
 }
 
-bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, QList<DeletedRevisit> &deleted)
+RevisitNames ChosenNames(PFN_BUS_SEND busSend, const QStringList &ids)
+{
+    RevisitNames names;
+    CRecordsetLease rs(busSend);
+    if (!rs || ids.isEmpty())
+        return names;
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << SqlQuote(id);
+    const int found = rs.Query(QStringLiteral("select patient,doctor from review where id in (%1)").arg(quoted.join(u',')));
+    for (int i = 0; i < found; ++i, rs->MoveNext()) {
+        names.patients.insert(rs.Field("patient"), QString());
+        names.doctors.insert(rs.Field("doctor"), QString());
+    }
+    for (auto it = names.patients.begin(); it != names.patients.end(); ++it)
+        it.value() = PatientName(busSend, it.key());
+    for (auto it = names.doctors.begin(); it != names.doctors.end(); ++it)
+        it.value() = GetWorkerName(busSend, it.key());
+    return names;
+}
+
+bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, const RevisitNames &names, QList<DeletedRevisit> &deleted)
 {
     deleted.clear();
     if (ids.isEmpty())
@@ -160,7 +190,14 @@ bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, QList<DeletedRevisit> &
     QList<DeletedRevisit> rows;
     for (int i = 0; i < found; ++i, rs->MoveNext())
         rows.append({rs.Field("id"), rs.Field("patient"), rs.Field("doctor"), rs.Field("review_date"), rs.Field("section")});
-    if (!rs.Execute(QStringLiteral("delete from review where id in (%1)").arg(chosen)) || !transaction.Commit())
+    if (!rs.Execute(QStringLiteral("delete from review where id in (%1)").arg(chosen)))
+        return false;
+    for (const DeletedRevisit &row : std::as_const(rows)) {
+        const QString note = NoteText(names.patients.value(row.patient), row.reviewDate, names.doctors.value(row.doctor));
+        if (row.section.isEmpty() && !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, note, NET_REVIEW_DELETED))
+            return false;
+    }
+    if (!transaction.Commit())
         return false;
     deleted = rows;
     return true;
@@ -169,11 +206,8 @@ bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, QList<DeletedRevisit> &
 void TellDeleted(PFN_BUS_SEND busSend, const QList<DeletedRevisit> &deleted)
 {
     for (const DeletedRevisit &row : deleted) {
-        if (!row.section.isEmpty())
-            continue;
-        Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
-        WriteLog(busSend, "删除", row.id, LogNote(busSend, PatientName(busSend, row.patient), row.reviewDate, row.doctor),
-                 NET_REVIEW_DELETED);
+        if (row.section.isEmpty())
+            Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
     }
 }
 

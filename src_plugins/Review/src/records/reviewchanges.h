@@ -5,6 +5,7 @@
 #include "bus.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QString>
@@ -23,30 +24,37 @@ QByteArray RevisitNotice(const QString &id, const QString &doctor);
 QString NoticeId(const NET_RECORD &record);
 
 void Announce(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data);
-void WriteLog(PFN_BUS_SEND busSend, const char *action, const QString &id, const QString &note, uint16_t token);
 // "患者：%s 日期：%s,医生：%s" of a revisit.
 QString LogNote(PFN_BUS_SEND busSend, const QString &patientName, const QString &reviewDate, const QString &doctor);
 
-// A revisit just written: announced with its id and doctor, and logged
-// "新增" or "修改" naming its own patient.
-void AnnounceWritten(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
+// A revisit's save writes its log line "新增" or "修改" of this note, which
+// names its own patient (asked on the interface thread before the save), and
+// announces it with its id and doctor once it is stored.
+QString WrittenNote(PFN_BUS_SEND busSend, CReviewRecord &revisit);
+void AnnounceStored(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
 
 // Every revisit of the patient (patientId not empty) or the one revisit:
-// each row is deleted first; only a deleted row of this branch is then
-// announced and logged.
+// each row of this branch is deleted with its log line in one transaction,
+// then announced; another branch's row goes unlogged.
 void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId);
-// The revisits chosen in the list, deleted in one transaction (all or none;
-// safe off the interface thread, nothing announced); deleted: the rows found,
-// a row another desk deleted first is left out.
+// The revisits chosen in the list, deleted in one transaction with the log
+// lines of this branch's rows (all or none; safe off the interface thread,
+// nothing announced); deleted: the rows found, a row another desk deleted
+// first is left out. names: the patients' and doctors' names by id, asked
+// beforehand with ChosenNames on the interface thread.
 struct DeletedRevisit {
     QString id, patient, doctor, reviewDate, section;
 };
-bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, QList<DeletedRevisit> &deleted);
-// After DeleteChosen: each deleted row of this branch announced and logged.
+struct RevisitNames {
+    QHash<QString, QString> patients, doctors;
+};
+RevisitNames ChosenNames(PFN_BUS_SEND busSend, const QStringList &ids);
+bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, const RevisitNames &names, QList<DeletedRevisit> &deleted);
+// After DeleteChosen: each deleted row of this branch announced.
 void TellDeleted(PFN_BUS_SEND busSend, const QList<DeletedRevisit> &deleted);
 // Every revisit following the source record (treatment_id) not yet made:
-// each row deleted first, on condition it is still not made, then announced
-// and logged "id=<revisit id>". A revisit made (graded, unreachable, given
+// each row deleted with its log line "id=<revisit id>" in one transaction,
+// on condition it is still not made, then announced. A revisit made (graded, unreachable, given
 // up) stays with its notes.
 void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId);
 // Revisits of the old staff id as doctor and as reviewer go to the new one,

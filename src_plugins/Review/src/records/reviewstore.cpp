@@ -1,6 +1,7 @@
 // See reviewstore.h.
 #include "reviewstore.h"
 
+#include "logline.h"
 #include "namedlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -79,7 +80,7 @@ Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &source
 } // namespace
 
 Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
-             const std::function<void(CReviewRecord &)> &fill)
+             const std::function<void(CReviewRecord &)> &fill, const std::function<QString(CReviewRecord &)> &note)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -93,6 +94,10 @@ Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleI
     const Planned planned = PlanLocked(busSend, rs.Get(), sourceId, ruleId, replan, revisit, fill);
     if (planned == Planned::Failed || planned == Planned::Kept)
         return planned;
+    const bool isNew = planned == Planned::Inserted;
+    if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", revisit.GetId(), note(revisit),
+                      isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED))
+        return Planned::Failed;
     return transaction.Commit() ? planned : Planned::Failed;
 }
 
@@ -107,7 +112,7 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
     return true;
 }
 
-CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew)
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -119,9 +124,18 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
             return CTableRecord::WriteResult::Failed;
         record.SetId(id);
     }
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult result = record.Write(isNew);
     record.m_pRecordset = nullptr;
+    if (result != CTableRecord::WriteResult::Done)
+        return result;
+    if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", record.GetId(), note,
+                      isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED)
+        || !transaction.Commit())
+        return CTableRecord::WriteResult::Failed;
     return result;
 }
 

@@ -15,17 +15,20 @@ namespace ReviewStore {
 // there is none or no connection.
 bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record);
 // A new row gets its id first; an existing one writes only what changed
-// since Load, on condition nobody else changed it.
-CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew);
+// since Load, on condition nobody else changed it. Its log line of note goes
+// in the same transaction (the branch queue is made from it): Failed when it
+// is not written.
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note);
 
 // An automatic revisit of one source record and rule; there is at most one.
 // Planned one desk at a time: under a named lock and in one transaction the
 // stored one is looked for; none: fill(revisit) makes a new one (Inserted);
 // one: with replan it is loaded into revisit and fill changes it (Updated),
-// else it stays as it is (Kept).
+// else it stays as it is (Kept). A written revisit's log line, of the text
+// note(revisit) makes, goes in the same transaction (Failed without it).
 enum class Planned { Inserted, Updated, Kept, Failed };
 Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
-             const std::function<void(CReviewRecord &)> &fill);
+             const std::function<void(CReviewRecord &)> &fill, const std::function<QString(CReviewRecord &)> &note);
 
 // The revisits of a patient (with those of other branches when asked), of a
 // review date range with a state condition, or one by id; detached records.

@@ -68,7 +68,7 @@ void FillRevisit(CReviewRecord &revisit, const Rule &rule, const RevisitSource &
     revisit.SetRevname(rule.value(QStringLiteral("id")));
 }
 
-// Plans the revisit of the source by the rule, then announces and logs it;
+// Plans the revisit of the source by the rule with its log line, then announces it;
 // false when the write did not go through.
 bool PlanRevisit(PFN_BUS_SEND busSend, const Rule &rule, const RevisitSource &source, bool replan)
 {
@@ -78,11 +78,11 @@ bool PlanRevisit(PFN_BUS_SEND busSend, const Rule &rule, const RevisitSource &so
             FillRevisit(row, rule, source);
             if (replan && !source.start.isValid())
                 row.SetReviewDate(QString());
-        });
+        }, [&](CReviewRecord &row) { return ReviewChanges::WrittenNote(busSend, row); });
     if (planned == ReviewStore::Planned::Failed)
         return false;
     if (planned != ReviewStore::Planned::Kept)
-        ReviewChanges::AnnounceWritten(busSend, revisit, planned == ReviewStore::Planned::Inserted);
+        ReviewChanges::AnnounceStored(busSend, revisit, planned == ReviewStore::Planned::Inserted);
     return true;
 }
 

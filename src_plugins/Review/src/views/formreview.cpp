@@ -308,8 +308,9 @@ void FormReview::OnDelete()
     }
     // The list stays painted while the deletion waits for the server.
     QList<ReviewChanges::DeletedRevisit> deleted;
+    const ReviewChanges::RevisitNames names = ReviewChanges::ChosenNames(m_busSend, ids);
     CSaveWait wait(this, m_busSend);
-    if (!wait.Run([&] { return ReviewChanges::DeleteChosen(m_busSend, ids, deleted); })) {
+    if (!wait.Run([&] { return ReviewChanges::DeleteChosen(m_busSend, ids, names, deleted); })) {
         ShowMessageBox(wait.FailureText(), QStringLiteral("删除"));
         return;
     }
