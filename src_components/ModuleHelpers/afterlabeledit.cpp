@@ -1,7 +1,5 @@
 #include "afterlabeledit.h"
 
-#include <QPointer>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -18,8 +16,11 @@ bool InTree(QTreeWidget *tree, const QTreeWidgetItem *item)
 
 void AfterLabelEdit(QTreeWidget *tree, QTreeWidgetItem *item, std::function<void(QTreeWidgetItem *)> store)
 {
-    QTimer::singleShot(0, tree, [tree, item, store = std::move(store)] {
-        if (InTree(tree, item))
-            store(item);
-    });
+    QMetaObject::invokeMethod(
+        tree,
+        [tree, item, store = std::move(store)] {
+            if (InTree(tree, item))
+                store(item);
+        },
+        Qt::QueuedConnection);
 }

@@ -80,7 +80,9 @@ protected:
             editor->setText(*text);
         QKeyEvent key(QEvent::KeyPress, text ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(editor, &key);
-        QApplication::processEvents();
+        // The editor closes from a queued call; the label is stored after that.
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
     }
 
     template <typename T>
