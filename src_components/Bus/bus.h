@@ -80,6 +80,10 @@ public:
     // The server's error number of the last statement that failed, 0 when
     // the last one succeeded or the number is unknown.
     virtual uint32_t LastErrorNumber() { return 0; }
+    // While set, a statement's failure is its caller's to tell (an upgrade's
+    // "not there yet" is an expected answer): it is traced but not written to
+    // the default log. Cleared when the recordset goes back to the pool.
+    virtual void ExpectFailures(bool expected) { (void)expected; }
 protected:
     ~IDbRecordset() = default;   // a borrower never deletes it
 };

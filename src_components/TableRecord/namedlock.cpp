@@ -12,13 +12,13 @@ CNamedLock::~CNamedLock()
     Release();
 }
 
-bool CNamedLock::Acquire()
+bool CNamedLock::Acquire(int seconds)
 {
     if (m_held)
         return true;
-    const QString sql = QStringLiteral("select GET_LOCK(%1, 30) as got").arg(m_name);
-    m_held = m_recordset->Query(sql.toUtf8().constData()) > 0
-             && QString::fromUtf8(m_recordset->GetField("got")) == QStringLiteral("1");
+    const QString sql = QStringLiteral("select GET_LOCK(%1, %2) as got").arg(m_name).arg(seconds);
+    m_answered = m_recordset->Query(sql.toUtf8().constData()) > 0;
+    m_held = m_answered && QString::fromUtf8(m_recordset->GetField("got")) == QStringLiteral("1");
     return m_held;
 }
 

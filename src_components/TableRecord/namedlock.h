@@ -17,12 +17,16 @@ public:
     CNamedLock(const CNamedLock &) = delete;
     CNamedLock &operator=(const CNamedLock &) = delete;
 
-    // Waits up to 30 seconds for the lock; false when it could not be had.
-    bool Acquire();
+    // Waits up to the seconds given for the lock; false when it could not be had.
+    bool Acquire(int seconds = 30);
     void Release();
+    // Whether the server answered the last Acquire: a wait that ran out is an
+    // answer, a failed statement is not.
+    bool Answered() const { return m_answered; }
 
 private:
     IDbRecordset *m_recordset;
     QString m_name;
     bool m_held = false;
+    bool m_answered = false;
 };

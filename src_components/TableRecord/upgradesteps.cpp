@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <dlfcn.h>
 #include <utility>
 
 namespace {
@@ -33,6 +34,31 @@ bool WasDoneBefore(uint32_t error)
     return false;
 }
 
+// The answers a step's statement may meet by design on a database in another
+// form than the newest (a table or column not there yet, a seed row already
+// there): not failures, so the default log does not tell them.
+bool IsExpectedAnswer(uint32_t error)
+{
+    constexpr uint32_t kNoSuchTable = 1146, kUnknownColumn = 1054, kDuplicateEntry = 1062;
+    return WasDoneBefore(error) || error == kNoSuchTable || error == kUnknownColumn || error == kDuplicateEntry;
+}
+
+void TellFailure(const char *module, const char *table, int from, int index, uint32_t error)
+{
+    if (upgradeProgress)
+        upgradeProgress->StatementFailed(module, table, from, index, error);
+}
+
+// The file name of the module whose code is at address: the one running the steps.
+QByteArray ModuleAt(const void *address)
+{
+    Dl_info info;
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return QByteArray("?");
+    const QByteArray path(info.dli_fname);
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // A statement that changes rows: a second run would change them again, so
 // no error tells that it already ran.
 bool ChangesRows(const char *sql)
@@ -49,7 +75,7 @@ bool ChangesRows(const char *sql)
 // all, so a run killed at any point never repeats the change.
 bool ExecuteMarked(IDbRecordset *recordset, const char *table, int from, int index, const char *sql)
 {
-    if (!upgradeProgress || !ChangesRows(sql))
+    if (!upgradeProgress || !upgradeProgress->Marks() || !ChangesRows(sql))
         return recordset->Execute(sql);
     CTransactionGuard transaction(recordset);
     if (!transaction.IsOpen() || !recordset->Execute(sql))
@@ -58,36 +84,60 @@ bool ExecuteMarked(IDbRecordset *recordset, const char *table, int from, int ind
     return transaction.Commit();
 }
 
+// The function's row changes and the mark past it land together, so a run
+// killed at any point never repeats them. A function that changes the schema
+// ends the transaction early and must be one that can run again.
+bool RunSpecial(IDbRecordset *recordset, const char *table, int from, const CUpgradeSteps::Step &step, int resumeAt)
+{
+    const int past = static_cast<int>(step.sql.size()) + 1;
+    if (!upgradeProgress || !upgradeProgress->Marks())
+        return step.special(recordset);
+    if (resumeAt >= past)
+        return true;   // done before the kill
+    CTransactionGuard transaction(recordset);
+    if (!transaction.IsOpen() || !step.special(recordset))
+        return false;
+    upgradeProgress->StatementStarting(recordset, table, from, past);
+    return transaction.Commit();
+}
+
 // Whether the version rises. Statements run as written: a guarded form would
 // skip a key a step drops and adds again. Where the first fails the table is
 // not in the form its version says, and the climb stops there (told at every
 // login) -- unless a killed run was in that very statement.
-bool RunStep(IDbRecordset *recordset, const char *table, int from, const CUpgradeSteps::Step &step)
+bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int from, const CUpgradeSteps::Step &step)
 {
+    const int resumeAt = upgradeProgress ? upgradeProgress->ResumeAt(recordset, table, from) : -1;
     if (step.sql.empty()) {
-        const bool done = !step.special || step.special(recordset);
+        const bool done = !step.special || RunSpecial(recordset, table, from, step, resumeAt);
+        if (!done && !step.always)
+            TellFailure(module, table, from, 0, recordset->LastErrorNumber());
         return done || step.always;
     }
-    const int resumeAt = upgradeProgress ? upgradeProgress->ResumeAt(recordset, table, from) : -1;
     bool done = true;
     for (size_t i = 0; i < step.sql.size(); ++i) {
         const int index = static_cast<int>(i);
         if (index < resumeAt)
             continue;   // ran before the kill
-        if (upgradeProgress)
+        if (upgradeProgress && upgradeProgress->Marks())
             upgradeProgress->StatementStarting(recordset, table, from, index);
         bool ran = ExecuteMarked(recordset, table, from, index, step.sql[i]);
-        if (!ran && index == resumeAt && WasDoneBefore(recordset->LastErrorNumber()))
+        const uint32_t error = ran ? 0 : recordset->LastErrorNumber();
+        if (!ran && index == resumeAt && WasDoneBefore(error))
             ran = true;
         if (!ran && i == 0) {
             done = false;
+            if (!step.always)
+                TellFailure(module, table, from, index, error);
             break;
         }
+        if (!ran && !IsExpectedAnswer(error))
+            TellFailure(module, table, from, index, error);
     }
     if (upgradeProgress && !done)
         upgradeProgress->StepStopped(recordset, table);
     if (done && step.special)
-        step.special(recordset);
+        RunSpecial(recordset, table, from, step, resumeAt);
     return done || step.always;
 }
 
@@ -224,18 +274,25 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
     const Table *found = Find(table);
     if (!found || !recordset)
         return version;
-    bool relaxed = false;
+    QByteArray module;
+    bool started = false, relaxed = false;
     for (const Step &step : found->steps) {
         if (!Runs(step, version))
             continue;
         // The tables' own statements carry defaults strict mode refuses
         // (`int default ''`): they run under the server's mode, and the
         // connection goes back to strict mode before anyone else uses it.
-        if (!relaxed)
+        // Their failures are the observer's to tell, with the module.
+        if (!started) {
+            started = true;
             relaxed = recordset->Execute(kRelaxedSqlModeStatement);
+            module = ModuleAt(__builtin_return_address(0));
+            if (upgradeProgress)
+                recordset->ExpectFailures(true);
+        }
         if (upgradeProgress)
             upgradeProgress->StepStarting(found->name, version, step.to);
-        if (!RunStep(recordset, found->name, version, step))
+        if (!RunStep(recordset, module.constData(), found->name, version, step))
             continue;
         version = step.to;
         if (upgradeProgress)
@@ -243,5 +300,7 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
     }
     if (relaxed)
         recordset->Execute(kStrictSqlModeStatement);
+    if (started)
+        recordset->ExpectFailures(false);
     return version;
 }

@@ -24,6 +24,13 @@
 // statement and takes its "already there" error as done. A statement that
 // changes rows (INSERT, UPDATE, DELETE, REPLACE) has no such error: it runs in
 // a transaction with the mark moved past it, so a resumed run never repeats it.
+// The step's function runs the same way, in a transaction with the mark past
+// it; a function that changes the schema (which commits at once) is written so
+// that it can run again without effect.
+//
+// While an observer is set, a statement's failure that a database in another
+// form explains (not there yet, already there) is not logged: the observer is
+// told of the others.
 #pragma once
 
 #include "bus.h"
@@ -86,6 +93,16 @@ public:
         }
         // The step's first statement failed: the run was not killed there.
         virtual void StepStopped(IDbRecordset *recordset, const char *table) { (void)recordset, (void)table; }
+        // False while a table is made fresh: a killed run starts it anew, so
+        // no statement is marked.
+        virtual bool Marks() const { return true; }
+        // A statement failed where no expected answer explains it (index:
+        // the statement; the step's function counts as the first past them),
+        // in the module whose file is named.
+        virtual void StatementFailed(const char *module, const char *table, int from, int index, uint32_t error)
+        {
+            (void)module, (void)table, (void)from, (void)index, (void)error;
+        }
 
     protected:
         ~IProgress() = default;

@@ -215,18 +215,19 @@ TEST(DbRestart, StartGivesUpInTimeAndNeedsTheScript)
     QTemporaryDir dir;
     DbSettings settings;
     settings.port = FreePort();
+    CTestCapture trace;
     EXPECT_EQ(StartLocalDbService(settings, {dir.path() + "/missing.sh", dir.path() + "/data"}),
               LocalDbStart::NotInstalled);
+    EXPECT_EQ(trace.LinesStartingWith("private database server not started:").size(), 1);
 
     const QString hanging = dir.path() + "/hanging.sh";
     QFile script(hanging);
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("[ \"$1\" = start ] && exec sleep 30\nexit 0\n");
     script.close();
-    CTestCapture trace;
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(StartLocalDbService(settings, {hanging, dir.path() + "/data"}, 500), LocalDbStart::Failed);
     EXPECT_LT(timer.elapsed(), 10000);
-    EXPECT_FALSE(trace.LinesStartingWith("_DB_:本机数据库在1秒内未能启动").isEmpty());
+    EXPECT_FALSE(trace.LinesStartingWith("private database server did not answer within 1 s").isEmpty());
 }

@@ -2,6 +2,7 @@
 // database module: from nothing, and from an older release that kept roles,
 // rights and memberships in other tables and the logins in the staff table.
 #include "credentialcodec.h"
+#include "initialaccount.h"
 #include "safemodule.h"
 #include "testbus.h"
 #include "testcapture.h"
@@ -253,3 +254,49 @@ TEST_F(SchemaTest, PasswordAndCardChecks)
 }
 
 } // namespace
+
+// A right is offered to the administrator once per database. The first start
+// that keeps the offers takes every right known then as given before, so one
+// an administrator had taken away does not come back; a right that appears
+// later (a feature switched on) is given once, and one unticked in every role
+// stays unticked at every later start.
+TEST_F(SchemaTest, ARightTakenFromEveryRoleStaysAwayAndANewOneIsGivenOnce)
+{
+    Open("safe_schema_offered_rights");
+    LoadDatabaseModule();
+    EXPECT_EQ(UpgradeAll({0, 0, 0, 0}), kLast);
+    ASSERT_TRUE(db->Exec("CREATE TABLE parameter (id char(32) NOT NULL default '', name char(40) NOT NULL default '', "
+                         "nameC varchar(100) NOT NULL default '', intValue int NOT NULL default 0, "
+                         "strValue char(60) NOT NULL default '', fValue double NOT NULL default 0, "
+                         "type int NOT NULL default 0, PRIMARY KEY (id))"));
+    ASSERT_TRUE(db->Exec("INSERT INTO _SAFE_ROLE(id,name,note) VALUES ('admin','系统管理员',''),('desk','前台','')"));
+    ASSERT_TRUE(db->Exec("INSERT INTO _SAFE_AUTHORITY(id_role,id_module) VALUES ('admin',170),('desk',170)"));
+    const auto announce = [this](int id, const char *name) {
+        const RIGHT_ITEM right{id, name, 1, "患者"};
+        safe->OnRightRegister(&right);
+    };
+    announce(170, "新增患者");
+    announce(171, "删除患者");   // an administrator took it from every role before this release
+    const auto start = [this] { return CInitialAccount::GrantNewRights(&CTestBus::BusSend, safe->Registry()); };
+    const auto held = [this] {
+        return db->Value("select group_concat(concat(id_role,':',id_module) order by id_role,id_module) "
+                         "from _SAFE_AUTHORITY");
+    };
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(held(), QStringLiteral("admin:170,desk:170"));
+
+    ASSERT_TRUE(db->Exec("DELETE FROM _SAFE_AUTHORITY WHERE id_module=170"));   // unticked in every role
+    ASSERT_TRUE(start());
+    EXPECT_EQ(held(), QString());
+
+    announce(172, "打印病历");   // a feature switched on
+    ASSERT_TRUE(start());
+    EXPECT_EQ(held(), QStringLiteral("admin:172"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(held(), QStringLiteral("admin:172"));
+
+    ASSERT_TRUE(db->Exec("DELETE FROM _SAFE_AUTHORITY WHERE id_module=172"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ(held(), QString());
+}

@@ -7,14 +7,19 @@
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
+#include "upgradeprogress.h"
 #include "upgradesteps.h"
+#include "upgradeturn.h"
 #include "varrickmodule.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -498,6 +503,113 @@ TEST_F(VarrickTest, LookupsFindTheFirstRegisteredMatch)
     prototypesDeleted = 0;
     EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     EXPECT_EQ(prototypesDeleted, 3);
+}
+
+// A desk's connection that, once its step's first row change is committed,
+// holds still until another desk waits for its turn to upgrade: a desk in
+// the middle of a long step when a second one starts.
+class CHoldingRecordset : public IDbRecordset {
+public:
+    CHoldingRecordset(IDbRecordset *real, CTestDatabase &watcher) : m_real(real), m_watcher(watcher) {}
+    bool SawWaiter() const { return m_sawWaiter; }
+
+    int32_t Query(const char *sql) override { return m_real->Query(sql); }
+    bool Execute(const char *sql) override
+    {
+        const bool ran = m_real->Execute(sql);
+        if (ran && !m_held && qstrcmp(sql, "COMMIT") == 0) {
+            m_held = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!m_sawWaiter && waited.elapsed() < 30000) {
+                m_sawWaiter = m_watcher.Value("select count(*) from information_schema.processlist "
+                                              "where info like 'select GET_LOCK(%'") != QLatin1String("0");
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        return ran;
+    }
+    const char *GetField(const char *column) override { return m_real->GetField(column); }
+    bool IsEOF() override { return m_real->IsEOF(); }
+    void MoveNext() override { m_real->MoveNext(); }
+    void MovePrev() override { m_real->MovePrev(); }
+    void MoveFirst() override { m_real->MoveFirst(); }
+    void Release() override {}
+    uint32_t GetAffectedRows() override { return m_real->GetAffectedRows(); }
+    uint32_t LastErrorNumber() override { return m_real->LastErrorNumber(); }
+    void ExpectFailures(bool expected) override { m_real->ExpectFailures(expected); }
+
+private:
+    IDbRecordset *m_real;
+    CTestDatabase &m_watcher;
+    bool m_held = false;
+    bool m_sawWaiter = false;
+};
+
+// Two desks started after a new release: the second waits while the first
+// upgrades, says so, reads the versions again once its turn comes and runs
+// no step a second time -- neither the counted one nor the data step.
+TEST_F(VarrickTest, SecondDeskWaitsForTheFirstAndRunsNoStepAgain)
+{
+    static const CUpgradeSteps kappa({
+        {"kappa", 2, {
+            UpgradeStep::Create(1, 1, {"CREATE TABLE kappa (id char(32) NOT NULL PRIMARY KEY, n int NOT NULL, diff int NOT NULL)"}),
+            UpgradeStep::At(1, {"ALTER TABLE kappa ADD note char(8) NOT NULL default ''", "UPDATE kappa SET n=n+1",
+                                "INSERT INTO kappa_log(v) SELECT n FROM kappa"}),
+            UpgradeStep::At(2, {"UPDATE kappa SET n=n+diff"}),
+        }},
+    });
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateVersions)));
+    ASSERT_TRUE(db->Exec("INSERT INTO parameter(id,name,intValue) VALUES ('kappa','kappa',1)"));
+    ASSERT_TRUE(db->Exec("CREATE TABLE kappa (id char(32) NOT NULL PRIMARY KEY, n int NOT NULL, diff int NOT NULL)ENGINE=InnoDB"));
+    ASSERT_TRUE(db->Exec("CREATE TABLE kappa_log (v int)ENGINE=InnoDB"));
+    ASSERT_TRUE(db->Exec("INSERT INTO kappa VALUES ('r1',100,4)"));
+    owner.tables = {{"kappa", "卡帕", {}, true, &kappa}};
+
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Varrick"))) << bus.LastError().toStdString();
+    owner.Bind(bus);
+    bus.RunHostInit();
+    CRecordsetLease firstDesk(&CTestBus::BusSend);
+    ASSERT_TRUE(firstDesk);
+    CHoldingRecordset holding(firstDesk.Get(), *db);
+    std::atomic<bool> turnTaken{false}, asked{false};
+    int reached = 0;
+    std::thread first([&] {
+        CUpgradeTurn turn(&holding);
+        turnTaken = turn.Take(nullptr);
+        asked = true;
+        if (!turnTaken)
+            return;
+        CUpgradeProgress progress(QStringLiteral("kappa"), QStringLiteral("kappa"), 1, false, nullptr);
+        {
+            const CUpgradeSteps::CProgressScope scope(&progress);
+            reached = kappa.Upgrade(&holding, "kappa", 1);
+        }
+        progress.Finish(&holding, reached);
+    });
+    while (!asked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!turnTaken) {
+        first.join();
+        firstDesk = CRecordsetLease();
+    }
+    ASSERT_TRUE(turnTaken);
+    capture.Clear();
+    EXPECT_EQ(bus.Start(), 1);   // the second desk
+    first.join();
+    firstDesk = CRecordsetLease();
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+
+    EXPECT_TRUE(holding.SawWaiter());
+    EXPECT_EQ(reached, 3);
+    EXPECT_TRUE(capture.Lines().contains(QStringLiteral("_DB_: 另一台工作站正在升级数据表，请稍候……")));
+    EXPECT_TRUE(owner.asked.isEmpty());
+    EXPECT_EQ(Rows("select n from kappa"), QStringList({"105"}));
+    EXPECT_EQ(Rows("select v from kappa_log"), QStringList({"101"}));
+    EXPECT_EQ(VersionRows(), QStringList({"kappa kappa 3"}));
+    EXPECT_TRUE(Rows("select id from parameter where type=2").isEmpty());
 }
 
 // The run started from the data manager: only the tables due are offered,

@@ -2,6 +2,7 @@
 #include "patientschema.h"
 
 #include "configxml.h"
+#include "sqlquote.h"
 #include "trace.h"
 #include "upgradesteps.h"
 #include "xmldomopt.h"
@@ -119,6 +120,7 @@ bool MoveSysConfigOptions(IDbRecordset *recordset, PFN_BUS_SEND busSend)
 }
 
 // Contraindications every clinic asks about, offered as terms from the start.
+// Only the ones missing go in: a run killed after some of them runs again.
 bool AddRemindTerms(IDbRecordset *recordset, PFN_BUS_SEND busSend)
 {
     const struct {
@@ -129,10 +131,11 @@ bool AddRemindTerms(IDbRecordset *recordset, PFN_BUS_SEND busSend)
     for (const auto &term : terms) {
         QString id;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
-        const QString sql = QStringLiteral("insert into term (id, code, name, spell, class) values('%1', '%2', "
-                                           "'%3', '%4', '50')")
-                                .arg(id.left(32), QString::number(code++), QString::fromUtf8(term.name),
-                                     QString::fromUtf8(term.spell));
+        const QString name = SqlQuote(QString::fromUtf8(term.name));
+        const QString sql = QStringLiteral("insert into term (id, code, name, spell, class) select %1, %2, %3, %4, '50' "
+                                           "from dual where not exists (select 1 from term where class='50' and name=%3)")
+                                .arg(SqlQuote(id.left(32)), QString::number(code++), name,
+                                     SqlQuote(QString::fromUtf8(term.spell)));
         recordset->Execute(sql.toUtf8().constData());
     }
     return true;

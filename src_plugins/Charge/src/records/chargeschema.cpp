@@ -33,9 +33,13 @@ bool NumberPackages(IDbRecordset *recordset)
 }
 
 // One row per (type, id), ticked when any of them was, in a new table that
-// replaces the old one only once it is complete.
+// replaces the old one only once it is complete. A run killed after the swap
+// left only the old table to drop.
 bool CollapseAccountStand(IDbRecordset *recordset)
 {
+    if (recordset->Query("select 1 from information_schema.tables where table_schema=database() "
+                         "and lower(table_name)='account_stand_old'") > 0)
+        return recordset->Execute("DROP TABLE account_stand_old");
     const char *statements[] = {
         "DROP TABLE IF EXISTS account_stand_new",
         "CREATE TABLE account_stand_new LIKE account_stand",

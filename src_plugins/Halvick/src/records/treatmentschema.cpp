@@ -55,6 +55,7 @@ const Phrase kDefaultPhrases[] = {
 };
 
 // The record phrase classes start with a few phrases, coded from 1 per class.
+// Only the ones missing go in: a run killed after some of them runs again.
 bool InsertDefaultPhrases(IDbRecordset *recordset)
 {
     int code = 0;
@@ -62,7 +63,8 @@ bool InsertDefaultPhrases(IDbRecordset *recordset)
     for (const Phrase &phrase : kDefaultPhrases) {
         code = phrase.classId == lastClass ? code + 1 : 1;
         lastClass = phrase.classId;
-        const QString sql = QStringLiteral("insert into term values (%1, %2, %3, %4, %5)")
+        const QString sql = QStringLiteral("insert into term select %1, %2, %3, %4, %5 from dual "
+                                           "where not exists (select 1 from term where class=%5 and name=%3)")
                                 .arg(SqlQuote(NewRowId()))
                                 .arg(code)
                                 .arg(SqlQuote(QString::fromUtf8(phrase.name)), SqlQuote(QString::fromUtf8(phrase.spell)))

@@ -151,7 +151,7 @@ int32_t CMyDBConn::Query(const char *sql)
     if (!RunRead(sql)) {
         const unsigned int code = mysql_errno(m_connection);
         m_lastError = code;   // before the ping below clears it
-        LogNotice("database statement failed: error %u", code);
+        LogFailure(code);
         if (TraceOn())
             Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
                   mysql_error(m_connection), static_cast<int>(code));
@@ -184,7 +184,7 @@ bool CMyDBConn::Execute(const char *sql)
     if (mysql_query(m_connection, sql) != 0) {
         const unsigned int code = mysql_errno(m_connection);
         m_lastError = code;   // before the ping below clears it
-        LogNotice("database statement failed: error %u", code);
+        LogFailure(code);
         if (TraceOn())
             Trace("_DB_[fail:%llx]%s;with error:%s!\n", Identity(), TraceStatement(sql).constData(),
                   mysql_error(m_connection));
@@ -281,6 +281,7 @@ void CMyDBConn::MoveFirst()
 
 void CMyDBConn::Release()
 {
+    m_failuresExpected = false;
     m_inUse = false;
 }
 
@@ -296,4 +297,17 @@ uint32_t CMyDBConn::GetAffectedRows()
 uint32_t CMyDBConn::LastErrorNumber()
 {
     return m_lastError;
+}
+
+void CMyDBConn::ExpectFailures(bool expected)
+{
+    m_failuresExpected = expected;
+}
+
+// A failure the borrower expects may be an answer, not a fault: the borrower
+// tells the ones that are faults. A lost connection is always told.
+void CMyDBConn::LogFailure(unsigned int code) const
+{
+    if (!m_failuresExpected || IsLostConnection(code))
+        LogNotice("database statement failed: error %u", code);
 }

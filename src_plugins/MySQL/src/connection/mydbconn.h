@@ -28,6 +28,7 @@ public:
     uint32_t GetAffectedRows() override;
     uint32_t LastErrorNumber() override;
     bool IsNumberField(const char *column) override;
+    void ExpectFailures(bool expected) override;
     virtual ~CMyDBConn();   // frees the result, closes the connection
 
     MYSQL *m_connection = nullptr;
@@ -49,9 +50,11 @@ private:
     void CheckAlive();
     bool RunRead(const char *sql);
     bool ReopenAfterLoss();
+    void LogFailure(unsigned int code) const;
 
     MYSQL_RES *m_result = nullptr;
     uint32_t m_lastError = 0;
+    bool m_failuresExpected = false;   // set by the borrower for one run of statements
     MYSQL_ROW m_row = nullptr;
     uint64_t m_cursor = 0;
     // The row the result hands out next without a seek (a seek walks the

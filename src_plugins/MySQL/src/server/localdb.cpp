@@ -53,14 +53,16 @@ bool RunScript(const LocalDbPlace &place, const QStringList &arguments, int time
     if (!finished) {
         script.kill();
         script.waitForFinished(5000);
-        Trace("_DB_:本机数据库在%d秒内未能启动 (%s)\n", (timeoutMs + 999) / 1000, qUtf8Printable(place.dataDir));
+        LogNotice("private database server did not answer within %d s (%s)", (timeoutMs + 999) / 1000,
+                  qUtf8Printable(place.dataDir));
         // A server still coming up would hold the folder: stop it.
         if (arguments.value(0) == QLatin1String("start"))
             RunScript(place, {QStringLiteral("stop"), place.dataDir}, kStopTimeoutMs);
         return false;
     }
     if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0) {
-        Trace("_DB_:本机数据库启动失败: %s\n", script.readAllStandardError().trimmed().constData());
+        LogNotice("private database server %s failed: %s", qUtf8Printable(arguments.value(0)),
+                  script.readAllStandardError().trimmed().constData());
         return false;
     }
     return true;
@@ -107,6 +109,9 @@ bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath)
     mysql_options(admin, MYSQL_INIT_COMMAND, kStrictSqlModeStatement);
     bool ok = mysql_real_connect(admin, "localhost", LocalDbAdminUser().toUtf8().constData(), nullptr, nullptr, 0,
                                  socketPath.toUtf8().constData(), 0) != nullptr;
+    if (!ok)
+        LogNotice("private database server: no administrator login on %s (%s)", qUtf8Printable(socketPath),
+                  mysql_error(admin));
     if (ok) {
         // The server listens on loopback only: an account for any host would
         // only widen who may try its password.
@@ -124,7 +129,7 @@ bool EnsureLocalDbAccount(const DbSettings &settings, const QString &socketPath)
         }
         ok = RunAll(admin, statements);
         if (!ok)
-            Trace("_DB_:本机数据库帐户创建失败: %s\n", mysql_error(admin));
+            LogNotice("private database server: its account could not be made (error %u)", mysql_errno(admin));
     }
     mysql_close(admin);
     return ok;
@@ -140,10 +145,16 @@ LocalDbStart StartLocalDbService(const DbSettings &settings, const LocalDbPlace 
             EnsureLocalDbAccount(settings, socketPath);
         return LocalDbStart::Started;
     }
-    if (!QFileInfo::exists(place.script) || !ServerInstalled())
+    if (!QFileInfo::exists(place.script) || !ServerInstalled()) {
+        LogNotice("private database server not started: %s", !QFileInfo::exists(place.script)
+                                                                  ? qUtf8Printable(place.script + QStringLiteral(" missing"))
+                                                                  : "mariadbd not installed");
         return LocalDbStart::NotInstalled;
-    if (!QDir().mkpath(place.dataDir))
+    }
+    if (!QDir().mkpath(place.dataDir)) {
+        LogNotice("private database server not started: cannot make %s", qUtf8Printable(place.dataDir));
         return LocalDbStart::Failed;
+    }
     const int pool = BufferPool::Megabytes(BufferPool::MachineBytes(), settings.bufferPoolMb);
     const QStringList arguments{QStringLiteral("start"), place.dataDir, QString::number(settings.port),
                                 BufferPool::ScriptArgument(pool)};

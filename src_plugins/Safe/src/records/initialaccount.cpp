@@ -67,22 +67,62 @@ bool CInitialAccount::EnsureOne(PFN_BUS_SEND busSend, const CRightRegistry &regi
     return true;
 }
 
+namespace {
+
+constexpr int kOfferedRight = 3;   // parameter.type of a right once offered on this database
+
+QSet<int> Numbers(CRecordsetLease &rs, const QString &sql, const char *column, bool *read)
+{
+    QSet<int> numbers;
+    *read = rs.Query(sql) >= 0;
+    for (; *read && !rs->IsEOF(); rs->MoveNext())
+        numbers.insert(rs.Field(column).toInt());
+    return numbers;
+}
+
+// Marks the right offered; true when this desk is the one that did (another
+// desk starting at the same time waits on the row and finds it there).
+bool MarkOffered(CRecordsetLease &rs, int right, bool *failed)
+{
+    const bool ran = rs.Execute(QStringLiteral("insert ignore into parameter(id,name,intValue,type) "
+                                               "values('right %1','OfferedRight',%1,%2)")
+                                    .arg(right)
+                                    .arg(kOfferedRight));
+    *failed = *failed || !ran;
+    return ran && rs->GetAffectedRows() == 1;
+}
+
+} // namespace
+
 bool CInitialAccount::GrantNewRights(PFN_BUS_SEND busSend, const CRightRegistry &registry)
 {
     CRecordsetLease rs(busSend);
-    if (!rs || rs.Query(QStringLiteral("select distinct id_module from _SAFE_AUTHORITY")) < 0)
+    if (!rs)
         return false;
-    QSet<int> held;
-    for (; !rs->IsEOF(); rs->MoveNext())
-        held.insert(rs.Field("id_module").toInt());
-    QStringList statements;
+    bool read = false;
+    const QSet<int> offered = Numbers(
+        rs, QStringLiteral("select intValue from parameter where type=%1").arg(kOfferedRight), "intValue", &read);
+    if (!read)
+        return false;
+    // The first start that keeps the offers finds every right known now
+    // given before: one an administrator took from every role stays away.
+    const bool firstOffers = offered.isEmpty();
+    const QSet<int> held =
+        Numbers(rs, QStringLiteral("select distinct id_module from _SAFE_AUTHORITY"), "id_module", &read);
+    if (!read)
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen())
+        return false;
+    bool failed = false;
     for (int right : registry.Ids(true)) {
-        if (!held.contains(right))
-            statements << QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) select id,%1 from _SAFE_ROLE "
-                                         "where name='系统管理员' and note=''")
-                              .arg(right);
+        if (offered.contains(right) || !MarkOffered(rs, right, &failed) || firstOffers || held.contains(right))
+            continue;
+        failed = failed || !rs.Execute(QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) select id,%1 "
+                                                      "from _SAFE_ROLE where name='系统管理员' and note=''")
+                                           .arg(right));
     }
-    return statements.isEmpty() || CTransactionGuard::RunAll(rs.Get(), statements);
+    return !failed && transaction.Commit();
 }
 
 // Earlier releases gave the initial role every right, restrictions included.

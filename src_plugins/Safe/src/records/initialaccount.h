@@ -20,9 +20,11 @@ public:
     // holds exactly every registered right loses the restricting ones.
     // False when a statement failed.
     static bool CorrectInitialRole(IDbRecordset *rs, const CRightRegistry &registry);
-    // At each start: a granting right no role holds (a module's right that
-    // appeared after the install, e.g. once its feature was switched on)
-    // goes to the administrator's role, so he can hand it on. False when a
-    // statement failed (nothing is kept).
+    // At each start: a granting right never offered on this database (a
+    // module's right that appeared after the install, e.g. once its feature
+    // was switched on) goes to the administrator's role, unless a role holds
+    // it, so he can hand it on; it is offered once, and one taken from every
+    // role stays away. The offered rights are kept in table parameter. False
+    // when a statement failed (nothing is kept).
     static bool GrantNewRights(PFN_BUS_SEND busSend, const CRightRegistry &registry);
 };

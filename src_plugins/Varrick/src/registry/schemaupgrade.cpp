@@ -5,6 +5,7 @@
 
 #include "upgradeprogress.h"
 #include "upgradestatus.h"
+#include "upgradeturn.h"
 #include "varricktexts.h"
 
 #include "messagebox.h"
@@ -64,11 +65,6 @@ void CSchemaUpgrade::RunAtStart()
     if (!recordset)
         return;
     CreateParameterTable(recordset);
-    MigrateOldParameterTable(recordset);
-    VersionList versions;
-    const bool read = ReadVersions(recordset, true, versions);
-    if (!read)
-        return;
     const LineSink trace = [](const QString &line) {
         TraceText(QString::fromUtf8(VarrickText::kUpgradeTracePrefix) + line);
     };
@@ -77,8 +73,17 @@ void CSchemaUpgrade::RunAtStart()
         trace(line);
         status.Show(line);
     };
+    CUpgradeTurn turn(recordset);
+    if (!TakeTurn(recordset, turn, onStep, [&] { status.Show(QString::fromUtf8(VarrickText::kOtherDeskUpgrading)); }))
+        return;
+    MigrateOldParameterTable(recordset);
+    VersionList versions;
+    const bool read = ReadVersions(recordset, true, versions);
+    if (!read)
+        return;
+    const QSet<QString> present = PresentTables(recordset);
     for (TABLE_DESC *desc : m_registry.List())
-        UpgradeTable(desc, versions, trace, onStep);
+        UpgradeTable(recordset, desc, versions, present, trace, onStep);
 }
 
 void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink &log)
@@ -87,6 +92,11 @@ void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink 
     IDbRecordset *recordset = lease.Get();
     if (!recordset)
         return;
+    CUpgradeTurn turn(recordset);
+    if (!TakeTurn(recordset, turn, log, nullptr)) {
+        ShowMessageBox(QString::fromUtf8(VarrickText::kQueryFailed), QString());
+        return;
+    }
     VersionList versions;
     const bool read = ReadVersions(recordset, false, versions);
     if (!read) {
@@ -106,8 +116,40 @@ void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink 
     TABLE_DESC_LIST chosen;
     if (!chooseTables || !chooseTables(due, chosen))
         return;
+    const QSet<QString> present = PresentTables(recordset);
     for (TABLE_DESC *desc : chosen)
-        UpgradeTable(desc, versions, log);
+        UpgradeTable(recordset, desc, versions, present, log);
+}
+
+// The versions are read only once the turn is held: a desk that waited finds
+// what the other one did.
+bool CSchemaUpgrade::TakeTurn(IDbRecordset *recordset, CUpgradeTurn &turn, const LineSink &tell,
+                              const std::function<void()> &waiting)
+{
+    bool told = false;
+    const bool taken = turn.Take([&] {
+        if (!told && tell)
+            tell(QString::fromUtf8(VarrickText::kOtherDeskUpgrading));
+        told = true;
+        if (waiting)
+            waiting();
+    });
+    if (!taken)
+        LogNotice("table upgrade not run: the server did not answer for its lock (error %u)",
+                  recordset->LastErrorNumber());
+    return taken;
+}
+
+// The tables in the database, in lower case.
+QSet<QString> CSchemaUpgrade::PresentTables(IDbRecordset *recordset)
+{
+    QSet<QString> present;
+    if (recordset->Query("select lower(table_name) as name from information_schema.tables "
+                         "where table_schema=database()") > 0) {
+        for (; !recordset->IsEOF(); recordset->MoveNext())
+            present.insert(QString::fromUtf8(recordset->GetField("name")));
+    }
+    return present;
 }
 
 void CSchemaUpgrade::CreateParameterTable(IDbRecordset *recordset)
@@ -120,7 +162,10 @@ void CSchemaUpgrade::CreateParameterTable(IDbRecordset *recordset)
 // goes on after the highest old receipt number.
 void CSchemaUpgrade::MigrateOldParameterTable(IDbRecordset *recordset)
 {
-    if (recordset->Execute("ALTER TABLE parameter ADD type int NOT NULL default 0")) {
+    recordset->ExpectFailures(true);
+    const bool old = recordset->Execute("ALTER TABLE parameter ADD type int NOT NULL default 0");
+    recordset->ExpectFailures(false);
+    if (old) {
         recordset->Execute("ALTER TABLE parameter MODIFY id char(32) NOT NULL default ''");
         Execute(recordset, QStringLiteral("insert into parameter (id, name, strValue, type) value (%1, 'ChargeCode', '1',1)")
                                .arg(SqlQuote(NewId())));
@@ -191,8 +236,8 @@ bool CSchemaUpgrade::IsDue(const VersionList &versions, TABLE_DESC *desc)
     return !entry || entry->version <= desc->version;
 }
 
-void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink,
-                                  const LineSink &onStep)
+void CSchemaUpgrade::UpgradeTable(IDbRecordset *recordset, TABLE_DESC *desc, const VersionList &versions,
+                                  const QSet<QString> &present, const LineSink &sink, const LineSink &onStep)
 {
     if (!IsDue(versions, desc))
         return;
@@ -201,19 +246,24 @@ void CSchemaUpgrade::UpgradeTable(TABLE_DESC *desc, const VersionList &versions,
     const int stored = entry ? entry->version : 0;
     const QByteArray tableName = table.toUtf8();
     const char *caption = desc->caption ? desc->caption : "";
-    CUpgradeProgress progress(table, entry ? entry->id : QString(), stored, [&](int from, int to) {
-        if (onStep)
-            onStep(QString::asprintf(VarrickText::kUpgradeStep, caption, tableName.constData(), from, to));
+    bool fresh = !entry && !present.contains(table.toLower());
+    if (!entry && !fresh && CUpgradeProgress::LeftHalfMade(recordset, table))
+        fresh = Recordset::Execute(recordset, QStringLiteral("DROP TABLE %1").arg(table));
+    bool shown = false;
+    CUpgradeProgress progress(table, entry ? entry->id : QString(), stored, fresh, [&](int from, int to) {
+        if (!onStep || (fresh && shown))
+            return;
+        shown = true;
+        onStep(fresh ? QString::asprintf(VarrickText::kCreatingTable, caption, tableName.constData())
+                     : QString::asprintf(VarrickText::kUpgradeStep, caption, tableName.constData(), from, to));
     });
+    progress.Begin(recordset);
     int32_t reached = stored;
     {
         const CUpgradeSteps::CProgressScope scope(&progress);
         BusSend<PM_TABLE_UPGRADE>(m_busSend, tableName.constData(), &reached);
     }
-    if (reached > progress.Stored()) {
-        CRecordsetLease lease(m_busSend);
-        progress.Store(lease.Get(), reached);
-    }
+    progress.Finish(recordset, reached);
     NoteBehind(desc, reached, progress.StepFailed());
     sink(QString::asprintf(VarrickText::kUpgradeResult, caption, tableName.constData(), stored, reached));
 }

@@ -2,8 +2,8 @@
 // are the type-0 rows of table parameter (id = name = the table's name,
 // intValue = the version); each table's owner runs its own steps when asked
 // with PM_TABLE_UPGRADE, and the version is stored after each step, so a
-// run killed halfway goes on from there. Tables left below their registered
-// version are told at login.
+// run killed halfway goes on from there. One desk at a time runs (the others
+// wait, told so). Tables left below their registered version are told at login.
 #pragma once
 
 #include "bus.h"
@@ -11,9 +11,12 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <functional>
+
+class CUpgradeTurn;
 
 class CSchemaUpgrade {
 public:
@@ -47,8 +50,11 @@ private:
     void DeleteVersionRow(IDbRecordset *recordset, const VersionEntry &entry);
     static const VersionEntry *FindVersion(const VersionList &versions, const QString &table);
     static bool IsDue(const VersionList &versions, TABLE_DESC *desc);
-    void UpgradeTable(TABLE_DESC *desc, const VersionList &versions, const LineSink &sink,
-                      const LineSink &onStep = nullptr);
+    static bool TakeTurn(IDbRecordset *recordset, CUpgradeTurn &turn, const LineSink &tell,
+                         const std::function<void()> &waiting);
+    static QSet<QString> PresentTables(IDbRecordset *recordset);
+    void UpgradeTable(IDbRecordset *recordset, TABLE_DESC *desc, const VersionList &versions,
+                      const QSet<QString> &present, const LineSink &sink, const LineSink &onStep = nullptr);
     void NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed);
 
     PFN_BUS_SEND m_busSend;

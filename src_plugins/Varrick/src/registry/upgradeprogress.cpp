@@ -2,13 +2,14 @@
 
 #include "sqlquote.h"
 #include "recordsetlease.h"
+#include "trace.h"
 
 #include <QStringList>
 
 #include <utility>
 
-CUpgradeProgress::CUpgradeProgress(const QString &table, const QString &id, int stored, StepSink onStep)
-    : m_table(table), m_id(id), m_stored(stored), m_onStep(std::move(onStep))
+CUpgradeProgress::CUpgradeProgress(const QString &table, const QString &id, int stored, bool fresh, StepSink onStep)
+    : m_table(table), m_id(id), m_stored(stored), m_onStep(std::move(onStep)), m_fresh(fresh)
 {
 }
 
@@ -32,25 +33,28 @@ void CUpgradeProgress::StepDone(IDbRecordset *recordset, const char *table, int 
     if (!IsMine(table))
         return;
     m_stepRunning = false;
+    if (m_fresh)
+        return;   // stored once, at the end
     Store(recordset, version);
     ClearMark(recordset);
 }
 
 namespace {
 constexpr int kStatementMark = 2;   // parameter.type of the marks; 0 are versions
+const char kBeingMade[] = "new";    // a fresh table's mark
 }
 
-QString CUpgradeProgress::MarkId() const
+QString CUpgradeProgress::MarkId(const QString &table)
 {
-    return (QLatin1Char('~') + m_table).left(32);
+    return (QLatin1Char('~') + table).left(32);
 }
 
 int CUpgradeProgress::ResumeAt(IDbRecordset *recordset, const char *table, int from)
 {
-    if (!IsMine(table) || !recordset)
+    if (!IsMine(table) || !recordset || m_fresh)
         return -1;
     const QString sql = QStringLiteral("select strValue from parameter where id=%1 and type=%2")
-                            .arg(SqlQuote(MarkId()), QString::number(kStatementMark));
+                            .arg(SqlQuote(MarkId(m_table)), QString::number(kStatementMark));
     if (Recordset::Query(recordset, sql) <= 0)
         return -1;
     const QStringList mark = Recordset::Field(recordset, "strValue").split(QLatin1Char(':'));
@@ -66,7 +70,7 @@ void CUpgradeProgress::StatementStarting(IDbRecordset *recordset, const char *ta
         return;
     ClearMark(recordset);   // old parameter tables have no primary key to replace on
     Recordset::Execute(recordset, QStringLiteral("insert into parameter(id,name,strValue,type) VALUES(%1,%1,%2,%3)")
-                                      .arg(SqlQuote(MarkId()), SqlQuote(QStringLiteral("%1:%2").arg(from).arg(index)),
+                                      .arg(SqlQuote(MarkId(m_table)), SqlQuote(QStringLiteral("%1:%2").arg(from).arg(index)),
                                            QString::number(kStatementMark)));
 }
 
@@ -80,7 +84,7 @@ void CUpgradeProgress::ClearMark(IDbRecordset *recordset)
 {
     if (recordset)
         Recordset::Execute(recordset, QStringLiteral("delete from parameter where id=%1 and type=%2")
-                                          .arg(SqlQuote(MarkId()), QString::number(kStatementMark)));
+                                          .arg(SqlQuote(MarkId(m_table)), QString::number(kStatementMark)));
 }
 
 void CUpgradeProgress::Store(IDbRecordset *recordset, int version)
@@ -99,4 +103,34 @@ void CUpgradeProgress::Store(IDbRecordset *recordset, int version)
     }
     if (stored)
         m_stored = version;
+}
+
+void CUpgradeProgress::StatementFailed(const char *module, const char *table, int from, int index, uint32_t error)
+{
+    LogNotice("table upgrade of %s, step from %d: statement %d failed with error %u (module %s)", table, from, index,
+              error, module);
+}
+
+void CUpgradeProgress::Begin(IDbRecordset *recordset)
+{
+    if (!m_fresh || !recordset)
+        return;
+    ClearMark(recordset);
+    Recordset::Execute(recordset, QStringLiteral("insert into parameter(id,name,strValue,type) VALUES(%1,%1,%2,%3)")
+                                      .arg(SqlQuote(MarkId(m_table)), SqlQuote(QLatin1String(kBeingMade)),
+                                           QString::number(kStatementMark)));
+}
+
+void CUpgradeProgress::Finish(IDbRecordset *recordset, int version)
+{
+    Store(recordset, version);
+    if (m_fresh && m_stored == version)
+        ClearMark(recordset);
+}
+
+bool CUpgradeProgress::LeftHalfMade(IDbRecordset *recordset, const QString &table)
+{
+    const QString sql = QStringLiteral("select strValue from parameter where id=%1 and type=%2")
+                            .arg(SqlQuote(MarkId(table)), QString::number(kStatementMark));
+    return Recordset::Query(recordset, sql) > 0 && Recordset::Field(recordset, "strValue") == QLatin1String(kBeingMade);
 }
