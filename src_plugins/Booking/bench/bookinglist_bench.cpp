@@ -14,6 +14,7 @@
 #include "testdatabase.h"
 #include "testfakes.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
@@ -136,8 +137,11 @@ void BM_Poll(benchmark::State &state)
     // stamped ahead, every poll finds them.
     w->db->Exec(QStringLiteral("UPDATE booking SET time_mark = date_format(now() + interval 1 hour, '%Y-%m-%d %H:%i:%s') "
                                "WHERE date = date_format(curdate(), '%Y-%m-%d') AND doctor = 'd1'"));
-    for (auto _ : state)
+    for (auto _ : state) {
         view->OnTimer();
+        while (view->PollUnderWay())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 BENCHMARK(BM_Poll)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -21,9 +21,11 @@
 #include "lurovin.h"
 #include "messagebox.h"
 #include "systemtexts.h"
+#include "waitgate.h"
 #include "testfakes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -128,6 +130,14 @@ protected:
         for (int row = 1; row < grid->GetRowCount(); ++row)
             texts << (cellName ? grid->GetCellName(row, col) : grid->GetItemText(row, col));
         return texts;
+    }
+
+    // One poll to its end: it reads on a worker and shows what it read here.
+    static void PollOnce(CFormBookingList &view)
+    {
+        view.OnTimer();
+        while (view.PollUnderWay())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     // A paint loads the chart's days: only loaded days take blocks.
@@ -335,11 +345,59 @@ TEST_F(BookingViewTest, PollImportsChangesByServerTimeAndDropsDeletedBlocks)
                             .arg(NET_BOOKING_DELETED)
                             .arg(Today())));
     hostNow = QDateTime(QDate::currentDate(), QTime(9, 1));
-    view->OnTimer();
+    PollOnce(*view);
     const BookingItemPtr item = ChartItem(view->Chart(), QStringLiteral("a1"));
     ASSERT_TRUE(item);
     EXPECT_EQ(item->title, QStringLiteral("名字a1"));
     EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("gone")));
+}
+
+// Another client holds table booking: the poll waits on its worker while
+// the window keeps running (its timers tick, no notice needed), a second
+// tick meanwhile starts nothing, and the change is shown once the table is
+// free. A result that arrives while a save waits is held until that wait ends.
+TEST_F(BookingViewTest, PollBehindAHeldTableKeepsTheWindowRunningAndShowsTheChangeAfter)
+{
+    hostNow = QDateTime(QDate::currentDate(), QTime(9, 0));
+    auto view = OpenView();
+    Paint(*view);
+    Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update booking set time_mark='%1 09:00:30'").arg(Today())));
+    hostNow = QDateTime(QDate::currentDate(), QTime(9, 1));
+
+    ASSERT_TRUE(db.Exec("LOCK TABLES booking WRITE, operlog WRITE"));
+    QElapsedTimer clock;
+    clock.start();
+    view->OnTimer();
+    EXPECT_LT(clock.elapsed(), 300) << "the tick waited for the table";
+    ASSERT_TRUE(view->PollUnderWay());
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    while (clock.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    view->OnTimer();   // the next tick finds the read still waiting
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(view->PollUnderWay());
+    EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("a1")));
+
+    {
+        // A save's wait runs when the read comes back: nothing changes the chart inside it.
+        CWaitGate::Hold saving;
+        ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("a1")));
+    }
+    while (view->PollUnderWay() && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(view->PollUnderWay());
+    const BookingItemPtr item = ChartItem(view->Chart(), QStringLiteral("a1"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->title, QStringLiteral("名字a1"));
 }
 
 TEST_F(BookingViewTest, ConfirmationIsStoredAnnouncedOrPutBack)
@@ -632,7 +690,7 @@ TEST_F(BookingViewTest, HeadOfficePollKeepsMovedAppointmentsAndTitlesPatients)
                             .arg(NET_BOOKING_DELETED)
                             .arg(Today())));
     for (int poll = 0; poll < 2; ++poll) {
-        view->OnTimer();
+        PollOnce(*view);
         const BookingItemPtr moved = ChartItem(view->Chart(), QStringLiteral("a1"));
         ASSERT_TRUE(moved) << poll;
         EXPECT_EQ(moved->title, QStringLiteral("名p0000000001"));

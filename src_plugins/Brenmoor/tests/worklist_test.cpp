@@ -461,6 +461,47 @@ TEST_F(WorkListTest, AcceptOfAHeldRegistrationIsToldBusyAndTheNextOneWrites)
     EXPECT_FALSE(sent.isEmpty());
 }
 
+// Another client holds the patient table: switching to a patient waits off
+// the interface thread with the saving notice and tells the busy database;
+// the current patient stays and nothing is told to the other modules. The
+// next choice switches.
+TEST_F(WorkListTest, SwitchingPatientsBehindAHeldTableShowsTheNoticeAndKeepsTheCurrentOne)
+{
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(true);
+    const QByteArray first = PatientId(1).toUtf8(), second = PatientId(2).toUtf8();
+    workSpace->SelectPatient(first.constData(), 99);
+    ASSERT_EQ(CurrentPatient.GetId(), PatientId(1));
+    const int changedBefore = patientChanged;
+    QStringList boxes;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Ok;
+    });
+    const auto answererGone = qScopeGuard([] { SetMessageBoxAnswerer({}); });
+    ASSERT_TRUE(db.Exec(QStringLiteral("LOCK TABLES patient WRITE")));
+    bool noticeSeen = false;
+    {
+        CLockWaitEnder ender(db);
+        workSpace->SelectPatient(second.constData(), 99);
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the switch";
+        noticeSeen = ender.NoticeSeen();
+    }
+    ASSERT_TRUE(db.Exec(QStringLiteral("UNLOCK TABLES")));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(CurrentPatient.GetId(), PatientId(1));
+    EXPECT_EQ(CurrentPatient.GetName(), QStringLiteral("张三"));
+    EXPECT_EQ(patientChanged, changedBefore);
+
+    workSpace->SelectPatient(second.constData(), 99);
+    EXPECT_EQ(CurrentPatient.GetId(), PatientId(2));
+    EXPECT_EQ(CurrentPatient.GetName(), QStringLiteral("李四"));
+    EXPECT_EQ(patientChanged, changedBefore + 1);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
 TEST_F(WorkListTest, ReferralWhoseRecordCannotBeWrittenChangesNothing)
 {
     AddRegistration(kRegistration, kDoctor1, QStringLiteral("2024-03-05 13:07:09"), QStringLiteral("2024-03-05 13:30:00"));

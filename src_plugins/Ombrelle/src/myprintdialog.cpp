@@ -192,12 +192,13 @@ bool CMyPrintDialog::Run()
     return exec() == QDialog::Accepted;
 }
 
-bool CMyPrintDialog::SetupPrinter(QPrinter &printer)
+PrinterChoice CMyPrintDialog::SetupPrinter(QPrinter &printer)
 {
-    if (!IPrinterSource::Current().Select(printer, m_printers->currentText(), this))
-        return false;
+    const PrinterChoice choice = IPrinterSource::Current().Select(printer, m_printers->currentText(), this);
+    if (choice != PrinterChoice::Ready)
+        return choice;
     printer.setCopyCount(m_copies->value());
     printer.setCollateCopies(m_collate->isChecked());
     printer.setPrintRange(QPrinter::AllPages);
-    return true;
+    return choice;
 }

@@ -4,6 +4,7 @@
 // printer last used with it; OK remembers both for next time.
 #pragma once
 
+#include "printersource.h"
 #include "printformats.h"
 
 #include <QDialog>
@@ -31,9 +32,8 @@ public:
 
     // The chosen format id, set by OK.
     const QString &GetFormatId() const { return m_formatId; }
-    // Points the printer at the chosen one with the chosen copies; false
-    // when that printer cannot be used.
-    bool SetupPrinter(QPrinter &printer);
+    // Points the printer at the chosen one with the chosen copies.
+    PrinterChoice SetupPrinter(QPrinter &printer);
 
     // Widgets and steps, also for tests.
     QComboBox *FormatList() const { return m_formats; }

@@ -61,19 +61,19 @@ PrinterDetails SystemPrinterSource::Details(const QString &name) const
     return {StateText(info.state()), info.makeAndModel(), info.location(), info.description()};
 }
 
-bool SystemPrinterSource::Select(QPrinter &printer, const QString &name, QWidget *parent) const
+PrinterChoice SystemPrinterSource::Select(QPrinter &printer, const QString &name, QWidget *parent) const
 {
     if (name == QString::fromUtf8(PdfEntry())) {
         const QString file = QFileDialog::getSaveFileName(parent, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
         if (file.isEmpty())
-            return false;
+            return PrinterChoice::Cancelled;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
-        return true;
+        return PrinterChoice::Ready;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
-        return false;
+        return PrinterChoice::Unusable;
     printer.setPrinterName(name);
-    return printer.isValid();
+    return printer.isValid() ? PrinterChoice::Ready : PrinterChoice::Unusable;
 }

@@ -11,6 +11,11 @@
 class QPrinter;
 class QWidget;
 
+// Ready: the printer points at the choice. Cancelled: the user cancelled a
+// step of the choice (the PDF file dialog), nothing to tell. Unusable: the
+// printer cannot be used.
+enum class PrinterChoice { Ready, Cancelled, Unusable };
+
 struct PrinterDetails {
     QString status;
     QString type;
@@ -23,8 +28,8 @@ public:
     virtual ~IPrinterSource() = default;
     virtual QStringList Names() const = 0;
     virtual PrinterDetails Details(const QString &name) const = 0;
-    // Points the printer at the named one; false when it cannot be used.
-    virtual bool Select(QPrinter &printer, const QString &name, QWidget *parent) const = 0;
+    // Points the printer at the named one.
+    virtual PrinterChoice Select(QPrinter &printer, const QString &name, QWidget *parent) const = 0;
 
     // The source every print dialog uses; the system's unless replaced.
     static IPrinterSource &Current();
@@ -38,5 +43,5 @@ public:
     static const char *PdfEntry();
     QStringList Names() const override;
     PrinterDetails Details(const QString &name) const override;
-    bool Select(QPrinter &printer, const QString &name, QWidget *parent) const override;
+    PrinterChoice Select(QPrinter &printer, const QString &name, QWidget *parent) const override;
 };

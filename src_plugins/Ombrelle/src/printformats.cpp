@@ -2,6 +2,7 @@
 // attributes are set one by one, so blanks and "|" in ids survive.
 #include "printformats.h"
 
+#include "designer/paperchoice.h"
 #include "printfolders.h"
 #include "xmldomopt.h"
 
@@ -95,6 +96,24 @@ bool ReadMargins(const QString &styleFile, int &left, int &top)
     left = Decimal(margin, "Left");
     top = Decimal(margin, "Top");
     return true;
+}
+
+QPageSize PaperOf(const QString &styleFile)
+{
+    CXmlDomOpt doc;
+    const pugi::xml_node stored = doc.LoadFile(styleFile)
+                                      ? doc.GetRoot().node().select_node("//Styles").node().child("Print").child("Paper")
+                                      : pugi::xml_node();
+    if (stored) {
+        PaperChoice own;
+        own.paperId = Decimal(stored, "ID");
+        own.size = QSize(Decimal(stored, "Width"), Decimal(stored, "Height"));
+        if (const QPageSize page = own.PageSize(); page.isValid())
+            return page;
+    }
+    PaperChoice designed;
+    designed.Load();
+    return designed.PageSize();
 }
 
 void Remember(const QString &kind, const QString &formatId, const QString &storedPrinter)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QPageSize>
 #include <QString>
 
 // A format as the print dialog lists it, with the printer last used for it
@@ -38,6 +39,10 @@ FormatFiles Find(const QString &kind, const QString &formatId);
 // The style file's left and top margins (hundredths of a millimetre);
 // false when the file or its Styles/Print/Margin is missing.
 bool ReadMargins(const QString &styleFile, int &left, int &top);
+// The paper a format prints on: the style file's Styles/Print/Paper (ID, the
+// printer settings' paper code; Width and Height in hundredths of a
+// millimetre), else the paper the designer shows the formats on.
+QPageSize PaperOf(const QString &styleFile);
 // After OK: the memory file of the kind takes the format, the format's
 // entry the printer (as stored, with "&nbsp;").
 void Remember(const QString &kind, const QString &formatId, const QString &storedPrinter);

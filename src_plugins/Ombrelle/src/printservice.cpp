@@ -34,6 +34,20 @@ bool Loads(const QString &path)
     return QFileInfo(path).isFile() && doc.LoadFile(path);
 }
 
+// The chosen printer on the format's paper; a cancelled choice ends
+// quietly, an unusable printer is told.
+bool Prepare(CMyPrintDialog &dialog, QPrinter &printer, const QString &styleFile)
+{
+    const PrinterChoice choice = dialog.SetupPrinter(printer);
+    if (choice == PrinterChoice::Ready) {
+        printer.setPageSize(PrintFormats::PaperOf(styleFile));
+        return true;
+    }
+    if (choice == PrinterChoice::Unusable)
+        Tell(PrintText::kPrinterFailed, printer.printerName());
+    return false;
+}
+
 } // namespace
 
 CPrintService::CPrintService() = default;
@@ -141,7 +155,9 @@ bool CPrintService::PrintWithGrid(const QString &kind, CMyPrintDialog &dialog, c
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPainter painter;
-    if (!dialog.SetupPrinter(printer) || !painter.begin(&printer)) {
+    if (!Prepare(dialog, printer, files.styleFile))
+        return false;
+    if (!painter.begin(&printer)) {
         Tell(PrintText::kPrinterFailed, printer.printerName());
         return false;
     }
@@ -161,10 +177,8 @@ bool CPrintService::PrintWithForm(const QString &kind, CMyPrintDialog &dialog, c
 {
     const FormatFiles files = PrintFormats::Find(kind, dialog.GetFormatId());
     QPrinter printer(QPrinter::HighResolution);
-    if (!dialog.SetupPrinter(printer)) {
-        Tell(PrintText::kPrinterFailed, printer.printerName());
+    if (!Prepare(dialog, printer, files.styleFile))
         return false;
-    }
     CFormPrtinter form;
     return form.Print(files.controlFile, dataFile, &printer);
 }

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -195,6 +196,72 @@ TEST_F(Printing, MissingFilesOrPrinterPrintNothingAndTellTheUser)
     EXPECT_FALSE(third.done);
     EXPECT_TRUE(capture.TakeBoxTexts().front().startsWith("打印机不能开始打印"));
     EXPECT_FALSE(QFile::exists(printers->pdfPath));
+}
+
+// A choice the user cancels (the PDF file dialog of the system's printers)
+// prints nothing and tells nothing; the data files still go.
+TEST_F(Printing, CancelledPrinterChoiceEndsQuietly)
+{
+    Start();
+    Answer();
+    printers->cancel = true;
+    for (const intptr_t engine : {0, 1}) {
+        const QString file = NewDataFile("<Name>甲</Name>");
+        PrintJob(bus, file, engine);
+        EXPECT_FALSE(QFile::exists(file)) << engine;
+    }
+    PRINT_BATCH batch{NewDataFile() + ";", "示例单", false};
+    bus.Send(PM_PRINT_BATCH, reinterpret_cast<intptr_t>(&batch), 0);
+    EXPECT_FALSE(batch.done);
+    EXPECT_TRUE(capture.Boxes().isEmpty());
+    EXPECT_FALSE(QFile::exists(printers->pdfPath));
+}
+
+// The page is the format's paper, whatever the printer's default (the fake
+// printer starts on A4): the style file's own paper, else the paper the
+// designer shows the formats on.
+TEST_F(Printing, PageSizeIsTheFormatsPaper)
+{
+    QTemporaryDir configDir;
+    const QString config = configDir.filePath(QStringLiteral("Config.xml"));
+    qputenv("Q8_CONFIG_XML", config.toUtf8());
+    const struct {
+        const char *styleXml;   // inserted into the style's Print element
+        const char *configXml;  // Config.xml
+        double widthMm, heightMm;
+    } cases[] = {
+        {"<Paper ID=\"11\" Width=\"14800\" Height=\"21000\"/>", "<Config/>", 148, 210},
+        {"<Paper ID=\"0\" Width=\"24100\" Height=\"9300\"/>", "<Config/>", 241, 93},
+        {"", "<Config><Print><PaperID>0</PaperID><PaperSizeX>10000</PaperSizeX><PaperSizeY>15000</PaperSizeY></Print></Config>",
+         100, 150},
+        {"", "<Config/>", 210, 297},
+    };
+    Start();
+    Answer();
+    const QString style = Custom("style_files/示例格式-Style");
+    QFile original(style);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray styleText = original.readAll();
+    original.close();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.widthMm);
+        QFile styleFile(style);
+        ASSERT_TRUE(styleFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        styleFile.write(QByteArray(styleText).replace("<Print>", QByteArray("<Print>") + c.styleXml));
+        styleFile.close();
+        QFile configFile(config);
+        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        configFile.write(c.configXml);
+        configFile.close();
+        QFile::remove(printers->pdfPath);
+        PRINT_BATCH batch{NewDataFile("<Name>甲</Name>") + ";", "示例单", false};
+        bus.Send(PM_PRINT_BATCH, reinterpret_cast<intptr_t>(&batch), 0);
+        ASSERT_TRUE(batch.done);
+        const QImage page = Rasterise(printers->pdfPath, 1, 72);
+        EXPECT_NEAR(page.width(), c.widthMm * kPxPerMm, 2);
+        EXPECT_NEAR(page.height(), c.heightMm * kPxPerMm, 2);
+    }
+    qunsetenv("Q8_CONFIG_XML");
 }
 
 TEST_F(Printing, OnlyTheLeftAndTopMarginsComeFromTheFormat)

@@ -13,13 +13,13 @@ class CPdfPrintRoot::PdfPrinter : public IPrinterSource {
 public:
     QStringList Names() const override { return {"PDF"}; }
     PrinterDetails Details(const QString &name) const override { return {"就绪 " + name, "PDF", "前台", "测试"}; }
-    bool Select(QPrinter &printer, const QString &, QWidget *) const override
+    PrinterChoice Select(QPrinter &printer, const QString &, QWidget *) const override
     {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        return true;
+        return PrinterChoice::Ready;
     }
     QString pdf;
 };

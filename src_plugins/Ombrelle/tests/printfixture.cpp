@@ -15,16 +15,18 @@ PrinterDetails FakePrinters::Details(const QString &name) const
     return {"就绪 " + name, "PDF", "前台", "测试"};
 }
 
-bool FakePrinters::Select(QPrinter &printer, const QString &name, QWidget *) const
+PrinterChoice FakePrinters::Select(QPrinter &printer, const QString &name, QWidget *) const
 {
     selected = name;
+    if (cancel)
+        return PrinterChoice::Cancelled;
     if (refuse)
-        return false;
+        return PrinterChoice::Unusable;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfPath);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    return true;
+    return PrinterChoice::Ready;
 }
 
 void PrintFixture::SetUp()

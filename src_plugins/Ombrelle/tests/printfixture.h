@@ -23,10 +23,11 @@ class FakePrinters : public IPrinterSource {
 public:
     QStringList Names() const override { return {"P Q", "R"}; }
     PrinterDetails Details(const QString &name) const override;
-    bool Select(QPrinter &printer, const QString &name, QWidget *parent) const override;
+    PrinterChoice Select(QPrinter &printer, const QString &name, QWidget *parent) const override;
 
     QString pdfPath;
     bool refuse = false;
+    bool cancel = false;   // the user cancels the choice (a file dialog)
     mutable QString selected;
 };
 

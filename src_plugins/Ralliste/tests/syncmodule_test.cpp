@@ -43,7 +43,7 @@ TEST_F(SyncTest, ModuleRegistersRightAndMenuEntryOnlyOnTheChainSide)
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Ralliste"))) << bus.LastError().toStdString();
         bus.RunHostInit();
         EXPECT_EQ(rights, c.right ? QStringList({"630 数据同步管理"}) : QStringList());
-        EXPECT_EQ(tables, QStringList({"数据同步记录 6 8", "传输站 1 8", "传输站文件副本 1 8"}));
+        EXPECT_EQ(tables, QStringList({"数据同步记录 7 8", "传输站 1 8", "传输站文件副本 1 8"}));
         bus.Send(PM_USER_LOGIN);
         EXPECT_EQ(entries, c.right ? QStringList({"1 3 1 数据同步"}) : QStringList());
         EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();

@@ -4,6 +4,7 @@
 // requester's module sends and carries the branch's queue.
 #include "syncfixture.h"
 
+#include "cformquery.h"
 #include "refreshforms.h"
 #include "stationregistry.h"
 #include "syncpacket.h"
@@ -12,12 +13,14 @@
 
 #include "cattachmentclient.h"
 #include "configxml.h"
+#include "gridctrl.h"
 #include "kestrovaprocess.h"
 #include "sqlquote.h"
 #include "tablerecord.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -538,6 +541,58 @@ TEST_F(TransferStationTest, UnreachableHeadOfficeLeavesTheRowWaiting)
         EXPECT_EQ(station->CarryQueue(), 0);
         EXPECT_EQ(db.Rows("select bOK, count from Ralliste"), (QList<QStringList>{{"0", count}}));
     }
+}
+
+// A card opened here, with its opening operation, reaches a head office that
+// has never seen it: every column of the branch's row travels, also one the
+// card's record does not list and the table requires (no default), and one
+// the record does not list at all.
+TEST_F(TransferStationTest, CardOpenedHereReachesAnEmptyHeadOfficeWhole)
+{
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Tessimor"))) << bus.LastError().toStdString();
+    for (CTestDatabase *side : {&db, &head})
+        ASSERT_TRUE(side->Exec("alter table tessimorbase add cardid char(32) NOT NULL, add note varchar(20) default NULL"));
+    ASSERT_TRUE(db.Exec("insert into tessimorbase(id,cardid,code,curcurrency,note,section) values('c7','c7','C007',50,'老卡换新','')"));
+    ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,opertype,operfee,section) values('o7','c7',1,50,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('c7',%1),('o7',%2)")
+                            .arg(NET_CARD_CHANGED)
+                            .arg(NET_CARD_OPERATION_ADDED)));
+    EXPECT_EQ(station->CarryQueue(), 2) << traces.join(u'\n').toStdString();
+    EXPECT_EQ(head.Rows("select id, cardid, code, curcurrency, note, section from tessimorbase"),
+              (QList<QStringList>{{"c7", "c7", "C007", "50", "老卡换新", "A1"}}));
+    EXPECT_EQ(head.Rows("select id, cardid, operfee, section from tessimoroper"), (QList<QStringList>{{"o7", "c7", "50", "A1"}}));
+}
+
+// A task the head office refuses the same way at every carry (its table
+// lacks a column the branch's row has) keeps the server's words and its
+// count; the view "数据同步" shows both and how many tasks fail. The carry
+// that gets through clears the words.
+TEST_F(TransferStationTest, TaskFailingAtEveryCarryIsShownWithItsError)
+{
+    ASSERT_TRUE(head.Exec("alter table st_receipt drop column paid"));
+    ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,paid,section) values('r1','P',12.50,12.50,'')"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1)").arg(kReceiptAdded)));
+    for (const char *count : {"1", "2"}) {
+        EXPECT_EQ(station->CarryQueue(), 0);
+        EXPECT_EQ(db.Rows("select bOK, count from Ralliste"), (QList<QStringList>{{"0", count}}));
+    }
+    const QString error = db.Value("select error from Ralliste");
+    EXPECT_TRUE(error.startsWith("1054 ") && error.contains("'paid'")) << error.toStdString();
+    const QStringList told = traces.filter(QStringLiteral("传输站未能传送r1"));
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_EQ(told.filter(error).size(), told.size()) << told.join(u'\n').toStdString();
+    {
+        CFormQuery view(&CTestBus::BusSend, nullptr);
+        EXPECT_EQ(view.Grid()->GetItemText(1, 0), "r1");
+        EXPECT_EQ(view.Grid()->GetItemText(1, 4), "2");
+        EXPECT_EQ(view.Grid()->GetItemText(1, 6), error);
+        EXPECT_FALSE(view.Failures()->isHidden());
+        EXPECT_TRUE(view.Failures()->text().contains("有1条传送任务传送失败")) << view.Failures()->text().toStdString();
+    }
+    ASSERT_TRUE(head.Exec("alter table st_receipt add paid decimal(12,2) default NULL after fee"));
+    EXPECT_EQ(station->CarryQueue(), 1);
+    EXPECT_EQ(db.Rows("select bOK, error from Ralliste"), (QList<QStringList>{{"1", ""}}));
+    EXPECT_EQ(head.Rows("select id, paid, section from st_receipt"), (QList<QStringList>{{"r1", "12.50", "A1"}}));
 }
 
 TEST_F(TransferStationTest, QueryCopiesThePatientsRowsOfOtherBranches)

@@ -465,6 +465,48 @@ TEST_F(SmsWindowsTest, DeletingHeldQueuedMessagesIsToldBusyAndTheNextTryDeletes)
     EXPECT_EQ(grid->GetRowCount(), 1);
 }
 
+// Another client holds the outbox: handing composed messages over waits off
+// the interface thread with the saving notice, is told busy and queues
+// nobody; the next try queues each recipient once. A text with a recipient
+// tag (a row each, in steps) and one without (one row for all).
+TEST_F(SmsWindowsTest, ComposedMessagesBehindAHeldOutboxAreToldBusyAndTheNextTryQueues)
+{
+    const struct {
+        const char *text;
+        int rows;
+    } cases[] = {{"<PatName>您好", 2}, {"明天停诊", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from notemsg")));
+        CDlgSend compose(*module);
+        const auto fill = [&] {
+            compose.AddRecipient(QStringLiteral("王"), QStringLiteral("13812345678"), QStringLiteral("先生"), nullptr);
+            compose.AddRecipient(QStringLiteral("欧"), QStringLiteral("13912345678"), QStringLiteral("女士"), nullptr);
+            compose.findChild<QPlainTextEdit *>(QStringLiteral("messageText"))->setPlainText(QString::fromUtf8(c.text));
+        };
+        fill();
+        boxes.clear();
+        ASSERT_TRUE(db.Exec(QStringLiteral("LOCK TABLES notemsg WRITE")));
+        bool noticeSeen = false;
+        {
+            CLockWaitEnder ender(db);
+            compose.accept();
+            EXPECT_GE(ender.Ended(), 1);
+            EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the hand-over";
+            noticeSeen = ender.NoticeSeen();
+        }
+        ASSERT_TRUE(db.Exec(QStringLiteral("UNLOCK TABLES")));
+        EXPECT_TRUE(noticeSeen);
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from notemsg")), QStringLiteral("0"));
+        EXPECT_NE(compose.result(), QDialog::Accepted);
+
+        compose.accept();
+        EXPECT_EQ(boxes.last(), QStringLiteral("发送请求保存成功！"));
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from notemsg where Box='Send'")), QString::number(c.rows));
+    }
+}
+
 TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into sms_template(id,name,text,type) values('1','clinic','oldsecret',-1)")));

@@ -4,9 +4,13 @@
 #include "settingmodule.h"
 
 #include "messagebox.h"
+#include "savewait.h"
 #include "sqlquote.h"
 #include "trace.h"
 #include "recordsetlease.h"
+
+#include <QApplication>
+#include <QThread>
 
 namespace {
 
@@ -94,20 +98,6 @@ void CSettingModule::Set(const QString &name, const QString &value)
         ShowMessageBox(QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
         return;
     }
-    CRecordsetLease lease(m_busSend);
-    IDbRecordset *recordset = lease.Get();
-    if (!recordset)
-        return;
-    const bool saved = SaveThroughCache(recordset, name, value);
-    if (!saved)
-        ShowMessageBox(QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
-}
-
-// The statement runs on a copy, so a failed save leaves the cached value as
-// the database still has it. A saved row is read back: the server may have
-// shortened the value and the record rewrites some characters on the way.
-bool CSettingModule::SaveThroughCache(IDbRecordset *recordset, const QString &name, const QString &value)
-{
     FillCache();
     std::unique_ptr<CParameterRecord> record;
     const int index = m_cache.CopyOf(name, record);
@@ -120,23 +110,55 @@ bool CSettingModule::SaveThroughCache(IDbRecordset *recordset, const QString &na
     }
     record->SetName(name);
     record->SetStrValue(value);
-    record->m_pRecordset = recordset;
+    // A settings page waits for the server off the interface thread; a
+    // worker of another module's sets the value on its own thread.
+    if (!OnInterfaceThread()) {
+        CRecordsetLease lease(m_busSend);
+        if (lease && WriteParameter(lease.Get(), *record, index < 0))
+            Keep(index, std::move(record));
+        return;
+    }
+    CSaveWait wait(QApplication::activeWindow(), m_busSend, record.get());
+    if (!wait.Run([&] {
+            CRecordsetLease lease(m_busSend);
+            return lease && WriteParameter(lease.Get(), *record, index < 0);
+        })) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(kSaveFailed), QString(), QMessageBox::Ok);
+        return;
+    }
+    Keep(index, std::move(record));
+}
+
+bool CSettingModule::OnInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return qobject_cast<const QApplication *>(app) && QThread::currentThread() == app->thread();
+}
+
+// The statement runs on a copy, so a failed save leaves the cached value as
+// the database still has it. A saved row is read back: the server may have
+// shortened the value and the record rewrites some characters on the way.
+bool CSettingModule::WriteParameter(IDbRecordset *recordset, CParameterRecord &record, bool isNew)
+{
+    record.m_pRecordset = recordset;
     // A parameter's value is the last one set, so it is written whole; a row
     // deleted meanwhile counts as not saved.
-    const bool saved = record->Write(index < 0) == CTableRecord::WriteResult::Done;
+    const bool saved = record.Write(isNew) == CTableRecord::WriteResult::Done;
     if (saved) {
-        const QString reread = QStringLiteral("select * from parameter where id=%1").arg(SqlQuote(record->GetValue(QStringLiteral("id"))));
+        const QString reread = QStringLiteral("select * from parameter where id=%1").arg(SqlQuote(record.GetValue(QStringLiteral("id"))));
         if (recordset->Query(Sql(reread).constData()) > 0)
-            record->CopyRow();
+            record.CopyRow();
     }
-    record->m_pRecordset = nullptr;
-    if (!saved)
-        return false;
+    record.m_pRecordset = nullptr;
+    return saved;
+}
+
+void CSettingModule::Keep(int index, std::unique_ptr<CParameterRecord> record)
+{
     if (index < 0)
         m_cache.Append(std::move(record));
     else
         m_cache.Replace(index, *record);
-    return true;
 }
 
 QString CSettingModule::DirectGet(const QString &name)

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class CSettingModule {
 public:
     explicit CSettingModule(PFN_BUS_SEND busSend);
@@ -25,7 +27,9 @@ public:
 private:
     bool HostWithoutUserInterface();
     void FillCache();
-    bool SaveThroughCache(IDbRecordset *recordset, const QString &name, const QString &value);
+    static bool OnInterfaceThread();
+    static bool WriteParameter(IDbRecordset *recordset, CParameterRecord &record, bool isNew);
+    void Keep(int index, std::unique_ptr<CParameterRecord> record);
     QString DirectGet(const QString &name);
     void DirectSet(const QString &name, const QString &value);
 

@@ -1,5 +1,7 @@
 // The settings module loaded as the host loads it, next to the real database
 // module, on a database of its own per test.
+#include "lockwaitender.h"
+#include "systemtexts.h"
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
@@ -151,6 +153,56 @@ TEST_F(SettingTest, FailedSaveShowsSaveFailedAndKeepsTheOldValue)
     EXPECT_EQ(Get("Brand"), QStringLiteral("y"));
     EXPECT_EQ(RowsNamed("Brand"), 1);
     EXPECT_EQ(capture.Boxes().size(), 2);
+}
+
+// Rows another client holds: a settings page's save waits off the interface
+// thread with the saving notice, is told busy and leaves the stored and the
+// cached value; the next try stores. A new parameter and a changed one alike.
+TEST_F(SettingTest, HeldParameterIsToldBusyAndStoredOnTheNextTry)
+{
+    Start();
+    ASSERT_EQ(Get("Greeting"), QStringLiteral("hello"));
+    const struct {
+        const char *name;
+        const char *hold;   // what the other client holds
+        const char *before;
+    } cases[] = {
+        {"Greeting", "select id from parameter where id='p2' for update", "hello"},
+        {"Fresh", "LOCK TABLES parameter WRITE", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.Clear();
+        const bool tableLock = QByteArray(c.hold).startsWith("LOCK");
+        if (!tableLock) {
+            ASSERT_TRUE(db->Exec("START TRANSACTION"));
+        }
+        ASSERT_TRUE(db->Exec(QString::fromUtf8(c.hold)));
+        bool noticeSeen = false;
+        int ended = 0;
+        {
+            CLockWaitEnder ender(*db);
+            Set(c.name, "changed");
+            noticeSeen = ender.NoticeSeen();
+            ended = ender.Ended();
+        }
+        ASSERT_TRUE(db->Exec(tableLock ? "UNLOCK TABLES" : "ROLLBACK"));
+        EXPECT_GE(ended, 1);
+        EXPECT_TRUE(noticeSeen);
+        ASSERT_EQ(capture.Boxes().size(), 1);
+        EXPECT_EQ(capture.Boxes()[0].text, QString::fromUtf8(SystemText::kDatabaseBusy));
+        EXPECT_EQ(Get(c.name), QString::fromUtf8(c.before));
+        EXPECT_EQ(db->Value(QStringLiteral("select count(*) from parameter where name='%1' and strValue='changed'")
+                                .arg(QString::fromUtf8(c.name))),
+                  QStringLiteral("0"));
+
+        Set(c.name, "changed");
+        EXPECT_EQ(capture.Boxes().size(), 1);
+        EXPECT_EQ(Get(c.name), QStringLiteral("changed"));
+        EXPECT_EQ(RowsNamed(c.name), 1);
+        EXPECT_EQ(db->Value(QStringLiteral("select strValue from parameter where name='%1'").arg(QString::fromUtf8(c.name))),
+                  QStringLiteral("changed"));
+    }
 }
 
 // A value longer than the column is refused, never cut: the stored one stays.

@@ -9,6 +9,15 @@ inline constexpr char kBackupFailed[] = "数据库文件备份不成功!";
 inline constexpr char kCannotOpenRestore[] = "不能打开要还原的文件, 还原不成功!";
 inline constexpr char kRestoreDone[] = "数据库文件还原已经完成!";
 inline constexpr char kRestoreFailed[] = "数据库文件还原不成功!";
+inline constexpr char kRestoreDiskFull[] =
+    "数据库服务器的磁盘已满，数据库没有改变。还原约需%1 MB可用空间，请在数据库服务器上腾出空间后再还原。";
+inline constexpr char kRestoreDuplicateKey[] =
+    "备份文件中有两行的关键字相同（%1，键%2），数据库没有改变。请改用其他备份文件，或联系技术支持修复此备份。";
+inline constexpr char kEarlierRowsKept[] =
+    "上次还原留下的数据（还原后的数据表及其中新写入的数据）已移到数据库%1中保存，请取出需要的数据后再删除该数据库。";
+inline constexpr char kEarlierRowsNotMoved[] =
+    "数据库%1中保存着上次还原留下的数据，未能将其移开，还原没有进行: %2";
+inline constexpr char kEarlierRunNotCleared[] = "未能清理上次中断的还原留下的账户和数据库，还原没有进行: %1";
 inline constexpr char kBackupDumping[] = "[备份] 正在压缩源文件%1";
 inline constexpr char kBackupStoring[] = "[备份]正在将压缩后的文件%1存入目标文件%2";
 inline constexpr char kBackupDamaged[] = "备份文件已损坏";
@@ -25,7 +34,7 @@ inline constexpr char kTableListFailed[] = "不能列出数据库%1的表: %2";
 inline constexpr char kTablesDiffer[] = "数据库%1的表与备份不符: 缺少[%2], 多出[%3]";
 inline constexpr char kNothingToSwitch[] = "没有要切换的表";
 inline constexpr char kRestoreRolledBack[] =
-    "还原后的数据库与备份不符，已恢复还原前的数据。还原后的数据表及切换后写入的数据保存在数据库%1中。";
+    "还原后的数据库与备份不符，已恢复还原前的数据。还原后的数据表及切换后写入的数据保存在数据库%1中，以后的还原不会删除它。";
 inline constexpr char kDesksBusy[] = "其他工作站正在使用数据库，未能暂停其写入，还原没有进行: %1";
 inline constexpr char kRestoreNotRolledBack[] =
     "还原后的数据库与备份不符，且未能恢复还原前的数据！还原前的数据表保存在数据库%1中，请立即联系技术支持。";

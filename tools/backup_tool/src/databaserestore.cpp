@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace {
@@ -25,6 +26,37 @@ constexpr unsigned long kRestorePollMs = 20;
 QString RestoreTableName(const QString &database, const QString &table)
 {
     return SqlQuoteName(database) + u'.' + SqlQuoteName(table);
+}
+
+// "from.t TO to.t" for each table, for one RENAME TABLE.
+QStringList RestoreMoves(const QStringList &tables, const QString &from, const QString &to)
+{
+    QStringList moves;
+    for (const QString &table : tables)
+        moves << RestoreTableName(from, table) + QStringLiteral(" TO ") + RestoreTableName(to, table);
+    return moves;
+}
+
+// The scratch database's mark while a restore loads into it: a scratch
+// database so marked holds nothing but a load, and goes.
+constexpr char kLoadingMark[] = "sorvandt: loading";
+const QString kLoadUserPrefix = QStringLiteral("sorvandt_load_");
+
+// What the user can do about a load the server refused, from the client's
+// text; empty when it says nothing he can act on.
+QString RestoreFailureReason(const QString &detail, qint64 dumpBytes)
+{
+    // 1114 a table is full, 1021 the disk is full, 3 a file could not be written.
+    static const QRegularExpression full(QStringLiteral("^ERROR (1114|1021|3) \\("), QRegularExpression::MultilineOption);
+    static const QRegularExpression duplicate(QStringLiteral("^ERROR 1062 .*Duplicate entry '(.*)' for key '([^']*)'"),
+                                              QRegularExpression::MultilineOption);
+    if (full.match(detail).hasMatch())
+        return QString::fromUtf8(BackupTexts::kRestoreDiskFull)
+            .arg(QString::number(std::max<qint64>(1, (dumpBytes * 2 + (1 << 20) - 1) >> 20)));
+    const QRegularExpressionMatch twice = duplicate.match(detail);
+    if (twice.hasMatch())
+        return QString::fromUtf8(BackupTexts::kRestoreDuplicateKey).arg(twice.captured(1), twice.captured(2));
+    return {};
 }
 
 } // namespace
@@ -49,8 +81,17 @@ QString CDatabaseRestore::ScratchName() const
 
 QString CDatabaseRestore::SafetyName(CSqlClient &client) const
 {
-    const QString base = m_connection.database + QStringLiteral("_backup_")
-                         + m_clock().toString(QStringLiteral("yyyyMMddHHmmss"));
+    return DatedName(client, QStringLiteral("_backup_"));
+}
+
+QString CDatabaseRestore::KeptName(CSqlClient &client) const
+{
+    return DatedName(client, QStringLiteral("_kept_"));
+}
+
+QString CDatabaseRestore::DatedName(CSqlClient &client, const QString &infix) const
+{
+    const QString base = m_connection.database + infix + m_clock().toString(QStringLiteral("yyyyMMddHHmmss"));
     QString name = base;
     for (int n = 2; client.DatabaseExists(name); ++n)
         name = base + u'_' + QString::number(n);
@@ -83,42 +124,118 @@ BackupJobResult CDatabaseRestore::Run(const QString &source)
     CSqlClient client(m_connection);
     const QString scratch = ScratchName();
     bool cancelled = false;
-    result.ok = client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1; CREATE DATABASE %1 CHARACTER SET utf8mb4")
-                                .arg(SqlQuoteName(scratch)))
+    QString aside;
+    result.ok = ClearEarlierRun(client, aside, result.detail)
+                && client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COMMENT %2")
+                                   .arg(SqlQuoteName(scratch), SqlQuote(QString::fromLatin1(kLoadingMark))))
                 && Load(client, again, result.detail) && Verify(client, tables, result.detail);
     if (result.ok && !AskOtherConnections(client)) {
         result.ok = false;
         cancelled = true;
     }
-    QString safety;
-    const Switched switched = result.ok ? Switch(client, tables, safety, result.detail) : Switched::No;
+    QString safety, kept;
+    const Switched switched = result.ok ? Switch(client, tables, safety, kept, result.detail) : Switched::No;
     result.ok = switched == Switched::Yes;
     if (!client.LastError().isEmpty() && result.detail.isEmpty())
         result.detail = client.LastError();
-    // Rolled back or stranded: the scratch database holds the restored tables
-    // with what desks wrote after the switch.
-    if (switched != Switched::Stranded && switched != Switched::RolledBack)
+    // Rolled back, the restored tables with what desks wrote after the switch
+    // are in their own database; stranded, nothing more is touched.
+    if (switched != Switched::Stranded)
         client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlQuoteName(scratch)));
     Progress(QString::fromUtf8(BackupTexts::kReady), 0);
     if (cancelled)
         result.message = QString::fromUtf8(BackupTexts::kRestoreCancelled);
     else if (switched == Switched::RolledBack)
-        result.message = QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(scratch);
+        result.message = QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(kept);
     else if (switched == Switched::Stranded)
         result.message = QString::fromUtf8(BackupTexts::kRestoreNotRolledBack).arg(safety);
     else if (result.ok)
         result.message = QString::fromUtf8(BackupTexts::kRestoreDone);
     else
         result.message = QString::fromUtf8(BackupTexts::kRestoreFailed);
+    if (const QString reason = result.ok || cancelled ? QString() : RestoreFailureReason(result.detail, m_dumpBytes);
+        !reason.isEmpty())
+        result.message += u'\n' + reason;
+    if (!aside.isEmpty())
+        result.message += u'\n' + QString::fromUtf8(BackupTexts::kEarlierRowsKept).arg(aside);
     if (!result.ok && !cancelled)
         Trace("Sorvandt: restore from %s failed: %s\n", qUtf8Printable(source), qUtf8Printable(result.detail));
     return result;
+}
+
+QString CDatabaseRestore::ScratchPattern() const
+{
+    QString pattern = ScratchName();
+    return pattern.replace(u'_', QStringLiteral("\\_")).replace(u'%', QStringLiteral("\\%"));
+}
+
+// A run killed while loading leaves its load account (with rights on the
+// scratch database and a password nobody knows) and the scratch database.
+// The accounts go (where this account may read them). A scratch database marked as loading goes too; one
+// without the mark was kept by a restore that rolled back (an older version
+// kept them there) and holds rows desks wrote: its tables move to a dated
+// database of their own, named in `aside`, and the restore stops if they
+// cannot.
+bool CDatabaseRestore::ClearEarlierRun(CSqlClient &client, QString &aside, QString &detail)
+{
+    DropLeftLoadAccounts(client);
+    return ClearLeftScratch(client, aside, detail);
+}
+
+void CDatabaseRestore::DropLeftLoadAccounts(CSqlClient &client)
+{
+    QString users = kLoadUserPrefix;
+    users.replace(u'_', QStringLiteral("\\_"));
+    QList<QStringList> accounts;
+    if (!client.Exec(QStringLiteral("SELECT u.User, u.Host FROM mysql.user u WHERE u.User LIKE %1 AND NOT EXISTS "
+                                    "(SELECT 1 FROM mysql.db d WHERE d.User = u.User AND d.Host = u.Host AND d.Db <> %2)")
+                         .arg(SqlQuote(users + u'%'), SqlQuote(ScratchPattern())),
+                     &accounts))
+        // An account without rights to read the accounts restores all the same.
+        Trace("Sorvandt: the loading accounts of earlier runs are not known: %s\n", qUtf8Printable(client.LastError()));
+    for (const QStringList &account : accounts) {
+        if (account.size() < 2 || !account.at(0).startsWith(kLoadUserPrefix))
+            continue;
+        if (!client.Exec(QStringLiteral("DROP USER IF EXISTS %1@%2").arg(SqlQuote(account.at(0)), SqlQuote(account.at(1)))))
+            Trace("Sorvandt: the loading account %s of an earlier run stays: %s\n", qUtf8Printable(account.at(0)),
+                  qUtf8Printable(client.LastError()));
+    }
+}
+
+bool CDatabaseRestore::ClearLeftScratch(CSqlClient &client, QString &aside, QString &detail)
+{
+    const QString scratch = ScratchName();
+    if (!client.DatabaseExists(scratch))
+        return true;
+    QStringList tables;
+    const QString mark = client.Value(QStringLiteral("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = %1")
+                                          .arg(SqlQuote(scratch)));
+    if (mark != QLatin1String(kLoadingMark)) {
+        if (!client.Tables(scratch, tables)) {
+            detail = QString::fromUtf8(BackupTexts::kEarlierRunNotCleared).arg(client.LastError());
+            return false;
+        }
+    }
+    if (!tables.isEmpty()) {
+        aside = KeptName(client);
+        if (!client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(aside))
+                         + RestoreMoves(tables, scratch, aside).join(QStringLiteral(", ")))) {
+            detail = QString::fromUtf8(BackupTexts::kEarlierRowsNotMoved).arg(scratch, client.LastError());
+            aside.clear();
+            return false;
+        }
+    }
+    if (client.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(SqlQuoteName(scratch))))
+        return true;
+    detail = QString::fromUtf8(BackupTexts::kEarlierRunNotCleared).arg(client.LastError());
+    return false;
 }
 
 CDatabaseRestore::Screened CDatabaseRestore::Screen(CBackupFile &file, const CDumpManifest::Tables &tables,
                                                      QString &detail)
 {
     Progress(QString::fromUtf8(BackupTexts::kRestoreScreening).arg(file.DumpName()), 5);
+    m_dumpBytes = 0;
     CZStream expander(CZStream::Mode::Expand);
     CDumpScreen screen;
     CDumpManifest counted;
@@ -132,6 +249,7 @@ CDatabaseRestore::Screened CDatabaseRestore::Screen(CBackupFile &file, const CDu
         }
         screen.Feed(plain.constData(), plain.size());
         counted.Feed(plain.constData(), plain.size());
+        m_dumpBytes += plain.size();
         if (screen.Refused()) {
             detail = screen.RefusedLine();
             return Screened::Refused;
@@ -171,14 +289,12 @@ bool CDatabaseRestore::Load(CSqlClient &client, CBackupFile &file, QString &deta
     QByteArray secret(24, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
     BackupConnection loading = m_connection;
-    loading.user = QStringLiteral("sorvandt_load_") + QString::fromLatin1(secret.left(6).toHex());
+    loading.user = kLoadUserPrefix + QString::fromLatin1(secret.left(6).toHex());
     loading.password = QString::fromLatin1(secret.mid(6).toHex());
     const QString account = SqlQuote(loading.user) + u'@'
                             + SqlQuote(m_connection.socket.isEmpty() ? QStringLiteral("%") : QStringLiteral("localhost"));
-    QString pattern = ScratchName();
-    pattern.replace(u'_', QStringLiteral("\\_")).replace(u'%', QStringLiteral("\\%"));
     if (!client.Exec(QStringLiteral("CREATE USER %1 IDENTIFIED BY %2; GRANT ALL PRIVILEGES ON %3.* TO %1")
-                         .arg(account, SqlQuote(loading.password), SqlQuoteName(pattern)))) {
+                         .arg(account, SqlQuote(loading.password), SqlQuoteName(ScratchPattern())))) {
         detail = QString::fromUtf8(BackupTexts::kNoLoadAccount).arg(client.LastError());
         client.Exec(QStringLiteral("DROP USER IF EXISTS %1").arg(account));
         return false;
@@ -203,7 +319,11 @@ bool CDatabaseRestore::Feed(const CSqlClient &loading, CBackupFile &file, QStrin
     }
     // One transaction per table: the dump's UNLOCK TABLES after a table's
     // rows commits them, and the last COMMIT the rest.
-    bool fed = loader.write("SET autocommit = 0;\n") > 0;
+    // The screen read every quoted text with backslash escapes: the server
+    // reads them so too, whatever the server's own mode says.
+    bool fed = loader.write("SET autocommit = 0, SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', "
+                            "@@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','));\n")
+               > 0;
     CZStream expander(CZStream::Mode::Expand);
     CKeysAfterRows keys;
     QByteArray chunk(kRestoreReadBytes, '\0');
@@ -313,21 +433,8 @@ bool CDatabaseRestore::AskOtherConnections(CSqlClient &client)
     return m_ask(QString::fromUtf8(BackupTexts::kOtherConnections).arg(others).arg(m_connection.database));
 }
 
-namespace {
-
-// "from.t TO to.t" for each table, for one RENAME TABLE.
-QStringList RestoreMoves(const QStringList &tables, const QString &from, const QString &to)
-{
-    QStringList moves;
-    for (const QString &table : tables)
-        moves << RestoreTableName(from, table) + QStringLiteral(" TO ") + RestoreTableName(to, table);
-    return moves;
-}
-
-} // namespace
-
 CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CDumpManifest::Tables &tables,
-                                                     QString &safety, QString &detail)
+                                                     QString &safety, QString &kept, QString &detail)
 {
     const QString live = m_connection.database;
     const QString scratch = ScratchName();
@@ -362,10 +469,12 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
     detail = Mismatch(client, live, tables, false);
     if (detail.isEmpty())
         return Switched::Yes;
-    // The scratch database takes the restored tables back with every row
-    // written since the switch, and is kept.
-    const QStringList back = RestoreMoves(restored, live, scratch) + RestoreMoves(previous, safety, live);
-    if (client.Exec(QStringLiteral("RENAME TABLE ") + back.join(QStringLiteral(", "))))
+    // A dated database of its own takes the restored tables back with every
+    // row written since the switch, and is kept: no later restore drops it.
+    kept = KeptName(client);
+    const QStringList back = RestoreMoves(restored, live, kept) + RestoreMoves(previous, safety, live);
+    if (client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(kept))
+                    + back.join(QStringLiteral(", "))))
         return Switched::RolledBack;
     detail += u'\n' + client.LastError();
     return Switched::Stranded;

@@ -12,10 +12,18 @@
 // held off the live tables until the rename has them. The live tables'
 // names are then checked against the manifest; on a difference one RENAME
 // TABLE puts the previous tables back and the restored ones, with whatever
-// desks wrote since the switch, into the scratch database, which is then
-// kept. A failed listing fails the restore, never counts as "no tables". The
-// scratch database is dropped only when nothing was switched or the switch
-// holds.
+// desks wrote since the switch, into the dated database "<db>_kept_<time>",
+// which is kept. A failed listing fails the restore, never counts as "no
+// tables". The scratch database is made marked as loading and dropped unless
+// the switch was stranded.
+//
+// A restore first clears what a run killed while loading left: the load
+// accounts and a scratch database marked as loading. A scratch database
+// without the mark holds rows a rolled-back restore kept: its tables are
+// moved to a "<db>_kept_<time>" database and the user is told, never dropped.
+//
+// A load the server refuses for a full disk or a key held twice says so,
+// after the usual "not restored" text.
 #pragma once
 
 #include "backupconnection.h"
@@ -39,8 +47,17 @@ public:
     QString ScratchName() const;
     // "<db>_backup_<%Y%m%d%H%M%S>", with "_2", "_3"... when that one exists.
     QString SafetyName(CSqlClient &client) const;
+    // "<db>_kept_<%Y%m%d%H%M%S>" likewise: restored tables kept with the rows
+    // desks wrote into them.
+    QString KeptName(CSqlClient &client) const;
 
 private:
+    QString DatedName(CSqlClient &client, const QString &infix) const;
+    // The scratch database's name as a grant's pattern.
+    QString ScratchPattern() const;
+    bool ClearEarlierRun(CSqlClient &client, QString &aside, QString &detail);
+    void DropLeftLoadAccounts(CSqlClient &client);
+    bool ClearLeftScratch(CSqlClient &client, QString &aside, QString &detail);
     enum class Screened { Ok, Damaged, Refused };
     Screened Screen(CBackupFile &file, const CDumpManifest::Tables &tables, QString &detail);
     bool Load(CSqlClient &client, CBackupFile &file, QString &detail);
@@ -48,7 +65,8 @@ private:
     bool Verify(CSqlClient &client, const CDumpManifest::Tables &tables, QString &detail);
     bool AskOtherConnections(CSqlClient &client);
     enum class Switched { Yes, No, RolledBack, Stranded };
-    Switched Switch(CSqlClient &client, const CDumpManifest::Tables &tables, QString &safety, QString &detail);
+    Switched Switch(CSqlClient &client, const CDumpManifest::Tables &tables, QString &safety, QString &kept,
+                    QString &detail);
     // Empty when the database holds exactly the manifest's tables with their
     // row counts, else why not; names lists its tables.
     // counts: also each table's row count.
@@ -62,4 +80,5 @@ private:
     BackupProgressSink m_progress;
     BackupQuestion m_ask;
     Clock m_clock;
+    qint64 m_dumpBytes = 0;   // the dump's size as screened
 };

@@ -1,5 +1,7 @@
 #include "dumpscreen.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -16,6 +18,32 @@ constexpr std::string_view kDatabaseWords[] = {"DATABASE", "DATABASES", "SCHEMA"
 // The first line of the client's own dumps, which puts the client into the
 // sandbox mode it is started in anyway.
 constexpr char kSandboxLine[] = "/*M!999999\\- enable the sandbox mode */";
+
+// The lines of the client's dumps that name the SQL mode: saved and set to
+// a list of modes, put back from what was saved. Nothing else may name it.
+const QRegularExpression &ClientModeLine()
+{
+    static const QRegularExpression line(QStringLiteral(
+        "^/\\*!(?:40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='(?<saved>[A-Z_,]*)' \\*/;"
+        "|40101 SET SQL_MODE=(?:@OLD_SQL_MODE|IFNULL\\(@OLD_SQL_MODE,''\\)) \\*/;"
+        "|50003 SET @saved_sql_mode +=  *@@sql_mode \\*/ ;"
+        "|50003 SET sql_mode +=  *(?:'(?<set>[A-Z_,]*)'|@saved_sql_mode) \\*/ ;)$"));
+    return line;
+}
+
+bool IsClientModeLine(const QString &text)
+{
+    const QRegularExpressionMatch match = ClientModeLine().match(text);
+    const QString modes = match.captured(QStringLiteral("saved")) + u',' + match.captured(QStringLiteral("set"));
+    return match.hasMatch() && !modes.contains(QLatin1String("NO_BACKSLASH_ESCAPES"));
+}
+
+// SQL_MODE itself, or a variable saving it (@OLD_SQL_MODE, @saved_sql_mode).
+bool NamesSqlMode(std::string_view word)
+{
+    constexpr std::string_view mode = "SQL_MODE";
+    return word.size() >= mode.size() && word.substr(word.size() - mode.size()) == mode;
+}
 
 template <size_t N>
 bool ScreenWordIn(std::string_view word, const std::string_view (&words)[N])
@@ -104,11 +132,18 @@ const char *CDumpScreen::SkipNumbers(const char *p, const char *end)
     return p;
 }
 
-// Bytes skipped count as seen: the line keeps its first ones for the message.
+// Bytes skipped count as seen: the line keeps its first ones for the message,
+// a back-quoted name its first ones to be screened.
 void CDumpScreen::Keep(const char *from, const char *to)
 {
     if (to == from)
         return;
+    if (m_state == State::Back) {
+        for (const char *p = from; p < to && m_nameBytes <= kWordBytes; ++p, ++m_nameBytes) {
+            if (m_nameBytes < kWordBytes)
+                m_name[m_nameBytes] = *p >= 'a' && *p <= 'z' ? static_cast<char>(*p - 'a' + 'A') : *p;
+        }
+    }
     const qint64 room = std::min<qint64>(to - from, kShownBytes - m_lineBytes);
     if (room > 0) {
         std::memcpy(m_line + m_lineBytes, from, static_cast<size_t>(room));
@@ -128,8 +163,10 @@ void CDumpScreen::EndWord()
     if (m_wordBytes == 0)
         return;
     const bool number = m_word[0] >= '0' && m_word[0] <= '9';
+    const std::string_view word(m_word, static_cast<size_t>(std::min(m_wordBytes, kWordBytes)));
+    if (!number && m_wordBytes <= kWordBytes && NamesSqlMode(word))
+        m_sqlMode = true;
     if (!m_variable && !number) {
-        const std::string_view word(m_word, static_cast<size_t>(std::min(m_wordBytes, kWordBytes)));
         if (m_wordBytes <= kWordBytes
             && ((m_wordAtStart && ScreenWordIn(word, kClientCommands)) || ScreenWordIn(word, kDatabaseWords)))
             Refuse();
@@ -141,6 +178,14 @@ void CDumpScreen::EndWord()
     m_variable = false;
 }
 
+// `sql_mode` names the mode as the bare word does.
+void CDumpScreen::EndName()
+{
+    if (m_nameBytes <= kWordBytes && NamesSqlMode(std::string_view(m_name, static_cast<size_t>(m_nameBytes))))
+        m_sqlMode = true;
+    m_nameBytes = 0;
+}
+
 void CDumpScreen::Finish()
 {
     EndLine();
@@ -149,9 +194,16 @@ void CDumpScreen::Finish()
 void CDumpScreen::EndLine()
 {
     EndWord();
-    if (m_backslash && QByteArray::fromRawData(m_line, m_lineBytes).trimmed() != kSandboxLine)
-        Refuse();
+    if (m_backslash || m_sqlMode) {
+        const QByteArray line = QByteArray(m_line, m_lineBytes).trimmed();
+        if (m_backslash && line != kSandboxLine)
+            Refuse();
+        // A line cut at kShownBytes is not known to be one of the client's.
+        if (m_sqlMode && (m_lineBytes >= kShownBytes || !IsClientModeLine(QString::fromUtf8(line))))
+            Refuse();
+    }
     m_backslash = false;
+    m_sqlMode = false;
     // A back-quoted name or a quoted text may go on over the line's end.
     if (m_state == State::Comment)
         m_state = State::Code;
@@ -179,6 +231,7 @@ void CDumpScreen::Step(char c)
         if (c == '`') {
             m_state = State::Code;
             m_after = After::Name;
+            EndName();
         }
     } else if (m_state == State::Code) {
         Code(c);
@@ -205,6 +258,13 @@ void CDumpScreen::Code(char c)
     const bool blank = ScreenBlank(c);
     if (c == '`' && m_after == After::Dot)
         Refuse();
+    // @'name', @"name": a variable whose name the screen does not read (after
+    // a quoted account name it is the account's host).
+    if (m_variableAt && (c == '\'' || c == '"'))
+        Refuse();
+    m_variableAt = c == '@' && m_previous != '`' && m_previous != '\'' && m_previous != '"';
+    if (c == '`')
+        m_nameBytes = 0;
     // "-- " and "#" start a comment to the end of the line.
     if (blank && m_previous == '-' && m_lineBytes >= 3 && m_line[m_lineBytes - 3] == '-'
         && m_line[m_lineBytes - 2] == '-' && m_line[m_lineBytes - 1] == c)

@@ -2,7 +2,13 @@
 // its own tables and nothing else. Refused: a client command (a line whose
 // first word is one, a backslash outside quoted text), a statement on a
 // database (USE anywhere, CREATE/ALTER/DROP DATABASE or SCHEMA) and a name qualified
-// by another (`db`.`table`). Fed the dump as it streams past, before any of
+// by another (`db`.`table`), and a line naming the SQL mode (SQL_MODE,
+// @@sql_mode, a variable saving it) other than the client's own dump lines
+// that save it, set it to a list without NO_BACKSLASH_ESCAPES and put it
+// back: with that mode the server ends 'a\' where the screen reads on, so
+// the screen and the server would disagree on where a statement ends. The
+// loader starts with that mode off. A variable's name in quotes is refused
+// too (it could hide the saved mode's name). Fed the dump as it streams past, before any of
 // it is loaded. Quoted text and comments are skipped a run at a time, so a
 // year's rows pass at the speed of reading them.
 #pragma once
@@ -29,12 +35,14 @@ private:
     void Step(char c);
     void Code(char c);
     void EndWord();
+    void EndName();
     void EndLine();
     void Refuse();
 
-    static constexpr int kShownBytes = 120;
+    // Holds the client's longest line that sets the SQL mode.
+    static constexpr int kShownBytes = 320;
     // Longer than every word screened for: a longer word is only known as longer.
-    static constexpr int kWordBytes = 12;
+    static constexpr int kWordBytes = 24;
     State m_state = State::Code;
     After m_after = After::Other;
     bool m_escaped = false;
@@ -46,6 +54,10 @@ private:
     bool m_wordAtStart = false;  // the word is the line's first
     bool m_variable = false;     // the word follows '@'
     bool m_backslash = false;    // a backslash outside quoted text on this line
+    bool m_sqlMode = false;      // a word of code on this line names the SQL mode
+    char m_name[kWordBytes];     // the back-quoted name being read, upper case
+    int m_nameBytes = 0;         // its whole length, also past kWordBytes
+    bool m_variableAt = false;   // the last byte of code was the '@' of a variable
     char m_previous = '\n';
     QString m_refused;
 };

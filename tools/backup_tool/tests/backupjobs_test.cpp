@@ -29,6 +29,10 @@
 #include <atomic>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const QDateTime kJobsRestoreTime(QDate(2024, 3, 5), QTime(10, 20, 30));
@@ -103,6 +107,8 @@ protected:
     }
     QString SafetyName() const { return m_db.Name() + QStringLiteral("_backup_20240305102030"); }
     QString Scratch() const { return m_db.Name() + QStringLiteral("_restore"); }
+    QString Kept() const { return m_db.Name() + QStringLiteral("_kept_20240305102030"); }
+    QString LoadAccounts() { return m_db.Value("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'sorvandt\\_load\\_%'"); }
     QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
 
     CTestDatabase m_db{QStringLiteral("sorvandt_jobs")};
@@ -248,12 +254,13 @@ TEST_F(BackupJobs, RestoredTablesKeepTheirKeysAndRowsOrTheRestoreFails)
         const char *what;
         QByteArray dump;
         const char *detail;
+        QString reason;   // after the usual text
     } cases[] = {
         {"a duplicate under a unique key",
          whole + table + "LOCK TABLES `keyed` WRITE;\nINSERT INTO `keyed` VALUES\n(1,'F1'),\n(2,'F1');\nUNLOCK TABLES;\n",
-         "Duplicate entry"},
+         "Duplicate entry", u'\n' + QString::fromUtf8(BackupTexts::kRestoreDuplicateKey).arg("F1", "fid")},
         {"rows the server drops", whole + table + "INSERT INTO `keyed` VALUES (1,'F1'),(1,'F2') ON DUPLICATE KEY UPDATE fid = 'F3';\n",
-         "表keyed的行数不符: 备份中2行, 还原后1行"},
+         "表keyed的行数不符: 备份中2行, 还原后1行", QString()},
     };
     const QStringList live = Fingerprint(m_db.Name());
     for (const auto &c : cases) {
@@ -261,7 +268,7 @@ TEST_F(BackupJobs, RestoredTablesKeepTheirKeysAndRowsOrTheRestoreFails)
         ASSERT_TRUE(WriteBackupFile(Path("short.dzp"), m_db.Name() + ".sql", c.dump, "whole\t3\nkeyed\t2\n"));
         const BackupJobResult refused = Restore(Path("short.dzp"));
         EXPECT_FALSE(refused.ok);
-        EXPECT_EQ(refused.message, QString::fromUtf8(BackupTexts::kRestoreFailed));
+        EXPECT_EQ(refused.message, QString::fromUtf8(BackupTexts::kRestoreFailed) + c.reason);
         EXPECT_TRUE(refused.detail.contains(QString::fromUtf8(c.detail))) << refused.detail.toStdString();
         EXPECT_EQ(Fingerprint(m_db.Name()), live);
         EXPECT_FALSE(DatabaseExists(Scratch()));
@@ -325,6 +332,8 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
     const QByteArray withoutFirstLine = dump.mid(dump.indexOf('\n') + 1);
     const QByteArray marker = QFile::encodeName(Path("ran"));
     const QString other = m_db.Name() + QStringLiteral("_other");
+    const QByteArray endsEarly = "INSERT INTO patient VALUES (50,'a\\',NULL); INSERT INTO " + other.toUtf8()
+                                 + ".patient VALUES (98); -- ',NULL);\n";
     ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE DATABASE %1").arg(other)));
     ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE TABLE %1.patient (id INT PRIMARY KEY) ENGINE=InnoDB").arg(other)));
     const struct {
@@ -340,6 +349,18 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
         {"a database in an executable comment", dump + "/*!40000 CREATE SCHEMA evil */;\n"},
         {"qualified table", dump + "INSERT INTO `" + other.toUtf8() + "`.`patient` VALUES (9);\n"},
         {"qualified bare name", dump + "INSERT INTO " + other.toUtf8() + " . patient VALUES (9);\n"},
+        // Backslashes taken as text end 'a\' early for the server: the
+        // second INSERT, quoted text to the screen, would run.
+        {"backslashes as text", dump + "SET sql_mode='NO_BACKSLASH_ESCAPES';\n" + endsEarly},
+        {"backslashes as text through @@", dump + "SET @@SESSION.sql_mode='NO_BACKSLASH_ESCAPES';\n" + endsEarly},
+        {"backslashes as text by a quoted name", dump + "SET `sql_mode`='NO_BACKSLASH_ESCAPES';\n" + endsEarly},
+        {"backslashes as text for one statement", dump + "SET STATEMENT sql_mode='NO_BACKSLASH_ESCAPES' FOR " + endsEarly},
+        {"backslashes as text in the client's line",
+         dump + "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_BACKSLASH_ESCAPES' */;\n" + endsEarly},
+        {"backslashes as text through the saved mode",
+         dump + "SET @OLD_SQL_MODE='NO_BACKSLASH_ESCAPES';\n/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n" + endsEarly},
+        {"saved mode under a quoted name",
+         dump + "SET @'OLD_SQL_MODE'='NO_BACKSLASH_ESCAPES';\n/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\n" + endsEarly},
     };
     const QStringList live = Fingerprint(m_db.Name());
     const QStringList otherTables = Fingerprint(other);
@@ -382,6 +403,92 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
     const BackupJobResult result = Restore(Path("damaged.dzp"));
     EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kBackupDamaged));
     EXPECT_EQ(Fingerprint(m_db.Name()), restored);
+    EXPECT_FALSE(DatabaseExists(Scratch()));
+}
+
+// A load the server refuses says why in words the user can act on, after
+// the usual text: a full disk (a MEMORY table held small stands for one), a
+// key the backup holds twice.
+TEST_F(BackupJobs, RefusedLoadSaysWhy)
+{
+    QByteArray big = "SET max_heap_table_size = 16384;\n"
+                     "CREATE TABLE `big` (`id` int NOT NULL, `pad` char(255) NOT NULL DEFAULT '', PRIMARY KEY (`id`)) "
+                     "ENGINE=MEMORY;\nINSERT INTO `big` VALUES ";
+    for (int id = 1; id <= 5000; ++id)
+        big += (id > 1 ? "," : "") + QByteArray("(") + QByteArray::number(id) + ",'x')";
+    big += ";\n";
+    const QByteArray twice = "CREATE TABLE `charge` (`id` int NOT NULL, `amount` decimal(12,2), PRIMARY KEY (`id`)) "
+                             "ENGINE=InnoDB;\nINSERT INTO `charge` VALUES (1,12345.67),(2,0.10),(1,5.00);\n";
+    const struct {
+        const char *what;
+        QByteArray dump;
+        QByteArray manifest;
+        QString reason;
+    } cases[] = {
+        {"disk full", big, "big\t5000\n", QString::fromUtf8(BackupTexts::kRestoreDiskFull).arg(1)},
+        {"one key twice", twice, "charge\t3\n", QString::fromUtf8(BackupTexts::kRestoreDuplicateKey).arg("1", "PRIMARY")},
+    };
+    const QStringList live = Fingerprint(m_db.Name());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteBackupFile(Path("refused.dzp"), m_db.Name() + ".sql", c.dump, c.manifest));
+        const BackupJobResult result = Restore(Path("refused.dzp"));
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(BackupTexts::kRestoreFailed) + u'\n' + c.reason)
+            << result.detail.toStdString();
+        EXPECT_EQ(Fingerprint(m_db.Name()), live);
+        EXPECT_FALSE(DatabaseExists(Scratch()));
+        EXPECT_EQ(LoadAccounts(), "0");
+    }
+}
+
+// The tool killed while it loads leaves its load account (rights on the
+// scratch database, a password nobody knows) and the scratch database; the
+// next restore clears both and goes through. A scratch database an older
+// roll-back kept with desks' rows is moved aside and named, never dropped.
+TEST_F(BackupJobs, RestoreAfterAKilledOneClearsWhatItLeft)
+{
+    ASSERT_TRUE(m_db.Exec("CREATE TABLE bulk (id INT PRIMARY KEY, pad VARCHAR(200)) ENGINE=InnoDB"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO bulk SELECT seq, REPEAT('x', 200) FROM seq_1_to_200000"));
+    const QString source = Path("bulk.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    ASSERT_TRUE(m_db.Exec("DELETE FROM bulk WHERE id > 10"));
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        Restore(source);
+        _exit(0);
+    }
+    const QString loaded = QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1'")
+                               .arg(Scratch());
+    QElapsedTimer loading;
+    loading.start();
+    while (m_db.Value(loaded) == "0" && loading.elapsed() < 60000)
+        QThread::msleep(5);
+    kill(tool, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(tool, &status, 0), tool);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(LoadAccounts(), "1");
+    EXPECT_TRUE(DatabaseExists(Scratch()));
+
+    const BackupJobResult again = Restore(source);
+    EXPECT_TRUE(again.ok) << again.detail.toStdString();
+    EXPECT_EQ(again.message, QString::fromUtf8(BackupTexts::kRestoreDone));
+    EXPECT_EQ(LoadAccounts(), "0");
+    EXPECT_FALSE(DatabaseExists(Scratch()));
+    EXPECT_FALSE(DatabaseExists(Kept()));
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM bulk"), "200000");
+
+    // Kept by a roll-back without the loading mark, with a row a desk wrote.
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE DATABASE %1").arg(Scratch())));
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE TABLE %1.charge (id INT PRIMARY KEY, amount DECIMAL(12,2))").arg(Scratch())));
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("INSERT INTO %1.charge VALUES (1001, 9.99)").arg(Scratch())));
+    const BackupJobResult aside = Restore(source);
+    EXPECT_TRUE(aside.ok) << aside.detail.toStdString();
+    EXPECT_EQ(aside.message, QString::fromUtf8(BackupTexts::kRestoreDone) + u'\n'
+                                 + QString::fromUtf8(BackupTexts::kEarlierRowsKept).arg(Kept()));
+    EXPECT_EQ(m_db.Value(QStringLiteral("SELECT amount FROM %1.charge WHERE id = 1001").arg(Kept())), "9.99");
     EXPECT_FALSE(DatabaseExists(Scratch()));
 }
 
@@ -535,11 +642,16 @@ TEST_F(BackupJobs, RestoreWithAFailingOrShortListingKeepsTheLiveTables)
         const BackupJobResult result = Restore(source);
         EXPECT_FALSE(result.ok);
         const bool rolledBack = c.message == BackupTexts::kRestoreRolledBack;
-        EXPECT_EQ(result.message, rolledBack ? QString::fromUtf8(c.message).arg(Scratch()) : QString::fromUtf8(c.message));
+        EXPECT_EQ(result.message, rolledBack ? QString::fromUtf8(c.message).arg(Kept()) : QString::fromUtf8(c.message));
         EXPECT_TRUE(result.detail.contains(QString::fromUtf8(c.detail))) << result.detail.toStdString();
         EXPECT_EQ(Fingerprint(m_db.Name()), live);
-        // Rolled back, the restored tables stay in the scratch database.
-        EXPECT_EQ(DatabaseExists(Scratch()), rolledBack);
+        // Rolled back, the restored tables are kept in a database of their own.
+        EXPECT_FALSE(DatabaseExists(Scratch()));
+        EXPECT_EQ(DatabaseExists(Kept()), rolledBack);
+        if (rolledBack) {
+            EXPECT_EQ(m_db.Value(QStringLiteral("SELECT COUNT(*) FROM %1.patient").arg(Kept())), "1500");
+        }
+        ASSERT_TRUE(m_db.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Kept())));
     }
     // Through the same stand-in left alone, the restore goes through.
     QTemporaryDir bin;
@@ -598,7 +710,7 @@ private:
 // A desk stores rows all through a restore: each row it was told was stored
 // is afterwards in exactly one place, the live database (stored after the
 // switch), the safety copy (before it) or, when the switch was rolled back,
-// the scratch database that is kept and named.
+// the dated database that is kept and named.
 TEST_F(BackupJobs, RestoreLosesNoRowADeskWasToldWasStored)
 {
     const QString source = Path("desk.dzp");
@@ -622,13 +734,13 @@ TEST_F(BackupJobs, RestoreLosesNoRowADeskWasToldWasStored)
             QThread::msleep(50);
         const QList<int> stored = desk.Stop();
         ASSERT_TRUE(desk.Connected());
-        EXPECT_EQ(result.message, rollBack ? QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(Scratch())
+        EXPECT_EQ(result.message, rollBack ? QString::fromUtf8(BackupTexts::kRestoreRolledBack).arg(Kept())
                                            : QString::fromUtf8(BackupTexts::kRestoreDone))
             << result.detail.toStdString();
         ASSERT_FALSE(stored.isEmpty());
-        const QString restoredTables = rollBack ? Scratch() : m_db.Name();
+        const QString restoredTables = rollBack ? Kept() : m_db.Name();
         QList<int> missing = stored;
-        for (const QString &database : {m_db.Name(), SafetyName(), Scratch()}) {
+        for (const QString &database : {m_db.Name(), SafetyName(), Kept()}) {
             if (!DatabaseExists(database))
                 continue;
             for (const QStringList &row : m_db.Rows(QStringLiteral("SELECT id FROM %1.charge WHERE id >= 1000").arg(database)))

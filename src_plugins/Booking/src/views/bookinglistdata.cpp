@@ -96,8 +96,12 @@ QString RemindSql(const QDate &day, bool nextDays)
 
 QString ChartTitle(PFN_BUS_SEND busSend, CBookingRecord &record)
 {
-    const QString patient = record.GetPatient();
-    return patient.size() > 1 ? AskText<PM_PATIENT_GET_NAME>(busSend, patient) : record.GetName();
+    return ChartTitle(busSend, record.GetPatient(), record.GetName());
+}
+
+QString ChartTitle(PFN_BUS_SEND busSend, const QString &patient, const QString &name)
+{
+    return patient.size() > 1 ? AskText<PM_PATIENT_GET_NAME>(busSend, patient) : name;
 }
 
 unsigned char ChartFlags(CBookingRecord &record)
@@ -239,6 +243,19 @@ bool Poll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp, 
     for (const QString &id : std::as_const(ids))
         deleted(id);
     return true;
+}
+
+PollResult ReadPoll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp)
+{
+    PollResult result;
+    result.lent = Poll(
+        busSend, query, stamp,
+        [&result](CBookingRecord &record) {
+            result.changed.append({record.GetId(), record.GetDoctor(), record.GetPatient(), record.GetName(), record.GetAim(),
+                                   record.GetBegin(), record.GetEnd(), record.GetNote(), ChartFlags(record)});
+        },
+        [&result](const QString &id) { result.deleted << id; });
+    return result;
 }
 
 Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, const QString &timeMark, const QString &user)

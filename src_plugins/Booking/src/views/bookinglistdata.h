@@ -8,7 +8,9 @@
 #include "lurovinrecords.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -49,6 +51,19 @@ struct PollQuery {
 };
 bool Poll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp, const RowFunc &changed,
           const std::function<void(const QString &id)> &deleted);
+// What a poll found, as plain values: it is read on a worker thread and
+// shown on the interface thread.
+struct PolledBooking {
+    QString id, doctor, patient, name, aim, begin, end, note;
+    unsigned char flags = 0;
+};
+struct PollResult {
+    bool lent = false;   // false: no connection, nothing read
+    QList<PolledBooking> changed;
+    QStringList deleted;
+};
+// Touches no widget and asks nothing of other modules.
+PollResult ReadPoll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp);
 
 Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, const QString &timeMark,
                     const QString &user);
@@ -69,6 +84,7 @@ Result DeleteRow(PFN_BUS_SEND busSend, const QString &id);
 // The title of a chart block: a registered patient's name, else the
 // appointment's own name (a temporary patient, or none).
 QString ChartTitle(PFN_BUS_SEND busSend, CBookingRecord &record);
+QString ChartTitle(PFN_BUS_SEND busSend, const QString &patient, const QString &name);
 // The flags a chart block shows for a stored appointment.
 unsigned char ChartFlags(CBookingRecord &record);
 

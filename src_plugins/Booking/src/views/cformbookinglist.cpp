@@ -355,9 +355,13 @@ void CFormBookingList::LoadTabs()
 }
 
 // The poll reads what changed since the previous one by the server's clock,
-// so a workstation whose own clock runs ahead misses nothing.
+// so a workstation whose own clock runs ahead misses nothing. It reads on a
+// worker: a table another client holds never stops the window; a poll
+// still waiting lets the next tick pass.
 void CFormBookingList::OnTimer()
 {
+    if (m_poll.Busy())
+        return;
     const QDateTime stamp = HostNow();
     BookingListData::PollQuery query;
     query.headOffice = m_headOffice;
@@ -365,15 +369,21 @@ void CFormBookingList::OnTimer()
     query.since = m_lastPoll;
     if (!m_headOffice)
         query.onlyDoctor = OnlyOwnDoctor();
-    const bool lent = BookingListData::Poll(
-        m_busSend, query, stamp,
-        [this](CBookingRecord &record) {
-            m_chart->ImportItem(record.GetId(), record.GetDoctor(), record.GetPatient(), BookingListData::ChartTitle(m_busSend, record),
-                                record.GetAim(), record.GetBegin(), record.GetEnd(), record.GetNote(),
-                                BookingListData::ChartFlags(record));
-        },
-        [this](const QString &id) { m_chart->DeleteItem(id); });
-    if (lent)
+    const PFN_BUS_SEND busSend = m_busSend;
+    m_poll.Start([this, busSend, query, stamp]() -> CBackgroundRead::Apply {
+        BookingListData::PollResult polled = BookingListData::ReadPoll(busSend, query, stamp);
+        return [this, polled = std::move(polled), stamp] { ApplyPoll(polled, stamp); };
+    });
+}
+
+void CFormBookingList::ApplyPoll(const BookingListData::PollResult &polled, const QDateTime &stamp)
+{
+    for (const BookingListData::PolledBooking &b : polled.changed)
+        m_chart->ImportItem(b.id, b.doctor, b.patient, BookingListData::ChartTitle(m_busSend, b.patient, b.name), b.aim, b.begin,
+                            b.end, b.note, b.flags);
+    for (const QString &id : polled.deleted)
+        m_chart->DeleteItem(id);
+    if (polled.lent)
         m_lastPoll = stamp;
 }
 

@@ -5,6 +5,8 @@
 // keeping the missed-appointments panel beside it current.
 #pragma once
 
+#include "backgroundread.h"
+#include "bookinglistdata.h"
 #include "bookingstore.h"
 #include "bus.h"
 #include "lurovinrecords.h"
@@ -47,6 +49,8 @@ public:
     void LoadSchedules();
     void LoadTabs();
     void OnTimer();
+    // A poll read or its result still under way.
+    bool PollUnderWay() const { return m_poll.Busy(); }
     void RecalcLayout();
     int SplitTop() const { return m_split.top(); }
     // Ends a splitter drag at y, as a mouse release there does.
@@ -112,6 +116,7 @@ private:
     void OnDeleted(const QString &id);
     bool ReportDeletion(BookingStore::Result deleted);
     void ReloadChartItem(const QString &id);
+    void ApplyPoll(const BookingListData::PollResult &polled, const QDateTime &stamp);
     void OnConfirmed(const NET_RECORD &record);
     CFormNoArrival *Panel() const;
     int FindRow(CGridCtrl *grid, int column, const QString &name) const;
@@ -141,4 +146,5 @@ private:
     bool m_tracking = false;
     int m_trackerY = -1;
     QTimer *m_timer = nullptr;
+    CBackgroundRead m_poll;   // last: a read under way ends before the rest goes
 };

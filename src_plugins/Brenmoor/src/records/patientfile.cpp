@@ -140,6 +140,18 @@ bool Reload(IDbRecordset *rs, CPatientRecord &record, const QString &id, bool re
     return true;
 }
 
+int Read(IDbRecordset *rs, CPatientRecord &record, const QString &id)
+{
+    const QString sql = QStringLiteral("select * from patient where id=%1").arg(SqlQuote(id));
+    const int rows = rs->Query(sql.toUtf8().constData());
+    if (rows <= 0)
+        return rows < 0 ? -1 : 0;
+    record.m_pRecordset = rs;
+    record.CopyRow();
+    record.m_pRecordset = nullptr;
+    return 1;
+}
+
 bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doctor, const QString &date)
 {
     const QString sql = QStringLiteral("update patient set first_doctor=%1,first_date=%2 where id=%3")

@@ -37,6 +37,8 @@ CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record,
 // replace: the record is cleared first, and only when the row is there.
 bool Reload(CPatientRecord &record, const QString &id);
 bool Reload(IDbRecordset *rs, CPatientRecord &record, const QString &id, bool replace = false);
+// The patient's row into a fresh record: 1 read, 0 no such patient, -1 the query failed.
+int Read(IDbRecordset *rs, CPatientRecord &record, const QString &id);
 
 // First doctor and date of a patient, announced to the other workstations.
 bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doctor, const QString &date);

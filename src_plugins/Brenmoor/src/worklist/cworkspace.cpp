@@ -24,6 +24,7 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "trace.h"
 #include "workername.h"
 
@@ -286,11 +287,19 @@ bool CWorkSpace::MayOpen(const char *patientId)
     GetCachedPatientField(patientId, 8, lastDoctor);
     if (!user.isEmpty() && (firstDoctor.trimmed() == user || lastDoctor.trimmed() == user))
         return true;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    // Off the interface thread, as the patient's own read below.
+    const QString patient = QString::fromUtf8(patientId);
+    bool registered = false;
+    CSaveWait wait(this, PatientBus());
+    if (!wait.Run([&] {
+            CRecordsetLease lease(PatientBus());
+            if (!lease)
+                return false;
+            registered = WorkListQueries::HasRegistration(lease.Get(), user, patient);
+            return true;
+        }))
         return false;
-    return WorkListQueries::HasRegistration(rs, user, QString::fromUtf8(patientId));
+    return registered;
 }
 
 void CWorkSpace::SelectPatient(const char *patientId, int source)
@@ -347,14 +356,29 @@ bool CWorkSpace::LoadCurrentPatient(const char *patientId)
         return true;
     if (id.size() > kIdLength)
         return false;
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
+    // Read on a worker while the window waits with the saving notice: a
+    // patient row another client holds must not stop the program. The
+    // current patient changes only here, on the interface thread.
+    CPatientRecord loaded;
+    int rows = -1;
+    CSaveWait wait(this, PatientBus());
+    const bool read = wait.Run([&] {
+        CRecordsetLease lease(PatientBus());
+        if (!lease)
+            return false;
+        rows = PatientFile::Read(lease.Get(), loaded, id);
+        return rows >= 0;
+    });
+    if (!read) {
+        ShowMessageBox(wait.FailureText(), QString());
         return false;
-    const bool found = ReadCurrentPatient(rs, id);
-    if (!found)
+    }
+    if (rows == 0) {
         CurrentPatient.SetId(QString());
-    return found;
+        return false;
+    }
+    CurrentPatient = loaded;
+    return true;
 }
 
 bool CWorkSpace::ReadCurrentPatient(IDbRecordset *rs, const QString &id)

@@ -12,7 +12,8 @@ std::optional<std::vector<Row>> Waiting(PFN_BUS_SEND busSend)
     std::vector<Row> rows;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         rows.push_back({rs.Field("id"), rs.Field("appId"), rs.Field("token").toInt(), rs.Field("bOK"),
-                        rs.Field("time"), rs.Field("count"), rs.Field("bDirect").toInt()});
+                        rs.Field("time"), rs.Field("count"), rs.Field("bDirect").toInt(),
+                        rs.Field("error")});
     }
     return rows;
 }

@@ -19,6 +19,7 @@ struct Row {
     QString time;
     QString count;
     int bDirect = 0;
+    QString error;   // the server's words for the last carry that failed
 };
 
 // Nothing without a connection or when the statement fails.

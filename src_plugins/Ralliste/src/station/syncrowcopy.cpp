@@ -26,11 +26,58 @@ QString SqlValue(const Value &value)
     return value ? SqlQuote(*value) : QStringLiteral("NULL");
 }
 
-QStringList DictionaryColumns(CTableRecord &prototype)
+thread_local QString t_failure;
+
+// The server's words for the statement that just failed, kept for the task
+// that carried it.
+void Failed(IDbRecordset *on, const QString &sql)
 {
+    QString words;
+    if (Recordset::Query(on, QStringLiteral("show errors limit 1")) > 0)
+        words = QStringLiteral("%1 %2").arg(Recordset::Field(on, "Code"), Recordset::Field(on, "Message"));
+    t_failure = words.isEmpty() ? sql.left(200) : words;
+}
+
+int Query(IDbRecordset *on, const QString &sql)
+{
+    const int count = Recordset::Query(on, sql);
+    if (count < 0)
+        Failed(on, sql);
+    return count;
+}
+
+bool Execute(IDbRecordset *on, const QString &sql)
+{
+    const bool done = Recordset::Execute(on, sql);
+    if (!done)
+        Failed(on, sql);
+    return done;
+}
+
+// Every column the table has where the rows are read, not the record's
+// dictionary: a column the record does not list but the table requires
+// (NOT NULL without a default) would refuse the row on the other side. A
+// column the record lists keeps the record's spelling.
+std::optional<QStringList> TableColumns(IDbRecordset *from, CTableRecord &prototype)
+{
+    const QString sql = QStringLiteral("select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA=DATABASE() "
+                                       "and TABLE_NAME=%1 order by ORDINAL_POSITION")
+                            .arg(SqlQuote(prototype.GetTableName()));
+    const int count = Query(from, sql);
+    if (count <= 0) {
+        if (count == 0)
+            t_failure = QStringLiteral("no table %1").arg(prototype.GetTableName());
+        return std::nullopt;
+    }
     QStringList columns;
-    for (const TABLE_FIELD &field : prototype.GetFieldList())
-        columns << field.name;
+    for (; !from->IsEOF(); from->MoveNext())
+        columns << Recordset::Field(from, "COLUMN_NAME");
+    for (QString &column : columns) {
+        for (const TABLE_FIELD &field : prototype.GetFieldList()) {
+            if (field.name.compare(column, Qt::CaseInsensitive) == 0)
+                column = field.name;
+        }
+    }
     return columns;
 }
 
@@ -46,13 +93,13 @@ QString SelectList(const QStringList &columns)
 }
 
 // The receiving database numbers these itself; another's number could be a
-// different row there.
+// different row there. A generated column takes no value at all.
 std::optional<QStringList> AutoIncrementColumns(IDbRecordset *to, const QString &table)
 {
     const QString sql = QStringLiteral("select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA=DATABASE() "
-                                       "and TABLE_NAME=%1 and EXTRA like '%auto_increment%'")
+                                       "and TABLE_NAME=%1 and (EXTRA like '%auto_increment%' or EXTRA like '%GENERATED%')")
                             .arg(SqlQuote(table));
-    const int count = Recordset::Query(to, sql);
+    const int count = Query(to, sql);
     if (count < 0)
         return std::nullopt;
     QStringList columns;
@@ -70,7 +117,7 @@ std::optional<bool> SectionKeyed(IDbRecordset *to, const Rows &rows)
                                        "and TABLE_NAME=%1 and NON_UNIQUE=0 group by INDEX_NAME "
                                        "having sum(COLUMN_NAME=%2)>0 and sum(COLUMN_NAME=%3)>0")
                             .arg(SqlQuote(rows.table), SqlQuote(rows.key), SqlQuote(kSectionColumn));
-    const int count = Recordset::Query(to, sql);
+    const int count = Query(to, sql);
     if (count < 0)
         return std::nullopt;
     return count > 0;
@@ -88,7 +135,7 @@ bool WriteRow(IDbRecordset *to, const Rows &rows, const QList<Value> &values, co
     if (sectionKeyed)
         where += QStringLiteral(" and section=%1").arg(SqlQuote(section));
     const QString selected = sectionAt >= 0 ? QStringLiteral("section") : Quoted(rows.key);
-    const int present = Recordset::Query(to, QStringLiteral("select %1 from %2 where %3 for update").arg(selected, rows.table, where));
+    const int present = Query(to, QStringLiteral("select %1 from %2 where %3 for update").arg(selected, rows.table, where));
     if (present < 0)
         return false;
     // The written side's own row stays as it is.
@@ -107,9 +154,9 @@ bool WriteRow(IDbRecordset *to, const Rows &rows, const QList<Value> &values, co
         assignments << QStringLiteral("%1=%2").arg(names.last(), sqlValues.last());
     }
     if (present > 0)
-        return Recordset::Execute(to, QStringLiteral("update %1 set %2 where %3").arg(rows.table, assignments.join(QLatin1Char(',')), where));
-    return Recordset::Execute(to, QStringLiteral("insert into %1 (%2) values (%3)")
-                                      .arg(rows.table, names.join(QLatin1Char(',')), sqlValues.join(QLatin1Char(','))));
+        return Execute(to, QStringLiteral("update %1 set %2 where %3").arg(rows.table, assignments.join(QLatin1Char(',')), where));
+    return Execute(to, QStringLiteral("insert into %1 (%2) values (%3)")
+                           .arg(rows.table, names.join(QLatin1Char(',')), sqlValues.join(QLatin1Char(','))));
 }
 
 // The rows to write, their sections as `sections` says; with `parents`, only
@@ -164,7 +211,7 @@ bool DeleteStaleDetails(IDbRecordset *to, const Rows &rows, const Rows &details,
         sql += QStringLiteral(" and %1 NOT IN(%2)").arg(Quoted(details.key), SqlQuoteList(kept));
     if (details.columns.contains(kSectionColumn) && !sections.Replaceable().isEmpty())
         sql += QStringLiteral(" and ") + sections.Replaceable();
-    return Recordset::Execute(to, sql);
+    return Execute(to, sql);
 }
 
 } // namespace
@@ -213,6 +260,16 @@ QString Sections::Replaceable() const
     return baseData || toHeadOffice ? QString() : QStringLiteral("section<>''");
 }
 
+QString LastFailure()
+{
+    return t_failure;
+}
+
+void ClearFailure()
+{
+    t_failure.clear();
+}
+
 QStringList Rows::Column(const QString &column) const
 {
     QStringList texts;
@@ -224,13 +281,16 @@ QStringList Rows::Column(const QString &column) const
 
 std::optional<Rows> Read(IDbRecordset *from, CTableRecord &prototype, const QString &condition, const QString &tail)
 {
-    Rows rows{prototype.GetTableName(), prototype.GetKeyName(), QString(), DictionaryColumns(prototype), {}};
+    const std::optional<QStringList> columns = TableColumns(from, prototype);
+    if (!columns)
+        return std::nullopt;
+    Rows rows{prototype.GetTableName(), prototype.GetKeyName(), QString(), *columns, {}};
     QString sql = QStringLiteral("select %1 from %2").arg(SelectList(rows.columns), rows.table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     if (!tail.isEmpty())
         sql += QLatin1Char(' ') + tail;
-    const int count = Recordset::Query(from, sql);
+    const int count = Query(from, sql);
     if (count < 0)
         return std::nullopt;
     for (; count > 0 && !from->IsEOF(); from->MoveNext()) {
@@ -278,7 +338,7 @@ bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const 
     CTableRecord &record = *desc.record;
     CTransactionGuard transaction(to);
     if (!transaction.IsOpen()
-        || !Recordset::Execute(to, QStringLiteral("delete from %1 where %2=%3 and section=%4")
+        || !Execute(to, QStringLiteral("delete from %1 where %2=%3 and section=%4")
                                        .arg(record.GetTableName(), Quoted(record.GetKeyName()), SqlQuote(key), SqlQuote(section))))
         return false;
     if (to->GetAffectedRows() > 0 && desc.detailRecord && desc.detailLink && *desc.detailLink) {
@@ -286,7 +346,7 @@ bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const 
                           .arg(desc.detailRecord->GetTableName(), Quoted(QString::fromUtf8(desc.detailLink)), SqlQuote(key));
         if (desc.detailRecord->FindField(kSectionColumn))
             sql += QStringLiteral(" and section=%1").arg(SqlQuote(section));
-        if (!Recordset::Execute(to, sql))
+        if (!Execute(to, sql))
             return false;
     }
     return transaction.Commit();

@@ -1,12 +1,13 @@
-// Rows of a registered table carried between two databases: read by the
-// columns of the table's dictionary, NULL kept as NULL, written by the
+// Rows of a registered table carried between two databases: read by every
+// column the table has on the side read (the record's dictionary may lack
+// one the table requires), NULL kept as NULL, written by the
 // table's key (with the section where a unique key of the table holds both;
 // an update where such a row is there, else an insert), each row's section
 // set as the carrying side says. A row of section '' is the written side's
 // own: only a row that arrives as its own ('' too) replaces it.
 // Auto-increment numbers are each database's own and never carried. Table
-// and column names come from the registry's prototypes only, values go
-// through SqlQuote.
+// names come from the registry's prototypes, column names from the server's
+// own list of the table's columns; values go through SqlQuote.
 #pragma once
 
 #include "bus.h"
@@ -56,6 +57,12 @@ struct Sections {
     bool baseData = false;
     bool toHeadOffice = false;
 };
+
+// The server's words for the last statement of this thread's copies that
+// failed ("1364 Field 'x' doesn't have a default value"); ClearFailure
+// before a copy whose failure is told.
+QString LastFailure();
+void ClearFailure();
 
 // The rows meeting condition ("" = all), after it `tail` ("order by id limit
 // 500 offset 0"); nothing when the statement fails.

@@ -543,11 +543,17 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode, bool gi
     const QString domain = LocalDomain();
     int carried = 0;
     for (const QueueRow &row : queue) {
+        SyncRowCopy::ClearFailure();
         const Carry carry = head ? CarryRow(branch, head, row.appId, row.token, domain) : Carry::Failed;
-        const bool done = Settle(branch, row, carry);
+        const QString why = carry != Carry::Failed ? QString()
+                            : !head                 ? QStringLiteral("无法连接总部数据库")
+                            : SyncRowCopy::LastFailure().isEmpty() ? QStringLiteral("传送失败")
+                                                                   : SyncRowCopy::LastFailure();
+        const bool done = Settle(branch, row, carry, why);
         const QByteArray appId = row.appId.toUtf8();
         if (carry == Carry::Failed)
-            Trace("Error:传输站未能传送%s(%d)，第%d次", appId.constData(), row.token, row.count + 1);
+            Trace("Error:传输站未能传送%s(%d)，第%d次：%s", appId.constData(), row.token, row.count + 1,
+                  why.toUtf8().constData());
         else if (carry == Carry::Missing && row.missing + 1 >= kMissingPasses)
             Trace("Error:传输站放弃传送%s(%d)：%d次未在本店读到该记录", appId.constData(), row.token, row.missing + 1);
         else if (carry == Carry::Missing)
@@ -558,8 +564,9 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode, bool gi
 }
 
 // A change queued while the row was carried raised its counter: the row
-// waits for the next carry. False when it is not marked done.
-bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry)
+// waits for the next carry. A failure's words stay on the row for the view
+// "数据同步" until a carry gets through. False when it is not marked done.
+bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry, const QString &why)
 {
     CTransactionGuard transaction(branch.Get());
     if (!transaction.IsOpen()
@@ -569,8 +576,8 @@ bool CTransferStation::Settle(CRecordsetLease &branch, const QueueRow &row, Carr
     const bool done = carried && branch.Field("changes").toInt() == row.changes;
     const QString now = HostNow(m_busSend).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString marks = done ? QStringLiteral("bOK=1,") : carry == Carry::Missing ? QStringLiteral("missing=missing+1,") : QString();
-    return branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1 where id=%3")
-                              .arg(marks, SqlQuote(now))
+    return branch.Execute(QStringLiteral("update Ralliste set %1time=%2,count=count+1,error=%3 where id=%4")
+                              .arg(marks, SqlQuote(now), SqlQuote(why.left(kErrorLength)))
                               .arg(row.id))
            && transaction.Commit() && done;
 }

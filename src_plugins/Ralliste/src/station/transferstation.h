@@ -16,7 +16,9 @@
 // on NET_SYNC_RETRY_FAILED, and one row on NET_SYNC_RESEND. An add or change
 // whose row cannot be read yet (its save not committed) waits for the next
 // carry; after kMissingPasses such carries the minute's carry stops trying it
-// (a trace line says so), the two requests still do. From its start
+// (a trace line says so), the two requests still do. A carry that fails
+// leaves the server's words on the queue row, which the view shows; the
+// next that gets through clears them. From its start
 // to its end the station keeps its row in the station registry fresh.
 #pragma once
 
@@ -40,6 +42,7 @@ class CTransferStation {
 public:
     static constexpr int kRestorePage = 500;
     static constexpr int kMissingPasses = 10;
+    static constexpr int kErrorLength = 255;   // the queue's error column
     static constexpr const char *kHeadOfficeConnection = "Ralliste/HeadOffice";
 
     explicit CTransferStation(PFN_BUS_SEND busSend);
@@ -93,7 +96,7 @@ private:
     static bool IsBranchSetUp(const QString &branch);
     std::optional<QByteArray> AnswerClearPassword(const QByteArray &requestId, const QString &cardId);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
-    bool Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry);
+    bool Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry, const QString &why);
     Carry CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
     Carry CarryCard(CRecordsetLease &branch, CRecordsetLease &head, const SyncRowCopy::Rows &rows, const SyncRowCopy::Rows &details,
                     const QString &cardColumn, const SyncRowCopy::Sections &sections);

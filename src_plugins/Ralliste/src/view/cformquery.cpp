@@ -34,6 +34,7 @@ const QString kChooseRow = QStringLiteral("请选择一条记录");
 constexpr int kAppIdColumn = 0;
 constexpr int kTokenColumn = 1;
 constexpr int kModeColumn = 5;
+constexpr int kErrorColumn = 6;
 constexpr int kDirectMode = 1;
 
 struct QueueColumn {
@@ -42,6 +43,7 @@ struct QueueColumn {
 };
 const QueueColumn kQueueColumns[] = {
     {"AppId", 230}, {"应用标识", 60}, {"传送结果", 60}, {"传送时的时间", 130}, {"重传次数", 60}, {"传送类型", 70},
+    {"失败原因", 320},
 };
 
 QString ModeName(int mode)
@@ -127,6 +129,11 @@ QWidget *CFormQuery::BuildQueueSide()
     m_grid->Create(QRect(), side, kGridId);
     m_grid->setObjectName(QStringLiteral("grid%1").arg(kGridId));
     layout->addWidget(m_grid, 1);
+    m_failures = new QLabel(side);
+    m_failures->setObjectName(QStringLiteral("static2015"));
+    m_failures->setStyleSheet(QStringLiteral("color: #c00000"));
+    m_failures->setVisible(false);
+    layout->addWidget(m_failures);
     return side;
 }
 
@@ -181,6 +188,7 @@ void CFormQuery::OnQuery()
         return;
     m_grid->SetRowCount(1 + int(rows->size()));
     int r = 1;
+    int failing = 0;
     for (const SyncQueueRows::Row &row : *rows) {
         m_grid->SetItemText(r, kAppIdColumn, row.appId);
         m_grid->SetCellName(r, kAppIdColumn, row.id);
@@ -191,9 +199,13 @@ void CFormQuery::OnQuery()
         m_grid->SetItemText(r, 4, row.count);
         m_grid->SetItemText(r, kModeColumn, ModeName(row.bDirect));
         m_grid->SetItemData(r, kModeColumn, row.bDirect);
+        m_grid->SetItemText(r, kErrorColumn, row.error);
+        failing += row.error.isEmpty() ? 0 : 1;
         ++r;
     }
     m_grid->update();
+    m_failures->setText(failing > 0 ? QStringLiteral("有%1条传送任务传送失败，原因见“失败原因”一列").arg(failing) : QString());
+    m_failures->setVisible(failing > 0);
 }
 
 int CFormQuery::FocusedRow(bool tell) const

@@ -4,7 +4,8 @@
 //
 // Per grid row: column 0 shows appId and keeps the row id as cell name,
 // column 1 the event code in hexadecimal with the decimal code as cell name,
-// column 5 the mode name with bDirect as item data.
+// column 5 the mode name with bDirect as item data, column 6 the server's
+// words for the row's last failed carry; under the grid, how many rows failed.
 #pragma once
 
 #include "bus.h"
@@ -46,6 +47,7 @@ public:
     CSyncTypeTree *Tree() const { return m_tree; }
     QLineEdit *TokenEdit() const { return m_token; }
     QLabel *Status() const { return m_status; }
+    QLabel *Failures() const { return m_failures; }
 
 private:
     QWidget *BuildQueueSide();
@@ -69,6 +71,7 @@ private:
     CSyncTypeTree *m_tree = nullptr;
     QPushButton *m_start = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_failures = nullptr;
     CSyncBatch *m_batch = nullptr;
     int m_currentTab = 0;
     int m_currentGrouping = 0;

@@ -5,6 +5,8 @@
 
 #include "transactionguard.h"
 
+#include <optional>
+
 namespace SmsOutbox {
 
 // Brackets and semicolons in a name ("王小明(父)") would be read as the
@@ -51,6 +53,7 @@ namespace SmsOutbox {
 
 namespace {
 
+constexpr qsizetype kRowsPerStep = 50;
 const char *const kTags[] = {"<PatName>", "<Hospital>", "<Tel>", "<Call>", "<DateTime>", "<DoctorName>"};
 
 bool HasTag(const QString &text)
@@ -66,33 +69,45 @@ bool HasTag(const QString &text)
 
 bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<SmsRecipientRow> &recipients,
                    const QString &text, const QString &hospital, const QString &phone, const QString &date,
-                   const Progress &progress)
+                   const Progress &progress, const Runner &runner)
 {
+    const Runner run = runner ? runner : Runner([](const std::function<bool()> &step) { return step(); });
     if (!HasTag(text)) {
         QString number;
         for (const SmsRecipientRow &row : recipients)
             number += Entry(row.name, row.mobile);
-        return Insert(busSend, recordset, text, number, date);
+        return run([&] { return Insert(busSend, recordset, text, number, date); });
     }
     // All rows or none, so that "确定" again after a failure queues nobody twice.
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
+    std::optional<CTransactionGuard> transaction;
+    if (!run([&] {
+            transaction.emplace(recordset);
+            return transaction->IsOpen();
+        }))
         return false;
-    qsizetype done = 0;
-    for (const SmsRecipientRow &row : recipients) {
-        if (progress && !progress(done++, recipients.size()))
-            return false;
-        QString message = text;
-        message.replace(QStringLiteral("<PatName>"), row.name);
-        message.replace(QStringLiteral("<Hospital>"), hospital);
-        message.replace(QStringLiteral("<Tel>"), phone);
-        message.replace(QStringLiteral("<Call>"), row.salutation);
-        message.replace(QStringLiteral("<DateTime>"), row.bookingTime);
-        message.replace(QStringLiteral("<DoctorName>"), row.doctor);
-        if (!Insert(busSend, recordset, message, Entry(row.name, row.mobile), date))
+    for (qsizetype first = 0; first < recipients.size(); first += kRowsPerStep) {
+        const QList<SmsRecipientRow> step = recipients.mid(first, kRowsPerStep);
+        for (qsizetype done = first; done < first + step.size(); ++done) {
+            if (progress && !progress(done, recipients.size()))
+                return false;
+        }
+        if (!run([&] {
+                for (const SmsRecipientRow &row : step) {
+                    QString message = text;
+                    message.replace(QStringLiteral("<PatName>"), row.name);
+                    message.replace(QStringLiteral("<Hospital>"), hospital);
+                    message.replace(QStringLiteral("<Tel>"), phone);
+                    message.replace(QStringLiteral("<Call>"), row.salutation);
+                    message.replace(QStringLiteral("<DateTime>"), row.bookingTime);
+                    message.replace(QStringLiteral("<DoctorName>"), row.doctor);
+                    if (!Insert(busSend, recordset, message, Entry(row.name, row.mobile), date))
+                        return false;
+                }
+                return true;
+            }))
             return false;
     }
-    return transaction.Commit();
+    return run([&] { return transaction->Commit(); });
 }
 
 } // namespace SmsOutbox

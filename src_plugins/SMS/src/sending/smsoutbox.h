@@ -38,14 +38,19 @@ struct SmsRecipientRow {
 
 namespace SmsOutbox {
 
-// Told before each recipient's row (rows done, rows in all); false cancels.
+// Told before each recipient's row (rows done, rows in all), on the
+// caller's thread; false cancels.
 using Progress = std::function<bool(qsizetype done, qsizetype total)>;
+// Runs one step of database work and says whether it went through (a
+// window runs it through its wait off the interface thread). Null: at once.
+using Runner = std::function<bool(const std::function<bool()> &step)>;
 
 // A text with a recipient tag becomes one row per recipient with the tags
-// replaced; otherwise one row names every recipient. One transaction: a
-// failed insert or a cancel stores nothing; false then.
+// replaced; otherwise one row names every recipient. One transaction, written
+// in steps of some rows with the progress told between them: a failed
+// insert or a cancel stores nothing; false then.
 bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<SmsRecipientRow> &recipients,
                    const QString &text, const QString &hospital, const QString &phone, const QString &date,
-                   const Progress &progress = nullptr);
+                   const Progress &progress = nullptr, const Runner &runner = nullptr);
 
 } // namespace SmsOutbox

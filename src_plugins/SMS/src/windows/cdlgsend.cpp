@@ -11,6 +11,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "recordsetlease.h"
 
 #include <QComboBox>
@@ -312,8 +313,8 @@ void CDlgSend::accept()
         ShowMessageBox(QStringLiteral("无法连接数据库！"), windowTitle());
         return;
     }
-    // A long list shows its progress; a modal progress dialog paints and takes its
-    // cancel while the rows are written.
+    // A long list shows its progress and takes its cancel between the steps;
+    // each step waits for the server off the interface thread.
     QProgressDialog progress(QStringLiteral("正在保存发送请求..."), QStringLiteral("取消"), 0, int(recipients.size()), this);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -322,15 +323,21 @@ void CDlgSend::accept()
             progress.setValue(int(done));
         return !progress.wasCanceled();
     };
+    CSaveWait wait(this, m_module.BusSend());
+    bool stepFailed = false;
+    const auto run = [&wait, &stepFailed](const std::function<bool()> &step) {
+        stepFailed = !wait.Run(step);
+        return !stepFailed;
+    };
     const bool written = SmsOutbox::WriteComposed(m_module.BusSend(), rs.Get(), recipients, text, settings.hospital,
                                                   settings.phone, time.toString(QLatin1String(SmsOutbox::kDateFormat)),
-                                                  tell);
-    const bool cancelled = progress.wasCanceled();
+                                                  tell, run);
+    const bool cancelled = progress.wasCanceled() && !stepFailed;
     progress.reset();
     if (!written) {
         if (cancelled)
             return;
-        ShowMessageBox(QStringLiteral("发送请求保存失败！"), windowTitle());
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("发送请求保存失败！"), windowTitle());
         return;
     }
     ShowMessageBox(QStringLiteral("发送请求保存成功！"), windowTitle());

@@ -1,0 +1,84 @@
+// A window's read on a worker: the interface thread runs on while it waits,
+// a second start is refused, the result is applied on the interface thread
+// (after a save's wait when one runs) and dropped once its owner is gone.
+#include "backgroundread.h"
+#include "waitgate.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+void RunEventsFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(BackgroundRead, WaitsOffTheInterfaceThreadAndAppliesOnIt)
+{
+    std::atomic<bool> release{false};
+    QThread *readOn = nullptr;
+    QThread *appliedOn = nullptr;
+    int applied = 0;
+    CBackgroundRead read;
+    ASSERT_TRUE(read.Start([&] {
+        readOn = QThread::currentThread();
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return CBackgroundRead::Apply([&] {
+            appliedOn = QThread::currentThread();
+            ++applied;
+        });
+    }));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    RunEventsFor(200);
+    EXPECT_GE(ticks, 5) << "the interface thread ran on";
+    EXPECT_TRUE(read.Busy());
+    EXPECT_FALSE(read.Start([] { return CBackgroundRead::Apply(); })) << "one read at a time";
+
+    {
+        CWaitGate::Hold saving;   // a save's wait when the result comes back
+        release = true;
+        RunEventsFor(200);
+        EXPECT_EQ(applied, 0);
+        EXPECT_TRUE(read.Busy());
+    }
+    RunEventsFor(100);
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(read.Busy());
+    EXPECT_NE(readOn, QThread::currentThread());
+    EXPECT_EQ(appliedOn, QThread::currentThread());
+    EXPECT_TRUE(read.Start([] { return CBackgroundRead::Apply(); })) << "the next read starts";
+    RunEventsFor(50);
+}
+
+TEST(BackgroundRead, AResultAfterItsOwnerIsGoneIsDropped)
+{
+    int applied = 0;
+    {
+        CBackgroundRead read;
+        read.Start([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return CBackgroundRead::Apply([&] { ++applied; });
+        });
+    }   // waits for the read, then goes
+    RunEventsFor(100);
+    EXPECT_EQ(applied, 0);
+}
+
+} // namespace
