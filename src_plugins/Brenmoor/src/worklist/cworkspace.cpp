@@ -25,6 +25,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "trace.h"
+#include "waitgate.h"
 #include "workername.h"
 
 #include <QMutexLocker>
@@ -64,8 +65,8 @@ CWorkSpace::CWorkSpace(QWidget *parent)
 {
     RefreshQuickBuffer();
     CreateLists();
-    connect(&m_waitTimer, &QTimer::timeout, this, &CWorkSpace::UpdateWaitingTimes);
-    connect(&m_keepAliveTimer, &QTimer::timeout, this, &CWorkSpace::CheckConnection);
+    CWaitGate::OnTimeout(&m_waitTimer, this, [this] { UpdateWaitingTimes(); });
+    CWaitGate::OnTimeout(&m_keepAliveTimer, this, [this] { CheckConnection(); });
 }
 
 CWorkSpace::~CWorkSpace()
