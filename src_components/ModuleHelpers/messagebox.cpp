@@ -14,6 +14,9 @@ QMessageBox::StandardButton ShowMessageBox(const QString &text, const QString &c
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::Icon icon)
 {
+    // Nothing to tell: a save refused while its window waits leaves no text.
+    if (text.isEmpty())
+        return QMessageBox::NoButton;
     if (answerer())
         return answerer()(MessageBoxRequest{text, caption, icon, buttons});
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());

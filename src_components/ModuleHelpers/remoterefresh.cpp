@@ -1,5 +1,7 @@
 #include "remoterefresh.h"
 
+#include "waitgate.h"
+
 #include <QLabel>
 #include <QTimer>
 
@@ -29,7 +31,7 @@ CRemoteRefresh::CRemoteRefresh(std::function<QString()> currentKey, std::functio
     , m_guard(new QTimer(this))
 {
     m_guard->setSingleShot(true);
-    connect(m_guard, &QTimer::timeout, this, [this] { syncQueryDone(m_currentKey(), -1); });
+    CWaitGate::OnTimeout(m_guard, this, [this] { syncQueryDone(m_currentKey(), -1); });
 }
 
 QString CRemoteRefresh::StatusText(State state)

@@ -3,21 +3,64 @@
 
 #include "savefailure.h"
 #include "systemtexts.h"
+#include "waitgate.h"
+#include "waitinputfilter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 std::atomic<int> g_saveWaitShowAfterMs{CSaveWait::kShowAfterMs};
 std::atomic<int> g_saveWaitBusyAfterMs{CSaveWait::kBusyAfterMs};
+// The top-level windows whose saves are waiting, innermost last.
+std::vector<QPointer<QWidget>> g_saveWaitWindows;
+
+QWidget *TopLevelOf(QWidget *window)
+{
+    return window ? window->window() : nullptr;
+}
+
+// Marks the window as waiting for as long as it lives.
+class WaitingWindow {
+public:
+    explicit WaitingWindow(QWidget *topLevel) : m_topLevel(topLevel)
+    {
+        if (m_topLevel)
+            g_saveWaitWindows.push_back(m_topLevel);
+    }
+    ~WaitingWindow()
+    {
+        if (!m_topLevel)
+            return;
+        auto it = std::find(g_saveWaitWindows.rbegin(), g_saveWaitWindows.rend(), m_topLevel);
+        if (it != g_saveWaitWindows.rend())
+            g_saveWaitWindows.erase(std::next(it).base());
+        // Windows gone meanwhile leave empty entries behind.
+        std::erase_if(g_saveWaitWindows, [](const QPointer<QWidget> &w) { return w.isNull(); });
+    }
+    WaitingWindow(const WaitingWindow &) = delete;
+    WaitingWindow &operator=(const WaitingWindow &) = delete;
+
+private:
+    QPointer<QWidget> m_topLevel;
+};
 } // namespace
+
+bool CSaveWait::IsWaiting(QWidget *window)
+{
+    QWidget *topLevel = TopLevelOf(window);
+    return topLevel && std::find(g_saveWaitWindows.begin(), g_saveWaitWindows.end(), topLevel) != g_saveWaitWindows.end();
+}
 
 void CSaveWait::SetDefaultTimes(int showAfterMs, int busyAfterMs)
 {
@@ -52,20 +95,32 @@ bool CSaveWait::Run(const std::function<bool()> &save)
 {
     m_failure.clear();
     m_serverTrouble = false;
+    m_refused = false;
+    // Its own save again (a focus change, a queued call): nothing to tell,
+    // the first save still runs and tells its own outcome.
+    if (IsWaiting(m_window)) {
+        m_refused = true;
+        m_serverTrouble = true;
+        return false;
+    }
+    const WaitingWindow waiting(TopLevelOf(m_window));
+    const CWaitGate::Hold hold;
+    const CWaitInputFilter::Scope dropInput;
+    const QPointer<QWidget> window(m_window);
     bool saved = false;
     QEventLoop loop;
-    QLabel *notice = nullptr;
+    QPointer<QLabel> notice;
     bool cursorSet = false;
     QTimer showTimer;
     showTimer.setSingleShot(true);
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorSet = true;
-        notice = new QLabel(QString::fromUtf8(SystemText::kSaving), m_window, Qt::ToolTip);
+        notice = new QLabel(QString::fromUtf8(SystemText::kSaving), window, Qt::ToolTip);
         notice->setObjectName(QStringLiteral("savingNotice"));
         notice->adjustSize();
-        if (m_window)
-            notice->move(m_window->mapToGlobal(m_window->rect().center() - notice->rect().center()));
+        if (window)
+            notice->move(window->mapToGlobal(window->rect().center() - notice->rect().center()));
         notice->show();
     });
     showTimer.start(m_showAfterMs);
@@ -84,12 +139,13 @@ bool CSaveWait::Run(const std::function<bool()> &save)
         }
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    // Workstation messages wait too: their handlers would change what the
-    // save reads on the worker.
-    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    // The loop keeps the windows painted and nothing else: input is dropped,
+    // and other desks' records and timers' reloads wait behind the gate (a
+    // local relay's socket as well) so no handler changes what the save reads.
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
     worker.join();
     showTimer.stop();
-    delete notice;
+    delete notice.data();
     if (cursorSet)
         QApplication::restoreOverrideCursor();
     return saved;

@@ -1,8 +1,12 @@
 // A save that may wait for the database (a table locked by another client,
 // a server gone) runs on a worker thread while its window stays painted:
-// after a second the busy cursor and "正在保存…" show; input waits until the
-// save ends. A failure is told by cause: the server busy or unreachable and
-// nothing saved, or the usual save failure (a value too long, a refusal).
+// after a second the busy cursor and "正在保存…" show. What the user clicks or
+// types meanwhile is dropped; other desks' records and timers' reloads wait
+// until the save has ended (CWaitGate). A failure is told by cause: the
+// server busy or unreachable and nothing saved, or the usual save failure (a
+// value too long, a refusal). A window whose save waits cannot start one again:
+// that Run returns false at once and FailureText is empty, so the shared boxes
+// show nothing.
 //
 //   CSaveWait wait(this, m_busSend);
 //   if (!wait.Run([&] { return store.Save(values); }))   // no widget inside
@@ -54,6 +58,13 @@ public:
     // After a failed Run: what to tell the user.
     QString FailureText() const { return m_failure; }
     bool ServerTrouble() const { return m_serverTrouble; }
+    // The window (or its top-level) was already waiting for a save: nothing
+    // was tried and nothing is to be told. ServerTrouble is set and
+    // FailureText empty then, so "ServerTrouble() ? FailureText() : own text"
+    // tells nothing either.
+    bool Refused() const { return m_refused; }
+    // Whether a save of that window's top-level waits now.
+    static bool IsWaiting(QWidget *window);
 
     void SetShowAfter(int milliseconds) { m_showAfterMs = milliseconds; }
     // A failure after this long counts as a wait for the server (a lock wait
@@ -76,4 +87,5 @@ private:
     int m_busyAfterMs;
     QString m_failure;
     bool m_serverTrouble = false;
+    bool m_refused = false;
 };

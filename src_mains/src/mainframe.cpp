@@ -17,6 +17,7 @@
 #include "viewbar.h"
 #include "viewregistry.h"
 #include "virtualkey.h"
+#include "waitgate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -331,9 +332,12 @@ void CMainFrame::OnCopyData(const QByteArray &data)
     if (data.size() < 8)
         return;
     Trace("TOLVLINK.Q8:读取到直连类型的消息\n");
-    NET_RECORD record{};
-    std::memcpy(&record.flags, data.constData() + 4, sizeof record.flags);
-    record.data = data.size() > 8 ? reinterpret_cast<const uint8_t *>(data.constData() + 8) : nullptr;
-    record.len = static_cast<uint32_t>(data.size() - 8);
-    BusSend<PM_NET_RECEIVED>(MessageBus::BusSend, &record, 0);
+    // Another desk's record waits for a save that waits, as in the other modes.
+    CWaitGate::Defer(this, [data] {
+        NET_RECORD record{};
+        std::memcpy(&record.flags, data.constData() + 4, sizeof record.flags);
+        record.data = data.size() > 8 ? reinterpret_cast<const uint8_t *>(data.constData() + 8) : nullptr;
+        record.len = static_cast<uint32_t>(data.size() - 8);
+        BusSend<PM_NET_RECEIVED>(MessageBus::BusSend, &record, 0);
+    });
 }

@@ -2,7 +2,9 @@
 
 #include "pluginchildframe.h"
 #include "viewbar.h"
+#include "waitgate.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
@@ -127,7 +129,10 @@ QMdiSubWindow *CViewRegistry::frameOf(QWidget *view) const
     for (const Entry &e : m_entries)
         if (e.view == view)
             return e.frame;
-    // A view a module placed inside a frame of its own making.
+    // A view a module placed inside a frame of its own making; a view a
+    // module still names after it has gone has no frame.
+    if (!QApplication::allWidgets().contains(view))
+        return nullptr;
     for (QWidget *w = view; w; w = w->parentWidget())
         if (auto *frame = qobject_cast<QMdiSubWindow *>(w))
             return frame->mdiArea() == m_area ? frame : nullptr;
@@ -143,6 +148,14 @@ void CViewRegistry::Activate(QWidget *view)
 
 void CViewRegistry::Close(QWidget *view)
 {
+    // A view is not deleted under a save that waits in it.
+    if (CWaitGate::Waiting()) {
+        CWaitGate::Defer(this, [this, held = QPointer<QWidget>(view)] {
+            if (held)
+                Close(held);
+        });
+        return;
+    }
     QMdiSubWindow *frame = frameOf(view);
     if (!frame)
         return;

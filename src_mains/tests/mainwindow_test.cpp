@@ -8,6 +8,7 @@
 #include "menubar.h"
 #include "messagebox.h"
 #include "programstart.h"
+#include "savewait.h"
 #include "viewbar.h"
 #include "viewregistry.h"
 
@@ -18,6 +19,11 @@
 #include <QTranslator>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -244,6 +250,40 @@ TEST_F(MainWindowTest, TheCloseMarkAsksTheViewWhichMayStayOpen)
     }
     EXPECT_EQ(AskingView::asked, 2);
     EXPECT_EQ(frame->views()->count(), 0);
+}
+
+// While a view's save waits, a record the local relay hands over and a
+// module's close of that view wait for it: the view is not deleted under
+// its own save, and no handler runs between the save's statements.
+TEST_F(MainWindowTest, RelayedRecordsAndClosesWaitForASave)
+{
+    QList<QByteArray> received;
+    MessageBus::instance().registerHostHandler(PM_NET_RECEIVED, [&](intptr_t a, intptr_t b) {
+        const NET_RECORD *record = BusArgA<PM_NET_RECEIVED>(a);
+        if (record && b == 0)
+            received.append(QByteArray(static_cast<const char *>(record->data), int(record->len)));
+    });
+    startHost();
+    send(PM_VIEW_OPEN_NEW, kBase, "一");
+    const QPointer<QWidget> view = frame->viewBar()->tabs().at(0).view;
+    QTimer::singleShot(50, [&] {
+        QByteArray relayed(8, '\0');
+        relayed[4] = 0x11;
+        frame->OnCopyData(relayed + "row-a");
+        frame->views()->Close(view);
+    });
+    CSaveWait wait(view, nullptr);
+    ASSERT_TRUE(wait.Run([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    }));
+    EXPECT_TRUE(received.isEmpty());
+    EXPECT_FALSE(view.isNull());
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(received, QList<QByteArray>{"row-a"});
+    EXPECT_TRUE(view.isNull());
+    EXPECT_TRUE(tabTitles().isEmpty());
 }
 
 TEST(ViewBarTest, TabsNarrowWhenTheyDoNotFit)

@@ -1,14 +1,23 @@
 // A save that waits keeps its window alive and shows it after a while; a
 // failure is told as the server's trouble (busy or gone) or as a refusal.
+#include "messagebox.h"
 #include "savewait.h"
 #include "systemtexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <functional>
 
 #include <chrono>
 #include <thread>
@@ -94,6 +103,137 @@ TEST(SaveWait, OutcomesOtherThanFailedAreAnswers)
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(wait.FailureText(), QString::fromUtf8(c.told));
     }
+}
+
+// A window with a button and a line edit, as a dialog that saves.
+struct InputWindow {
+    InputWindow()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        button = new QPushButton(QStringLiteral("保存"), &window);
+        edit = new QLineEdit(QStringLiteral("kept"), &window);
+        layout->addWidget(button);
+        layout->addWidget(edit);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        window.show();
+        edit->setFocus();
+    }
+    QWidget window;
+    QPushButton *button;
+    QLineEdit *edit;
+    int clicks = 0;
+};
+
+void PostClick(QWidget *target)
+{
+    const QPointF at = QPointF(target->rect().center());
+    const QPointF global = QPointF(target->mapToGlobal(at.toPoint()));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(target, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                            Qt::NoModifier));
+}
+
+void PostKey(QWidget *target, Qt::Key key, const QString &text)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text));
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Input made while a save waits is dropped, never handed over once it has
+// ended; the same input after the wait still arrives, so the drop is the wait's.
+TEST(SaveWait, InputMadeDuringTheWaitIsDropped)
+{
+    const struct {
+        const char *name;
+        std::function<void(InputWindow &)> input;
+    } cases[] = {
+        {"a posted click on the button", [](InputWindow &w) { PostClick(w.button); }},
+        {"a posted key on the line edit", [](InputWindow &w) { PostKey(w.edit, Qt::Key_X, QStringLiteral("x")); }},
+        {"a click as the test library makes it", [](InputWindow &w) { QTest::mouseClick(w.button, Qt::LeftButton); }},
+        {"keys as the test library makes them", [](InputWindow &w) { QTest::keyClicks(w.edit, QStringLiteral("yz")); }},
+        {"Space on the button", [](InputWindow &w) { QTest::keyClick(w.button, Qt::Key_Space); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InputWindow w;
+        CSaveWait wait(&w.window, nullptr);
+        QTimer::singleShot(50, [&] { c.input(w); });
+        EXPECT_TRUE(wait.Run([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return true;
+        }));
+        Settle();
+        EXPECT_EQ(w.clicks, 0);
+        EXPECT_EQ(w.edit->text(), QStringLiteral("kept"));
+
+        c.input(w);
+        Settle();
+        EXPECT_TRUE(w.clicks == 1 || w.edit->text() != QStringLiteral("kept")) << "input after the wait arrives";
+    }
+}
+
+// A window whose save waits cannot start it again (a focus change or a
+// queued call reaching it inside the wait): that Run tries nothing and tells
+// nothing. Another window's save still runs.
+TEST(SaveWait, ASecondSaveOfTheWaitingWindowIsRefusedQuietly)
+{
+    QWidget window;
+    auto *child = new QWidget(&window);
+    QWidget other;
+    window.show();
+    other.show();
+    const struct {
+        const char *name;
+        QWidget *target;
+        bool refused;
+    } cases[] = {
+        {"the same window", &window, true},
+        {"a widget inside it", child, true},
+        {"another window", &other, false},
+        {"no window", nullptr, false},
+    };
+    std::vector<QString> boxes;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        boxes.push_back(request.text);
+        return QMessageBox::Ok;
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        bool innerRan = false;
+        bool innerSaved = false;
+        CSaveWait inner(c.target, nullptr);
+        QTimer::singleShot(50, [&] {
+            innerSaved = inner.Run([&] {
+                innerRan = true;
+                return true;
+            });
+            if (!innerSaved)
+                ShowMessageBox(inner.ServerTrouble() ? inner.FailureText() : QStringLiteral("保存不正确"), QString());
+        });
+        CSaveWait outer(&window, nullptr);
+        EXPECT_TRUE(outer.Run([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return true;
+        }));
+        EXPECT_EQ(innerRan, !c.refused);
+        EXPECT_EQ(innerSaved, !c.refused);
+        EXPECT_EQ(inner.Refused(), c.refused);
+        EXPECT_TRUE(inner.FailureText().isEmpty());
+        EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+        EXPECT_FALSE(CSaveWait::IsWaiting(&window));
+    }
+    SetMessageBoxAnswerer({});
+    // Once the wait has ended the window saves again.
+    CSaveWait again(child, nullptr);
+    EXPECT_TRUE(again.Run([] { return true; }));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // still queued, so no call reaches the module after it is unloaded.
 #include "netdelivery.h"
 
+#include "waitgate.h"
+
 #include <QString>
 
 #include <cstring>
@@ -10,10 +12,10 @@ CNetDelivery::CNetDelivery(PFN_BUS_SEND busSend) : m_busSend(busSend)
 {
 }
 
+// A save waiting on the interface thread holds the record until it has ended.
 void CNetDelivery::post(uint32_t flags, const QByteArray &payload, bool hasData)
 {
-    QMetaObject::invokeMethod(
-        this, [this, flags, payload, hasData] { deliver(flags, payload, hasData); }, Qt::QueuedConnection);
+    CWaitGate::Post(this, [this, flags, payload, hasData] { deliver(flags, payload, hasData); });
 }
 
 void CNetDelivery::deliver(uint32_t flags, const QByteArray &payload, bool hasData)

@@ -1,6 +1,7 @@
 // Hands records received on the socket thread to the user-interface thread,
 // in arrival order, where they go to every module as PM_NET_RECEIVED with
-// b = 0. Records addressed to one user are checked there too.
+// b = 0, after any save that waits there (CWaitGate). Records addressed to
+// one user are checked there too.
 #pragma once
 
 #include "bus.h"

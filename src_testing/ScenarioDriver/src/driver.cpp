@@ -473,6 +473,25 @@ QString CDriver::sqlValue(const QString &query, const char *column)
     return rows > 0 ? rs.Field(column) : QString();
 }
 
+void CDriver::hold(const QString &lockingQuery)
+{
+    letGo();
+    auto holder = std::make_shared<CRecordsetLease>(driverBus);
+    if (!*holder || !holder->Execute(QStringLiteral("START TRANSACTION")) || holder->Query(lockingQuery) < 1) {
+        if (*holder)
+            holder->Execute(QStringLiteral("ROLLBACK"));
+        throw StepFailed(QStringLiteral("a second connection could not hold: ") + lockingQuery);
+    }
+    m_holder = std::move(holder);
+}
+
+void CDriver::letGo()
+{
+    if (m_holder)
+        m_holder->Execute(QStringLiteral("ROLLBACK"));
+    m_holder.reset();
+}
+
 void CDriver::receiveNotice(uint16_t code, const QByteArray &payload)
 {
     if (!driverBus)

@@ -15,7 +15,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
+
+class CRecordsetLease;
 
 class QAbstractButton;
 class QMessageBox;
@@ -114,6 +117,11 @@ public:
     void sql(const QString &statement);
     // The column of the query's first row; empty when no row.
     QString sqlValue(const QString &query, const char *column);
+    // Another desk holding rows: a second connection of the pool opens a
+    // transaction and runs the locking query (its rows counted, at least
+    // one), and keeps them until letGo rolls it back.
+    void hold(const QString &lockingQuery);
+    void letGo();
     // Another workstation's change notice as the messaging hands it over
     // (PM_NET_RECEIVED, not this desk's own echo); payload as its sender builds it.
     void receiveNotice(uint16_t code, const QByteArray &payload);
@@ -126,4 +134,5 @@ private:
     QHash<QString, QString> m_memory;
     QString m_seen;
     QStringList m_layoutFaults;
+    std::shared_ptr<CRecordsetLease> m_holder;
 };

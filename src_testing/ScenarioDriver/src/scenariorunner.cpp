@@ -43,6 +43,7 @@ bool CScenarioRunner::BeginStep()
         return false;
     const QString &name = m_names.at(m_index);
     Write(QStringLiteral("[%1] %2 ... ").arg(m_index + 1).arg(name));
+    m_driver.letGo();   // rows a failed step held are not held into the next
     m_step = Step();
     m_move = 0;
     m_stepEnded = false;

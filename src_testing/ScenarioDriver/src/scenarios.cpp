@@ -530,6 +530,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("rename the entry in 消毒登记 after another desk did and see it told"),
              QStringLiteral("register an urgent repair costing 12345.67 in 器械维修 and read it back"),
              QStringLiteral("change the repair's cost in 器械维修 after another desk did and see it told"),
+             QStringLiteral("rename the repair in 器械维修 while another connection holds its row, click 保存 again while it waits, and see it stored once"),
              QStringLiteral("close through the close dialog"),
          }},
         // A new install's administrator switches refunds on in the charge

@@ -798,6 +798,9 @@ TEST(ClinicDayTest, SecondDesksChangesAreToldAndKept)
     // The registers keep the other desk's title and cost.
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(title) FROM disinfection")), QStringLiteral("超声清洗器械盘"));
     EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(cost = 11111.11) FROM device_maintenance")), QStringLiteral("1"));
+    // The repair renamed while another connection held its row, 保存 clicked
+    // twice meanwhile: one row, renamed once.
+    EXPECT_EQ(db.Value(QStringLiteral("SELECT GROUP_CONCAT(title) FROM device_maintenance")), QStringLiteral("牙椅"));
     // 欧'阳娜's plan, edited after 洗牙 was charged: 洗牙 keeps its receipt and
     // charge date, 拆线 is planned twice and still uncharged, the plan under way.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT d.standard, d.quantity, IFNULL(d.receipt = r.id, 0), "

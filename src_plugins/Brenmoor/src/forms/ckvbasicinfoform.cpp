@@ -24,6 +24,7 @@
 #include "savewait.h"
 #include "systemtexts.h"
 #include "textlimit.h"
+#include "waitgate.h"
 #include "olbrecht.h"
 #include "qznimagebox.h"
 #include "workername.h"
@@ -178,7 +179,7 @@ CKvBasicInfoForm::CKvBasicInfoForm(QWidget *parent)
     setWindowTitle(QStringLiteral("患者信息"));
     m_syncGuard = new QTimer(this);
     m_syncGuard->setSingleShot(true);
-    connect(m_syncGuard, &QTimer::timeout, this, [this] { OnSyncRefreshDone(QStringLiteral("patient"), -1); });
+    CWaitGate::OnTimeout(m_syncGuard, this, [this] { OnSyncRefreshDone(QStringLiteral("patient"), -1); });
     BuildControls();
     SetUp();
 }
@@ -1283,8 +1284,7 @@ void CKvBasicInfoForm::OnNetRecord(const NET_RECORD *record, bool localEcho)
                                          : QByteArray();
     const uint32_t flags = record->flags;
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(
-            this, [this, flags, data, localEcho] { HandleNetRecord(flags, data, localEcho); }, Qt::QueuedConnection);
+        CWaitGate::Post(this, [this, flags, data, localEcho] { HandleNetRecord(flags, data, localEcho); });
         return;
     }
     HandleNetRecord(flags, data, localEcho);

@@ -10,6 +10,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "waitgate.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -76,7 +77,7 @@ CDlgSearchPatient::CDlgSearchPatient(QWidget *parent)
     PatientQueryGrid::Setup(m_grid, m_gridMgr.get(), QuickQueryForm(false));
     m_guard->setSingleShot(true);
     m_guard->setInterval(kRemoteWaitMs);
-    connect(m_guard, &QTimer::timeout, this, [this] { syncRefreshDone(QString::fromLatin1(kRemotePatientKey), -1); });
+    CWaitGate::OnTimeout(m_guard, this, [this] { syncRefreshDone(QString::fromLatin1(kRemotePatientKey), -1); });
     connect(search, &QPushButton::clicked, this, &CDlgSearchPatient::Search);
     connect(m_remote, &QPushButton::clicked, this, &CDlgSearchPatient::RemoteSearch);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {

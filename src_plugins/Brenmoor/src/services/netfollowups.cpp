@@ -13,6 +13,7 @@
 
 #include "bus.h"
 #include "sqlquote.h"
+#include "waitgate.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -103,14 +104,11 @@ void CNetFollowUps::OnNetReceived(const NET_RECORD *record, bool localEcho)
     auto copy = std::make_shared<RecordCopy>(RecordCopy{
         record->flags, record->data ? QByteArray(static_cast<const char *>(record->data), record->len) : QByteArray(),
         record->data != nullptr});
-    QMetaObject::invokeMethod(
-        this,
-        [this, copy, localEcho] {
-            const NET_RECORD local{copy->flags, copy->hasData ? copy->data.constData() : nullptr,
-                                   uint32_t(copy->data.size())};
-            Handle(local, localEcho);
-        },
-        Qt::QueuedConnection);
+    CWaitGate::Post(this, [this, copy, localEcho] {
+        const NET_RECORD local{copy->flags, copy->hasData ? copy->data.constData() : nullptr,
+                               uint32_t(copy->data.size())};
+        Handle(local, localEcho);
+    });
 }
 
 void CNetFollowUps::Handle(const NET_RECORD &record, bool localEcho)

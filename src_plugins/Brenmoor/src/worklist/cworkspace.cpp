@@ -26,6 +26,7 @@
 #include "messagebox.h"
 #include "savewait.h"
 #include "trace.h"
+#include "waitgate.h"
 #include "workername.h"
 
 #include <QMutexLocker>
@@ -65,8 +66,8 @@ CWorkSpace::CWorkSpace(QWidget *parent)
 {
     RefreshQuickBuffer();
     CreateLists();
-    connect(&m_waitTimer, &QTimer::timeout, this, &CWorkSpace::UpdateWaitingTimes);
-    connect(&m_keepAliveTimer, &QTimer::timeout, this, &CWorkSpace::CheckConnection);
+    CWaitGate::OnTimeout(&m_waitTimer, this, [this] { UpdateWaitingTimes(); });
+    CWaitGate::OnTimeout(&m_keepAliveTimer, this, [this] { CheckConnection(); });
 }
 
 CWorkSpace::~CWorkSpace()

@@ -3,6 +3,7 @@
 // voided receipt, and every record passed on to the open charge windows.
 #include "cdlg_charge.h"
 #include "chargemodule.h"
+#include "netrecordhop.h"
 #include "planrelease.h"
 #include "prescriptionbilling.h"
 
@@ -36,20 +37,10 @@ void CChargeModule::OnChargeNetEvent(const NET_RECORD *record, intptr_t localEch
     // A worker's own echo is handed to the user-interface thread as a copy.
     QCoreApplication *application = QCoreApplication::instance();
     if (application && QThread::currentThread() != application->thread()) {
-        const uint32_t flags = record->flags;
-        const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data),
-                                                          static_cast<int>(record->len))
-                                             : QByteArray();
-        QMetaObject::invokeMethod(
-            application,
-            [flags, data, localEcho] {
-                if (CChargeModule *module = CChargeModule::Instance()) {
-                    const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(),
-                                          static_cast<uint32_t>(data.size())};
-                    module->OnChargeNetEvent(&copy, localEcho);
-                }
-            },
-            Qt::QueuedConnection);
+        DeliverOnUiThread(application, *record, [localEcho](const NET_RECORD &copy) {
+            if (CChargeModule *module = CChargeModule::Instance())
+                module->OnChargeNetEvent(&copy, localEcho);
+        });
         return;
     }
     const uint16_t code = NetEventCode(record->flags);

@@ -10,6 +10,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "trace.h"
+#include "waitgate.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,10 +134,11 @@ bool CDeviceReceiverWnd::RunOnUiThread(std::function<void()> work)
 {
     // A wait given up leaves a late release behind: start each hand-over from none.
     m_handled.tryAcquire(m_handled.available());
-    QMetaObject::invokeMethod(this, [this, work = std::move(work)] {
+    // A picture stored and shown: not inside a save that waits.
+    CWaitGate::Post(this, [this, work = std::move(work)] {
         work();
         m_handled.release();
-    }, Qt::QueuedConnection);
+    });
     while (!m_handled.tryAcquire(1, kHandOverSliceMs))
         if (m_stop)
             return false;

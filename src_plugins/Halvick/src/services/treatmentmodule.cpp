@@ -25,6 +25,7 @@
 
 #include "checkright.h"
 #include "configxml.h"
+#include "netrecordhop.h"
 #include "tabledescs.h"
 #include "trace.h"
 #include "xmldomopt.h"
@@ -218,16 +219,7 @@ void CTreatmentModule::OnNetReceived(const NET_RECORD *record, bool localEcho)
     if (!record || !qobject_cast<QApplication *>(application))
         return;
     if (QThread::currentThread() != application->thread()) {
-        const uint32_t flags = record->flags;
-        const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len))
-                                             : QByteArray();
-        QMetaObject::invokeMethod(
-            application,
-            [this, flags, data, localEcho] {
-                const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(), uint32_t(data.size())};
-                OnNetReceived(&copy, localEcho);
-            },
-            Qt::QueuedConnection);
+        DeliverOnUiThread(application, *record, [this, localEcho](const NET_RECORD &copy) { OnNetReceived(&copy, localEcho); });
         return;
     }
     if (CFormTreatment *browser = OpenBrowser())

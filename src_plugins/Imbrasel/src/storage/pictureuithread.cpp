@@ -1,5 +1,7 @@
 #include "pictureuithread.h"
 
+#include "waitgate.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -43,7 +45,7 @@ void Run(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+    CWaitGate::Post(receiver, std::move(work));
 }
 
 void RunAndWait(const std::function<void()> &work)

@@ -7,6 +7,7 @@
 
 #include "messagebox.h"
 #include "trace.h"
+#include "waitgate.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -38,12 +39,11 @@ void PostToNotify(QObject *notify, Call call)
     if (!notify)
         return;
     QPointer<QObject> target(notify);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [target, call] {
-            if (target)
-                call(target.data());
-        },
-        Qt::QueuedConnection);
+    // The answer reloads the window: a save that waits there holds it.
+    CWaitGate::Post(QCoreApplication::instance(), [target, call] {
+        if (target)
+            call(target.data());
+    });
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "gridctrl.h"
 #include "hostnow.h"
 #include "navbutton.h"
+#include "netrecordhop.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
 #include "trace.h"
@@ -122,21 +123,10 @@ void CReviewModule::OnNetReceived(const NET_RECORD *record, bool echo)
         ReviewAuto::Apply(m_busSend, *record);
     else if (ReviewRules::IsRuleChange(*record))
         ReviewRules::Reset();   // another desk's rule: read again at the next use
-    if (QThread::currentThread() == m_uiContext->thread()) {
-        if (FormReview *view = OpenReviewList(m_busSend))
-            view->OnNetRecord(*record);
-        return;
-    }
-    const uint32_t flags = record->flags;
-    const QByteArray data = record->data ? QByteArray(static_cast<const char *>(record->data), int(record->len)) : QByteArray();
-    QMetaObject::invokeMethod(
-        m_uiContext.get(),
-        [busSend = m_busSend, flags, data] {
-            const NET_RECORD copy{flags, data.isNull() ? nullptr : data.constData(), uint32_t(data.size())};
-            if (FormReview *view = OpenReviewList(busSend))
-                view->OnNetRecord(copy);
-        },
-        Qt::QueuedConnection);
+    DeliverOnUiThread(m_uiContext.get(), *record, [busSend = m_busSend](const NET_RECORD &received) {
+        if (FormReview *view = OpenReviewList(busSend))
+            view->OnNetRecord(received);
+    });
 }
 
 void CReviewModule::OnUserLogin()

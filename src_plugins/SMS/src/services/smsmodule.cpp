@@ -21,6 +21,7 @@
 #include "navbutton.h"
 #include "recordsetlease.h"
 #include "trace.h"
+#include "waitgate.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -196,7 +197,7 @@ void CSmsModule::OnNetReceived(const NET_RECORD *record, bool echo)
         return;
     // The sender thread's own announcements echo on that thread; the list and the window are this thread's.
     if (!OnUserInterfaceThread()) {
-        QMetaObject::invokeMethod(m_uiContext.get(), [this, id, echo] { OnTaskEvent(id, echo); }, Qt::QueuedConnection);
+        CWaitGate::Post(m_uiContext.get(), [this, id, echo] { OnTaskEvent(id, echo); });
         return;
     }
     OnTaskEvent(id, echo);

@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "waitgate.h"
 
 #include <QSet>
 
@@ -38,7 +39,8 @@ CStoreCache::~CStoreCache() = default;
 
 void CStoreCache::PostToOwnThread(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(m_owner.get(), std::move(call), Qt::QueuedConnection);
+    // The reload runs statements: not inside a save that waits.
+    CWaitGate::Post(m_owner.get(), std::move(call));
 }
 
 bool CStoreCache::LoadItems()

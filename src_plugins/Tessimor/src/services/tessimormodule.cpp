@@ -14,6 +14,7 @@
 #include "hostwindow.h"
 #include "cview1.h"
 #include "navbutton.h"
+#include "netrecordhop.h"
 #include "recordsetlease.h"
 #include "tessimormenu.h"
 #include "trace.h"
@@ -151,18 +152,18 @@ void CTessimorModule::OnNetReceived(const NET_RECORD *record, bool echo)
                                         : QString();
         m_cache.OnNetRecord(uint16_t(record->flags & NET_EVENT_MASK), id);
     }
-    // Records of other workstations come on the messaging thread; the view is
-    // found and fed on its own thread while this one waits.
-    PFN_BUS_SEND busSend = m_busSend;
-    const auto forward = [busSend, record, echo] {
-        if (CView1 *view = OpenView(busSend))
-            view->OnNetRecord(*record, echo);
-    };
+    // A worker's own echo comes on its thread; the view is found and fed a
+    // copy on its own thread, never inside a save that waits (the worker may
+    // be that save's: it does not wait for the view).
     QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread())
-        QMetaObject::invokeMethod(app, forward, Qt::BlockingQueuedConnection);
+    const auto forward = [busSend = m_busSend, echo](const NET_RECORD &received) {
+        if (CView1 *view = OpenView(busSend))
+            view->OnNetRecord(received, echo);
+    };
+    if (app)
+        DeliverOnUiThread(app, *record, forward);
     else
-        forward();
+        forward(*record);
 }
 
 void CTessimorModule::OnTableUpgrade(const char *table, int32_t *version)

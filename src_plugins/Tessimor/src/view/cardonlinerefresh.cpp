@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "plancache.h"
 #include "sqlquote.h"
+#include "waitgate.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ CCardOnlineRefresh::CCardOnlineRefresh(PFN_BUS_SEND busSend, CPlanCache &cache, 
     , m_hooks(std::move(hooks))
 {
     m_guard.setSingleShot(true);
-    connect(&m_guard, &QTimer::timeout, this, [this] { syncRefreshDone(m_pendingKey, -1); });
+    CWaitGate::OnTimeout(&m_guard, this, [this] { syncRefreshDone(m_pendingKey, -1); });
 }
 
 // A type of this clinic's own needs nothing, nor a card of a head-office type

@@ -1,5 +1,8 @@
 #include "upgradestatus.h"
 
+#include "waitgate.h"
+#include "waitinputfilter.h"
+
 #include <QApplication>
 #include <QLabel>
 
@@ -7,7 +10,9 @@ CUpgradeStatus::CUpgradeStatus() = default;
 
 CUpgradeStatus::~CUpgradeStatus() = default;
 
-// The steps run on this thread: the window is painted between them.
+// The steps run on this thread: the window is painted between them. What
+// the user clicks or types meanwhile is dropped rather than replayed on the
+// windows afterwards, and other desks' records wait for the upgrade's end.
 void CUpgradeStatus::Show(const QString &text)
 {
     if (!m_window) {
@@ -21,5 +26,7 @@ void CUpgradeStatus::Show(const QString &text)
         m_window->show();
     }
     m_window->setText(text);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    const CWaitGate::Hold hold;
+    const CWaitInputFilter::Scope dropInput;
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
 }

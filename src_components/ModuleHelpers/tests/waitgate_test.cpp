@@ -1,0 +1,133 @@
+// Work another desk or a timer started while a save waits runs after the
+// wait, in the order it came, never inside it.
+#include "savewait.h"
+#include "waitgate.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+void SettleGate()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A save that takes its time; during may start work of other threads.
+bool SlowSave(CSaveWait &wait, int ms, const std::function<void()> &during = {})
+{
+    return wait.Run([ms, during] {
+        if (during)
+            during();
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return true;
+    });
+}
+
+struct Ran {
+    std::vector<int> order;
+    bool insideAWait = false;
+    std::function<void()> Note(int id)
+    {
+        return [this, id] {
+            insideAWait = insideAWait || CWaitGate::Waiting();
+            order.push_back(id);
+        };
+    }
+};
+
+TEST(WaitGate, WorkOfOtherThreadsAndTimersRunsAfterTheWaitInOrder)
+{
+    Ran ran;
+    QTimer::singleShot(30, [&] { CWaitGate::Defer(ran.Note(1)); });
+    QTimer::singleShot(150, [&] { CWaitGate::Defer(ran.Note(3)); });
+    CSaveWait wait(nullptr, nullptr);
+    ASSERT_TRUE(SlowSave(wait, 300, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        CWaitGate::Defer(ran.Note(2));   // from the worker's thread
+    }));
+    EXPECT_TRUE(ran.order.empty()) << "nothing before the window's own code after the wait";
+    SettleGate();
+    EXPECT_EQ(ran.order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(ran.insideAWait);
+    // Nothing held: work runs at once.
+    CWaitGate::Defer(ran.Note(4));
+    EXPECT_EQ(ran.order.back(), 4);
+}
+
+TEST(WaitGate, NestedWaitsHoldUntilTheOutermostEnds)
+{
+    Ran ran;
+    bool innerEnded = false;
+    QTimer::singleShot(30, [&] {
+        CSaveWait inner(nullptr, nullptr);
+        SlowSave(inner, 100, [] {});
+        innerEnded = true;
+        CWaitGate::Defer(ran.Note(2));
+    });
+    QTimer::singleShot(10, [&] { CWaitGate::Defer(ran.Note(1)); });
+    CSaveWait outer(nullptr, nullptr);
+    ASSERT_TRUE(SlowSave(outer, 400));
+    EXPECT_TRUE(innerEnded);
+    EXPECT_TRUE(ran.order.empty());
+    SettleGate();
+    EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(ran.insideAWait);
+}
+
+// A held piece that starts a wait of its own: the pieces behind it wait for
+// that wait's end too; a piece whose object went meanwhile is dropped.
+TEST(WaitGate, HeldWorkThatWaitsKeepsTheRestBehindIt)
+{
+    Ran ran;
+    auto gone = std::make_unique<QObject>();
+    bool secondRanInsideFirst = false;
+    QTimer::singleShot(20, [&] {
+        CWaitGate::Defer([&] {
+            ran.order.push_back(1);
+            CSaveWait own(nullptr, nullptr);
+            SlowSave(own, 100);
+            secondRanInsideFirst = ran.order.size() > 1;
+        });
+        CWaitGate::Defer(gone.get(), ran.Note(99));
+        CWaitGate::Defer(ran.Note(2));
+        gone.reset();
+    });
+    CSaveWait wait(nullptr, nullptr);
+    ASSERT_TRUE(SlowSave(wait, 150));
+    SettleGate();
+    EXPECT_FALSE(secondRanInsideFirst);
+    EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(ran.insideAWait);
+}
+
+// A timer that reloads a list: its ticks during a wait run after it.
+TEST(WaitGate, ATimersReloadWaitsForTheSave)
+{
+    QObject owner;
+    QTimer timer;
+    int reloads = 0;
+    bool reloadedInside = false;
+    CWaitGate::OnTimeout(&timer, &owner, [&] {
+        reloadedInside = reloadedInside || CWaitGate::Waiting();
+        ++reloads;
+    });
+    timer.start(40);
+    CSaveWait wait(nullptr, nullptr);
+    ASSERT_TRUE(SlowSave(wait, 300));
+    timer.stop();
+    EXPECT_EQ(reloads, 0);
+    SettleGate();
+    EXPECT_GE(reloads, 1);
+    EXPECT_FALSE(reloadedInside);
+}
+
+} // namespace
