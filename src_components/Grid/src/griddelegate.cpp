@@ -37,6 +37,10 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 {
     if (!m_grid->WritableCell(index.row(), index.column()))
         return nullptr;
+    if (m_grid->m_endEdits->AnyQueued()) {
+        m_grid->m_endEdits->EditAfterQueued(index);
+        return nullptr;
+    }
     // The notice comes first: its handler may give the cell another type for
     // this edit (a drop-down), whose editor must then be the one opened.
     m_grid->Send(GVN_BEGINLABELEDIT, index.row(), index.column());

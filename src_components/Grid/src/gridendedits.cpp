@@ -3,6 +3,7 @@
 
 #include "gridctrl.h"
 #include "gridmodel.h"
+#include "gridview.h"
 
 #include "waitgate.h"
 
@@ -28,6 +29,24 @@ void GridEndEdits::Queue(int row, int col)
             CWaitGate::Defer([grid] {
                 if (grid)
                     grid->m_endEdits->SendQueued();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+void GridEndEdits::EditAfterQueued(const QModelIndex &index)
+{
+    QMetaObject::invokeMethod(
+        m_grid,
+        [grid = QPointer<CGridCtrl>(m_grid), at = QPersistentModelIndex(index)] {
+            CWaitGate::Defer([grid, at] {
+                if (grid)
+                    grid->m_endEdits->SendQueued();
+                if (!grid || !at.isValid() || !grid->IsEditable())
+                    return;
+                QAbstractItemView *view = grid->m_views[CGridCtrl::Main];
+                if (view->currentIndex() == at)
+                    view->edit(at);
             });
         },
         Qt::QueuedConnection);

@@ -29,6 +29,12 @@ public:
     // Sends the queued notices now, in order (an explicit end of editing);
     // inside a save's wait they stay queued for after it.
     void SendQueued();
+    bool AnyQueued() const { return !m_pending.empty(); }
+    // The next cell's edit asked for while the one before is not told yet
+    // (Tab): it opens after that notice, where the view's current cell
+    // still is the one asked for, so a window hears the end of one edit
+    // before the beginning of the next.
+    void EditAfterQueued(const QModelIndex &index);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -413,42 +413,49 @@ TEST_F(GridNotices, AQueuedEndOfEditFollowsItsRowOrIsDropped)
     EXPECT_EQ(toldAtClick, QStringList{"1:b"});
 }
 
-// Another desk's record deletes the edited row while the notice's handler
-// waits, and the next cell's editor is open: the editor goes with the
-// row, no notice goes to a row that is gone, and the grid lives on.
-TEST_F(GridNotices, ARowDeletedWhileTheNoticeWaitsTakesTheOpenEditorAlong)
+// Tab out of a typed cell: the end of its edit is told, with no editor
+// open, before the next cell's edit begins; when the handler's wait sees
+// the row deleted by another desk's record, no editor opens on a row that
+// is gone, and the grid lives on.
+TEST_F(GridNotices, TheNextCellsEditBeginsAfterTheEndOfTheOneBefore)
 {
-    int told = 0;
+    bool deleteMeanwhile = false;
+    QStringList told;
     QObject::connect(&grid, &CGridCtrl::notify, [&](const NM_GRIDVIEW &nm) {
+        if (nm.code == GVN_BEGINLABELEDIT)
+            told << QStringLiteral("begin %1,%2").arg(nm.iRow).arg(nm.iColumn);
         if (nm.code != GVN_ENDLABELEDIT)
             return;
-        ++told;
-        WaitAsASaveDoes(60, [&] { grid.DeleteRow(1); });
+        told << QStringLiteral("end %1,%2 %3").arg(nm.iRow).arg(nm.iColumn).arg(EditorOpen() ? "editing" : "closed");
+        WaitAsASaveDoes(60, [&] {
+            if (deleteMeanwhile)
+                grid.DeleteRow(nm.iRow);
+        });
     });
-    for (const bool dropDown : {false, true}) {
-        SCOPED_TRACE(dropDown);
-        told = 0;
-        if (dropDown) {
-            auto *cell = grid.SetCellType<CGridCellCombo>(1, 2);
-            ASSERT_NE(cell, nullptr);
-            cell->SetStyle(CGridCellCombo::DropDown);
-            EXPECT_EQ(KeyIntoGridCell(&grid, 1, 2, QStringLiteral("A3")), QString()) << "row 1 is the next row now";
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted);
+        deleteMeanwhile = deleted;
+        const QModelIndex index = Main()->model()->index(1, 1);
+        Main()->setCurrentIndex(index);
+        Main()->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(Main()->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("typed"));
+        told.clear();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        if (deleted) {
+            EXPECT_EQ(told, QStringList{"end 1,1 closed"});
+            EXPECT_FALSE(EditorOpen());
         } else {
-            const QModelIndex index = Main()->model()->index(1, 1);
-            Main()->edit(index);
-            auto *editor = qobject_cast<QLineEdit *>(Main()->indexWidget(index));
-            ASSERT_NE(editor, nullptr);
-            editor->setText(QStringLiteral("typed"));
-            QTest::keyClick(editor, Qt::Key_Tab);
-            ASSERT_TRUE(EditorOpen());
-            for (int turn = 0; turn < 3; ++turn)
-                QApplication::processEvents();
+            EXPECT_EQ(told, (QStringList{"end 1,1 closed", "begin 1,2"}));
+            EXPECT_TRUE(EditorOpen());
+            grid.EndEditing();
         }
-        EXPECT_EQ(told, 1);
-        EXPECT_FALSE(EditorOpen());
     }
-    EXPECT_EQ(grid.GetRowCount(), 2);
-    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("c"));
 }
 
 TEST_F(GridNotices, BorderDragReportsPositionInTenthsOfMillimetre)
