@@ -3,6 +3,7 @@
 #include "gridcellcombo.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPolygon>
 
@@ -47,6 +48,10 @@ void CGridCellCombo::SetEditorData(QWidget *editor) const
         combo->setEditText(GetText());
     else
         combo->setCurrentIndex(-1);
+    // Qt selects a plain editor's text, not a drop-down's: the key that
+    // opened the edit would else go after the stored value, not replace it.
+    if (QLineEdit *line = combo->lineEdit())
+        line->selectAll();
 }
 
 bool CGridCellCombo::TakeEditorData(QWidget *editor)

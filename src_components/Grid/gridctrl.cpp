@@ -10,6 +10,7 @@
 #include "gridcellstat.h"
 #include "gridcellteech.h"
 #include "griddelegate.h"
+#include "gridendedits.h"
 #include "gridmodel.h"
 #include "gridprinter.h"
 #include "gridview.h"
@@ -24,6 +25,7 @@
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
     : m_model(std::make_unique<GridModel>(this))
+    , m_endEdits(std::make_unique<GridEndEdits>(this, m_model.get()))
 {
     qRegisterMetaType<NM_GRIDVIEW>();
     setFrameShape(QFrame::StyledPanel);
@@ -1056,6 +1058,7 @@ void CGridCtrl::EnsureVisible(int row, int col)
 void CGridCtrl::EndEditing()
 {
     m_delegate->EndEditing();
+    m_endEdits->SendQueued();
 }
 
 bool CGridCtrl::SortTextItems(int col, bool ascending)
@@ -1110,7 +1113,7 @@ void CGridCtrl::DeleteSelectedTexts()
             continue;
         cell->SetText(QString());
         m_changed = true;
-        Send(GVN_ENDLABELEDIT, index.row(), index.column());
+        m_endEdits->Queue(index.row(), index.column());
     }
 }
 

@@ -25,6 +25,7 @@
 class CGridMgr;
 class CGridRowLook;
 class GridDelegate;
+class GridEndEdits;
 class GridModel;
 class GridView;
 class QGridLayout;
@@ -210,6 +211,8 @@ public:
     void SetSelectedRange(int minRow, int minCol, int maxRow, int maxCol);
     void ResetSelectedRange();
     void EnsureVisible(int row, int col);
+    // Commits and closes the open editor; the end-of-edit notices still
+    // queued go out now (outside a save's wait), before the caller goes on.
     void EndEditing();
     // Orders the non-fixed rows by the texts of col (numbers by value).
     bool SortTextItems(int col, bool ascending);
@@ -250,6 +253,7 @@ signals:
 private:
     friend class GridView;
     friend class GridDelegate;
+    friend class GridEndEdits;
     friend class GridModel;
     friend class GridPrinter;
     friend class CGridMgr;
@@ -281,6 +285,7 @@ private:
     void ShiftColumnRules(int from, int by);
 
     std::unique_ptr<GridModel> m_model;
+    std::unique_ptr<GridEndEdits> m_endEdits;
     GridDelegate *m_delegate = nullptr;
     std::array<GridView *, 4> m_views{};
     QGridLayout *m_layout = nullptr;

@@ -445,13 +445,18 @@ void CQZNImageBox::OnItemChanged(QListWidgetItem *item)
         entry->state = marked ? entry->state | QZNIMAGE_MARKED : entry->state & ~QZNIMAGE_MARKED;
     }
     if (item->text() != entry->note) {
-        const QString key = entry->path;
-        const QString text = item->text();
-        // The parent stores the note (or not); the box shows what it holds.
-        Send(4, key, 0, text);
-        QZNIMAGE *after = GetImageInfo(key);
-        if (QListWidgetItem *line = ItemOf(key); line && after)
-            ShowEntry(line, *after);
+        // The parent stores the note (or not), once the label's editor has
+        // closed: a save's wait inside the list's commit would free the
+        // editor under it. The box then shows what it holds.
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = entry->path, text = item->text()] {
+                Send(4, key, 0, text);
+                QZNIMAGE *after = GetImageInfo(key);
+                if (QListWidgetItem *line = ItemOf(key); line && after)
+                    ShowEntry(line, *after);
+            },
+            Qt::QueuedConnection);
     }
 }
 

@@ -28,3 +28,22 @@ CLockWaitEnder::~CLockWaitEnder()
 {
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
 }
+
+bool CLockWaitEnder::WhileHeld(CTestDatabase &db, const QString &lockSql, const std::function<void()> &act)
+{
+    if (lockSql.isEmpty()) {
+        act();
+        return true;
+    }
+    if (!db.Exec(QStringLiteral("START TRANSACTION")))
+        return false;
+    if (!db.Exec(lockSql)) {
+        db.Exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    {
+        const CLockWaitEnder ender(db);
+        act();
+    }
+    return db.Exec(QStringLiteral("ROLLBACK"));
+}

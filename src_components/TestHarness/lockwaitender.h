@@ -6,7 +6,10 @@
 // save showed its "正在保存…" notice meanwhile.
 #pragma once
 
+#include <QString>
 #include <QTimer>
+
+#include <functional>
 
 class CTestDatabase;
 
@@ -16,6 +19,12 @@ public:
     ~CLockWaitEnder();
     CLockWaitEnder(const CLockWaitEnder &) = delete;
     CLockWaitEnder &operator=(const CLockWaitEnder &) = delete;
+
+    // Runs act while the test's own connection holds what lockSql locks (a
+    // SELECT … FOR UPDATE in a transaction, rolled back after) and a waiter
+    // ends the save's lock wait; an empty lockSql runs act as it is. False
+    // when the hold could not be taken or given back.
+    static bool WhileHeld(CTestDatabase &db, const QString &lockSql, const std::function<void()> &act);
 
     int Ticks() const { return m_ticks; }
     // Statements ended so far.

@@ -2,6 +2,7 @@
 #include "griddelegate.h"
 
 #include "gridctrl.h"
+#include "gridendedits.h"
 #include "gridmodel.h"
 
 #include "amountvalidator.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 GridDelegate::GridDelegate(CGridCtrl *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -35,6 +37,10 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
 {
     if (!m_grid->WritableCell(index.row(), index.column()))
         return nullptr;
+    if (m_grid->m_endEdits->AnyQueued()) {
+        m_grid->m_endEdits->EditAfterQueued(index);
+        return nullptr;
+    }
     // The notice comes first: its handler may give the cell another type for
     // this edit (a drop-down), whose editor must then be the one opened.
     m_grid->Send(GVN_BEGINLABELEDIT, index.row(), index.column());
@@ -49,11 +55,22 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     if (const int length = m_grid->ColumnMaxLength(index.column()); length > 0)
         CTextLimit::Set(editor, length);
     if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-        // A pick ends the edit at once.
+        // A pick ends the edit, from the event loop: the box is still inside
+        // its own key or pop-up handling, and a Return has already asked the
+        // view to commit and close it. So it ends once, while it is still
+        // this grid's open editor.
         auto *self = const_cast<GridDelegate *>(this);
-        connect(combo, &QComboBox::activated, self, [self, combo] {
-            emit self->commitData(combo);
-            emit self->closeEditor(combo);
+        connect(combo, &QComboBox::activated, self, [self, box = QPointer<QComboBox>(combo)] {
+            QMetaObject::invokeMethod(
+                self,
+                [self, box] {
+                    if (!box || self->m_editor.data() != box.data())
+                        return;
+                    emit self->commitData(box);
+                    if (box && self->m_editor.data() == box.data())
+                        emit self->closeEditor(box);
+                },
+                Qt::QueuedConnection);
         });
     }
     m_editor = editor;
@@ -72,6 +89,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
     CGridCell *cell = m_grid->WritableCell(index.row(), index.column());
     if (!cell)
         return;
+    const QScopedValueRollback committing(m_committing, true);
     // What is left half typed ("-", "12.") is no number: the cell keeps its own.
     const std::optional<AmountRule> rule = m_grid->ColumnAmountRule(index.column());
     const auto *edit = qobject_cast<QLineEdit *>(editor);
@@ -80,7 +98,8 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *,
     cell->TakeEditorData(editor);
     m_grid->SetGridChanged(true);
     m_grid->ScheduleRepaint();
-    m_grid->Send(GVN_ENDLABELEDIT, index.row(), index.column());
+    // Qt is inside its commit: the notice goes out once the editor has closed.
+    m_grid->m_endEdits->Queue(index.row(), index.column());
 }
 
 void GridDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
@@ -112,11 +131,12 @@ void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) cons
 
 void GridDelegate::EndEditing()
 {
-    if (!m_editor || m_ending)
+    // Inside Qt's commit the view still holds the editor and closes it itself.
+    if (!m_editor || m_ending || m_committing)
         return;
-    // The end-of-edit notice's handler may end the edit again (a row deleted,
-    // the grid refilled) or close the editor itself: it is ended once, and
-    // closed only while it is still there.
+    // Committing may end the edit again (a row deleted, the grid refilled)
+    // or close the editor itself: it is ended once, and closed only while it
+    // is still there.
     m_ending = true;
     const QPointer<QWidget> editor = m_editor.data();
     emit commitData(editor);

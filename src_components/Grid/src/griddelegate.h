@@ -1,5 +1,6 @@
 // Draws every cell through its own Draw and runs in-place editing through
-// the cell's editor, sending the begin (-105) and end (-106) edit notices.
+// the cell's editor, sending the begin (-105) edit notice and queuing the
+// end (-106) one for after the editor has closed.
 #pragma once
 
 #include <QPointer>
@@ -31,4 +32,5 @@ private:
     CGridCtrl *m_grid;
     mutable QPointer<QWidget> m_editor;
     bool m_ending = false;
+    mutable bool m_committing = false;
 };

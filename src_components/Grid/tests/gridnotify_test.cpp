@@ -6,14 +6,18 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "gridtyping.h"
+#include "waitgate.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,12 @@ protected:
 
     QTableView *View(int which) const { return grid.findChildren<QTableView *>().at(which); }
     QTableView *Main() const { return qobject_cast<QTableView *>(grid.focusProxy()); }
+    // Closed editors are hidden until deleted.
+    bool EditorOpen() const
+    {
+        const QList<QWidget *> editors = Main()->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+        return std::any_of(editors.begin(), editors.end(), [](const QWidget *editor) { return editor->isVisible(); });
+    }
     QPoint CellCentre(QTableView *view, int row, int col) const
     {
         return view->visualRect(view->model()->index(row, col)).center();
@@ -133,6 +143,8 @@ TEST_F(GridNotices, EditsSendBeginAndEnd)
     grid.SetSelectedRange(1, 1, 2, 1);
     Main()->setFocus();
     QTest::keyClick(Main(), Qt::Key_Delete);
+    EXPECT_TRUE(notices.empty()) << "told from the event loop";
+    QApplication::processEvents();
     ASSERT_EQ(Codes(), (std::vector<int>{GVN_ENDLABELEDIT}));
     EXPECT_EQ(notices[0].row, 1);
     EXPECT_EQ(grid.GetItemText(1, 1), QString());
@@ -146,6 +158,8 @@ TEST_F(GridNotices, EditsSendBeginAndEnd)
     editor->setText("typed");
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the view commits on the next turn
+    EXPECT_EQ(Codes(), (std::vector<int>{GVN_BEGINLABELEDIT})) << "told once the editor has closed";
+    QApplication::processEvents();
     EXPECT_EQ(Codes(), (std::vector<int>{GVN_BEGINLABELEDIT, GVN_ENDLABELEDIT}));
     EXPECT_EQ(grid.GetItemText(3, 2), "typed");
 
@@ -265,6 +279,183 @@ TEST_F(GridNotices, ACellTurnedIntoADropDownAtTheBeginOfAnEditIsEditedAsOne)
     QApplication::processEvents();
     EXPECT_EQ(TypeIntoGridCell(&grid, 1, 2, QStringLiteral("复诊")), QStringLiteral("复诊"));
     EXPECT_EQ(Codes().front(), GVN_BEGINLABELEDIT);
+}
+
+// Waits in an event loop of its own, as a save waits for the server.
+void WaitAsASaveDoes(int milliseconds, const std::function<void()> &meanwhile = {})
+{
+    QEventLoop wait;
+    if (meanwhile)
+        QTimer::singleShot(milliseconds / 3, &wait, meanwhile);
+    QTimer::singleShot(milliseconds, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+// The end-of-edit notice comes from the event loop once the editor has
+// closed, once per edit: its handler may wait as a save does, even for a
+// drop-down confirmed with Return (whose box is still inside its own key
+// handling). What is typed over a cell replaces its value, in a drop-down too.
+TEST_F(GridNotices, TheEndOfAnEditIsToldAfterItsEditorHasClosed)
+{
+    auto *shade = grid.SetCellType<CGridCellCombo>(1, 2);
+    ASSERT_NE(shade, nullptr);
+    shade->SetOptions({QStringLiteral("A1"), QStringLiteral("A2")});
+    shade->SetStyle(CGridCellCombo::DropDown);
+    grid.SetItemText(1, 2, QStringLiteral("182"));
+    grid.SetItemText(1, 1, QStringLiteral("旧"));
+    QStringList told;
+    QObject::connect(&grid, &CGridCtrl::notify, [&](const NM_GRIDVIEW &nm) {
+        if (nm.code != GVN_ENDLABELEDIT)
+            return;
+        told << QStringLiteral("%1,%2 %3 %4")
+                    .arg(nm.iRow)
+                    .arg(nm.iColumn)
+                    .arg(grid.GetItemText(nm.iRow, nm.iColumn),
+                         EditorOpen() ? "editing" : "closed");
+        WaitAsASaveDoes(30);
+    });
+    const struct {
+        int col;
+        const char *typed;
+        const char *stored;
+    } cases[] = {
+        {2, "183", "183"}, {2, "9", "9"}, {2, "A2", "A2"}, {2, "比色", "比色"}, {1, "新的", "新的"}, {1, "x", "x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        told.clear();
+        EXPECT_EQ(KeyIntoGridCell(&grid, 1, c.col, QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+        EXPECT_EQ(told, QStringList{QStringLiteral("1,%1 %2 closed").arg(c.col).arg(QString::fromUtf8(c.stored))});
+    }
+    EXPECT_EQ(grid.GetRowCount(), 4);
+}
+
+// A notice still queued goes with its row: to the row's new place when rows
+// moved, nowhere when the row was deleted or its cell refilled meanwhile.
+// An explicit end of editing sends it at once; a save's wait holds it.
+TEST_F(GridNotices, AQueuedEndOfEditFollowsItsRowOrIsDropped)
+{
+    const auto fill = [this] {
+        grid.DeleteNonFixedRows();
+        for (const char *text : {"b", "c", "a"})
+            grid.InsertRow(text);
+        QApplication::processEvents();
+        notices.clear();
+    };
+    // Committed and closed at once, as when the focus leaves the editor.
+    const auto leaveTyped = [this](int row) {
+        const QModelIndex index = Main()->model()->index(row, 1);
+        Main()->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(Main()->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("typed"));
+        emit Main()->itemDelegate()->commitData(editor);
+        emit Main()->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    };
+    const auto ends = [this] {
+        QStringList rows;
+        for (const Notice &n : notices)
+            if (n.code == GVN_ENDLABELEDIT)
+                rows << QStringLiteral("%1:%2").arg(n.row).arg(grid.GetItemText(n.row, 0));
+        return rows;
+    };
+    const struct {
+        const char *meanwhile;
+        std::function<void(CGridCtrl &)> change;
+        QStringList told;
+    } cases[] = {
+        {"nothing", [](CGridCtrl &) {}, {"1:b"}},
+        {"a row inserted above", [](CGridCtrl &g) { g.InsertRow(QStringLiteral("new"), 1); }, {"2:b"}},
+        {"sorted", [](CGridCtrl &g) { g.SortTextItems(0, true); }, {"2:b"}},
+        {"the row deleted", [](CGridCtrl &g) { g.DeleteRow(1); }, {}},
+        {"the cell refilled", [](CGridCtrl &g) { g.SetItemText(1, 1, QStringLiteral("stored")); }, {}},
+        {"the list refilled", [](CGridCtrl &g) {
+             g.DeleteNonFixedRows();
+             for (const char *text : {"b", "c"})
+                 g.InsertRow(text);
+         }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        fill();
+        leaveTyped(1);
+        EXPECT_TRUE(ends().isEmpty()) << "told inside the commit";
+        c.change(grid);
+        QApplication::processEvents();
+        EXPECT_EQ(ends(), c.told);
+    }
+
+    fill();
+    leaveTyped(2);
+    grid.EndEditing();
+    EXPECT_EQ(ends(), QStringList{"2:c"}) << "an explicit end sends before it returns";
+
+    fill();
+    leaveTyped(3);
+    {
+        const CWaitGate::Hold saving;
+        QApplication::processEvents();
+        grid.EndEditing();
+        EXPECT_TRUE(ends().isEmpty()) << "told inside a save's wait";
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(ends(), QStringList{"3:a"});
+
+    // A save clicked before the event loop came round finds the edit told.
+    QPushButton save(QStringLiteral("保存"), &parent);
+    save.show();
+    QStringList toldAtClick{"none"};
+    QObject::connect(&save, &QPushButton::clicked, [&] { toldAtClick = ends(); });
+    fill();
+    leaveTyped(1);
+    QTest::mouseClick(&save, Qt::LeftButton);
+    EXPECT_EQ(toldAtClick, QStringList{"1:b"});
+}
+
+// Tab out of a typed cell: the end of its edit is told, with no editor
+// open, before the next cell's edit begins; when the handler's wait sees
+// the row deleted by another desk's record, no editor opens on a row that
+// is gone, and the grid lives on.
+TEST_F(GridNotices, TheNextCellsEditBeginsAfterTheEndOfTheOneBefore)
+{
+    bool deleteMeanwhile = false;
+    QStringList told;
+    QObject::connect(&grid, &CGridCtrl::notify, [&](const NM_GRIDVIEW &nm) {
+        if (nm.code == GVN_BEGINLABELEDIT)
+            told << QStringLiteral("begin %1,%2").arg(nm.iRow).arg(nm.iColumn);
+        if (nm.code != GVN_ENDLABELEDIT)
+            return;
+        told << QStringLiteral("end %1,%2 %3").arg(nm.iRow).arg(nm.iColumn).arg(EditorOpen() ? "editing" : "closed");
+        WaitAsASaveDoes(60, [&] {
+            if (deleteMeanwhile)
+                grid.DeleteRow(nm.iRow);
+        });
+    });
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted);
+        deleteMeanwhile = deleted;
+        const QModelIndex index = Main()->model()->index(1, 1);
+        Main()->setCurrentIndex(index);
+        Main()->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(Main()->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("typed"));
+        told.clear();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();
+        if (deleted) {
+            EXPECT_EQ(told, QStringList{"end 1,1 closed"});
+            EXPECT_FALSE(EditorOpen());
+        } else {
+            EXPECT_EQ(told, (QStringList{"end 1,1 closed", "begin 1,2"}));
+            EXPECT_TRUE(EditorOpen());
+            grid.EndEditing();
+        }
+    }
+    EXPECT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetItemText(1, 0), QStringLiteral("c"));
 }
 
 TEST_F(GridNotices, BorderDragReportsPositionInTenthsOfMillimetre)

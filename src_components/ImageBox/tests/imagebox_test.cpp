@@ -5,9 +5,16 @@
 #include "qznimagebox.h"
 #include "thumbnailloader.h"
 
+#include <QApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +111,37 @@ TEST_F(ImageBox, ItemsByKey)
     EXPECT_TRUE(box.AddImage(paths[1], "again", "id1"));
     EXPECT_EQ(box.GetPicList().size(), 3) << "a path is one item";
     EXPECT_EQ(box.GetImageInfo(paths[1])->note, "again");
+}
+
+// A note typed over an item and confirmed with Return is told once the
+// label's editor has closed, once: the parent may wait there as a save does.
+TEST_F(ImageBox, ANoteEditIsToldAfterItsEditorHasClosed)
+{
+    box.show();
+    const auto editorOpen = [this] {
+        const QList<QLineEdit *> editors = box.findChildren<QLineEdit *>();
+        return std::any_of(editors.begin(), editors.end(), [](const QLineEdit *editor) { return editor->isVisible(); });
+    };
+    QStringList told;
+    QObject::connect(&box, &CQZNImageBox::notify, [&](const QZNIMAGE_NOTIFY &nm) {
+        if (nm.code != 4)
+            return;
+        told << QStringLiteral("%1 %2 %3").arg(nm.key == paths[1] ? "p1" : "?", nm.text, editorOpen() ? "editing" : "closed");
+        box.GetImageInfo(nm.key)->note = nm.text;   // stored
+        QEventLoop wait;
+        QTimer::singleShot(30, &wait, &QEventLoop::quit);
+        wait.exec();
+    });
+    box.editItem(box.item(1));
+    QLineEdit *editor = box.findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("根尖片"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(told, QStringList{QStringLiteral("p1 根尖片 closed")});
+    EXPECT_EQ(box.GetImageInfo(paths[1])->note, QStringLiteral("根尖片"));
+    EXPECT_EQ(box.item(1)->text(), QStringLiteral("根尖片"));
 }
 
 TEST_F(ImageBox, DeleteImagesTellsTheParentFirst)

@@ -9,11 +9,13 @@
 
 #include "gridctrl.h"
 #include "gridtyping.h"
+#include "lockwaitender.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
 
 #include <QDir>
 #include <QTreeWidget>
+
 
 namespace {
 
@@ -180,6 +182,43 @@ TEST_F(LabCatalogueTest, AWarrantyTypedIntoTheGridStopsAtItsColumn)
     EXPECT_EQ(TypeIntoGridCell(grid, 1, 1, typed), shown);
     EXPECT_EQ(db.Value("select period from task_term where id='p4'"), shown);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// Prices and warranties typed into the grid and confirmed with Return, as
+// the user does: stored as typed; while another client holds the product
+// the write is told busy and the row shows the stored values again.
+TEST_F(LabCatalogueTest, GridCellsTypedWithReturnShowWhatIsStored)
+{
+    dialog->show();
+    Select({"加工产品(公共)", "烤瓷冠"});
+    CGridCtrl *grid = dialog->Grid();
+    const struct {
+        const char *product;
+        int row;
+        int column;
+        const char *typed;
+        bool held;
+        const char *stored;   // period, price, price_piece
+        const char *shown;
+    } cases[] = {
+        {"p1", 1, 2, "320", false, "3年 320.00 0.00", "320"},
+        {"p2", 2, 1, "6年", false, "6年 450.50 0.00", "6年"},
+        {"p1", 1, 3, "15.5", false, "3年 320.00 15.50", "15.5"},
+        {"p1", 1, 2, "999", true, "3年 320.00 15.50", "320.00"},
+        {"p2", 2, 1, "终身", true, "6年 450.50 0.00", "6年"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        // When held, another client holds the row while the edit is stored.
+        const QString hold = c.held ? QStringLiteral("select id from task_term where id='%1' for update").arg(QLatin1String(c.product)) : QString();
+        ASSERT_TRUE(CLockWaitEnder::WhileHeld(db, hold, [&] { KeyIntoGridCell(grid, c.row, c.column, QString::fromUtf8(c.typed)); }));
+        EXPECT_EQ(boxes, c.held ? QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)} : QStringList{});
+        EXPECT_EQ(db.Value(QStringLiteral("select concat_ws(' ',`period`,price,price_piece) from task_term where id='%1'")
+                               .arg(QLatin1String(c.product))),
+                  QString::fromUtf8(c.stored));
+        EXPECT_EQ(grid->GetItemText(c.row, c.column), QString::fromUtf8(c.shown));
+    }
 }
 
 TEST_F(LabCatalogueTest, DeletingATypeTakesItsProductsFromTableAndCache)

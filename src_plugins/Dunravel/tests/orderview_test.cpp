@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 TEST_F(OrderViewTest, ANewOrderTakesTheTeethTickedItsFeeAndATabOnSave)
 {
@@ -550,6 +551,124 @@ TEST_F(OrderViewTest, AStepMeetingALockedTableIsToldBusyAndTheNextOneStores)
     EXPECT_EQ(StageEvents(), QStringList{QStringLiteral("o1|取模")});
     EXPECT_FALSE(askedOnInterfaceThread.isEmpty());
     EXPECT_FALSE(askedOnInterfaceThread.contains(false)) << "the name is asked before the write";
+}
+
+namespace {
+
+// What the step grid shows and what task_work holds, row by row: id, stage, shade.
+QStringList ShownSteps(CGridCtrl *steps)
+{
+    QStringList rows;
+    for (int row = steps->GetFixedRowCount(); row < steps->GetRowCount(); ++row)
+        rows << QStringList{steps->GetCellName(row, 0), steps->GetItemText(row, 1), steps->GetItemText(row, 4)}.join(u'|');
+    return rows;
+}
+
+QStringList StoredSteps(CTestDatabase &db)
+{
+    QStringList rows;
+    for (const QStringList &row : db.Rows("select id,Stage,color from task_work order by Time_begin"))
+        rows << row.join(u'|');
+    return rows;
+}
+
+} // namespace
+
+// The drop-down cells 比色 and 流程 typed over and confirmed with Return, as
+// the user does: the view lives on, what is typed replaces the stored value,
+// and the grid shows what the rows hold.
+TEST_F(OrderViewTest, AStepsDropDownTypedAndConfirmedWithReturnStoresWhatIsTyped)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,color) VALUES"
+                        "('w1','o1','取模','u1','2026-03-02 10:00:00','182'),('w2','o1','试戴','u1','2026-03-03 10:00:00','A1')"));
+    OpenView();
+    CGridCtrl *steps = view->StepGrid();
+    ASSERT_EQ(steps->GetRowCount(), 3);
+    const struct {
+        int row;
+        int col;
+        const char *typed;
+        const char *stored;
+    } cases[] = {
+        {1, 4, "183", "w1|取模|183"}, {1, 4, "9", "w1|取模|9"},     {1, 1, "手工", "w1|手工|9"},
+        {1, 1, "试戴", "w1|试戴|9"},   {2, 1, "完成", "w2|完成|A1"}, {2, 4, "A2 偏黄", "w2|完成|A2 偏黄"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        EXPECT_EQ(KeyIntoGridCell(steps, c.row, c.col, QString::fromUtf8(c.typed)), QString::fromUtf8(c.typed));
+        EXPECT_EQ(StoredSteps(db).value(c.row - 1), QString::fromUtf8(c.stored));
+        EXPECT_EQ(ShownSteps(steps), StoredSteps(db));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    }
+    EXPECT_EQ(StageEvents(), QStringList{QStringLiteral("o1|完成")}) << "the last step's stage is the order's";
+}
+
+// The same while another client holds the step's row: the write waits, is
+// told busy and the cell shows the stored value again. Or the other desk
+// deletes the step and its record arrives as the network delivers it
+// while the write waits: the row leaves, the other step keeps its values.
+TEST_F(OrderViewTest, AStepCellTypedWhileItsRowIsHeldOrDeletedElsewhereKeepsGridAndRows)
+{
+    AddOrder("o1", "pat1", "p1", 2, 0);
+    OpenView();
+    const struct {
+        const char *otherDesk;
+        int col;
+        const char *typed;
+        const char *box;
+        QStringList rows;
+    } cases[] = {
+        {"holds", 4, "183", SystemText::kDatabaseBusy, {"w1|取模|182", "w2|试戴|A1"}},
+        {"holds", 1, "手工", SystemText::kDatabaseBusy, {"w1|取模|182", "w2|试戴|A1"}},
+        {"deletes", 4, "183", SystemText::kChangedElsewhere, {"w2|试戴|A1"}},
+        {"deletes", 1, "手工", SystemText::kChangedElsewhere, {"w2|试戴|A1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.otherDesk) + " " + c.typed);
+        ASSERT_TRUE(db.Exec("DELETE FROM task_work"));
+        ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,color) VALUES"
+                            "('w1','o1','取模','u1','2026-03-02 10:00:00','182'),('w2','o1','试戴','u1','2026-03-03 10:00:00','A1')"));
+        view->ShowOrders(QString());
+        CGridCtrl *steps = view->StepGrid();
+        ASSERT_EQ(steps->GetRowCount(), 3);
+        boxes.clear();
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec("SELECT id FROM task_work WHERE id='w1' FOR UPDATE"));
+        const bool deletes = QByteArray(c.otherDesk) == "deletes";
+        QTimer otherDesk;
+        otherDesk.setSingleShot(true);
+        QObject::connect(&otherDesk, &QTimer::timeout, [&] {
+            // As the other desk's deletion ends and announces it.
+            EXPECT_TRUE(db.Exec("DELETE FROM task_work WHERE id='w1'"));
+            EXPECT_TRUE(db.Exec("COMMIT"));
+            // The network hands it to the interface thread as a queued call.
+            const QByteArray payload = OrderNotice::Pack({QStringLiteral("w1"), QStringLiteral("取模")}, QStringLiteral("o1"));
+            QMetaObject::invokeMethod(
+                qApp,
+                [payload] {
+                    NET_RECORD record{NET_LABORDER_STEP_DELETED, payload.constData(), uint32_t(payload.size())};
+                    BusSend<PM_NET_RECEIVED>(&CTestBus::BusSend, &record, 0);
+                },
+                Qt::QueuedConnection);
+        });
+        if (deletes)
+            otherDesk.start(300);
+        {
+            CLockWaitEnder ender(db, deletes ? 3000 : 500);
+            KeyIntoGridCell(steps, 1, c.col, QString::fromUtf8(c.typed));
+            EXPECT_GE(ender.Ticks(), 4) << "the write waited with the view alive";
+        }
+        if (!deletes)
+            ASSERT_TRUE(db.Exec("ROLLBACK"));
+        for (int turn = 0; turn < 3; ++turn)
+            QApplication::processEvents();   // what the wait held
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.box)});
+        EXPECT_EQ(StoredSteps(db), c.rows);
+        EXPECT_EQ(ShownSteps(steps), c.rows);
+    }
+    EXPECT_TRUE(StageEvents().isEmpty());
 }
 
 TEST_F(OrderViewTest, AStepOfAnotherDeskFillsTheRowWithoutWriting)

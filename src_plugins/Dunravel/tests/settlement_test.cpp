@@ -10,7 +10,10 @@
 
 #include "gridctrl.h"
 #include "gridmgr.h"
+#include "gridtyping.h"
+#include "lockwaitender.h"
 #include "qzndatabase.h"
+#include "systemtexts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -325,6 +328,30 @@ TEST_F(SettlementTest, NoteEditsKeepWhatAnotherDeskStoredAndSettledOrders)
         EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.elsewhere;
         if (*c.box && c.stored)
             EXPECT_NE(Cell(1, CFormStatCost::kClearNote), QStringLiteral("新备注")) << c.elsewhere;
+    }
+}
+
+// A note typed into the list and confirmed with Return, as the user does:
+// stored as typed; while another client holds the order the write is told
+// busy and the cell shows the stored note again.
+TEST_F(SettlementTest, ANoteTypedWithReturnShowsWhatIsStored)
+{
+    AddOrder("o1", "p1", 1, 0);
+    OpenAndQuery();
+    const struct {
+        const char *typed;
+        bool held;
+        const char *stored;
+    } cases[] = {{"月底结", false, "月底结"}, {"下月结", true, "月底结"}, {"已对账", false, "已对账"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        // When held, another client holds the row while the edit is stored.
+        const QString hold = c.held ? QStringLiteral("select id from task where id='o1' for update") : QString();
+        ASSERT_TRUE(CLockWaitEnder::WhileHeld(db, hold, [&] { KeyIntoGridCell(view->Grid(), 1, Col(CFormStatCost::kClearNote), QString::fromUtf8(c.typed)); }));
+        EXPECT_EQ(boxes, c.held ? QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)} : QStringList{});
+        EXPECT_EQ(db.Value("select clearNote from task where id='o1'"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(Cell(1, CFormStatCost::kClearNote), QString::fromUtf8(c.stored));
     }
 }
 

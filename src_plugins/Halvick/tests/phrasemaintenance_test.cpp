@@ -14,6 +14,7 @@
 #include "treatmentcache.h"
 
 #include "gridctrl.h"
+#include "gridtyping.h"
 #include "testcapture.h"
 
 #include <QComboBox>
@@ -317,6 +318,47 @@ TEST_F(PhraseMaintenanceTest, GridFormTypesChangesAndClearsPhrasesInPlace)
     EXPECT_EQ(dialog.grid(0)->GetItemText(0, 0), QStringLiteral("部位"));
     EXPECT_EQ(dialog.grid(1)->GetItemText(0, 0), QStringLiteral("症状"));
     EXPECT_EQ(Column(dialog, 0), QStringList({"别类", ""}));
+}
+
+// Phrases typed into the grid form and confirmed with Return, as the user
+// does: stored as shown, a new one gets its trailing row; while another
+// client holds the phrase the change is told busy and the cell shows the
+// stored phrase again.
+TEST_F(PhraseMaintenanceTest, GridFormPhrasesTypedWithReturnShowWhatIsStored)
+{
+    AddGridPhrases();
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &box) {
+        boxes << box.text;
+        return QMessageBox::Yes;
+    });
+    CDlg_Class2 dialog(cache);
+    dialog.show();
+    dialog.tree()->setCurrentItem(Find(*dialog.tree(), "龋病"));
+    const struct {
+        int grid;
+        int row;
+        const char *typed;
+        bool held;
+        QStringList shown;
+        const char *stored;   // the phrases of the column
+    } cases[] = {
+        {0, 1, "咬合疼", false, {"咬合疼", "夜间痛", ""}, "咬合疼|夜间痛"},
+        {2, 2, "放射痛", false, {"隐痛", "放射痛", ""}, "隐痛|放射痛"},
+        {0, 2, "夜痛", true, {"咬合疼", "夜间痛", ""}, "咬合疼|夜间痛"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        // When held, another client holds the row while the edit is stored.
+        const QString hold = c.held ? QStringLiteral("select id from treat_term where id='g2' for update") : QString();
+        ASSERT_TRUE(CLockWaitEnder::WhileHeld(db, hold, [&] { KeyIntoGridCell(dialog.grid(c.grid), c.row, 0, QString::fromUtf8(c.typed)); }));
+        EXPECT_EQ(boxes, c.held ? QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)} : QStringList{});
+        EXPECT_EQ(Column(dialog, c.grid), c.shown);
+        EXPECT_EQ(db.Value(QStringLiteral("select group_concat(name order by code separator '|') from treat_term "
+                                          "where parent='n1' and class=4 and col=%1").arg(c.grid)),
+                  QString::fromUtf8(c.stored));
+    }
 }
 
 TEST_F(PhraseMaintenanceTest, GridFormMovesWithinAGridAndListsTemplates)

@@ -18,6 +18,7 @@
 
 #include "configxml.h"
 #include "gridctrl.h"
+#include "gridtyping.h"
 #include "lockwaitender.h"
 #include "messagebox.h"
 #include "systemtexts.h"
@@ -222,6 +223,42 @@ TEST_F(SmsWindowsTest, InPlaceEditsAndClearingTheLastRunAreStoredAndAnnounced)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->GetRowCount(), 1);
     EXPECT_EQ(module->Lists().FindSmsTask(kTaskA), nullptr);
+}
+
+// Typed over the task list's cells and confirmed with Return, as the user
+// does: the switch's drop-down and the texts are stored as shown; while
+// another client holds the task's row the write is told busy and the row
+// shows the stored task again.
+TEST_F(SmsWindowsTest, TaskCellsTypedAndConfirmedWithReturnShowWhatIsStored)
+{
+    InsertTask(kTaskA, 102, QStringLiteral("08:00"), true, QStringLiteral("2026-03-04 08:00"));
+    CDlgTask manager(*module);
+    manager.show();
+    CGridCtrl *grid = Grid(&manager, "tasks");
+    const auto stored = [this] {
+        const QStringList row = db.Rows(QStringLiteral("select if(active,'启用',''),name,text,time from sms_template")).value(0);
+        return row;
+    };
+    const struct {
+        int col;
+        const char *typed;
+        bool held;
+        const char *box;
+    } cases[] = {
+        {0, "停", false, ""}, {0, "启", false, ""}, {1, "复诊提醒", false, ""}, {3, "07:45", false, ""},
+        {0, "停", true, SystemText::kDatabaseBusy}, {2, "明天复诊", true, SystemText::kDatabaseBusy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        // When held, another client holds the row while the edit is stored.
+        const QString hold = c.held ? QStringLiteral("select id from sms_template for update") : QString();
+        ASSERT_TRUE(CLockWaitEnder::WhileHeld(db, hold, [&] { KeyIntoGridCell(grid, 1, c.col, QString::fromUtf8(c.typed)); }));
+        EXPECT_EQ(boxes, c.held ? QStringList{QString::fromUtf8(c.box)} : QStringList{});
+        EXPECT_EQ(grid->RowTexts(1).mid(0, 4), stored());
+        EXPECT_EQ(grid->GetRowCount(), 2);
+    }
+    EXPECT_EQ(stored(), (QStringList{"启用", "复诊提醒", "hello", "07:45"}));
 }
 
 TEST_F(SmsWindowsTest, ChangingAndAddingATaskAskTheKindsOwner)

@@ -7,15 +7,19 @@
 #include "cdlg_store_operate.h"
 #include "cformprescription.h"
 #include "gridctrl.h"
+#include "gridtyping.h"
+#include "lockwaitender.h"
 #include "logintransaction.h"
 #include "messagebox.h"
 #include "storecache.h"
+#include "systemtexts.h"
 #include "xmldomopt.h"
 
 #include <QDate>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -340,6 +344,56 @@ TEST_F(PrescriptionViewTest, UsageIsStoredAtOnceAndAQuantityOnlyWhenItIsANumber)
     form.OnLineEdited(1, 5);
     EXPECT_EQ(boxes, QStringList{"保存不正确"});
     EXPECT_EQ(Value(QStringLiteral("select quantity from prescription_detail where id='l1'")), QStringLiteral("3.5"));
+}
+
+// 用法 picked by key and confirmed with Return, as the user does: stored as
+// shown; while another client holds the line the change is told busy and
+// the lines show what is stored.
+TEST_F(PrescriptionViewTest, UsagePickedByKeyAndConfirmedWithReturnShowsWhatIsStored)
+{
+    std::list<TERM_ITEM> usages{{QStringLiteral("t1"), QStringLiteral("口服"), QString(), 23, 1},
+                                {QStringLiteral("t2"), QStringLiteral("外用"), QString(), 23, 2},
+                                {QStringLiteral("t3"), QStringLiteral("含漱"), QString(), 23, 3}};
+    bus.AddHandler(PM_TERM_LIST, [&usages](intptr_t a, intptr_t b) {
+        for (TERM_ITEM &usage : usages)
+            if (usage.classId == BusArgA<PM_TERM_LIST>(a))
+                BusArgB<PM_TERM_LIST>(b)->push_back(&usage);
+    });
+    CFormPrescription &form = Open();
+    form.show();
+    Pick(QStringLiteral("000007"));
+    const auto stored = [this] {
+        QStringList usage;
+        for (const QStringList &line : db.Rows(QStringLiteral("select HowUse from prescription_detail where prescription='rx1' order by id")))
+            usage << line.value(0);
+        return usage;
+    };
+    const auto shown = [&form] {
+        QStringList usage;
+        for (int row = 1; row < form.Lines()->GetRowCount(); ++row)
+            usage << form.Lines()->GetItemText(row, kUsageColumn);
+        return usage;
+    };
+    const struct {
+        int row;
+        const char *typed;
+        bool held;
+        QStringList stored;
+    } cases[] = {
+        {1, "外", false, {"外用", "口服"}},
+        {2, "含", false, {"外用", "含漱"}},
+        {1, "口", true, {"外用", "含漱"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        // When held, another client holds the row while the edit is stored.
+        const QString hold = c.held ? QStringLiteral("select id from prescription_detail where id='l1' for update") : QString();
+        ASSERT_TRUE(CLockWaitEnder::WhileHeld(db, hold, [&] { KeyIntoGridCell(form.Lines(), c.row, kUsageColumn, QString::fromUtf8(c.typed)); }));
+        EXPECT_EQ(boxes, c.held ? QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)} : QStringList{});
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_EQ(shown(), c.stored);
+    }
 }
 
 TEST_F(PrescriptionViewTest, PrintWritesThePatientTheLinesAndTheFee)

@@ -195,6 +195,9 @@ void CDlg_Class::TellWriteResult(CTableRecord::WriteResult result, const CSaveWa
         ShowMessageBox(wait.FailureText(), windowTitle());
 }
 
+// The grid tells the end of an edit once its editor has closed. The write
+// and a message wait in event loops of their own, so the product's row is
+// found again after them.
 void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
 {
     if (nm.code != GVN_ENDLABELEDIT || nm.iRow < m_grid->GetFixedRowCount())
@@ -204,8 +207,7 @@ void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
         return;
     if (m_grid->ColumnAmountRule(nm.iColumn) && !m_grid->GetItemAmount(nm.iRow, nm.iColumn)) {
         ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), windowTitle());
-        ShowGridValues(nm.iRow, record);
-        m_grid->Refresh();
+        ShowStoredValues(record);
         return;
     }
     CSaveWait wait(this, m_busSend, record);
@@ -214,8 +216,18 @@ void CDlg_Class::OnGridNotify(const NM_GRIDVIEW &nm)
     if (result == CTableRecord::WriteResult::Done)
         return;
     TellWriteResult(result, wait);
-    ShowGridValues(nm.iRow, record);
-    m_grid->Refresh();
+    ShowStoredValues(record);
+}
+
+void CDlg_Class::ShowStoredValues(CTaskTermRecord *product)
+{
+    for (int row = m_grid->GetFixedRowCount(); row < m_grid->GetRowCount(); ++row) {
+        if (reinterpret_cast<CTaskTermRecord *>(m_grid->GetItemData(row, 0)) == product) {
+            ShowGridValues(row, product);
+            m_grid->Refresh();
+            return;
+        }
+    }
 }
 
 void CDlg_Class::ShowContextMenu(const QPoint &pos)

@@ -61,6 +61,8 @@ private:
     void FillGrid();
     void AddGridRow(CTaskTermRecord *product);
     void ShowGridValues(int row, CTaskTermRecord *product);
+    // The product's row, where it is listed, shows its stored values again.
+    void ShowStoredValues(CTaskTermRecord *product);
     void TellWriteResult(CTableRecord::WriteResult result, const CSaveWait &wait);
     void OnGridNotify(const NM_GRIDVIEW &nm);
     void ShowContextMenu(const QPoint &pos);

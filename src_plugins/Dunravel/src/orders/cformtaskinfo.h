@@ -9,6 +9,8 @@
 #include "taskinfoform.h"
 #include "taskrecord.h"
 
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <QWidget>
 
@@ -117,6 +119,7 @@ private:
     void TakeStepColumnRules();
     int StepRow(const QString &stepId) const;
     bool WriteStepCell(int row, int col);
+    void PutBackStepCell(const QString &stepId, int col, bool gone);
     void OnLabChanged();
     void OnProductChanged();
     void OnTeethChanged(const TREVASSA_NOTIFY &notify);
@@ -160,6 +163,8 @@ private:
     // A fee typed by hand stands until another product is chosen.
     bool m_feeTyped = false;
     QString m_restorationEditStart;   // the restoration cell being edited, as it began
+    // Each step cell being edited (step id, column), as it began: text and name.
+    QHash<QPair<QString, int>, QPair<QString, QString>> m_stepEditStart;
     // What the further restorations make of the fee shown.
     double m_restorationsFee = 0;
     bool m_feeClicked = false;

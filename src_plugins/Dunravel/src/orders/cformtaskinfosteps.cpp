@@ -47,6 +47,12 @@ const char *StepTextColumn(int col)
     }
 }
 
+// A step's quantity follows its teeth: one a tooth.
+double StepTeethCount(const QString &pos)
+{
+    return static_cast<double>(pos.size() / 3);
+}
+
 } // namespace
 
 // The step cells refuse as typed what their columns would refuse at the write.
@@ -188,24 +194,58 @@ void CFormTaskInfo::OnStepRecord(const NET_RECORD &record, bool localEcho)
     OrderNotice::Announce(m_busSend, NET_LABORDER_STAGE_CHANGED, OrderNotice::Pack({step.GetTask()}, step.GetStage()));
 }
 
+// The grid tells the end of an edit once the cell's editor has closed; the
+// write waits for the server, and rows may come and go meanwhile: the step
+// is found again by its id after it.
 void CFormTaskInfo::OnStepNotify(const NM_GRIDVIEW &nm)
 {
     if (nm.iRow < m_steps->GetFixedRowCount())
         return;
-    if (nm.code == GVN_BEGINLABELEDIT && (nm.iColumn == kStepStage || nm.iColumn == kStepShade)) {
-        if (auto *choice = m_steps->SetCellType<CGridCellCombo>(nm.iRow, nm.iColumn)) {
+    const QString stepId = m_steps->GetCellName(nm.iRow, kStepTime);
+    if (nm.code == GVN_BEGINLABELEDIT) {
+        m_stepEditStart.insert({stepId, nm.iColumn}, {m_steps->GetItemText(nm.iRow, nm.iColumn),
+                                                       m_steps->GetCellName(nm.iRow, nm.iColumn)});
+        if (nm.iColumn != kStepStage && nm.iColumn != kStepShade)
+            return;
+        auto *choice = m_steps->GetCellAs<CGridCellCombo>(nm.iRow, nm.iColumn);
+        if (!choice)
+            choice = m_steps->SetCellType<CGridCellCombo>(nm.iRow, nm.iColumn);
+        if (choice) {
             choice->SetOptions(nm.iColumn == kStepStage ? m_stageNames : m_shadeNames);
             choice->SetStyle(CGridCellCombo::DropDown);
         }
         return;
     }
-    if (nm.code != GVN_ENDLABELEDIT || !WriteStepCell(nm.iRow, nm.iColumn))
+    if (nm.code != GVN_ENDLABELEDIT)
         return;
-    if (nm.iColumn == kStepTeeth)
+    const bool written = WriteStepCell(nm.iRow, nm.iColumn);
+    m_stepEditStart.remove({stepId, nm.iColumn});
+    const int row = StepRow(stepId);
+    if (!written || row < 0)
+        return;
+    if (nm.iColumn == kStepTeeth) {
+        m_steps->SetItemText(row, kStepQuantity, QString::asprintf("%.0f", StepTeethCount(m_steps->GetCellName(row, kStepTeeth))));
         m_steps->Refresh();
-    if (nm.iColumn == kStepStage && nm.iRow == m_steps->GetRowCount() - 1)
+    }
+    if (nm.iColumn == kStepStage && row == m_steps->GetRowCount() - 1)
         OrderNotice::Announce(m_busSend, NET_LABORDER_STAGE_CHANGED,
-                              OrderNotice::Pack({m_order.GetId()}, m_steps->GetItemText(nm.iRow, kStepStage)));
+                              OrderNotice::Pack({m_order.GetId()}, m_steps->GetItemText(row, kStepStage)));
+}
+
+// A cell whose value was not stored shows the step as it began the edit
+// again; a step deleted at another desk leaves the grid.
+void CFormTaskInfo::PutBackStepCell(const QString &stepId, int col, bool gone)
+{
+    const int row = StepRow(stepId);
+    if (row < 0)
+        return;
+    if (gone) {
+        m_steps->DeleteRow(row);
+    } else if (const auto start = m_stepEditStart.constFind({stepId, col}); start != m_stepEditStart.cend()) {
+        m_steps->SetItemText(row, col, start->first);
+        m_steps->SetCellName(row, col, start->second);
+    }
+    m_steps->Refresh();
 }
 
 // A typed quantity is read by the shared parser and written from the number;
@@ -222,6 +262,7 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
         if (!time.isEmpty() && !QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid()
             && !QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm")).isValid()) {
             ShowMessageBox(QStringLiteral("输入的日期、时间格式不正确，请修改！"), QStringLiteral("提示"));
+            PutBackStepCell(stepId, col, false);
             return false;
         }
         write = [this, stepId, time] { return OrderStepStore::WriteStepText(m_busSend, stepId, "Time_begin", time); };
@@ -229,8 +270,7 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
     }
     case kStepTeeth: {
         const QString pos = m_steps->GetCellName(row, kStepTeeth);
-        const double quantity = pos.size() / 3;
-        m_steps->SetItemText(row, kStepQuantity, QString::asprintf("%.0f", quantity));
+        const double quantity = StepTeethCount(pos);
         write = [this, stepId, pos, quantity] { return OrderStepStore::WriteStepTeeth(m_busSend, stepId, pos, quantity); };
         break;
     }
@@ -238,6 +278,7 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
         const std::optional<double> quantity = ParseAmount(text.trimmed(), kStepQuantityRule);
         if (!quantity) {
             ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
+            PutBackStepCell(stepId, col, false);
             return false;
         }
         write = [this, stepId, value = *quantity] { return OrderStepStore::WriteStepQuantity(m_busSend, stepId, value); };
@@ -255,9 +296,10 @@ bool CFormTaskInfo::WriteStepCell(int row, int col)
     CTaskWorkRecord captions;   // names a text too long for its column as the grid shows it
     CSaveWait wait(this, m_busSend, &captions);
     const StepWrite written = wait.RunFor<StepWrite>(write, {StepWrite::Failed});
-    if (written == StepWrite::Gone)
-        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
-    else if (written == StepWrite::Failed)
-        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
-    return written == OrderStepStore::StepWrite::Done;
+    if (written == StepWrite::Done)
+        return true;
+    ShowMessageBox(written == StepWrite::Gone ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText(),
+                   QStringLiteral("提示"));
+    PutBackStepCell(stepId, col, written == StepWrite::Gone);
+    return false;
 }

@@ -24,7 +24,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QTimer>
 
 #include <cstdlib>
 
@@ -429,7 +428,11 @@ void CFormStatCost::SaveNote(int row, const QString &orderId)
         m_notes.insert(orderId, listed);
         return;
     }
-    m_grid->SetItemText(row, column, m_notes.value(orderId));
+    // The list may have been refilled while the write waited.
+    for (int at = 1; at < TotalRow(); ++at) {
+        if (m_grid->GetCellName(at, 0) == orderId)
+            m_grid->SetItemText(at, column, m_notes.value(orderId));
+    }
     m_grid->Refresh();
     TellRefused(written, wait);
 }
@@ -444,8 +447,7 @@ void CFormStatCost::TellRefused(SettlementStore::FeeWrite refused, const CSaveWa
         break;
     case SettlementStore::FeeWrite::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
-        // Not while the grid still ends the cell's edit.
-        QTimer::singleShot(0, this, &CFormStatCost::Query);
+        Query();
         break;
     case SettlementStore::FeeWrite::Failed:
         ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));

@@ -60,7 +60,8 @@ SettlementOrder SettlementOrderOf(CTaskRecord &row)
 }
 
 struct LockedSettlement {
-    int state = -1;   // -1: the order is gone or the read failed
+    int state = -1;        // -1: the order is gone or the read failed
+    bool failed = false;   // the read failed (a lock wait ended, the server gone): not told as changed
     QString basis;
     QString note;     // clearNote as stored
 };
@@ -68,7 +69,9 @@ struct LockedSettlement {
 LockedSettlement LockedSettlementOf(CRecordsetLease &rs, const QString &orderId)
 {
     LockedSettlement locked;
-    if (rs.Query(QStringLiteral("select * from task where id=%1 for update").arg(SqlQuote(orderId))) <= 0)
+    const int found = rs.Query(QStringLiteral("select * from task where id=%1 for update").arg(SqlQuote(orderId)));
+    locked.failed = found < 0;
+    if (found <= 0)
         return locked;
     CTaskRecord row(rs.Get());
     row.CopyRow();
@@ -133,6 +136,8 @@ SettleResult Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, in
     QStringList written;
     for (const SettlementItem &item : items) {
         const LockedSettlement stored = LockedSettlementOf(rs, item.orderId);
+        if (stored.failed)
+            return SettleResult::Failed;
         if (stored.state < 0 || stored.basis != item.basis)
             return SettleResult::ChangedElsewhere;
         if (stored.state == kSettledState && !mayChangeSettled)
@@ -166,6 +171,8 @@ FeeWrite WriteLocked(PFN_BUS_SEND busSend, const QString &orderId, const QString
     if (!transaction.IsOpen())
         return FeeWrite::Failed;
     const LockedSettlement stored = LockedSettlementOf(rs, orderId);
+    if (stored.failed)
+        return FeeWrite::Failed;
     if (stored.state < 0 || stored.*listedPart != listed)
         return FeeWrite::ChangedElsewhere;
     if (stored.state == kSettledState && !mayChangeSettled)

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -100,7 +99,7 @@ CDlg_Class2::CDlg_Class2(CTreatmentCache &cache, QWidget *parent)
             else if (nm.code == NM_DBLCLK && g == kTemplateGrid)
                 ChangeTemplate(nm.iRow);
             else if (nm.code == GVN_ENDLABELEDIT && g != kTemplateGrid)
-                PostEndEdit(g, nm.iRow);
+                EndEdit(g, nm.iRow);
         });
     }
     for (int col = 0; col < kClass2TemplateColumns; ++col)
@@ -212,29 +211,13 @@ void CDlg_Class2::ShowTemplate(int row, CTemplateRecord *record)
     grid->SetItemData(row, 0, reinterpret_cast<intptr_t>(record));
 }
 
-// The grid calls back from inside its editor, where its rows must not
-// change: the edit is handled once the grid is done, or before a refill.
-void CDlg_Class2::PostEndEdit(int g, int row)
-{
-    m_pendingEdits.append({g, row});
-    if (m_pendingEdits.size() == 1)
-        QTimer::singleShot(0, this, [this] { EndPendingEdits(); });
-}
-
-void CDlg_Class2::EndPendingEdits()
-{
-    const QList<QPair<int, int>> edits = std::exchange(m_pendingEdits, {});
-    for (const auto &[g, row] : edits)
-        EndEdit(g, row);
-}
-
 void CDlg_Class2::FillPhrases()
 {
     CTreatTermRecord *minor = m_tree->MinorRow();
     const int height = QFontMetrics(font()).height();
+    // An edit still open or not yet told is stored before the refill.
     for (CGridCtrl *grid : m_grids)
         grid->EndEditing();
-    EndPendingEdits();
     for (int g = 0; g < kPhraseGrids; ++g) {
         m_grids[g]->DeleteNonFixedRows();
         // Without a minor class there is nothing to type into.

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
-#include <QPair>
 
 #include <memory>
 
@@ -59,8 +57,6 @@ private:
     void AddTrailingRow(int g);
     CTreatTermRecord *Phrase(int g, int row) const;
     void ClearOtherFocus(CGridCtrl *clicked);
-    void PostEndEdit(int g, int row);
-    void EndPendingEdits();
 
     CTreatmentCache &m_cache;
     int m_kind = 4;
@@ -71,7 +67,6 @@ private:
     std::unique_ptr<CGridMgr> m_managers[kPhraseGrids + 1];
     QPushButton *m_newTemplate = nullptr;
     QPushButton *m_deleteTemplate = nullptr;
-    QList<QPair<int, int>> m_pendingEdits;   // grid, row
     CTreatTermRecord *m_shownMinor = nullptr;
     int m_shownKind = 0;
 };

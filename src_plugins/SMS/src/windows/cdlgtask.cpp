@@ -115,6 +115,9 @@ void CDlgTask::SaveEdit(int row, int col)
     edited.name = m_grid->GetItemText(row, kTaskName);
     edited.text = m_grid->GetItemText(row, kTaskText);
     edited.time = m_grid->GetItemText(row, kTaskTime);
+    // The grid tells the edit once its editor has closed; the task is found
+    // again by its id after the wait, in which it may have gone.
+    const QString id = task->id;
     CSaveWait wait(this, m_module.BusSend());
     const CTableRecord::WriteResult saved = wait.RunWrite([&] {
         bool connected = false;
@@ -123,20 +126,17 @@ void CDlgTask::SaveEdit(int row, int col)
     });
     if (saved == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
-        // Deleted at another desk: the row leaves once the grid's edit is over.
-        const QString id = task->id;
-        QMetaObject::invokeMethod(this, [this, id] { m_module.DropTask(id); }, Qt::QueuedConnection);
+        m_module.DropTask(id);   // deleted at another desk
         return;
     }
     if (saved != CTableRecord::WriteResult::Done) {
         ShowMessageBox(SmsData::FailureText(wait, QStringLiteral("数据保存不成功!")), windowTitle());
-        // The row shows the stored task again once the grid's edit is over.
-        const QString id = task->id;
-        QMetaObject::invokeMethod(this, [this, id] { OnTaskEvent(id); }, Qt::QueuedConnection);
+        OnTaskEvent(id);   // the row shows the stored task again
         return;
     }
-    *task = edited;
-    m_module.AnnounceTask(NET_SMS_TASK_CHANGED, task->id);
+    if (SMS_TASK *stored = m_module.Lists().FindSmsTask(id))
+        *stored = edited;
+    m_module.AnnounceTask(NET_SMS_TASK_CHANGED, id);
 }
 
 void CDlgTask::AddTask()

@@ -245,13 +245,16 @@ void CFormPrescription::OnLineEdited(int row, int col)
         ShowMessageBox(QStringLiteral("保存不正确"), QString());
         return;
     }
-    // The list stays painted while the change waits for the server.
+    // The list stays painted while the change waits for the server; the
+    // grid told the edit once its editor had closed.
     CSaveWait wait(this, m_context.busSend);
-    if (!wait.Run([&] {
+    if (wait.Run([&] {
             return col == kUsage ? PrescriptionQueries::SetUsage(m_context.busSend, lineId, usage)
                                  : PrescriptionQueries::SetQuantity(m_context.busSend, lineId, *quantity);
         }))
-        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("保存不正确"), QString());
+        return;
+    ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("保存不正确"), QString());
+    ShowLines(m_selectedRow);   // the lines as stored
 }
 
 int CFormPrescription::RunDialog(CDlg_Store_Operate &dialog)
