@@ -1,5 +1,7 @@
 #include "pictureuithread.h"
 
+#include "waitgate.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -43,7 +45,9 @@ void Run(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(receiver, std::move(work), Qt::QueuedConnection);
+    // Posted from a picture save's worker while its window waits: the box,
+    // announcement or log line follows the wait.
+    QMetaObject::invokeMethod(receiver, [work = std::move(work)] { CWaitGate::Defer(work); }, Qt::QueuedConnection);
 }
 
 void RunAndWait(const std::function<void()> &work)

@@ -556,7 +556,13 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
     if (turned.isNull())
         return;
     QString newPath;
-    switch (PictureArchive::ReplacePicture(m_busSend, item->id, key, turned, ext, newPath)) {
+    const QString pictureId = item->id;
+    // The view stays painted while the copy and the row wait for the server.
+    CSaveWait wait(this, m_busSend);
+    const PictureArchive::PictureWrite written = wait.RunFor<PictureArchive::PictureWrite>(
+        [&] { return PictureArchive::ReplacePicture(m_busSend, pictureId, key, turned, ext, newPath); },
+        {PictureArchive::PictureWrite::Failed});
+    switch (written) {
     case PictureArchive::PictureWrite::Saved:
         m_box->ReplaceImage(key, newPath);
         break;
@@ -565,9 +571,12 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             != QMessageBox::Yes)
             return;
-        const QString id = PictureArchive::AddEditedCopy(m_busSend, item->id, turned, ext, newPath);
-        if (id.isEmpty()) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        QString id;
+        if (!wait.Run([&] {
+                id = PictureArchive::AddEditedCopy(m_busSend, pictureId, turned, ext, newPath);
+                return !id.isEmpty();
+            })) {
+            ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
             return;
         }
         m_box->AddImage(newPath, HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd")), id);
@@ -576,7 +585,7 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
     case PictureArchive::PictureWrite::StoreFailed:
         return;
     case PictureArchive::PictureWrite::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     m_box->Refresh();
