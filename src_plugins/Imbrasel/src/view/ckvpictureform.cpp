@@ -337,8 +337,14 @@ void CKvPictureForm::RefreshImages()
     if (!HasPatient(true, &patient))
         return;
     std::vector<PictureViewData::ListedPicture> rows;
+    // Read off the interface thread with the saving notice: pictures another
+    // client holds must not stop the program at a patient switch.
+    const bool showOuter = PictureSettings::Current().bShowOuter;
+    CSaveWait wait(this, m_busSend);
+    const bool listed = wait.Run([&] { return PictureViewData::ListForOwner(m_busSend, patient.id, showOuter, rows); });
+    if (!listed && wait.ServerTrouble())
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool listed = PictureViewData::ListForOwner(m_busSend, patient.id, PictureSettings::Current().bShowOuter, rows);
     QString number;
     ::BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     m_number->setText(number);
