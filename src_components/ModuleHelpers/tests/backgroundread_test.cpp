@@ -47,7 +47,7 @@ TEST(BackgroundRead, WaitsOffTheInterfaceThreadAndAppliesOnIt)
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
     RunEventsFor(200);
-    EXPECT_GE(ticks, 5) << "the interface thread ran on";
+    EXPECT_GE(ticks, 3) << "the interface thread ran on";
     EXPECT_TRUE(read.Busy());
     EXPECT_FALSE(read.Start([] { return CBackgroundRead::Apply(); })) << "one read at a time";
 

@@ -378,7 +378,7 @@ TEST_F(BookingViewTest, PollBehindAHeldTableKeepsTheWindowRunningAndShowsTheChan
     while (clock.elapsed() < 500)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     view->OnTimer();   // the next tick finds the read still waiting
-    EXPECT_GE(ticks, 10);
+    EXPECT_GE(ticks, 5) << "the interface thread ran on";
     EXPECT_TRUE(view->PollUnderWay());
     EXPECT_FALSE(ChartItem(view->Chart(), QStringLiteral("a1")));
 

@@ -9,6 +9,8 @@
 #include "configxml.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 #include "testcapture.h"
 #include "xmldomopt.h"
 
@@ -163,6 +165,35 @@ TEST_F(ChargeHistoryTest, GridListsLocalReceiptsTotalsAndBalance)
     form->show();
     QApplication::processEvents();
     EXPECT_TRUE(form->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("charge-history.png")));
+}
+
+// Another client holds table receipt when the history follows a patient
+// switch: it reads off the interface thread with the saving notice, tells
+// the busy database and shows no rows of the patient before; the next
+// switch lists the receipts.
+TEST_F(ChargeHistoryTest, SwitchBehindAHeldReceiptTable)
+{
+    Open();
+    ASSERT_EQ(Ids(), QStringList({"R1", "R2", "R4"}));
+    currentPatient = QStringLiteral("B");
+    capture.Clear();
+    ASSERT_TRUE(db.Exec("LOCK TABLES receipt WRITE"));
+    bool noticeSeen = false;
+    {
+        CLockWaitEnder ender(db);
+        form->LoadReceipts();
+        EXPECT_GE(ender.Ended(), 1);
+        EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the read";
+        noticeSeen = ender.NoticeSeen();
+    }
+    ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(form->Grid()->GetRowCount(), 1) << "nothing of the patient before";
+
+    form->LoadReceipts();
+    EXPECT_EQ(Ids(), QStringList({"R6"}));
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
 }
 
 TEST_F(ChargeHistoryTest, RefundStatesAndAPatientWithoutReceipts)

@@ -9,6 +9,7 @@
 #include "chargerefunds.h"
 #include "chargereports.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
 #include "systemtexts.h"
 #include "receiptqueries.h"
 #include "recordsetlease.h"
@@ -38,9 +39,16 @@ protected:
         });
         bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = headOffice; });
         bus.AddHandler(PM_STAFF_CAN_DELETE, [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = mayDelete; });
+        // The card module confirms with the user and leaves the crediting
+        // to the caller's transaction.
         bus.AddHandler(PM_CARD_ADD_POINTS, [this](intptr_t a, intptr_t b) {
             ++pointsAsked;
-            reinterpret_cast<CARD_PAYMENT *>(b)->points = 12;
+            auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+            EXPECT_TRUE(payment->chooseOnly);
+            payment->store = [payment](IDbRecordset *connection) {
+                payment->points = 12;
+                return connection != nullptr;
+            };
             *reinterpret_cast<int32_t *>(a) = 1;
         });
         bus.AddHandler(PM_REVIEW_NEW, [this](intptr_t a, intptr_t) {
@@ -727,13 +735,14 @@ TEST_F(ChargeRefundTest, PointsAreCreditedOnceWithTheScore)
     ASSERT_TRUE(db.Exec("CREATE TABLE card_points (receipt char(32), points int)"));
     int told = 0;
     // After the fixture's card module, which counts the calls.
-    bus.AddHandler(PM_CARD_ADD_POINTS, [&told](intptr_t a, intptr_t b) {
+    bus.AddHandler(PM_CARD_ADD_POINTS, [&told](intptr_t, intptr_t b) {
         auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
-        payment->points = 12;
-        payment->afterCommit = [&told] { ++told; };
         const QString sql = QStringLiteral("INSERT INTO card_points VALUES('%1', 12)").arg(QString::fromUtf8(payment->receiptId));
-        *reinterpret_cast<int32_t *>(a) =
-            payment->connection && payment->connection->Execute(sql.toUtf8().constData()) ? 1 : 0;
+        payment->store = [payment, sql, &told](IDbRecordset *connection) {
+            payment->points = 12;
+            payment->afterCommit = [&told] { ++told; };
+            return connection->Execute(sql.toUtf8().constData());
+        };
     });
     AddReceipt("A", "P1", 10, 10);
     ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON receipt FOR EACH ROW "
@@ -751,6 +760,63 @@ TEST_F(ChargeRefundTest, PointsAreCreditedOnceWithTheScore)
     EXPECT_EQ(TakeBoxes(), QStringList({"该收费单已经有积分，不能再进行积分操作！"}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM card_points"), "1");
     EXPECT_EQ(pointsAsked, 2);
+}
+
+// Another client holds the receipt, or the patient's totals: the history's
+// points and its charge check wait off the interface thread with the saving
+// notice, are told busy and store nothing; the next try stores.
+TEST_F(ChargeRefundTest, HeldRowsTellPointsAndCheckBusy)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE card_points (receipt char(32), points int)"));
+    bus.AddHandler(PM_CARD_ADD_POINTS, [](intptr_t, intptr_t b) {
+        auto *payment = reinterpret_cast<CARD_PAYMENT *>(b);
+        payment->store = [payment](IDbRecordset *connection) {
+            payment->points = 12;
+            return connection->Execute("INSERT INTO card_points VALUES('A', 12)");
+        };
+    });
+    AddReceipt("A", "P1", 10, 10);
+    ASSERT_TRUE(commands->CheckPatientCharges("P1"));   // the totals row exists
+    TakeBoxes();
+    const struct {
+        const char *what;
+        const char *hold;
+        std::function<bool()> run;
+        const char *stored;   // a check of what the next try stored
+        const char *expected;
+    } cases[] = {
+        {"points", "SELECT id FROM receipt WHERE id='A' FOR UPDATE", [this] { return commands->Points("A"); },
+         "SELECT CONCAT(score, '/', (SELECT COUNT(*) FROM card_points)) FROM receipt WHERE id='A'", "12/1"},
+        {"check", "SELECT id FROM charge_total WHERE client='P1' FOR UPDATE",
+         [this] { return commands->CheckPatientCharges("P1"); }, "SELECT ROUND(sum, 2) FROM charge_total WHERE client='P1'",
+         "10.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec("UPDATE charge_total SET sum=0 WHERE client='P1'"));
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(c.hold)));
+        bool noticeSeen = false;
+        bool result = true;
+        {
+            CLockWaitEnder ender(db);
+            result = c.run();
+            noticeSeen = ender.NoticeSeen();
+            EXPECT_GE(ender.Ended(), 1);
+        }
+        ASSERT_TRUE(db.Exec("ROLLBACK"));
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(noticeSeen);
+        EXPECT_EQ(TakeBoxes(), QStringList({QString::fromUtf8(SystemText::kDatabaseBusy)}));
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM card_points"), "0");
+        EXPECT_EQ(db.Value("SELECT score FROM receipt WHERE id='A'"), "0");
+
+        EXPECT_TRUE(c.run());
+        EXPECT_EQ(db.Value(QString::fromUtf8(c.stored)), QString::fromUtf8(c.expected));
+        TakeBoxes();
+        ASSERT_TRUE(db.Exec("UPDATE receipt SET score=0 WHERE id='A'"));
+        ASSERT_TRUE(db.Exec("DELETE FROM card_points"));
+    }
 }
 
 TEST_F(ChargeRefundTest, CheckRepairsOnePatient)

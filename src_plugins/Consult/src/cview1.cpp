@@ -16,6 +16,7 @@
 #include "systemtexts.h"
 #include "textlimit.h"
 #include "viewlook.h"
+#include "waitedread.h"
 #include "workername.h"
 
 #include <QButtonGroup>
@@ -350,7 +351,9 @@ void CView1::Reload()
     m_status->clear();
     m_record.SetPatient(patient.id);
     m_patient->setText(AskText<PM_PATIENT_GET_NAME>(m_busSend, patient.id));
-    for (const auto &consult : ConsultStore::OfPatient(m_busSend, patient.id, m_showOuter))
+    // A patient switch waits for rows another client holds off the interface thread.
+    for (const auto &consult :
+         ReadWaiting(this, m_busSend, [&] { return ConsultStore::OfPatient(m_busSend, patient.id, m_showOuter); }))
         FillRow(*consult, -1);
     m_grid->Refresh();
     m_isNew = false;

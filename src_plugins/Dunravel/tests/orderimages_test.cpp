@@ -36,9 +36,12 @@ protected:
             import->owner = chosen;
             import->path = FileOf(chosen);
         });
+        // The archive deletes the picture unless it refuses (another client holds it).
         bus.AddHandler(PM_IMAGE_DELETE, [this](intptr_t a, intptr_t) {
-            archiveCalls << QStringLiteral("delete %1 with order at %2")
-                                .arg(BusArgA<PM_IMAGE_DELETE>(a)->id, db.Value("select images from task where id='o1'"));
+            const QString id = BusArgA<PM_IMAGE_DELETE>(a)->id;
+            archiveCalls << QStringLiteral("delete %1 with order at %2").arg(id, db.Value("select images from task where id='o1'"));
+            if (!archiveRefuses)
+                missing << id;
         });
         bus.AddHandler(PM_IMAGE_SET_NOTE, [this](intptr_t a, intptr_t b) {
             archiveCalls << QStringLiteral("note %1 %2").arg(QString::fromUtf8(BusArgA<PM_IMAGE_SET_NOTE>(a)),
@@ -94,6 +97,7 @@ protected:
 
     QString chosen;
     QStringList missing;
+    bool archiveRefuses = false;
     QStringList archiveCalls;
 };
 
@@ -109,8 +113,12 @@ TEST_F(OrderImagesTest, PicturesAreAttachedInTurnAndDetachedOrDeleted)
         {QMessageBox::Cancel, "A;B;", {}, {"A", "B"}},
         {QMessageBox::No, "B;", {}, {"B"}},
         {QMessageBox::Yes, "B;", {"delete A with order at A;B;"}, {"B"}},
+        // The archive did not delete it (told there): it stays on the order to try again.
+        {QMessageBox::Ignore, "A;B;", {"delete A with order at A;B;"}, {"A", "B"}},
     };
     for (const Case &c : cases) {
+        missing.clear();
+        archiveRefuses = c.answer == QMessageBox::Ignore;
         ASSERT_TRUE(db.Exec("update task set images='' where id='o1'"));
         OpenView();
         Pick("A", &CFormTaskInfo::AddPatientImage);
@@ -118,7 +126,7 @@ TEST_F(OrderImagesTest, PicturesAreAttachedInTurnAndDetachedOrDeleted)
         ASSERT_EQ(Stored(), QStringLiteral("A;B;"));
         archiveCalls.clear();
         Mark("A");
-        answer = c.answer;
+        answer = archiveRefuses ? QMessageBox::Yes : c.answer;
         view->RemoveImages();
         EXPECT_EQ(Stored(), QString::fromLatin1(c.stored)) << c.answer;
         EXPECT_EQ(archiveCalls, c.archive) << c.answer;

@@ -7,6 +7,7 @@
 #include "cdlgalterpat.h"
 #include "cdlgcompareimage.h"
 #include "ckvpictureform.h"
+#include "lockwaitender.h"
 #include "picturesettings.h"
 #include "pindlow.h"
 #include "qznimagebox.h"
@@ -70,6 +71,40 @@ TEST_F(PictureEditTest, RotatingTwiceStoresTwoNewCopiesAndKeepsTheDrawing)
     EXPECT_EQ(StoredFiles().size(), 3) << "the old copies stay";
     EXPECT_EQ(db.Value(QStringLiteral("select concat(graph,'|',ext) from picture where id=%1").arg(SqlQuote(id))),
               QStringLiteral("2024\\01\\01\\kept.gph|png"));
+}
+
+// Another desk holds the picture's row: the rotation waits off the interface
+// thread with the saving notice, is told busy and leaves the row, the box and
+// the store as they were; the next rotation stores.
+TEST_F(PictureEditTest, ARotationBehindAHeldRowIsToldBusyAndTheNextOneStores)
+{
+    const QString id = Import(WritePicture(QStringLiteral("h.png"), "PNG", QSize(60, 40)));
+    const QString key = db.Value(QStringLiteral("select Path from picture where id=%1").arg(SqlQuote(id)));
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    CQZNImageBox *box = view.imageBox();
+    const QString shown = box->GetPicList().value(0)->path;
+    const qsizetype files = StoredFiles().size();
+    boxes.clear();
+    ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from picture where id=%1 for update").arg(SqlQuote(id))));
+    bool noticeSeen = false;
+    {
+        CLockWaitEnder ender(db);
+        view.RotatePicture(shown, true);
+        EXPECT_GE(ender.Ended(), 1);
+        noticeSeen = ender.NoticeSeen();
+    }
+    ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(db.Value(QStringLiteral("select Path from picture where id=%1").arg(SqlQuote(id))), key);
+    EXPECT_EQ(box->GetPicList().value(0)->path, shown);
+    EXPECT_EQ(StoredFiles().size(), files) << "the new copy went again";
+
+    view.RotatePicture(shown, true);
+    EXPECT_EQ(boxes.size(), 1);
+    EXPECT_NE(db.Value(QStringLiteral("select Path from picture where id=%1").arg(SqlQuote(id))), key);
+    EXPECT_EQ(QImageReader(box->GetPicList().value(0)->path).size(), QSize(40, 60));
 }
 
 // Another desk replaced the picture with its own edit, or deleted it, after

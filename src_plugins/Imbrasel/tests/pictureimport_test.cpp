@@ -3,9 +3,11 @@
 // no stored file behind, and a file another row names survives a deletion.
 #include "imbraselfixture.h"
 
+#include "lockwaitender.h"
 #include "picturearchive.h"
 #include "qznimage.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -142,6 +145,65 @@ TEST_F(PictureImportTest, ServicesOnOnePicture)
     EXPECT_TRUE(StoredFiles().isEmpty());
     EXPECT_EQ(Sent(NET_IMAGE_DELETED).size(), 1);
     EXPECT_EQ(db.Value(QStringLiteral("select note from operlog where oper='删除'")).left(10), QStringLiteral("患者：王小明 日期："));
+}
+
+// The services the other modules' windows use (the lab order view's notes
+// and deletions, imports from devices) meet a picture another client holds:
+// each waits off the interface thread with the saving notice, is told busy
+// and stores nothing; the next try stores.
+TEST_F(PictureImportTest, ServicesBehindAHeldPictureAreToldBusyAndTheNextTryStores)
+{
+    Start({{QStringLiteral("AutoJPG"), QStringLiteral("false")}});
+    SetCurrentPatient(QString::fromLatin1(kPatient));
+    const QString id = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+    const QString holdRow = QStringLiteral("select id from picture where id=%1 for update").arg(SqlQuote(id));
+    const QByteArray idBytes = id.toLatin1();
+    QZNIMAGE item;
+    item.id = id;
+    QImage bitmap(30, 20, QImage::Format_RGB32);
+    bitmap.fill(Qt::green);
+    const struct {
+        const char *what;
+        QString hold;
+        std::function<void()> send;
+        QString stored;   // what the table holds after the next try
+        const char *expected;
+    } cases[] = {
+        {"note", holdRow, [&] { BusSend<PM_IMAGE_SET_NOTE>(CTestBus::BusSend, idBytes.constData(), "新备注"); },
+         QStringLiteral("select note from picture where id=%1").arg(SqlQuote(id)), "新备注"},
+        {"bitmap", QStringLiteral("LOCK TABLES picture READ"),   // the failed row's copy is looked up and goes
+         [&] { BusSend<PM_IMAGE_IMPORT_BITMAP>(CTestBus::BusSend, &bitmap, nullptr); },
+         QStringLiteral("select count(*) from picture where ext='bmp'"), "1"},
+        {"delete", holdRow, [&] { BusSend<PM_IMAGE_DELETE>(CTestBus::BusSend, &item, 0); },
+         QStringLiteral("select count(*) from picture where id=%1").arg(SqlQuote(id)), "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QStringList> before = db.Rows(QStringLiteral("select id,note,Path from picture order by id"));
+        const QStringList files = StoredFiles();
+        const bool tableLock = c.hold.startsWith(QLatin1String("LOCK"));
+        if (!tableLock) {
+            ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+        }
+        ASSERT_TRUE(db.Exec(c.hold));
+        boxes.clear();
+        bool noticeSeen = false;
+        {
+            CLockWaitEnder ender(db);
+            c.send();
+            EXPECT_GE(ender.Ended(), 1);
+            noticeSeen = ender.NoticeSeen();
+        }
+        ASSERT_TRUE(db.Exec(tableLock ? QStringLiteral("UNLOCK TABLES") : QStringLiteral("ROLLBACK")));
+        EXPECT_TRUE(noticeSeen);
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
+        EXPECT_EQ(db.Rows(QStringLiteral("select id,note,Path from picture order by id")), before);
+        EXPECT_EQ(StoredFiles(), files);
+
+        c.send();
+        EXPECT_EQ(db.Value(c.stored), QString::fromUtf8(c.expected));
+        EXPECT_EQ(boxes.size(), 1);
+    }
 }
 
 TEST_F(PictureImportTest, FileDialogImportHandsBackTheLastId)

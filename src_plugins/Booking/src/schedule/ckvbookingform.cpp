@@ -16,6 +16,7 @@
 #include "savewait.h"
 #include "systemtexts.h"
 #include "viewlook.h"
+#include "waitedread.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -197,7 +198,9 @@ void CKvBookingForm::LoadAppointments(const QString &patientId)
     const QString first = m_firstDay.toString(QStringLiteral("yyyy-MM-dd"));
     const QString last = m_firstDay.addDays(6).toString(QStringLiteral("yyyy-MM-dd"));
     const int lastRow = m_grid->GetRowCount() - 1;
-    for (const BookingWeekStore::Row &row : BookingWeekStore::LoadWeek(m_busSend, first, last, patientId, doctor)) {
+    // A patient switch waits for appointments another client holds off the interface thread.
+    const auto rows = ReadWaiting(this, m_busSend, [&] { return BookingWeekStore::LoadWeek(m_busSend, first, last, patientId, doctor); });
+    for (const BookingWeekStore::Row &row : rows) {
         if (!row.begin.isValid() || !row.end.isValid() || lastRow < BookingWeekGrid::kFirstSlotRow)
             continue;
         const int col = BookingWeekGrid::DayColumn(m_firstDay, row.begin);

@@ -22,6 +22,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "remoterefresh.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "workername.h"
 
@@ -332,15 +333,21 @@ void CFormCharge::LoadReceipts()
     BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     SetControlText(Control(1102), number);
     SetControlText(Control(3040), patient.name);
-    CRecordsetLease rs(m_busSend);
-    if (!rs) {
+    const ChargeOptions &options = m_module.Options();
+    const bool showOuter = options.bShowOuter || m_headOffice;
+    CRecordCache<CReceiptRecord> receipts;
+    // A patient switch waits for receipts another client holds off the
+    // interface thread, with the saving notice; what failed is told.
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] {
+            CRecordsetLease rs(m_busSend);
+            return rs && HistoryQueries::PatientReceipts(rs.Get(), patient.id, options.bShowCanceled, showOuter,
+                                                         options.bSequence, receipts);
+        })) {
         m_grid->Refresh();
+        ShowMessageBox(wait.FailureText(), QString());
         return;
     }
-    const ChargeOptions &options = m_module.Options();
-    CRecordCache<CReceiptRecord> receipts;
-    HistoryQueries::PatientReceipts(rs.Get(), patient.id, options.bShowCanceled, options.bShowOuter || m_headOffice,
-                                    options.bSequence, receipts);
     for (CReceiptRecord *receipt : receipts.List())
         SetReceiptRow(*receipt, -1);
     const int totals = m_grid->InsertRow(kTotalsTitle);
@@ -420,12 +427,16 @@ void CFormCharge::UpdateTotals()
     if (!GetSelectedPatient(m_busSend, &patient, true))
         return;
     double balance = 0;
-    CRecordsetLease rs(m_busSend);
-    if (rs) {
-        UpdateChargeTotal(rs.Get(), patient.id, m_busSend);
+    CSaveWait wait(this, m_busSend);
+    const bool stored = wait.Run([&] {
+        CRecordsetLease rs(m_busSend);
+        if (!rs || !UpdateChargeTotal(rs.Get(), patient.id, m_busSend))
+            return false;
         balance = HistoryQueries::StoredBalance(rs.Get(), patient.id);
-    }
-    SetControlText(Control(3029), FormatAmount(balance));
+        return true;
+    });
+    // The balance is not shown as 0 when it could not be read.
+    SetControlText(Control(3029), stored ? FormatAmount(balance) : QString());
 }
 
 void CFormCharge::ShowDetails(int row)

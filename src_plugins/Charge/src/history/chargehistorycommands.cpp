@@ -30,6 +30,7 @@ constexpr int kRightVoid = 208;
 constexpr int kHistoryCommandsRegistrationFee = 1;
 constexpr int kReceiptSource = 2;
 const char kHistoryCommandsCaption[] = "票据作废（冲正）提示";
+const char kHistoryCommandsScored[] = "该收费单已经有积分，不能再进行积分操作！";
 
 } // namespace
 
@@ -196,27 +197,27 @@ bool CChargeHistoryCommands::Print(const QStringList &checkedIds, const QString 
     return false;
 }
 
-// The receipt is locked from the check to the commit and the card credits
-// the points on the same connection: a second click, here or at another
+// The card module asks the user first and leaves the crediting to this
+// transaction, which waits for the server off the interface thread: the
+// receipt is locked from the check to the commit and the card credits the
+// points on the same connection, so a second click, here or at another
 // desk, finds the score, and a failed update takes the points back.
 bool CChargeHistoryCommands::Points(const QString &focusedId)
 {
     if (focusedId.isEmpty())
         return false;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen()
-        || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId)))
-               <= 0)
-        return false;
-    if (rs.Field("score").toInt() >= 1) {
-        ShowMessageBox(QStringLiteral("该收费单已经有积分，不能再进行积分操作！"), QString());
-        return false;
+    double amount = 0;
+    {
+        CRecordsetLease rs(m_busSend);
+        if (!rs || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1").arg(SqlQuote(focusedId))) <= 0)
+            return false;
+        if (rs.Field("score").toInt() >= 1) {
+            ShowMessageBox(QString::fromUtf8(kHistoryCommandsScored), QString());
+            return false;
+        }
+        // As the list shows it: two decimals.
+        amount = QString::number(rs.Field("fee_fact").toDouble(), 'f', 2).toDouble();
     }
-    // As the list shows it: two decimals.
-    const double amount = QString::number(rs.Field("fee_fact").toDouble(), 'f', 2).toDouble();
     if (amount < 0.001) {
         ShowMessageBox(QStringLiteral("无实收金额，不能进行积分操作！"), QString());
         return false;
@@ -227,19 +228,48 @@ bool CChargeHistoryCommands::Points(const QString &focusedId)
     payment.amount = amount;
     payment.receiptId = receipt.constData();
     payment.patientId = patient.isEmpty() ? nullptr : patient.constData();
-    payment.connection = rs.Get();
+    payment.chooseOnly = true;
     int32_t done = 0;
     BusSend<PM_CARD_ADD_POINTS>(m_busSend, &done, &payment);
-    if (done == 0)
+    if (done == 0 || !payment.store)
         return false;
-    if (!rs.Execute(QStringLiteral("update receipt set score=%1 where id=%2").arg(payment.points).arg(SqlQuote(focusedId)))
-        || !transaction.Commit()) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());
+    enum class Credit { Failed, Scored, Refused, Done };
+    CSaveWait wait(m_parent, m_busSend);
+    const Credit credit = wait.RunFor<Credit>(
+        [&] {
+            CRecordsetLease rs(m_busSend);
+            if (!rs)
+                return Credit::Failed;
+            CTransactionGuard transaction(rs.Get());
+            if (!transaction.IsOpen()
+                || rs.Query(QStringLiteral("select score from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId))) <= 0)
+                return Credit::Failed;
+            if (rs.Field("score").toInt() >= 1)
+                return Credit::Scored;
+            if (!payment.store(rs.Get()))
+                return Credit::Refused;
+            return rs.Execute(QStringLiteral("update receipt set score=%1 where id=%2").arg(payment.points).arg(SqlQuote(focusedId)))
+                           && transaction.Commit()
+                       ? Credit::Done
+                       : Credit::Failed;
+        },
+        {Credit::Failed});
+    switch (credit) {
+    case Credit::Done:
+        if (payment.afterCommit)
+            payment.afterCommit();
+        return true;
+    case Credit::Scored:
+        ShowMessageBox(QString::fromUtf8(kHistoryCommandsScored), QString());
         return false;
+    case Credit::Refused:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return false;
+    case Credit::Failed:
+        break;
     }
-    if (payment.afterCommit)
-        payment.afterCommit();
-    return true;
+    ShowMessageBox(wait.FailureText(), QString());
+    return false;
 }
 
 bool CChargeHistoryCommands::Revisit(const QString &focusedId)
@@ -269,14 +299,23 @@ bool CChargeHistoryCommands::CheckPatientCharges(const QString &patientId)
     const QString patient = patientId.isEmpty() ? CurrentPatient(true) : patientId;
     if (patient.isEmpty())
         return false;
+    // Voids and refunds ask the card module and tell the other desks here.
     CChargeMaintenance(m_busSend).RepairPatient(patient);
-    ChargeRepairs::RepairBonus(m_busSend, patient);
-    {
-        CRecordsetLease rs(m_busSend);
-        if (rs)
-            UpdateChargeTotal(rs.Get(), patient, m_busSend);
+    // The bonus money and the patient's totals wait for the server off the
+    // interface thread; the mended receipts are told afterwards.
+    QList<QByteArray> mended;
+    CSaveWait wait(m_parent, m_busSend);
+    if (!wait.Run([&] {
+            if (ChargeRepairs::StoreBonus(m_busSend, patient, mended) == ChargeRepairs::Outcome::NoConnection)
+                return false;
+            CRecordsetLease rs(m_busSend);
+            return rs && UpdateChargeTotal(rs.Get(), patient, m_busSend);
+        })) {
+        ChargeRepairs::AnnounceBonus(m_busSend, mended);
+        ShowMessageBox(wait.FailureText(), QString());
+        return false;
     }
+    ChargeRepairs::AnnounceBonus(m_busSend, mended);
     ShowMessageBox(QStringLiteral("已完成！"), QString());
     return true;
 }
-

@@ -24,6 +24,7 @@
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "workername.h"
+#include "waitedread.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -271,7 +272,9 @@ void CFormPlan::LoadPlans(bool prompt)
     BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     SetControlText(Control(2110), number);
     SetControlText(Control(1003), patient.name);
-    const QList<CTreatPlanRecord *> plans = PlanQueries::LoadPlans(m_busSend, patient.id, m_showOuter);
+    // A patient switch waits for plans another client holds off the interface thread.
+    const QList<CTreatPlanRecord *> plans =
+        ReadWaiting(this, m_busSend, [&] { return PlanQueries::LoadPlans(m_busSend, patient.id, m_showOuter); });
     const QSignalBlocker quiet(m_list);
     if (!plans.isEmpty() && m_showOuter) {
         for (auto [text, image] : {std::pair{kOwnGroup, kImageOwnGroup}, std::pair{kOtherGroup, kImageOtherGroup}}) {

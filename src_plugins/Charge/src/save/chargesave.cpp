@@ -494,17 +494,22 @@ bool UpdateChargeTotal(IDbRecordset *rs, const QString &patientId, PFN_BUS_SEND 
     const QString client = SqlQuote(patientId);
     double sum = 0;
     double balance = 0;
-    if (rs->Query(QStringLiteral("select sum(fee_fact) as sum, sum(fee_fact - fee_need) as balance,client from receipt "
-                                 "where client=%1 and section=''%2 group by client LOCK IN SHARE MODE")
-                      .arg(client, ReceiptQueries::NotRejectedRefund())
-                      .toUtf8()
-                      .constData())
-        > 0) {
+    // A read that failed (a lock wait ended) is no sum of 0 and no missing row.
+    const int sums = rs->Query(QStringLiteral("select sum(fee_fact) as sum, sum(fee_fact - fee_need) as balance,client from receipt "
+                                              "where client=%1 and section=''%2 group by client LOCK IN SHARE MODE")
+                                   .arg(client, ReceiptQueries::NotRejectedRefund())
+                                   .toUtf8()
+                                   .constData());
+    if (sums < 0)
+        return false;
+    if (sums > 0) {
         sum = QString::fromUtf8(rs->GetField("sum")).toDouble();
         balance = QString::fromUtf8(rs->GetField("balance")).toDouble();
     }
-    if (rs->Query(QStringLiteral("select id from charge_total where client=%1 FOR UPDATE").arg(client).toUtf8().constData())
-        > 0) {
+    const int totals = rs->Query(QStringLiteral("select id from charge_total where client=%1 FOR UPDATE").arg(client).toUtf8().constData());
+    if (totals < 0)
+        return false;
+    if (totals > 0) {
         const QString id = QString::fromUtf8(rs->GetField("id"));
         return Exec(rs, QStringLiteral("update charge_total set sum=%1,balance=%2 where id=%3")
                             .arg(SaveMoney(sum), SaveMoney(balance), SqlQuote(id)));

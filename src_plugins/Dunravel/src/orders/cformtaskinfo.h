@@ -133,6 +133,8 @@ private:
     void SetModified(bool modified);
     void ShowPane(int index);
     bool ShowPicture(const QString &pictureId);
+    // After the archive was asked to delete it: whether the picture is still there.
+    bool StillArchived(const QString &pictureId);
     QString CurrentPatientId() const;
     QString ChosenId(int comboId) const;
     void SelectById(int comboId, const QString &id);

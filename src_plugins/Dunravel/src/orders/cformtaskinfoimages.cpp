@@ -50,6 +50,14 @@ bool CFormTaskInfo::ShowPicture(const QString &pictureId)
     return !files.imagePath.isEmpty() && m_images->AddImage(files.imagePath, files.note, pictureId, files.graphPath);
 }
 
+bool CFormTaskInfo::StillArchived(const QString &pictureId)
+{
+    PICTURE_FILES files;
+    const QByteArray id = pictureId.toUtf8();
+    BusSend<PM_IMAGE_GET_FILES>(m_busSend, id.constData(), &files);
+    return !files.imagePath.isEmpty();
+}
+
 void CFormTaskInfo::AppendImage(const QString &pictureId)
 {
     QString images;
@@ -129,13 +137,22 @@ void CFormTaskInfo::RemoveImages()
         return;
     QString current;
     m_images->GetSelectedStr(current);
+    // Copies: the archive's deletion waits for the server, and the box may
+    // change meanwhile.
+    QList<QZNIMAGE> chosen;
+    for (const QZNIMAGE *image : m_images->GetPicList()) {
+        if ((image->state & QZNIMAGE_MARKED) || image->path == current)
+            chosen << *image;
+    }
     QStringList ids;
-    for (QZNIMAGE *image : m_images->GetPicList()) {
-        if (!(image->state & QZNIMAGE_MARKED) && image->path != current)
-            continue;
-        if (answer == QMessageBox::Yes)
-            BusSend<PM_IMAGE_DELETE>(m_busSend, image, 0);
-        ids << image->id;
+    for (const QZNIMAGE &image : std::as_const(chosen)) {
+        if (answer == QMessageBox::Yes) {
+            BusSend<PM_IMAGE_DELETE>(m_busSend, &image, 0);
+            // Not deleted (the archive told why): it stays on the order, to try again.
+            if (StillArchived(image.id))
+                continue;
+        }
+        ids << image.id;
     }
     if (ids.isEmpty())
         return;

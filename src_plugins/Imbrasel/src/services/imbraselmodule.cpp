@@ -12,9 +12,11 @@
 
 #include "checkright.h"
 #include "hostnow.h"
+#include "messagebox.h"
 #include "navbutton.h"
 #include "qznimagebox.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 
 #include <QApplication>
@@ -143,6 +145,31 @@ void CImbraselModule::OnPatientDeleting(const char *patientId)
     m_keptFiles[id] += kept;
 }
 
+// Picture work the user started waits for the file store and the database
+// off the interface thread, with the saving notice, and a wait for the
+// server is told; an imaging bridge's own thread does it as it comes.
+bool CImbraselModule::RunWaiting(const std::function<bool()> &work)
+{
+    if (!PictureUiThread::IsCurrent() || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return work();
+    CSaveWait wait(QApplication::activeWindow(), m_busSend);
+    if (wait.Run(work))
+        return true;
+    if (wait.ServerTrouble())
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
+    return false;
+}
+
+QString CImbraselModule::ImportWaiting(const std::function<QString()> &import)
+{
+    QString id;
+    RunWaiting([&] {
+        id = import();
+        return !id.isEmpty();
+    });
+    return id;
+}
+
 void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
 {
     PATIENT_ID_NAME patient;
@@ -157,7 +184,7 @@ void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
     for (const QString &file : files) {
         import->path = file;
         import->owner = patient.id;
-        const QString id = PictureArchive::ImportImageFile(m_busSend, import, autoJpg);
+        const QString id = ImportWaiting([&] { return PictureArchive::ImportImageFile(m_busSend, import, autoJpg); });
         if (!id.isEmpty())
             last = id;
     }
@@ -166,7 +193,8 @@ void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
 
 void CImbraselModule::OnImportFile(QString *id, IMAGE_IMPORT *import)
 {
-    const QString newId = PictureArchive::ImportImageFile(m_busSend, import, PictureSettings::Current().autoJpg);
+    const bool autoJpg = PictureSettings::Current().autoJpg;
+    const QString newId = ImportWaiting([&] { return PictureArchive::ImportImageFile(m_busSend, import, autoJpg); });
     if (id)
         *id = newId;
 }
@@ -181,14 +209,22 @@ void CImbraselModule::OnGetFiles(const char *pictureId, PICTURE_FILES *files)
 // other workstations and the log all learn of it.
 void CImbraselModule::OnDelete(const QZNIMAGE *item)
 {
-    if (item && !item->id.isEmpty())
-        PictureArchive::DeletePictures(m_busSend, QString(), item->id);
+    if (!item || item->id.isEmpty())
+        return;
+    const QString id = item->id;
+    const QString ownerName = PictureArchive::OwnerNameOf(m_busSend, id);
+    std::vector<PictureArchive::DeletedPicture> deleted;
+    // A failure other than a wait for the server is told as before: not at all.
+    RunWaiting([&] { return PictureArchive::DeletePictureRows(m_busSend, QString(), id, ownerName, deleted); });
+    PictureArchive::FinishDeletedPictures(m_busSend, deleted);
 }
 
 void CImbraselModule::OnSetNote(const char *pictureId, const char *note)
 {
-    if (pictureId && note)
-        PictureArchive::SetNote(m_busSend, QString::fromUtf8(pictureId), QString::fromUtf8(note));
+    if (!pictureId || !note)
+        return;
+    const QString id = QString::fromUtf8(pictureId), text = QString::fromUtf8(note);
+    RunWaiting([&] { return PictureArchive::SetNote(m_busSend, id, text); });
 }
 
 // The clipboard belongs to the user-interface thread; an imaging bridge
@@ -205,7 +241,8 @@ void CImbraselModule::OnImportClipboard(QString *id, IMAGE_IMPORT *import)
     });
     if (image.isNull())
         return;
-    const QString newId = PictureArchive::ImportBitmap(m_busSend, image, import, PictureSettings::Current().autoJpg);
+    const bool autoJpg = PictureSettings::Current().autoJpg;
+    const QString newId = ImportWaiting([&] { return PictureArchive::ImportBitmap(m_busSend, image, import, autoJpg); });
     if (id)
         *id = newId;
 }
@@ -215,7 +252,8 @@ void CImbraselModule::OnImportBitmap(const QImage *image, IMAGE_IMPORT *import)
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()) || !image || image->isNull())
         return;
-    PictureArchive::ImportBitmap(m_busSend, *image, import, PictureSettings::Current().autoJpg);
+    const bool autoJpg = PictureSettings::Current().autoJpg;
+    ImportWaiting([&] { return PictureArchive::ImportBitmap(m_busSend, *image, import, autoJpg); });
 }
 
 void CImbraselModule::OnUserLogin()
@@ -293,8 +331,13 @@ void CImbraselModule::OnShowFull(const char *key, CQZNImageBox *box)
     CDlg_FullImage dialog(m_busSend, QString::fromUtf8(key), box, QApplication::activeWindow());
     QObject::connect(&dialog, &CDlg_FullImage::noteEdited, &dialog, [this, box](const QZNIMAGE_NOTIFY &nm) {
         QZNIMAGE *item = box->GetImageInfo(nm.key);
-        if (item && PictureArchive::SetNote(m_busSend, item->id, nm.text))
-            item->note = nm.text;
+        if (!item)
+            return;
+        const QString id = item->id;
+        const bool saved = RunWaiting([&] { return PictureArchive::SetNote(m_busSend, id, nm.text); });
+        // The box may have changed while the note waited.
+        if (QZNIMAGE *still = saved ? box->GetImageInfo(nm.key) : nullptr)
+            still->note = nm.text;
     });
     dialog.exec();
     box->Refresh();

@@ -4,6 +4,8 @@
 // notes) and the watched folder.
 #pragma once
 
+#include <functional>
+
 #include "bus.h"
 
 #include <QHash>
@@ -52,6 +54,8 @@ public:
     static constexpr int kCommandView = 2;
 
 private:
+    bool RunWaiting(const std::function<bool()> &work);
+    QString ImportWaiting(const std::function<QString()> &import);
     void RegisterRights();
 
     PFN_BUS_SEND m_busSend;

@@ -10,6 +10,7 @@
 #include "graphwnd.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savewait.h"
 #include "qznimagebox.h"
 #include "systemtexts.h"
 
@@ -197,7 +198,12 @@ bool CDlg_FullImage::SaveIfModified()
 bool CDlg_FullImage::SaveOverStored(const QImage &image, const QString &ext)
 {
     QString newLocal;
-    switch (PictureArchive::ReplacePicture(m_busSend, m_strip->GetID(m_key), m_key, image, ext, newLocal)) {
+    const QString id = m_strip->GetID(m_key), shownKey = m_key;
+    // The window stays painted while the copy and the row wait for the server.
+    CSaveWait wait(this, m_busSend);
+    switch (wait.RunFor<PictureArchive::PictureWrite>(
+        [&] { return PictureArchive::ReplacePicture(m_busSend, id, shownKey, image, ext, newLocal); },
+        {PictureArchive::PictureWrite::Failed})) {
     case PictureArchive::PictureWrite::Saved:
         break;
     case PictureArchive::PictureWrite::ChangedElsewhere:
@@ -208,7 +214,7 @@ bool CDlg_FullImage::SaveOverStored(const QImage &image, const QString &ext)
     case PictureArchive::PictureWrite::StoreFailed:
         return false;
     case PictureArchive::PictureWrite::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return false;
     }
     m_image->SetPath(newLocal);
@@ -223,9 +229,14 @@ bool CDlg_FullImage::SaveOverStored(const QImage &image, const QString &ext)
 bool CDlg_FullImage::SaveAsNew(const QImage &image, const QString &ext)
 {
     QString newLocal;
-    const QString id = PictureArchive::AddEditedCopy(m_busSend, m_strip->GetID(m_key), image, ext, newLocal);
-    if (id.isEmpty() || newLocal.isEmpty()) {
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+    const QString sourceId = m_strip->GetID(m_key);
+    QString id;
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run([&] {
+            id = PictureArchive::AddEditedCopy(m_busSend, sourceId, image, ext, newLocal);
+            return !id.isEmpty() && !newLocal.isEmpty();
+        })) {
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return false;
     }
     const QString today = HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd"));
@@ -242,7 +253,12 @@ void CDlg_FullImage::SaveAnnotation(const QZNIMAGE_NOTIFY &nm)
     const QZNIMAGE *shown = OwningBox()->GetImageInfo(m_key);
     const QString shownDrawing = shown ? shown->graphPath : QString();
     QString key;
-    switch (PictureArchive::SaveDrawing(m_busSend, id, shownDrawing, nm.objects->Serialize(), key)) {
+    const QByteArray drawing = nm.objects->Serialize();
+    CSaveWait wait(this, m_busSend);
+    const PictureArchive::DrawingSave saved = wait.RunFor<PictureArchive::DrawingSave>(
+        [&] { return PictureArchive::SaveDrawing(m_busSend, id, shownDrawing, drawing, key); },
+        {PictureArchive::DrawingSave::RowFailed});
+    switch (saved) {
     case PictureArchive::DrawingSave::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
         return;
@@ -250,7 +266,7 @@ void CDlg_FullImage::SaveAnnotation(const QZNIMAGE_NOTIFY &nm)
         ShowMessageBox(QString::fromUtf8(kFullDrawingStoreFailed), QStringLiteral("提示"));
         return;
     case PictureArchive::DrawingSave::RowFailed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     case PictureArchive::DrawingSave::Saved:
         break;

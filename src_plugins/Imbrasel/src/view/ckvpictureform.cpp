@@ -337,8 +337,14 @@ void CKvPictureForm::RefreshImages()
     if (!HasPatient(true, &patient))
         return;
     std::vector<PictureViewData::ListedPicture> rows;
+    // Read off the interface thread with the saving notice: pictures another
+    // client holds must not stop the program at a patient switch.
+    const bool showOuter = PictureSettings::Current().bShowOuter;
+    CSaveWait wait(this, m_busSend);
+    const bool listed = wait.Run([&] { return PictureViewData::ListForOwner(m_busSend, patient.id, showOuter, rows); });
+    if (!listed && wait.ServerTrouble())
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool listed = PictureViewData::ListForOwner(m_busSend, patient.id, PictureSettings::Current().bShowOuter, rows);
     QString number;
     ::BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     m_number->setText(number);
@@ -556,7 +562,13 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
     if (turned.isNull())
         return;
     QString newPath;
-    switch (PictureArchive::ReplacePicture(m_busSend, item->id, key, turned, ext, newPath)) {
+    const QString pictureId = item->id;
+    // The view stays painted while the copy and the row wait for the server.
+    CSaveWait wait(this, m_busSend);
+    const PictureArchive::PictureWrite written = wait.RunFor<PictureArchive::PictureWrite>(
+        [&] { return PictureArchive::ReplacePicture(m_busSend, pictureId, key, turned, ext, newPath); },
+        {PictureArchive::PictureWrite::Failed});
+    switch (written) {
     case PictureArchive::PictureWrite::Saved:
         m_box->ReplaceImage(key, newPath);
         break;
@@ -565,9 +577,12 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
             != QMessageBox::Yes)
             return;
-        const QString id = PictureArchive::AddEditedCopy(m_busSend, item->id, turned, ext, newPath);
-        if (id.isEmpty()) {
-            ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        QString id;
+        if (!wait.Run([&] {
+                id = PictureArchive::AddEditedCopy(m_busSend, pictureId, turned, ext, newPath);
+                return !id.isEmpty();
+            })) {
+            ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
             return;
         }
         m_box->AddImage(newPath, HostNow(m_busSend).toString(QStringLiteral("yyyyMMdd")), id);
@@ -576,7 +591,7 @@ void CKvPictureForm::RotatePicture(const QString &key, bool clockwise)
     case PictureArchive::PictureWrite::StoreFailed:
         return;
     case PictureArchive::PictureWrite::Failed:
-        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        ShowMessageBox(wait.FailureText(), QStringLiteral("提示"));
         return;
     }
     m_box->Refresh();

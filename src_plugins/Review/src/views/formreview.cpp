@@ -17,6 +17,7 @@
 #include "remoterefresh.h"
 #include "selectedpatient.h"
 #include "viewlook.h"
+#include "waitedread.h"
 #include "workername.h"
 
 #include <QCheckBox>
@@ -212,7 +213,8 @@ void FormReview::LoadPatientRevisits()
     ClearRows();
     const QString patient = CurrentPatientId();
     if (!patient.isEmpty()) {
-        for (const auto &revisit : ReviewStore::OfPatient(m_busSend, patient, m_showOuter))
+        // A patient switch waits for rows another client holds off the interface thread.
+        for (const auto &revisit : ReadWaiting(this, m_busSend, [&] { return ReviewStore::OfPatient(m_busSend, patient, m_showOuter); }))
             FillRow(*revisit, -1);
     }
     m_grid->Refresh();

@@ -22,6 +22,7 @@
 #include "tessimormenu.h"
 #include "tessimormodule.h"
 #include "viewlook.h"
+#include "waitedread.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -224,7 +225,8 @@ void CView1::ShowPatientCards()
     PATIENT_ID_NAME patient;
     if (!FollowPatient() || !GetSelectedPatient(m_busSend, &patient, false))
         return;
-    for (CardRow &card : CardData::OfPatient(m_busSend, patient.id)) {
+    // A patient switch waits for cards another client holds off the interface thread.
+    for (CardRow &card : ReadWaiting(this, m_busSend, [&] { return CardData::OfPatient(m_busSend, patient.id); })) {
         const int row = FillRow(FindRow(card->GetId()), *card);
         m_grid->SetFocusCell(row, kCardViewCode);
     }
