@@ -259,6 +259,10 @@ TEST_F(StationTables, EveryCarriedTableArrivesWholeAtAnEmptyHeadOffice)
         made << row;
     }
     ASSERT_NE(cardKey, QString()) << "the member card's table is not carried";
+    QStringList walked;
+    for (const Made &row : made)
+        walked << row.desc->record->GetTableName();
+    std::cout << "Tables carried: " << walked.join(QStringLiteral(", ")).toStdString() << std::endl;
     std::cout << "Records lacking a column their table requires: "
               << (lacking.isEmpty() ? QStringLiteral("none") : lacking.join(QStringLiteral("; "))).toStdString() << std::endl;
 

@@ -517,13 +517,14 @@ TEST_F(TransferStationTest, ChangeOfARowNotThereYetWaitsForIt)
     EXPECT_EQ(db.Value("select bOK from Ralliste where appId='r1'"), "1");
 
     // A row that never appears: tried until the limit, then no more by the
-    // minute's carry, told once; still waiting in the view.
+    // minute's carry, told once; still waiting in the view, with why.
     traces.clear();
     for (int pass = 2; pass <= CTransferStation::kMissingPasses + 2; ++pass)
         EXPECT_EQ(station->CarryQueue(), 0);
-    EXPECT_EQ(db.Rows("select bOK, missing, count from Ralliste where appId='never'"),
+    EXPECT_EQ(db.Rows("select bOK, missing, count, error from Ralliste where appId='never'"),
               (QList<QStringList>{{"0", QString::number(CTransferStation::kMissingPasses),
-                                   QString::number(CTransferStation::kMissingPasses)}}));
+                                   QString::number(CTransferStation::kMissingPasses),
+                                   QStringLiteral("本店读不到该记录（%1次）").arg(CTransferStation::kMissingPasses)}}));
     EXPECT_EQ(traces.filter(QStringLiteral("传输站放弃传送never")).size(), 1) << traces.join('\n').toStdString();
     // The view's "重传" of every waiting row tries it again.
     ASSERT_TRUE(db.Exec("insert into st_receipt(id,patient,fee,section) values('never','P',1,'')"));

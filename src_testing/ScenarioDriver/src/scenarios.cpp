@@ -263,6 +263,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("log in as 975"),
              QStringLiteral("recharge 王小明's head-office card H0001 by 100 in 会员管理 after its refresh"),
              QStringLiteral("find 张远方 of another branch through 远程查询 in 患者查询"),
+             QStringLiteral("open the branch card B0001 of 分店金卡 for 王小明 found through 已有患者"),
              QStringLiteral("carry the day's changes to the head office with 立即重试未成功的传送任务 in 数据同步"),
              QStringLiteral("tell the transfer station its work is checked"),
              QStringLiteral("close through the close dialog"),

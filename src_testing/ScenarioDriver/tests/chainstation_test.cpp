@@ -2,9 +2,10 @@
 // head office's database as its Ralliste/HeadOffice), each in a network
 // namespace of its own: a member card of a head-office type is fetched from
 // the head office before its recharge, and the quick search's remote query
-// brings a patient of another branch. A second branch, which took a payment
-// on the same card before either carry, is carried after it by a transfer
-// station of its own.
+// brings a patient of another branch; the desk opens a card of the branch's
+// own, which the head office then holds whole. A second branch, which took a
+// payment on the same card before either carry, is carried after it by a
+// transfer station of its own.
 #include "bus.h"
 #include "q8run.h"
 #include "refundsetting.h"
@@ -31,7 +32,7 @@ QString DaysAgo(int days)
 // 王小明's card of the head office's type 总部金卡: the head office knows
 // 500.00 (opened with 100, 400 recharged at another branch), the branch's
 // copy, filed under the head office, still 100.00. 张远方 is a patient of
-// another branch.
+// another branch. The branch's own card type 分店金卡, for the card it opens.
 bool StoreHeadOfficeCardAndPatient(CTestDatabase &branch, CTestDatabase &head)
 {
     const QString patient = branch.Value(QStringLiteral("SELECT id FROM patient WHERE name = '王小明'"));
@@ -43,6 +44,8 @@ bool StoreHeadOfficeCardAndPatient(CTestDatabase &branch, CTestDatabase &head)
                                         "lastdate, state, curcurrency, section) VALUES('hq-card-1', 'hq-card-1', 'H0001', "
                                         "'%1', '王小明', 'hq-type-1', '%2', '%3', 1, %4, '%5')");
     return branch.Exec(type) && head.Exec(type)
+           && branch.Exec(QStringLiteral("INSERT INTO membercat(id, catname, feeratio, type, bActive, bEdit) "
+                                         "VALUES('branch-type-1', '分店金卡', 100, 10, 1, 1)"))
            && branch.Exec(card.arg(patient, DaysAgo(60), DaysAgo(3), QStringLiteral("100"), QStringLiteral("总部")))
            && head.Exec(card.arg(patient, DaysAgo(60), DaysAgo(1), QStringLiteral("500"), QString()))
            && head.Exec(QStringLiteral("INSERT INTO tessimoroper(id, cardid, code, patientid, operdate, opertype, operfee, section) "
@@ -147,6 +150,12 @@ TEST(ChainStationTest, BranchDeskRechargesAHeadOfficeCardAndFindsAnotherBranchsP
     EXPECT_EQ(head.Rows(QStringLiteral("SELECT operfee, section FROM tessimoroper WHERE cardid = 'hq-card-1' "
                                        "ORDER BY operfee, section")),
               (QList<QStringList>{{"100", ""}, {"100", "chain-branch-1"}, {"400", "chain-branch-2"}}));
+    // The card opened at the branch, which the head office never saw, with
+    // every column its table has (cardid, which its record does not list).
+    const QString opened = QStringLiteral("SELECT id, code, name, cardid, membercat FROM tessimorbase WHERE code = 'B0001'");
+    ASSERT_EQ(db.Rows(opened).size(), 1);
+    EXPECT_EQ(head.Rows(opened), db.Rows(opened)) << head.LastError().toStdString();
+    EXPECT_EQ(head.Value(QStringLiteral("SELECT section FROM tessimorbase WHERE code = 'B0001'")), "chain-branch-1");
 
     // The second branch's payment, made on 500 before the first branch's
     // carry, carried after it: copied figures would leave its 480 there.

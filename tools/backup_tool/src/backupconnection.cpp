@@ -64,6 +64,11 @@ bool COptionFile::Write(const BackupConnection &connection)
     }
     if (!connection.socket.isEmpty())
         text += "protocol=socket\n";
+    // The command-line client's sessions read a backslash in quoted text as
+    // an escape, as SqlQuote and the dump screen do, whatever the server's
+    // own mode says (the group only that client reads).
+    text += "[mysql]\ninit-command=\"SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', "
+            "@@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','))\"\n";
     return m_file->write(text) == text.size() && m_file->flush();
 }
 

@@ -28,7 +28,8 @@ struct BackupConnection {
 
 class COptionFile {
 public:
-    // Writes the [client] section of the connection into a 0600 file.
+    // Writes the [client] section of the connection into a 0600 file, and
+    // for the command-line client a session mode with backslash escapes on.
     bool Write(const BackupConnection &connection);
     // The first argument of every client program run with it.
     QString Argument() const;

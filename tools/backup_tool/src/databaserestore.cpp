@@ -319,11 +319,9 @@ bool CDatabaseRestore::Feed(const CSqlClient &loading, CBackupFile &file, QStrin
     }
     // One transaction per table: the dump's UNLOCK TABLES after a table's
     // rows commits them, and the last COMMIT the rest.
-    // The screen read every quoted text with backslash escapes: the server
-    // reads them so too, whatever the server's own mode says.
-    bool fed = loader.write("SET autocommit = 0, SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', "
-                            "@@SESSION.sql_mode, ','), ',NO_BACKSLASH_ESCAPES,', ','));\n")
-               > 0;
+    // The option file's client starts with backslash escapes on, as the
+    // screen read every quoted text.
+    bool fed = loader.write("SET autocommit = 0;\n") > 0;
     CZStream expander(CZStream::Mode::Expand);
     CKeysAfterRows keys;
     QByteArray chunk(kRestoreReadBytes, '\0');

@@ -406,6 +406,32 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
     EXPECT_FALSE(DatabaseExists(Scratch()));
 }
 
+// A server whose own mode takes a backslash as text: the tool's sessions
+// read quoted text as the screen does, so a text that ends in an escaped
+// apostrophe stays one value and nothing written after it runs.
+TEST_F(BackupJobs, ServerModeTakingBackslashesAsTextIsNotFollowed)
+{
+    const QString other = m_db.Name() + QStringLiteral("_other");
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE DATABASE %1").arg(other)));
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("CREATE TABLE %1.patient (id INT PRIMARY KEY) ENGINE=InnoDB").arg(other)));
+    QProcess dumping;
+    dumping.start("mariadb-dump", {"--no-defaults", "--socket=" + CTestDatabase::FixtureSocket(),
+                                   "--user=" + CTestDatabase::AdminUser(), m_db.Name()});
+    dumping.waitForFinished(-1);
+    const QByteArray dump = dumping.readAllStandardOutput()
+                            + "INSERT INTO `patient` VALUES (1501,NULL,'a\\'); INSERT INTO " + other.toUtf8()
+                            + ".patient VALUES (98); -- ');\n";
+    ASSERT_TRUE(WriteBackupFile(Path("escaped.dzp"), m_db.Name() + ".sql", dump, "charge\t2\nempty_one\t0\npatient\t1501\n"));
+    const QString mode = m_db.Value("SELECT @@GLOBAL.sql_mode");
+    ASSERT_TRUE(m_db.Exec("SET GLOBAL sql_mode = CONCAT(@@GLOBAL.sql_mode, ',NO_BACKSLASH_ESCAPES')"));
+    const BackupJobResult result = Restore(Path("escaped.dzp"));
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("SET GLOBAL sql_mode = '%1'").arg(mode)));
+    EXPECT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(m_db.Value("SELECT note FROM patient WHERE id = 1501"),
+              "a'); INSERT INTO " + other + ".patient VALUES (98); -- ");
+    EXPECT_EQ(m_db.Value(QStringLiteral("SELECT COUNT(*) FROM %1.patient").arg(other)), "0");
+}
+
 // A load the server refuses says why in words the user can act on, after
 // the usual text: a full disk (a MEMORY table held small stands for one), a
 // key the backup holds twice.

@@ -29,20 +29,20 @@ QString SqlValue(const Value &value)
 thread_local QString t_failure;
 
 // The server's words for the statement that just failed, kept for the task
-// that carried it.
-void Failed(IDbRecordset *on, const QString &sql)
+// that carried it; never the statement, which holds the row's values.
+void Failed(IDbRecordset *on)
 {
     QString words;
     if (Recordset::Query(on, QStringLiteral("show errors limit 1")) > 0)
         words = QStringLiteral("%1 %2").arg(Recordset::Field(on, "Code"), Recordset::Field(on, "Message"));
-    t_failure = words.isEmpty() ? sql.left(200) : words;
+    t_failure = words.isEmpty() ? QStringLiteral("数据库语句失败") : words;
 }
 
 int Query(IDbRecordset *on, const QString &sql)
 {
     const int count = Recordset::Query(on, sql);
     if (count < 0)
-        Failed(on, sql);
+        Failed(on);
     return count;
 }
 
@@ -50,7 +50,7 @@ bool Execute(IDbRecordset *on, const QString &sql)
 {
     const bool done = Recordset::Execute(on, sql);
     if (!done)
-        Failed(on, sql);
+        Failed(on);
     return done;
 }
 

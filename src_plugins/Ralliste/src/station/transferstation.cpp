@@ -545,8 +545,9 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode, bool gi
     for (const QueueRow &row : queue) {
         SyncRowCopy::ClearFailure();
         const Carry carry = head ? CarryRow(branch, head, row.appId, row.token, domain) : Carry::Failed;
-        const QString why = carry != Carry::Failed ? QString()
-                            : !head                 ? QStringLiteral("无法连接总部数据库")
+        const QString why = carry == Carry::Missing ? QStringLiteral("本店读不到该记录（%1次）").arg(row.missing + 1)
+                            : carry != Carry::Failed ? QString()
+                            : !head                  ? QStringLiteral("无法连接总部数据库")
                             : SyncRowCopy::LastFailure().isEmpty() ? QStringLiteral("传送失败")
                                                                    : SyncRowCopy::LastFailure();
         const bool done = Settle(branch, row, carry, why);

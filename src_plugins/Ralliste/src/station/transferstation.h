@@ -17,8 +17,8 @@
 // whose row cannot be read yet (its save not committed) waits for the next
 // carry; after kMissingPasses such carries the minute's carry stops trying it
 // (a trace line says so), the two requests still do. A carry that fails
-// leaves the server's words on the queue row, which the view shows; the
-// next that gets through clears them. From its start
+// leaves the server's words on the queue row (one that found no row, how
+// often), which the view shows; the next that gets through clears them. From its start
 // to its end the station keeps its row in the station registry fresh.
 #pragma once
 

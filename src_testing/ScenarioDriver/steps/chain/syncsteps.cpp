@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QLabel>
 
 #include <memory>
 
@@ -82,7 +83,8 @@ const StepRegistrar syncDeleteTask("delete the patient's transfer task with 删�
 
 // At a branch served by a transfer station: the day's changes become tasks
 // and are carried at once; the patient's registration leaves the list of
-// waiting tasks (the test reads the head office's row).
+// waiting tasks (the test reads the head office's row) and no task is told
+// as failing.
 const StepRegistrar syncCarried("carry the day's changes to the head office with 立即重试未成功的传送任务 in 数据同步", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("门诊管理"), kSyncView);
     s.waitFor(QStringLiteral("the view ") + kSyncView, [](CDriver &d) { return d.findView(kSyncView); });
@@ -98,6 +100,12 @@ const StepRegistrar syncCarried("carry the day's changes to the head office with
         d.click(d.button(d.findView(kSyncView), QStringLiteral("查询未成功记录")));
         d.note(QStringLiteral("%1 waiting").arg(CDriver::rowCount(QueueGrid(d)) - 1));
         return QueueRow(d, kPatientAddedCode) < 0;
+    });
+    // Every carry got through: no task is shown as failing.
+    s.waitFor(QStringLiteral("no task shown as failing"), [](CDriver &d) {
+        auto *failures = d.child<QLabel>(d.findView(kSyncView), "static2015");
+        d.note(failures->text());
+        return failures->isHidden();
     });
 });
 

@@ -145,11 +145,15 @@ const StepRegistrar printVoucher("print the voucher of M0001's recharge and canc
     ExpectCardRow(s, kCode, QStringLiteral("欧`阳娜"), QStringLiteral("300.00"), QStringLiteral("20.00"));
 });
 
-const StepRegistrar openForFound("open M0003 with password 8888 for 王晓梅 found through 已有患者", [](Step &s) {
+// A card of `type` with `code` and `password` for `holder`, found by typing
+// `typed` into the patient search of "已有患者".
+void OpenForFound(Step &s, const QString &code, const QString &typed, const QString &holder, const QString &type,
+                  const QString &password)
+{
     OpenView(s);
     s.act([](CDriver &d) { d.clickLater(d.button(View(d), kOpening)); });
     s.waitFor(QStringLiteral("the dialog ") + kOpening, [](CDriver &d) { return d.findWindow(kOpening) != nullptr; });
-    s.act([](CDriver &d) {
+    s.act([typed](CDriver &d) {
         QWidget *dialog = d.window(kOpening);
         for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
             if (radio->text() == QStringLiteral("已有患者"))
@@ -158,33 +162,44 @@ const StepRegistrar openForFound("open M0003 with password 8888 for 王晓梅 fo
         if (!search->isEnabled())
             throw StepFailed(QStringLiteral("the patient search is not enabled"));
         d.click(search);
-        TypeIntoSearch(d, search, QStringLiteral("wxm"));
+        TypeIntoSearch(d, search, typed);
     });
-    s.waitFor(QStringLiteral("the search list to offer ") + kFoundHolder, [](CDriver &d) {
+    s.waitFor(QStringLiteral("the search list to offer ") + holder, [holder](CDriver &d) {
         QWidget *list = d.searchList();
         const QStringList entries = CDriver::listEntries(list);
         d.note(entries.join(QStringLiteral("; ")));
         for (int row = 0; row < entries.size(); ++row)
-            if (entries[row].split(QLatin1Char('|')).contains(kFoundHolder)) {
+            if (entries[row].split(QLatin1Char('|')).contains(holder)) {
                 PickSearchEntry(d, list, row);
                 return true;
             }
         return false;
     });
-    s.waitFor(kFoundHolder + QStringLiteral(" as the holder"), [](CDriver &d) {
-        return d.child<QLineEdit>(d.window(kOpening), "edit2002")->text() == kFoundHolder;
+    s.waitFor(holder + QStringLiteral(" as the holder"), [holder](CDriver &d) {
+        return d.child<QLineEdit>(d.window(kOpening), "edit2002")->text() == holder;
     });
-    s.act([](CDriver &d) {
+    s.act([code, type, password](CDriver &d) {
         QWidget *dialog = d.window(kOpening);
-        ChooseGoldType(d, dialog);
-        TypeInto(d, dialog, "edit1013", kFoundCode);
-        TypeInto(d, dialog, "edit1017", QStringLiteral("8888"));
-        TypeInto(d, dialog, "edit1018", QStringLiteral("8888"));
+        d.choose(d.child<QWidget>(dialog, "combo2008"), type);
+        TypeInto(d, dialog, "edit1013", code);
+        TypeInto(d, dialog, "edit1017", password);
+        TypeInto(d, dialog, "edit1018", password);
         d.clickLater(d.button(dialog, QStringLiteral("确 定")));
     });
     AnswerBox(s, QStringLiteral("开卡成功！"), QMessageBox::Ok);
     CloseDialog(s, kOpening);
-    ExpectCardRow(s, kFoundCode, kFoundHolder, QStringLiteral("0.00"), QStringLiteral("0.00"));
+    ExpectCardRow(s, code, holder, QStringLiteral("0.00"), QStringLiteral("0.00"));
+}
+
+const StepRegistrar openForFound("open M0003 with password 8888 for 王晓梅 found through 已有患者", [](Step &s) {
+    OpenForFound(s, kFoundCode, QStringLiteral("wxm"), kFoundHolder, QStringLiteral("金卡"), QStringLiteral("8888"));
+});
+
+// At a branch of a chain: a card of the branch's own type, carried to the
+// head office with the day's changes.
+const StepRegistrar openAtBranch("open the branch card B0001 of 分店金卡 for 王小明 found through 已有患者", [](Step &s) {
+    OpenForFound(s, QStringLiteral("B0001"), QStringLiteral("wxm"), QStringLiteral("王小明"), QStringLiteral("分店金卡"),
+                 QStringLiteral("6666"));
 });
 
 const StepRegistrar clearPassword("clear M0003's password in 修改卡", [](Step &s) {
