@@ -469,8 +469,9 @@ TEST_F(DataManagerTest, ImportRefusesRowsItCannotStoreAndSaysWhy)
         EXPECT_TRUE(lines[0].contains(QString::fromUtf8(reason))) << lines[0].toStdString() << " lacks " << reason;
 }
 
-// A start that upgrades a table shows the step it runs, and nothing after.
-TEST_F(DataManagerTest, StartShowsTheUpgradeStepItRuns)
+// A start that makes a table says so, one that upgrades a table shows the
+// step it runs, and nothing stays shown after.
+TEST_F(DataManagerTest, StartShowsTheTableItMakesAndTheUpgradeStepItRuns)
 {
     StartModules();
     static QStringList shown;
@@ -508,6 +509,13 @@ TEST_F(DataManagerTest, StartShowsTheUpgradeStepItRuns)
     slow->caption = "慢表";
     slow->version = 1;
     CTestBus::BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(slow), 0);
+    varrick->OnHostStart();   // a new table: made whole, told once
+    EXPECT_EQ(shown, QStringList({"正在创建数据表慢表(slow)，请稍候……"}));
+    EXPECT_TRUE(shownLabels().isEmpty());
+
+    shown.clear();   // a table of an older release: each step told
+    ASSERT_TRUE(db->Exec("ALTER TABLE slow DROP a"));
+    ASSERT_TRUE(db->Exec("UPDATE parameter SET intValue=1 WHERE name='slow' AND type=0"));
     varrick->OnHostStart();
     EXPECT_EQ(shown, QStringList({"正在升级数据表慢表(slow)：从1到2，请稍候……"}));
     EXPECT_TRUE(shownLabels().isEmpty());

@@ -184,6 +184,7 @@ void CDbModule::TellUnreachable()
 
 void CDbModule::OnHostStart(int32_t *proceed)
 {
+    CMyDBConn::NoteStarted();
     if (m_endRequested && proceed)
         *proceed = 0;
 }

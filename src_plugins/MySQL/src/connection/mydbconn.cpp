@@ -304,10 +304,23 @@ void CMyDBConn::ExpectFailures(bool expected)
     m_failuresExpected = expected;
 }
 
+namespace {
+// Until the start message the tables of a new database are not made yet:
+// what modules read while they load finds none.
+std::atomic<bool> programStarted{false};
+} // namespace
+
+void CMyDBConn::NoteStarted()
+{
+    programStarted = true;
+}
+
 // A failure the borrower expects may be an answer, not a fault: the borrower
 // tells the ones that are faults. A lost connection is always told.
 void CMyDBConn::LogFailure(unsigned int code) const
 {
-    if (!m_failuresExpected || IsLostConnection(code))
+    constexpr unsigned int kNoSuchTable = 1146;
+    const bool expected = m_failuresExpected || (code == kNoSuchTable && !programStarted);
+    if (!expected || IsLostConnection(code))
         LogNotice("database statement failed: error %u", code);
 }

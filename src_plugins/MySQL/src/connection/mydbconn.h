@@ -43,6 +43,9 @@ public:
     // taking and whenever the thread borrows a connection.
     static QString TakeRefusedColumn();
     static void ForgetRefusedColumn();
+    // The program has started: from here on a missing table is a failure the
+    // default log tells (before, the tables of a new database are not made yet).
+    static void NoteStarted();
 
 private:
     void FreeResult();

@@ -262,7 +262,11 @@ const LegacyCopy *LegacyCopyAt(const char *table, int version)
 // table's own version is not stored back: its upgrade steps only add columns.
 bool RunLegacyCopy(IDbRecordset *recordset, const LegacyCopy &copy)
 {
-    if (recordset->Query(copy.probe) <= 0)
+    // Every database made after the old table has none: no failure to log.
+    recordset->ExpectFailures(true);
+    const int oldRows = recordset->Query(copy.probe);
+    recordset->ExpectFailures(false);
+    if (oldRows <= 0)
         return true;
     const QByteArray versionSql = QByteArrayLiteral("select intValue from parameter where name='") + copy.legacy + "'";
     if (recordset->Query(versionSql.constData()) <= 0)
