@@ -1138,12 +1138,14 @@ void CKvBasicInfoForm::DeletePatient()
         BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     case PatientFile::DeleteResult::Deleted:
-        PatientFile::TellDeleted(id, gone);
         break;
     }
-    // The other modules' rows of the patient go only now that his are gone.
-    const QByteArray rawId = id.toUtf8();
-    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), reinterpret_cast<const char8_t *>(name.toUtf8().constData()));
+    // The other modules' rows go only now that his are gone, and before he is
+    // announced: the echo takes him from the quick cache, and a module's
+    // follow-up of a deleted registration finds his rows gone already.
+    const QByteArray rawId = id.toUtf8(), rawName = name.toUtf8();
+    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), reinterpret_cast<const char8_t *>(rawName.constData()));
+    PatientFile::TellDeleted(id, gone);
     CurrentPatient.Clear();
     BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
 }
@@ -1162,8 +1164,15 @@ void CKvBasicInfoForm::ToggleSeal()
     const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")
                              .arg(Text(seal ? "封存" : "解封"), BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"),
                                   BasicInfoColumn("first_date"));
-    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal, note); }))
+    switch (WriteWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal, note); })) {
+    case CTableRecord::WriteResult::Failed:
         return;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return;
+    case CTableRecord::WriteResult::Done:
+        break;
+    }
     CurrentPatient.SetStoredValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
