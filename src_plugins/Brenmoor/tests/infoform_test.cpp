@@ -766,7 +766,7 @@ TEST_F(InfoFormTest, RecordsFromOtherWorkstationsUpdateTheOpenFormInPlace)
 
     Receive(NET_PATIENT_FIRST_VISIT_CHANGED, {p, kDoctor, "20240305"});
     EXPECT_EQ(Static(2056)->text(), "李医生");
-    EXPECT_EQ(Static(2057)->text(), "20240305");
+    EXPECT_EQ(Static(2057)->text(), "2024-03-05") << "shown as the lists show a day, kept as stored";
     EXPECT_EQ(CurrentPatient.GetFirstDoctor(), kDoctor);
     EXPECT_EQ(CurrentPatient.GetFirstDate(), "20240305");
 

@@ -426,6 +426,22 @@ TEST_F(StoreDialogTest, SaveChecksTheHeaderThenStoresTheSheet)
     EXPECT_EQ(fakes.sent[0].event, NET_STOCK_LEDGER_ADDED);
 }
 
+// A new install has nobody who takes stock: the empty list and the save say
+// where one is made, and nothing is stored.
+TEST_F(StoreDialogTest, StockOutWithoutAnyRecipientSaysWhereToAddOne)
+{
+    staff.clear();
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("B1"), 5, QStringLiteral("111"));
+    auto dialog = Open(STOCK_OP_OUT);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->Receiver()->count(), 0);
+    EXPECT_EQ(dialog->Receiver()->placeholderText(), QStringLiteral("请在员工信息中添加"));
+    dialog->Barcode()->setText(QStringLiteral("111"));
+    dialog->OnScannedCode();
+    EXPECT_EQ(dialog->OnOK(), QString::fromUtf8(CDlg_Store_Operate::kNoRecipients));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from store_sheet")), QStringLiteral("0"));
+}
+
 // Another desk holds the batch row: the dialog stays alive while its save
 // waits, tells the server busy, stores nothing and stays open; the next
 // save, the row free again, stores the sheet.

@@ -534,14 +534,16 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("change the repair's cost in 器械维修 after another desk did and see it told"),
              QStringLiteral("close through the close dialog"),
          }},
-        // A new install's administrator switches refunds on in the charge
-        // settings and, after logging in again, asks for and approves one.
+        // A new install's administrator finds 物品出库 telling where to add a
+        // 领用人, switches refunds on in the charge settings and, after
+        // logging in again, asks for and approves one.
         {QStringLiteral("refund-new-install"),
          {
              QStringLiteral("log in as 975"),
              QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("register 欧'阳娜 through 初诊挂号"),
              QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
+             QStringLiteral("see 物品出库 say where to add a 领用人 on a new install"),
              QStringLiteral("switch on 启用退费管理 in 收费管理 of 系统配置"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("find 欧'阳娜 by record number"),

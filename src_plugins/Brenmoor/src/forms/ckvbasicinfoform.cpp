@@ -19,6 +19,7 @@
 #include "recordsetlease.h"
 #include "editdate.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "messagebox.h"
 #include "remoterefresh.h"
 #include "savewait.h"
@@ -676,8 +677,8 @@ void CKvBasicInfoForm::ShowPatient()
     DDX_CmEdit(false, *m_birthday, m_birthdayText);
     const int state = IntColumn("state");
     Combo(kState)->setCurrentIndex(state >= 0 && state < Combo(kState)->count() ? state : -1);
-    Static(kStartDate)->setText(BasicInfoColumn("start_patient"));
-    Static(kFirstDate)->setText(BasicInfoColumn("first_date"));
+    Static(kStartDate)->setText(ListDate(BasicInfoColumn("start_patient")));
+    Static(kFirstDate)->setText(ListDate(BasicInfoColumn("first_date")));
     Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), BasicInfoColumn("first_doctor")));
     Enable(kSave, false);
     FillHistoryGrid();
@@ -1308,7 +1309,7 @@ void CKvBasicInfoForm::HandleNetRecord(uint32_t flags, const QByteArray &data, b
         if (!forCurrent(0))
             return;
         Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), NetField(data, 34)));
-        Static(kFirstDate)->setText(NetField(data, 68));
+        Static(kFirstDate)->setText(ListDate(NetField(data, 68)));
         if (!localEcho) {
             CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), NetField(data, 34));
             CurrentPatient.SetStoredValue(QStringLiteral("first_date"), NetField(data, 68));
