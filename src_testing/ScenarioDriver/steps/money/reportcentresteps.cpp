@@ -140,7 +140,11 @@ const StepRegistrar categories("see the day's refund netted out by category in æ
         const double paid = linesSum("fact_pay"), owed = linesSum("discount_fee");
         d.note(QStringLiteral("%1: shown %2, lines paid %3, owed %4").arg(name).arg(shown, 0, 'f', 2).arg(paid, 0, 'f', 2).arg(owed, 0, 'f', 2));
         const auto same = [](double a, double b) { return qAbs(a - b) < 0.005; };
-        return found && (same(shown, paid) || same(shown, owed));
+        // A server the doctor list leaves out (the day's user) has no row: his
+        // receipt and its refund must then net to nothing.
+        if (!found)
+            return same(paid, 0) && same(owed, 0);
+        return same(shown, paid) || same(shown, owed);
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-categories"), d.findView(kCategoryReport)); });
 });
