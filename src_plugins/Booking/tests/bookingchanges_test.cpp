@@ -59,6 +59,7 @@ protected:
 
 const char kPatient[] = "0123456789abcdef0123456789abcdef";
 
+// As the patient form sends it once his row is gone: his name comes with the message.
 TEST_F(BookingChangesTest, DeletedPatientTakesEveryAppointmentWithALogRowInItsDomain)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,doctor,begin,section) values"
@@ -66,7 +67,7 @@ TEST_F(BookingChangesTest, DeletedPatientTakesEveryAppointmentWithALogRowInItsDo
                                        "('b2','%1','d','2024-03-05 09:00:00','S2'),"
                                        "('b3','%1','d','2024-03-06 09:00:00',''),"
                                        "('other','p2','d','2024-03-06 09:00:00','')").arg(kPatient)));
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0);
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), reinterpret_cast<intptr_t>(u8"李四"));
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[0].event, NET_BOOKING_DELETED);
@@ -75,7 +76,7 @@ TEST_F(BookingChangesTest, DeletedPatientTakesEveryAppointmentWithALogRowInItsDo
     EXPECT_EQ(sent[0].data.at(2), '\0');
     EXPECT_EQ(sent[0].data.mid(34), QByteArray("2024-03-04 09:00:00"));
     ASSERT_EQ(logs.size(), 3);
-    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|b1|患者：张三 时间：2024-03-04 09:00:00,医生：")));
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|b1|患者：李四 时间：2024-03-04 09:00:00,医生：")));
     EXPECT_TRUE(logs[0].endsWith(QStringLiteral("删除患者时被关联删除|20515|S1")));
     EXPECT_TRUE(logs[1].endsWith(QStringLiteral("|S2")));
 }

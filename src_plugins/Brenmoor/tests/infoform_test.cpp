@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -89,7 +90,12 @@ protected:
                        [this](intptr_t a, intptr_t b) {
                            deleting << QString::fromUtf8(reinterpret_cast<char *>(a));
                            deletedNames << (b ? QString::fromUtf8(reinterpret_cast<const char8_t *>(b)) : QString());
+                           order << QStringLiteral("deleting, patients left %1")
+                                        .arg(db.Value("select count(*) from patient where id='" + deleting.last() + "'"));
                        });
+        bus.AddHandler(PM_NET_RECEIVED, [this](intptr_t a, intptr_t b) {
+            order << QStringLiteral("echo %1 %2").arg(NetEventCode(BusArgA<PM_NET_RECEIVED>(a)->flags)).arg(b);
+        });
         bus.AddHandler(PM_TERM_LIST, [this](intptr_t a, intptr_t b) {
             for (TERM_ITEM &term : terms) {
                 if (term.classId == int(a))
@@ -179,6 +185,7 @@ protected:
     QList<CTestFakes::SentRecord> &sent = fakes.sent;
     QStringList deleting;
     QStringList deletedNames;   // the name each deletion carries: his row is gone when it arrives
+    QStringList order;          // the other modules' message and the echoes, as they came
     QStringList boxes;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
     int refusedLogToken = -1;   // the log module fails to write lines of this token
@@ -431,6 +438,9 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
     Exec("INSERT INTO friends(id,ida,idb) VALUES('f1','" + p + "','" + PatientId(2) + "')");
     rights << 180;
     Open(1);
+    // As the messaging service does: each announcement comes back at once as
+    // this desk's echo, which takes the patient from the quick cache.
+    fakes.echoSent = true;
 
     answer = QMessageBox::No;
     form->DeletePatient();
@@ -440,6 +450,11 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
     answer = QMessageBox::Yes;
     boxes.clear();
     form->DeletePatient();
+    // The other modules' rows go once his are committed, and before anything
+    // announces him gone.
+    EXPECT_EQ(order, (QStringList{"deleting, patients left 0",
+                                  QStringLiteral("echo %1 1").arg(NET_PATIENT_REGISTRATION_DELETED),
+                                  QStringLiteral("echo %1 1").arg(NET_PATIENT_DELETED)}));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0], "确定要删除患者：王五 的所有信息吗 ？这将删除所有属于该患者的信息，如: \n基本资料、收费、病历、影像等等！");
     EXPECT_EQ(deleting, QStringList{p});
@@ -631,6 +646,40 @@ TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)
     EXPECT_EQ(logs.size(), 1);
 }
 
+// A patient another desk deleted meanwhile is neither sealed nor bound: the
+// user is told, and nothing is logged or announced.
+TEST_F(InfoFormTest, SealOrWeChatOfAPatientDeletedElsewhereIsToldAndNothingWritten)
+{
+    rights << 181;
+    const struct {
+        const char *label;
+        std::function<void()> act;
+    } cases[] = {
+        {"seal", [this] { form->ToggleSeal(); }},
+        {"wechat",
+         [] {
+             CDlgWeChat dialog;
+             dialog.findChild<QLineEdit *>(QStringLiteral("wechat"))->setText(QStringLiteral("wx-9"));
+             dialog.accept();
+             EXPECT_NE(dialog.result(), QDialog::Accepted);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        Open(1);
+        Exec("DELETE FROM patient WHERE id='" + PatientId(1) + "'");
+        boxes.clear();
+        logs.clear();
+        sent.clear();
+        c.act();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(sent.isEmpty());
+        EXPECT_EQ(db.Value("select count(*) from patient where id='" + PatientId(1) + "'"), "0");
+        AddPatient({PatientId(1), "王五", "ww", "000001", "010-1", "13900000001", kDoctor, kDoctor});
+    }
+}
+
 TEST_F(InfoFormTest, RegistrationTabShowsItsColumnsAndOtherBranchesInGrey)
 {
     const QString p = PatientId(1);
@@ -717,7 +766,7 @@ TEST_F(InfoFormTest, RecordsFromOtherWorkstationsUpdateTheOpenFormInPlace)
 
     Receive(NET_PATIENT_FIRST_VISIT_CHANGED, {p, kDoctor, "20240305"});
     EXPECT_EQ(Static(2056)->text(), "李医生");
-    EXPECT_EQ(Static(2057)->text(), "20240305");
+    EXPECT_EQ(Static(2057)->text(), "2024-03-05") << "shown as the lists show a day, kept as stored";
     EXPECT_EQ(CurrentPatient.GetFirstDoctor(), kDoctor);
     EXPECT_EQ(CurrentPatient.GetFirstDate(), "20240305");
 

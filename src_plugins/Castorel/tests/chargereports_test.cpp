@@ -116,9 +116,6 @@ TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
     AddItem("detail", QStringLiteral("r1"), QStringLiteral("c1"), 80, 70);
     AddItem("detail", QStringLiteral("r1"), QStringLiteral("0"), 20, 20);
     AddItem("repayment", QStringLiteral("r1"), QStringLiteral("c1"), 35, 30);
-    AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 0,
-               QStringLiteral("r1"));
-    AddItem("detail", QStringLiteral("r2"), QStringLiteral("c1"), 100, 100);
     AddReceipt(QStringLiteral("r3"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 1);
     AddItem("detail", QStringLiteral("r3"), QStringLiteral("c2"), 1000, 1000);
     AddReceipt(QStringLiteral("r4"), QStringLiteral("c3"), QStringLiteral("20150504"), QStringLiteral("0,0,0,0,0,0,0,0"));
@@ -143,6 +140,43 @@ TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
         EXPECT_EQ(rows[2].value(0), QStringLiteral("合计"));
         EXPECT_EQ(rows[2].value(1), c.zhang.value(1));
         EXPECT_EQ(rows[2].value(2), QStringLiteral("0.00"));
+    }
+}
+
+// A refund is stored as a receipt naming the one it refunds, with every line
+// and repayment negated: the two count together, and the categories add up to
+// what "收费统计表" takes in over the same receipts.
+TEST_F(ChargeReportTest, ARefundCountsBesideTheReceiptItRefunds)
+{
+    // fee_need, payBefore, fee_fact, cash, bank, member card, medical card, other1
+    AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("180,0,180,180,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r1"), QStringLiteral("c2"), 150, 150);
+    AddItem("repayment", QStringLiteral("r1"), QStringLiteral("c1"), 30, 30);
+    AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("100,0,100,100,0,0,0,0"));
+    AddItem("detail", QStringLiteral("r2"), QStringLiteral("c1"), 100, 100);
+    AddReceipt(QStringLiteral("r3"), QStringLiteral("a1"), QStringLiteral("20150504"), QStringLiteral("-180,0,-180,-180,0,0,0,0"),
+               0, QStringLiteral("r1"));
+    AddItem("detail", QStringLiteral("r3"), QStringLiteral("c2"), -150, -150);
+    AddItem("repayment", QStringLiteral("r3"), QStringLiteral("c1"), -30, -30);
+    // A refund refused at the desk is cancelled: neither it nor anything of it counts.
+    AddReceipt(QStringLiteral("r4"), QStringLiteral("a1"), QStringLiteral("20150505"), QStringLiteral("-100,0,-100,-100,0,0,0,0"),
+               1, QStringLiteral("r2"));
+    AddItem("detail", QStringLiteral("r4"), QStringLiteral("c1"), -100, -100);
+
+    const QList<QStringList> taken = DataRows(*Open<CReportCharge>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor)));
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken[1].value(3), QStringLiteral("100.00"));   // 实收金额 of 合计
+    for (const char *compact : {"0", "1"}) {
+        SCOPED_TRACE(compact);
+        chargeCompact = QString::fromLatin1(compact);
+        auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
+        const QList<QStringList> rows = DataRows(*view);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0], (QStringList{QStringLiteral("张医生"), "100.00", "0.00", "", ""}));
+        double total = 0;
+        for (int col = 1; col < rows[1].size(); ++col)
+            total += rows[1][col].toDouble();
+        EXPECT_EQ(QString::number(total, 'f', 2), taken[1].value(3));
     }
 }
 

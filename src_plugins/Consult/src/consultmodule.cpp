@@ -149,10 +149,11 @@ void CConsultModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
     grid->Refresh();
 }
 
-void CConsultModule::OnPatientDeleting(const char *patientId)
+void CConsultModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
     if (patientId && *patientId)
-        ConsultStore::DeleteConsults(m_busSend, QString::fromUtf8(patientId), QString());
+        ConsultStore::DeleteConsults(m_busSend, QString::fromUtf8(patientId), QString(),
+                                     patientName ? QString::fromUtf8(patientName) : QString());
 }
 
 void CConsultModule::OnTableUpgrade(const char *table, int32_t *version)

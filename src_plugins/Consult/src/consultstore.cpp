@@ -59,11 +59,13 @@ QString ConsultNote(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &
         .arg(patientName, consulter, row.date, row.question, row.answer);
 }
 
-void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<ConsultRow> &rows, bool withPatient)
+void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<ConsultRow> &rows, bool withPatient,
+                const QString &knownName = QString())
 {
     if (rows.empty())
         return;
-    const QString patientName = AskText<PM_PATIENT_GET_NAME>(busSend, rows.front().patient);
+    const QString patientName =
+        knownName.isEmpty() ? AskText<PM_PATIENT_GET_NAME>(busSend, rows.front().patient) : knownName;
     for (const ConsultRow &row : rows) {
         // Each row with its log line, which the branch queue is made from.
         const QString note = ConsultNote(busSend, row, patientName, withPatient);
@@ -78,13 +80,13 @@ void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<Con
 
 } // namespace
 
-void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId)
+void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId, const QString &patientName)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return;
     if (!patientId.isEmpty())
-        DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("patient=%1").arg(SqlQuote(patientId))), true);
+        DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("patient=%1").arg(SqlQuote(patientId))), true, patientName);
     if (!consultId.isEmpty())
         DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId))), false);
 }

@@ -21,7 +21,9 @@ inline constexpr char kLogObject[] = "导医咨询";
 // patientId: every consultation of the patient; consultId: that one. Either
 // may be empty. Rows of another branch go too, logged with token 0 and never
 // announced, so the synchronisation does not send them back to their branch.
-void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId);
+// patientName names a patient whose own row is gone already.
+void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId,
+                    const QString &patientName = QString());
 
 // One consultation in two halves, for a window waiting off the interface
 // thread: the row deleted with its log line of the note made beforehand (no

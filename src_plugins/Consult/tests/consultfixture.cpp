@@ -57,6 +57,7 @@ void ConsultTest::SetUp()
         logs << QStringLiteral("%1|%2|%3|%4")
                     .arg(QString::fromUtf8(record->oper), QString::fromUtf8(record->obj), QString::fromUtf8(record->objId))
                     .arg(record->token);
+        logNotes << QString::fromUtf8(record->note);
     });
     bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t a, intptr_t b) {
         WORKER_LIST *workers = BusArgB<PM_STAFF_LIST_ACTIVE>(b);

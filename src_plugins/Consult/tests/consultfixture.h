@@ -37,6 +37,7 @@ protected:
     std::vector<TABLE_DESC *> descriptors;
     QStringList tabs;
     QStringList logs;
+    QStringList logNotes;   // in the order of logs
     bool refuseLog = false;
     QStringList boxes;
     std::function<QMessageBox::StandardButton(const QString &)> answer;

@@ -53,15 +53,22 @@ TEST_F(ConsultTest, VisitTabListsTheNextThreeDays)
     EXPECT_EQ(grid.GetRowCount(), 0);
 }
 
+// As the patient form sends them once his row is gone: his name comes with
+// the message, then the announcement.
 TEST_F(ConsultTest, DeletedPatientTakesEveryRowLoggingEachAndAnnouncingOnlyLocalOnes)
 {
     AddConsult("c1", "p1", "");
     AddConsult("x1", "p1", "", QStringLiteral("BX"));
     AddConsult("c9", "p9", "");
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"张三"));
+    const NET_RECORD announced{NET_PATIENT_DELETED, "p1", 2};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&announced), 1);
     EXPECT_EQ(db.Rows("select id from consult"), (QList<QStringList>{{QStringLiteral("c9")}}));
     ASSERT_EQ(fakes.sent.size(), 1);
     EXPECT_EQ(fakes.sent[0].event, NET_CONSULT_DELETED);
+    ASSERT_EQ(logNotes.size(), 2);
+    for (const QString &note : logNotes)
+        EXPECT_TRUE(note.startsWith(QStringLiteral("患者：张三,"))) << note.toStdString();
     logs.sort();
     EXPECT_EQ(logs, (QStringList{"删除|导医咨询|c1|20610", "删除|导医咨询|x1|0"}));
 }

@@ -9,15 +9,18 @@
 #include <chrono>
 #include <thread>
 
+// As the patient form sends it once his row is gone: his name comes with the
+// message (the patient cache loses him with the announcement that follows).
 TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
 {
     UpgradeAll();
-    patientNames["p1"] = QStringLiteral("张三");
     workerNames["d1"] = QStringLiteral("李医生");
     AddRecord("r1", "p1", "d1", "20240105");
     AddRecord("r2", "p1", "d1", "20240106", "branch2");
     AddRecord("r3", "p2", "d1", "20240107");
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"张三"));
+    const NET_RECORD announced{NET_PATIENT_DELETED, "p1", 2};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&announced), 1);
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(id) FROM treatment"), QStringLiteral("r3"));
     EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines, QStringList({QStringLiteral("删除|病历|r1|患者：张三 就诊日期：20240105,就诊医生：李医生, "

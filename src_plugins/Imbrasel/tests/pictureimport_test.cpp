@@ -82,7 +82,9 @@ TEST_F(PictureImportTest, FormatsAndAnUnwritableStore)
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture")), QStringLiteral("2"));
 }
 
-TEST_F(PictureImportTest, DeletingAPatientKeepsAFileAnotherRowNames)
+// Sent as the patient form sends them once his row is gone: the module's
+// message with his name, then the announcement with its echo.
+TEST_F(PictureImportTest, DeletingAPatientTakesHisFilesButOneAnotherRowNames)
 {
     Start({{QStringLiteral("AutoJPG"), QStringLiteral("false")}});
     QStringList ids;
@@ -101,22 +103,16 @@ TEST_F(PictureImportTest, DeletingAPatientKeepsAFileAnotherRowNames)
     ASSERT_EQ(StoredFiles().size(), 5);
     fakes.sent.clear();
 
-    BusSend<PM_PATIENT_DELETING>(CTestBus::BusSend, kPatient, 0);
+    BusSend<PM_PATIENT_DELETING>(CTestBus::BusSend, kPatient, u8"李四");
+    const NET_RECORD announced{NET_PATIENT_DELETED, kPatient, uint32_t(qstrlen(kPatient))};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&announced), 1);
     EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from picture")), other);
-    // The files wait for the patient's own deletion, which may still fail.
-    EXPECT_EQ(StoredFiles().size(), 5);
-    const auto announceDeleted = [this](const char *patient) {
-        const NET_RECORD record{NET_PATIENT_DELETED, patient, uint32_t(qstrlen(patient))};
-        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
-    };
-    announceDeleted(kOtherPatient);
-    EXPECT_EQ(StoredFiles().size(), 5) << "another patient's deletion";
-    announceDeleted(kPatient);
     EXPECT_EQ(StoredFiles().size(), 2) << "the other patient's own file and the shared one stay";
     EXPECT_FALSE(FetchPath(shared).isEmpty());
     EXPECT_EQ(Sent(NET_IMAGE_DELETED).size(), 3);
+    // He is named as the form hands him over: the patient cache no longer knows him.
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where oper='删除' and obj='图像' and token=%1 "
-                                      "and note like '%删除患者时被关联删除'").arg(NET_IMAGE_DELETED)),
+                                      "and note like '患者：李四 %删除患者时被关联删除'").arg(NET_IMAGE_DELETED)),
               QStringLiteral("3"));
 }
 

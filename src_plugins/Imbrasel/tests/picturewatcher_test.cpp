@@ -1,6 +1,7 @@
 // The watched folder: only picture files that held still for a pass are
 // taken, and only for a current patient; a file is deleted after its row is
-// in, and one that will not delete is not taken again. A picture the store
+// in, and one that will not delete is not taken again, also after a
+// restart. A picture the store
 // does not take waits for the patient current when it arrived, also across a
 // restart of the watcher; a file that is not a picture is moved aside.
 #include "imbraselfixture.h"
@@ -78,10 +79,23 @@ TEST_F(PictureWatcherTest, AGrowingFileWaitsAndAnUndeletableOneIsTakenOnce)
     for (int pass = 0; pass < 3; ++pass)
         watcher.RunPass();
     EXPECT_EQ(Rows(), 2) << "the undeletable file is not imported again";
-    const QList<WaitingPictures::Waiting> left = WaitingPictures::List(Watched());
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(QFileInfo(left[0].path).fileName(), QStringLiteral("s.png"));
+    EXPECT_TRUE(WaitingPictures::List(Watched()).isEmpty());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("watched/other.jpg"))));
+
+    // The next start finds it kept with what was imported: no second row for one file.
+    CPictureWatcher restarted(CTestBus::BusSend);
+    restarted.SetPatient({QString::fromLatin1(kPatient), QStringLiteral("王小明")});
+    restarted.removeFile = watcher.removeFile;
+    for (int pass = 0; pass < 3; ++pass)
+        restarted.RunPass();
+    EXPECT_EQ(Rows(), 2);
+    // A later picture of the same name is a picture of its own.
+    const QString again = WritePicture(QStringLiteral("watched/s.png"), "PNG", QSize(30, 30));
+    restarted.removeFile = [](const QString &path) { return QFile::remove(path); };
+    for (int pass = 0; pass < 3; ++pass)
+        restarted.RunPass();
+    EXPECT_FALSE(QFile::exists(again));
+    EXPECT_EQ(Rows(), 3);
 }
 
 // The module's own watcher on its thread: the row and its announcement and

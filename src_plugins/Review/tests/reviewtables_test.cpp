@@ -62,13 +62,18 @@ TEST_F(ReviewTest, LookupColumnsAreKeyed)
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }
 
+// As the patient form sends them once his row is gone: his name with the
+// message, then the announcement (the patient cache knows him no more).
 TEST_F(ReviewTest, DeletingAPatientRemovesAllHisRevisitsAnnouncingOnlyLocalOnes)
 {
     Start();
     AddRevisit("r1", "p1", "20240105", 4);
     AddRevisit("r2", "p1", "20240106", 4, "branch-b");
     AddRevisit("r3", "p2", "20240106", 4);
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    patientNames.remove(QStringLiteral("p1"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"王小明"));
+    const NET_RECORD announced{NET_PATIENT_DELETED, "p1", 2};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&announced), 1);
     EXPECT_EQ(db.Rows("SELECT id FROM review"), (QList<QStringList>{{"r3"}}));
     ASSERT_EQ(fakes.sent.size(), 1);
     EXPECT_EQ(fakes.sent.first().event, NET_REVIEW_DELETED);

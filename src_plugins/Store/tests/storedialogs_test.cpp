@@ -12,6 +12,8 @@
 #include "storecache.h"
 #include "systemtexts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -231,9 +233,10 @@ TEST_F(StoreDialogTest, LineFormChecksQuantityBatchAndExpiry)
     EXPECT_EQ(scanned.selectedText(), QStringLiteral("12=3"));
 }
 
-// The line form of every kind shows its labels whole ("元  出库单价" beside
-// its edit) and its texts take their columns' lengths, so an over-long batch
-// or producer cannot be typed past what the ledger keeps.
+// The line form of every kind shows its labels whole, each price's unit "元"
+// after its own edit (not before the next caption), and its texts take their
+// columns' lengths, so an over-long batch or producer cannot be typed past
+// what the ledger keeps.
 TEST_F(StoreDialogTest, LineFormShowsItsTextsWholeAndTakesTheColumnsLengths)
 {
     const StockItem item = cache.FindItem(QStringLiteral("i1"));
@@ -250,7 +253,16 @@ TEST_F(StoreDialogTest, LineFormShowsItsTextsWholeAndTakesTheColumnsLengths)
                 texts << label->text();
             return texts;
         }();
-        EXPECT_TRUE(labels.contains(QStringLiteral("元  出库单价")));
+        for (const char *caption : {"出库单价", "数量"})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+        for (const char *price : {"inPrice", "outPrice"}) {
+            const QRect edit = form.Edit(price)->geometry();
+            const QList<QLabel *> all = form.findChildren<QLabel *>();
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QLabel *label) {
+                return label->text() == QStringLiteral("元") && label->geometry().left() >= edit.right()
+                       && qAbs(label->geometry().center().y() - edit.center().y()) < 6;
+            })) << price;
+        }
         const bool prescription = type == STOCK_OP_PRESCRIPTION;
         const struct {
             const char *edit;
@@ -424,6 +436,22 @@ TEST_F(StoreDialogTest, SaveChecksTheHeaderThenStoresTheSheet)
     EXPECT_EQ(db.Value(QStringLiteral("select quantity from resCode where id='i1'")), QStringLiteral("3"));
     ASSERT_EQ(fakes.sent.size(), 2);
     EXPECT_EQ(fakes.sent[0].event, NET_STOCK_LEDGER_ADDED);
+}
+
+// A new install has nobody who takes stock: the empty list and the save say
+// where one is made, and nothing is stored.
+TEST_F(StoreDialogTest, StockOutWithoutAnyRecipientSaysWhereToAddOne)
+{
+    staff.clear();
+    AddBatch(QStringLiteral("b1"), QStringLiteral("i1"), QStringLiteral("B1"), 5, QStringLiteral("111"));
+    auto dialog = Open(STOCK_OP_OUT);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dialog->Receiver()->count(), 0);
+    EXPECT_EQ(dialog->Receiver()->placeholderText(), QStringLiteral("请在员工信息中添加"));
+    dialog->Barcode()->setText(QStringLiteral("111"));
+    dialog->OnScannedCode();
+    EXPECT_EQ(dialog->OnOK(), QString::fromUtf8(CDlg_Store_Operate::kNoRecipients));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from store_sheet")), QStringLiteral("0"));
 }
 
 // Another desk holds the batch row: the dialog stays alive while its save

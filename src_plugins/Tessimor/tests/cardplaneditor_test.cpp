@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QValidator>
+
+#include <functional>
 
 namespace {
 
@@ -115,6 +118,50 @@ TEST_F(CardPlanEditorTest, FormChecksAndPromotionDates)
         EXPECT_EQ(db.Value(QStringLiteral("select concat(type,'|',start,'|',end,'|',pointRatio) from membercat where catname='%1'")
                                .arg(QString::fromUtf8(name))),
                   "11|||0");
+    }
+}
+
+// The promotion's 限制次数 and an item's times are SMALLINT columns: a count
+// beyond them is refused at its field with a count's text, and the largest
+// one the field takes is stored.
+TEST_F(CardPlanEditorTest, CountsBeyondTheirColumnsAreRefusedAtTheField)
+{
+    const QString refused = QString::fromUtf8(CDlgItem::kWrongTimes);
+    CDlgDiscount dialog(&CTestBus::BusSend, Cache());
+    dialog.NewPlan();
+    FillCardType(dialog, "促销", "90", "");
+    Child<QRadioButton>(dialog, "radio2104")->click();
+    CDiscountItemRecord item;
+    CDlgItem editor(&CTestBus::BusSend, item);
+    ChargeItem(editor, "洗牙", "85");
+    Child<QRadioButton>(editor, "radio2128")->click();
+    const struct {
+        const char *label;
+        QLineEdit *field;
+        std::function<bool()> save;
+        std::function<QString()> stored;
+    } cases[] = {
+        {"promotion", Child<QLineEdit>(dialog, "edit2043"), [&] { return dialog.Save(); },
+         [&] { return db.Value(QStringLiteral("select ifnull(max(times),'') from membercat where catname='促销'")); }},
+        {"item", Child<QLineEdit>(editor, "edit1006"), [&] { return editor.Save(); },
+         [&] { return QString::number(item.GetTimes()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.field->setText(QStringLiteral("40000"));
+        boxes.clear();
+        EXPECT_FALSE(c.save());
+        EXPECT_EQ(boxes, QStringList{refused});
+        c.field->setText(QStringLiteral("9999"));
+        boxes.clear();
+        EXPECT_TRUE(c.save());
+        EXPECT_FALSE(boxes.contains(refused));
+        EXPECT_EQ(c.stored(), QStringLiteral("9999"));
+        // Typed, the fifth digit does not go in.
+        QString typed = QStringLiteral("40000");
+        int at = int(typed.size());
+        ASSERT_TRUE(c.field->validator());
+        EXPECT_EQ(c.field->validator()->validate(typed, at), QValidator::Invalid);
     }
 }
 

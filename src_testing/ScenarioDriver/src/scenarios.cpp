@@ -161,6 +161,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("write a plan of 洗牙 and 拆线 in 治疗计划"),
              QStringLiteral("charge 洗牙 from the plan and see it linked to the receipt"),
              QStringLiteral("change 拆线 in the charged plan in 治疗计划 and see 洗牙 kept charged"),
+             QStringLiteral("paste a picture of 赵维修 in 患者影像"),
              QStringLiteral("delete 赵维修 in 患者信息 with his receipts and plans"),
              QStringLiteral("find the day's 洗牙 receipts in 收费追踪"),
              QStringLiteral("add 补牙 under 门诊项目 in 收费标准"),
@@ -183,6 +184,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("add the supplier 康泰医疗 from the 入库 form and save the stock-in"),
              QStringLiteral("see today's first visits in 初复诊统计表 of 报表中心"),
              QStringLiteral("see today's takings in 收费统计表 of 报表中心"),
+             QStringLiteral("see the day's refund netted out by category in 收费大类统计表 of 报表中心"),
              QStringLiteral("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心"),
              QStringLiteral("see this month's income in 年度统计"),
              QStringLiteral("settle the month in 结算中心"),
@@ -534,14 +536,16 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("rename the repair in 器械维修 while another connection holds its row, click 保存 again while it waits, and see it stored once"),
              QStringLiteral("close through the close dialog"),
          }},
-        // A new install's administrator switches refunds on in the charge
-        // settings and, after logging in again, asks for and approves one.
+        // A new install's administrator finds 物品出库 telling where to add a
+        // 领用人, switches refunds on in the charge settings and, after
+        // logging in again, asks for and approves one.
         {QStringLiteral("refund-new-install"),
          {
              QStringLiteral("log in as 975"),
              QStringLiteral("add the doctor 李医生 in the staff editor"),
              QStringLiteral("register 欧'阳娜 through 初诊挂号"),
              QStringLiteral("charge 欧'阳娜 with F4 and save the receipt"),
+             QStringLiteral("see 物品出库 say where to add a 领用人 on a new install"),
              QStringLiteral("switch on 启用退费管理 in 收费管理 of 系统配置"),
              QStringLiteral("log off and log in again"),
              QStringLiteral("find 欧'阳娜 by record number"),

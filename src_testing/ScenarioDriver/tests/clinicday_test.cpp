@@ -562,6 +562,14 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     const QString deletedKey = deleted[0][1].section(QStringLiteral("图像："), 1);
     EXPECT_FALSE(deletedKey.isEmpty() || QFile::exists(storedFile(deletedKey))) << deleted[0][1].toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT intValue FROM parameter WHERE type = 0 AND LOWER(name) = 'picture'")), QStringLiteral("11"));
+    // The picture pasted for 赵维修 went with him: its line names him and its file, and the file is gone.
+    const QList<QStringList> leaverPictureNotes = db.Rows(QStringLiteral(
+        "SELECT note FROM operlog WHERE oper = '删除' AND obj = '图像' AND note LIKE '患者：赵维修 %删除患者时被关联删除'"));
+    EXPECT_EQ(leaverPictureNotes.size(), 1) << db.LastError().toStdString();
+    const QString leaverNote = leaverPictureNotes.value(0).value(0);
+    const QString leaverKey = leaverNote.section(QStringLiteral("图像："), 1).section(QStringLiteral(", 删除患者时"), 0, 0);
+    EXPECT_FALSE(leaverKey.isEmpty()) << leaverNote.toStdString();
+    EXPECT_TRUE(leaverKey.isEmpty() || !QFile::exists(storedFile(leaverKey))) << leaverKey.toStdString();
     // 王小明's consultation with a visit planned two days ahead, logged when added.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT c.result, c.consult_question, d.name, c.section, "
                                      "c.nextDate = DATE_FORMAT(STR_TO_DATE(c.date, '%Y%m%d') + INTERVAL 2 DAY, '%Y-%m-%d') "

@@ -55,7 +55,8 @@ bool DeleteRow(CRecordsetLease &recordset, const QString &id)
            && recordset->GetAffectedRows() == 1;
 }
 
-bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &patientId)
+bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &patientId,
+                           const QString &patientName)
 {
     struct Row {
         QString id, name, doctor, begin, section;
@@ -67,8 +68,8 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, con
     }
     if (rows.empty())
         return false;
-    // The patient row may already be gone: the booking keeps the name it was made for.
-    const QString askedName = AskText<PM_PATIENT_GET_NAME>(busSend, patientId);
+    // Without the name handed over, the booking keeps the one it was made for.
+    const QString askedName = patientName.isEmpty() ? AskText<PM_PATIENT_GET_NAME>(busSend, patientId) : patientName;
     bool any = false;
     for (const Row &row : rows) {
         const QString note = QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除")
@@ -187,11 +188,12 @@ QString AppointmentId(const NET_RECORD &record)
     return IdField(record, 0);
 }
 
-bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id)
+bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id,
+                    const QString &patientName)
 {
     if (patientId) {
         CRecordsetLease recordset(busSend);
-        return recordset && DeletePatientBookings(busSend, recordset, QString::fromUtf8(patientId));
+        return recordset && DeletePatientBookings(busSend, recordset, QString::fromUtf8(patientId), patientName);
     }
     return id && DeleteBooking(busSend, items, QString::fromUtf8(id)) == BookingStore::Result::Done;
 }

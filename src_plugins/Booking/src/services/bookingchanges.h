@@ -28,7 +28,9 @@ void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QStr
 // Deletes every appointment of patientId, or the one appointment id (either
 // may be null). True when something was deleted. Only an appointment
 // deleted on its own is announced to its patient by text message.
-bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id);
+// patientName names a patient whose own row is gone already.
+bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id,
+                    const QString &patientName = QString());
 // The one appointment: announced, logged and its patient told only when
 // this call removed the row; ChangedElsewhere when it was already gone.
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);

@@ -280,10 +280,11 @@ void CBookingModule::OnSmsEditTask(SMS_TASK *task, int kind)
     dialog.exec();
 }
 
-void CBookingModule::OnPatientDeleting(const char *patientId)
+void CBookingModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
     if (patientId)
-        DeleteBookings(patientId, nullptr);
+        BookingChanges::DeleteBookings(m_busSend, m_itemCache, patientId, nullptr,
+                                       patientName ? QString::fromUtf8(patientName) : QString());
 }
 
 bool CBookingModule::DeleteBookings(const char *patientId, const char *id)

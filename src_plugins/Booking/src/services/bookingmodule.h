@@ -35,7 +35,7 @@ public:
     void OnNetReceived(const NET_RECORD *record, bool echo);
     // The list form takes the new current patient into its entry panel.
     void OnPatientChanged();
-    void OnPatientDeleting(const char *patientId);
+    void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnSmsRunTask(const SMS_TASK *task);
     // The settings dialog of a task of this module's kinds; others are not ours.
     void OnSmsEditTask(SMS_TASK *task, int kind);

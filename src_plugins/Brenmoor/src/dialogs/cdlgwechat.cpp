@@ -8,12 +8,12 @@
 #include "patientfile.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
-#include "sqlquote.h"
+#include "messagebox.h"
+#include "systemtexts.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include "recordsetlease.h"
 
 CDlgWeChat::CDlgWeChat(QWidget *parent)
     : QDialog(parent)
@@ -41,11 +41,16 @@ void CDlgWeChat::accept()
     const QString wechat = m_wechat->text();
     const QString patient = CurrentPatient.GetId();
     // Kept open with the typed id after a failure, so the next try needs no retyping.
-    if (!SaveWaiting(this, &CurrentPatient, [&] {
-            CRecordsetLease lease(PatientBus());
-            return lease.Get() && PatientFile::SetWechat(lease.Get(), patient, wechat);
-        }))
+    switch (WriteWaiting(this, &CurrentPatient, [&] { return PatientFile::SetWechat(patient, wechat); })) {
+    case CTableRecord::WriteResult::Failed:
         return;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        QDialog::reject();
+        return;
+    case CTableRecord::WriteResult::Done:
+        break;
+    }
     CurrentPatient.SetStoredValue(QStringLiteral("wechat"), wechat);
     SendNetRecord(NET_PATIENT_WECHAT_CHANGED, NetSlotRecord({patient, wechat}));
     QDialog::accept();

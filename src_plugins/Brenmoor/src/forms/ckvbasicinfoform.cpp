@@ -19,6 +19,7 @@
 #include "recordsetlease.h"
 #include "editdate.h"
 #include "gridctrl.h"
+#include "listdate.h"
 #include "messagebox.h"
 #include "remoterefresh.h"
 #include "savewait.h"
@@ -677,8 +678,8 @@ void CKvBasicInfoForm::ShowPatient()
     DDX_CmEdit(false, *m_birthday, m_birthdayText);
     const int state = IntColumn("state");
     Combo(kState)->setCurrentIndex(state >= 0 && state < Combo(kState)->count() ? state : -1);
-    Static(kStartDate)->setText(BasicInfoColumn("start_patient"));
-    Static(kFirstDate)->setText(BasicInfoColumn("first_date"));
+    Static(kStartDate)->setText(ListDate(BasicInfoColumn("start_patient")));
+    Static(kFirstDate)->setText(ListDate(BasicInfoColumn("first_date")));
     Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), BasicInfoColumn("first_doctor")));
     Enable(kSave, false);
     FillHistoryGrid();
@@ -1139,12 +1140,14 @@ void CKvBasicInfoForm::DeletePatient()
         BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
         return;
     case PatientFile::DeleteResult::Deleted:
-        PatientFile::TellDeleted(id, gone);
         break;
     }
-    // The other modules' rows of the patient go only now that his are gone.
-    const QByteArray rawId = id.toUtf8();
-    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), reinterpret_cast<const char8_t *>(name.toUtf8().constData()));
+    // The other modules' rows go only now that his are gone, and before he is
+    // announced: the echo takes him from the quick cache, and a module's
+    // follow-up of a deleted registration finds his rows gone already.
+    const QByteArray rawId = id.toUtf8(), rawName = name.toUtf8();
+    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), reinterpret_cast<const char8_t *>(rawName.constData()));
+    PatientFile::TellDeleted(id, gone);
     CurrentPatient.Clear();
     BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
 }
@@ -1163,8 +1166,15 @@ void CKvBasicInfoForm::ToggleSeal()
     const QString note = QStringLiteral("%1姓名：%2，电话：%3,手机：%4,初诊日期：%5")
                              .arg(Text(seal ? "封存" : "解封"), BasicInfoColumn("name"), BasicInfoColumn("phone"), BasicInfoColumn("mobile"),
                                   BasicInfoColumn("first_date"));
-    if (!SaveWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal, note); }))
+    switch (WriteWaiting(this, nullptr, [&] { return PatientFile::SetSealed(id, seal, note); })) {
+    case CTableRecord::WriteResult::Failed:
         return;
+    case CTableRecord::WriteResult::ChangedElsewhere:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
+        return;
+    case CTableRecord::WriteResult::Done:
+        break;
+    }
     CurrentPatient.SetStoredValue(QStringLiteral("bStop"), QLatin1String(seal ? "1" : "0"));
     ShowFileState();
     SendNetRecord(NET_PATIENT_CHANGED, id.toUtf8());
@@ -1299,7 +1309,7 @@ void CKvBasicInfoForm::HandleNetRecord(uint32_t flags, const QByteArray &data, b
         if (!forCurrent(0))
             return;
         Static(kFirstDoctor)->setText(GetWorkerName(PatientBus(), NetField(data, 34)));
-        Static(kFirstDate)->setText(NetField(data, 68));
+        Static(kFirstDate)->setText(ListDate(NetField(data, 68)));
         if (!localEcho) {
             CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), NetField(data, 34));
             CurrentPatient.SetStoredValue(QStringLiteral("first_date"), NetField(data, 68));

@@ -176,20 +176,41 @@ void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &a
                     .constData());
 }
 
-bool SetSealed(const QString &id, bool sealed, const QString &logNote)
+namespace {
+
+// One column of a patient changed on his locked row; a row gone is told, not
+// counted as done (an UPDATE of no row succeeds).
+CTableRecord::WriteResult SetOnLockedRow(const QString &id, const QString &assignment,
+                                         const std::function<bool(IDbRecordset *)> &alongside)
 {
+    using Result = CTableRecord::WriteResult;
     CRecordsetLease lease(PatientBus());
     CTransactionGuard transaction(lease.Get());
-    const QString sql =
-        QStringLiteral("update patient set bStop='%1' where id=%2").arg(QLatin1Char(sealed ? '1' : '0')).arg(SqlQuote(id));
-    return transaction.IsOpen() && lease.Get()->Execute(sql.toUtf8().constData())
-           && WriteOperationLogOn(lease.Get(), "修改", "患者", id, logNote, NET_PATIENT_CHANGED) && transaction.Commit();
+    if (!transaction.IsOpen())
+        return Result::Failed;
+    IDbRecordset *rs = lease.Get();
+    const int found = rs->Query(QStringLiteral("select id from patient where id=%1 for update").arg(SqlQuote(id)).toUtf8().constData());
+    if (found < 0)
+        return Result::Failed;
+    if (found == 0)
+        return Result::ChangedElsewhere;
+    const bool written = Recordset::Execute(rs, QStringLiteral("update patient set %1 where id=%2").arg(assignment, SqlQuote(id)))
+                         && (!alongside || alongside(rs)) && transaction.Commit();
+    return written ? Result::Done : Result::Failed;
 }
 
-bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat)
+} // namespace
+
+CTableRecord::WriteResult SetSealed(const QString &id, bool sealed, const QString &logNote)
 {
-    return Recordset::Execute(
-        rs, QStringLiteral("update patient set wechat=%1 where id=%2").arg(SqlQuote(wechat), SqlQuote(id)));
+    return SetOnLockedRow(id, QStringLiteral("bStop='%1'").arg(QLatin1Char(sealed ? '1' : '0')), [&](IDbRecordset *rs) {
+        return WriteOperationLogOn(rs, "修改", "患者", id, logNote, NET_PATIENT_CHANGED);
+    });
+}
+
+CTableRecord::WriteResult SetWechat(const QString &id, const QString &wechat)
+{
+    return SetOnLockedRow(id, QStringLiteral("wechat=%1").arg(SqlQuote(wechat)), {});
 }
 
 bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer)

@@ -46,9 +46,10 @@ bool SetFirstVisit(IDbRecordset *rs, const QString &patient, const QString &doct
 // goes to the doctor who accepted the visit.
 void TakeOverTransfer(IDbRecordset *rs, const QString &patient, const QString &acceptedAt, const QString &doctor);
 
-// The mark and its log line together.
-bool SetSealed(const QString &id, bool sealed, const QString &logNote);
-bool SetWechat(IDbRecordset *rs, const QString &id, const QString &wechat);
+// The mark and its log line together; a patient deleted at another desk is
+// ChangedElsewhere, nothing written.
+CTableRecord::WriteResult SetSealed(const QString &id, bool sealed, const QString &logNote);
+CTableRecord::WriteResult SetWechat(const QString &id, const QString &wechat);
 bool SetIntroducer(IDbRecordset *rs, const QString &id, const QString &introducer);
 
 // The statement the head office answers a patient's synchronisation with.

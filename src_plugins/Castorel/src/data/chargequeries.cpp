@@ -42,9 +42,10 @@ QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &d
 QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition)
 {
     // The receipts of the range first, from a key, and their lines through the line table's key
-    // on receipt: a year's lines are most of the table.
+    // on receipt: a year's lines are most of the table. A refund's negated lines count beside
+    // those of the receipt it refunds, as in the receipts' totals.
     return QStringLiteral("select straight_join %1, sum(%2) as sum, category from receipt, detail where receipt.id = "
-                          "detail.receipt and iscancel=0 and original='' and %3 and %4 group by %1, category order by %1")
+                          "detail.receipt and iscancel=0 and %3 and %4 group by %1, category order by %1")
         .arg(ChargeRowKey(kind), paidAmounts ? QStringLiteral("fact_pay") : QStringLiteral("discount_fee"),
              dateCondition, doctorCondition);
 }
@@ -56,7 +57,7 @@ QString RepaymentTotals(int kind, const QString &dateCondition, const QString &d
     // weighs the two, kept to those keys.
     return QStringLiteral("select %1, sum(fact_pay) as sum, category from receipt use index (line_receipt, "
                           "report_servers) join repayment on receipt.id = repayment.receipt where iscancel=0 and "
-                          "original='' and %2 and %3 group by %1, category order by %1")
+                          "%2 and %3 group by %1, category order by %1")
         .arg(ChargeRowKey(kind), dateCondition, doctorCondition);
 }
 

@@ -1,6 +1,7 @@
 // See cataloguestore.h.
 #include "cataloguestore.h"
 
+#include "labamounts.h"
 #include "labcatalogue.h"
 #include "ordernotice.h"
 #include "tasktermrecord.h"
@@ -156,7 +157,7 @@ CTableRecord::WriteResult SetGridValue(CSaveWait &wait, PFN_BUS_SEND busSend, CT
                                        const QString &text)
 {
     // A price is read by the shared parser: "50元" or "abc" is refused, never stored as 0.
-    const std::optional<double> price = ParseAmount(text.trimmed(), AmountRule::Payment());
+    const std::optional<double> price = ParseAmount(text.trimmed(), kLabMoneyRule);
     if (column != 1 && !price)
         return CTableRecord::WriteResult::Failed;
     const QString amount = QString::number(price.value_or(0), 'f', 2);

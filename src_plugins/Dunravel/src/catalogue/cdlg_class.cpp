@@ -1,6 +1,7 @@
 // See cdlg_class.h.
 #include "cdlg_class.h"
 
+#include "labamounts.h"
 #include "cataloguestore.h"
 #include "labcatalogue.h"
 #include "tasktermrecord.h"
@@ -93,7 +94,7 @@ void CDlg_Class::SetupGrid()
     m_grid->SetEditable(true);
     m_grid->SetHeaderSort(true);
     for (int col : {2, 3})   // the prices
-        m_grid->SetColumnAmountRule(col, AmountRule::Payment());
+        m_grid->SetColumnAmountRule(col, kLabMoneyRule);
     m_grid->SetColumnMaxLength(1, CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("task_term"), QStringLiteral("period")));
 }
 

@@ -1,6 +1,7 @@
 // See cformtaskinfo.h. The editor's handlers are in cformtaskinfoeditor.cpp.
 #include "cformtaskinfo.h"
 
+#include "labamounts.h"
 #include "labcatalogue.h"
 #include "labchoices.h"
 #include "labsettings.h"
@@ -231,7 +232,7 @@ void CFormTaskInfo::Connect()
         connect(static_cast<QLineEdit *>(Control(id)), &QLineEdit::textChanged, this, [this, id] { OnFieldChanged(id); });
     connect(static_cast<QLineEdit *>(Control(2192)), &QLineEdit::textEdited, this, [this] { m_feeTyped = true; });
     Control(2192)->installEventFilter(this);
-    CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2192)), AmountRule::Payment());
+    CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2192)), kLabMoneyRule);
     CAmountValidator::Attach(static_cast<QLineEdit *>(Control(2194)), AmountRule::Quantity());
     CColumnLimits::Apply(m_busSend, QStringLiteral("task"),
                          {std::pair{static_cast<QLineEdit *>(Control(2196)), "jgsid"},

@@ -2,6 +2,7 @@
 // choices that depend on each other, the fee, saving and deleting.
 #include "cformtaskinfo.h"
 
+#include "labamounts.h"
 #include "labcatalogue.h"
 #include "labchoices.h"
 #include "labsettings.h"
@@ -231,7 +232,7 @@ void CFormTaskInfo::SaveOrder()
 {
     if (!CheckChoices())
         return;
-    const std::optional<double> fee = ParseAmount(EditorText(Control(2192)).trimmed());
+    const std::optional<double> fee = ParseAmount(EditorText(Control(2192)).trimmed(), kLabMoneyRule);
     auto *quantity = static_cast<QLineEdit *>(Control(2194));
     if (!fee || !ParseAmount(EditorText(quantity), CAmountValidator::RuleOf(quantity))
         || !RestorationGrid::QuantitiesParse(m_restorations)) {

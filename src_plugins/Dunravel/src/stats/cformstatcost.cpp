@@ -2,6 +2,7 @@
 #include "cformstatcost.h"
 
 #include "cdlgclearselect.h"
+#include "labamounts.h"
 #include "labcatalogue.h"
 #include "labchoices.h"
 #include "otheritem.h"
@@ -102,7 +103,7 @@ void CFormStatCost::BuildHeader()
     for (int col = 0; col < m_grid->GetColumnCount(); ++col)
         m_grid->SetItemFormat(0, col, GridFormat::Center | GridFormat::VCenter);
     // A fee typed over an order's is an amount, refused as typed otherwise.
-    m_grid->SetColumnAmountRule(ColumnOf(kAmount), AmountRule::Payment());
+    m_grid->SetColumnAmountRule(ColumnOf(kAmount), kLabMoneyRule);
     m_grid->SetColumnMaxLength(ColumnOf(kClearNote),
                                CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("task"), QStringLiteral("clearNote")));
     connect(m_grid, &CGridCtrl::notify, this, &CFormStatCost::OnGridNotify);
@@ -387,7 +388,7 @@ void CFormStatCost::SaveEdit(int row, int col)
 // A fee is an amount; one the order took since (settled elsewhere) is told.
 void CFormStatCost::SaveFee(int row, const QString &orderId)
 {
-    const std::optional<double> fee = ParseAmount(m_grid->GetItemText(row, ColumnOf(kAmount)), AmountRule::Payment());
+    const std::optional<double> fee = ParseAmount(m_grid->GetItemText(row, ColumnOf(kAmount)), kLabMoneyRule);
     if (!fee) {
         ShowMessageBox(QString::fromUtf8(SystemText::kWrongAmount), QStringLiteral("提示"));
         return;

@@ -35,7 +35,7 @@ QList<Row> ReadRows(IDbRecordset *recordset, const QString &sql)
 
 } // namespace
 
-DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId)
+DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId, const QString &patientName)
 {
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
@@ -46,7 +46,8 @@ DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId)
             QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
         for (const Row &row : rows) {
             // Other branches' rows go silently with their patient.
-            const QString note = row.section.isEmpty() ? DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除")) : QString();
+            const QString note = row.section.isEmpty() ? DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除"), patientName)
+                                                     : QString();
             if (DeleteRecordRow(row, note) == DeleteResult::Done && row.section.isEmpty())
                 AnnounceDeletedRecord(row);
         }
@@ -78,10 +79,10 @@ DeleteResult ReadRecordToDelete(const QString &recordId, DeletedRecord &row)
     return DeleteResult::Done;
 }
 
-QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix)
+QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix, const QString &patientName)
 {
     return QStringLiteral("患者：%1 就诊日期：%2,就诊医生：%3")
-               .arg(PatientName(row.patient), row.date, GetWorkerName(TreatmentBus(), row.doctor)) +
+               .arg(patientName.isEmpty() ? PatientName(row.patient) : patientName, row.date, GetWorkerName(TreatmentBus(), row.doctor)) +
            suffix;
 }
 

@@ -22,8 +22,10 @@ enum class DeleteResult { NoConnection, Failed, Gone, Done };
 // (when patientId is not empty), then the record recordId (when not empty).
 // Rows of this clinic are broadcast and logged, each only by the desk whose
 // delete removed it; rows of other branches are deleted silently when their
-// patient goes. The result is the record's (Done with only a patient).
-DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId);
+// patient goes (patientName names him: his own row is gone by then). The
+// result is the record's (Done with only a patient).
+DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId,
+                             const QString &patientName = QString());
 // One record's delete in steps, for a window that waits for the server off
 // the interface thread: the row read and its log line made (names asked over
 // the bus), then the row deleted with its log line in one transaction
@@ -37,7 +39,9 @@ struct DeletedRecord {
     QString section;
 };
 DeleteResult ReadRecordToDelete(const QString &recordId, DeletedRecord &row);
-QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix = QString());
+// patientName, when given, instead of the name asked over the bus.
+QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix = QString(),
+                          const QString &patientName = QString());
 DeleteResult DeleteRecordRow(const DeletedRecord &row, const QString &logNote);
 void AnnounceDeletedRecord(const DeletedRecord &row);
 

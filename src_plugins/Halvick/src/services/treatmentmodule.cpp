@@ -237,10 +237,11 @@ void CTreatmentModule::OnPatientChanged()
         browser->LoadRecords();
 }
 
-void CTreatmentModule::OnPatientDeleting(const char *patientId)
+void CTreatmentModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
     if (patientId && *patientId)
-        TreatmentData::DeleteTreatment(QString::fromUtf8(patientId), QString());
+        TreatmentData::DeleteTreatment(QString::fromUtf8(patientId), QString(),
+                                       patientName ? QString::fromUtf8(patientName) : QString());
 }
 
 // The pages are not paged: the lowered number tells the window it saw the last page.

@@ -30,7 +30,7 @@ public:
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
     void OnPatientChanged();
-    void OnPatientDeleting(const char *patientId);
+    void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnSearchRun(QWidget *page, int *pageNumber);
     void OnStatQuery(const STAT_QUERY *query, STAT_MONTH_ROWS *rows);
     void OnTableUpgrade(const char *table, int32_t *version);

@@ -130,19 +130,13 @@ void CImbraselModule::OnTableUpgrade(const char *table, int32_t *version)
         *version = PictureSchema::Upgrade(rs.Get(), table, *version);
 }
 
-// The rows go now, before the patient's; the files once his deletion is
-// announced, so a deletion that fails leaves no row's file lost.
-void CImbraselModule::OnPatientDeleting(const char *patientId)
+// Sent once his own row is gone: the rows, and with each its files.
+void CImbraselModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
     if (!patientId || !*patientId)
         return;
-    const QString id = QString::fromUtf8(patientId);
-    QStringList kept;
-    PictureArchive::DeletePictures(m_busSend, id, QString(), &kept);
-    if (kept.isEmpty())
-        return;
-    std::lock_guard<std::mutex> lock(m_keptMutex);
-    m_keptFiles[id] += kept;
+    PictureArchive::DeletePictures(m_busSend, QString::fromUtf8(patientId), QString(),
+                                   patientName ? QString::fromUtf8(patientName) : QString());
 }
 
 // Picture work the user started waits for the file store and the database
@@ -289,19 +283,6 @@ void CImbraselModule::OnNetReceived(const NET_RECORD *record)
     if (!record)
         return;
     const uint16_t code = NetEventCode(record->flags);
-    if (code == NET_PATIENT_DELETED && record->data) {
-        QByteArray id(static_cast<const char *>(record->data), int(record->len));
-        if (const qsizetype end = id.indexOf('\0'); end >= 0)
-            id.truncate(end);
-        const QString patient = QString::fromUtf8(id);
-        QStringList kept;
-        {
-            std::lock_guard<std::mutex> lock(m_keptMutex);
-            kept = m_keptFiles.take(patient);
-        }
-        PictureArchive::DeleteUnusedFiles(m_busSend, kept);
-        return;
-    }
     if (code != NET_IMAGE_ADDED && code != NET_IMAGE_DELETED && code != NET_IMAGE_REFRESH)
         return;
     const uint32_t flags = record->flags;

@@ -8,11 +8,7 @@
 
 #include "bus.h"
 
-#include <QHash>
-#include <QStringList>
-
 #include <memory>
-#include <mutex>
 
 class CConfigPage;
 class CQZNImageBox;
@@ -36,7 +32,7 @@ public:
     void OnHostInit(uint8_t *proceed);
     void OnHostExit();
     void OnTableUpgrade(const char *table, int32_t *version);
-    void OnPatientDeleting(const char *patientId);
+    void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import);
     void OnImportFile(QString *id, IMAGE_IMPORT *import);
     void OnGetFiles(const char *pictureId, PICTURE_FILES *files);
@@ -62,8 +58,4 @@ private:
     MODULE_HANDLE m_self;
     std::unique_ptr<CConfigPage> m_configPage;
     std::unique_ptr<CPictureWatcher> m_watcher;
-    // Patient id -> the stored files of his deleted pictures, kept until his
-    // own deletion is announced (it may still fail).
-    std::mutex m_keptMutex;
-    QHash<QString, QStringList> m_keptFiles;
 };

@@ -166,14 +166,14 @@ QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPO
     return InsertPictureRow(busSend, key, ext, import);
 }
 
-bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, QStringList *keptFiles)
+bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &patientName)
 {
     if (patientId.isEmpty() && pictureId.isEmpty())
         return true;
     std::vector<DeletedPicture> deleted;
-    const QString ownerName = patientId.isEmpty() ? OwnerNameOf(busSend, pictureId) : PictureOwnerName(busSend, patientId);
+    const QString ownerName = patientId.isEmpty() ? OwnerNameOf(busSend, pictureId) : patientName;
     const bool allGone = DeletePictureRows(busSend, patientId, pictureId, ownerName, deleted);
-    FinishDeletedPictures(busSend, deleted, keptFiles);
+    FinishDeletedPictures(busSend, deleted);
     return allGone;
 }
 
@@ -212,13 +212,10 @@ bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QSt
     return allGone;
 }
 
-void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted, QStringList *keptFiles)
+void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted)
 {
     for (const DeletedPicture &row : deleted) {
-        if (keptFiles)
-            *keptFiles << row.graph << row.path;
-        else
-            DeleteUnusedFiles(busSend, {row.graph, row.path});
+        DeleteUnusedFiles(busSend, {row.graph, row.path});
         Announce(busSend, NET_IMAGE_DELETED, row.id, row.owner);
     }
 }

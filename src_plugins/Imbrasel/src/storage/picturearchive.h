@@ -31,12 +31,12 @@ QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString
 QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg);
 QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg);
 
-// A patient's pictures (patientId) or one picture (pictureId): rows, files,
-// records and log rows. With keptFiles the stored files are not deleted but
-// handed back, for when the patient's own deletion has committed. False when
-// a row could not be deleted; a row already gone counts as deleted.
+// A patient's pictures (patientId, once his own row is gone: patientName
+// names him in the log) or one picture (pictureId): rows, files, records and
+// log rows. False when a row could not be deleted; a row already gone counts
+// as deleted.
 bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
-                    QStringList *keptFiles = nullptr);
+                    const QString &patientName = QString());
 // The same in two steps, for a window that waits for the server off the
 // interface thread: the rows with their log lines, each in its own
 // transaction (database work only; ownerName, asked before, names the owner
@@ -49,8 +49,7 @@ struct DeletedPicture {
 QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId);
 bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &ownerName,
                        std::vector<DeletedPicture> &deleted);
-void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted,
-                           QStringList *keptFiles = nullptr);
+void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted);
 // Stored files no row names any more are deleted.
 void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys);
 

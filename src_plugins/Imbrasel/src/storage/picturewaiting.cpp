@@ -15,16 +15,27 @@ bool IsPatientId(const QString &id)
     return pattern.match(id).hasMatch();
 }
 
+QString ImportedMark(const QString &path)
+{
+    return path + QLatin1String(kImportedSuffix);
+}
+
+// Neither a file nor a mark left by an imported one of that name.
+bool NameTaken(const QDir &folder, const QString &name)
+{
+    return folder.exists(name) || folder.exists(ImportedMark(name));
+}
+
 // A name not yet taken in folder: "a.jpg", else "a (2).jpg", "a (3).jpg"...
 QString FreeName(const QDir &folder, const QString &name)
 {
-    if (!folder.exists(name))
+    if (!NameTaken(folder, name))
         return folder.filePath(name);
     const QFileInfo info(name);
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 2;; ++n) {
         const QString candidate = QStringLiteral("%1 (%2)%3").arg(info.completeBaseName()).arg(n).arg(suffix);
-        if (!folder.exists(candidate))
+        if (!NameTaken(folder, candidate))
             return folder.filePath(candidate);
     }
 }
@@ -77,10 +88,20 @@ QList<Waiting> List(const QString &watchedFolder)
         if (id.isEmpty())
             continue;
         const QString name = owner.fileName().section(QLatin1Char('_'), 0, -2);
-        for (const QFileInfo &file : QDir(owner.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name))
-            waiting.append({file.absoluteFilePath(), id, name});
+        for (const QFileInfo &file : QDir(owner.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name)) {
+            const QString path = file.absoluteFilePath();
+            if (!path.endsWith(QLatin1String(kImportedSuffix)) && !QFileInfo::exists(ImportedMark(path)))
+                waiting.append({path, id, name});
+        }
     }
     return waiting;
+}
+
+bool MarkImported(const QString &path, const QString &pictureId)
+{
+    QFile mark(ImportedMark(path));
+    return mark.open(QIODevice::WriteOnly | QIODevice::Truncate) && mark.write(pictureId.toUtf8()) == pictureId.toUtf8().size()
+           && mark.flush();
 }
 
 } // namespace WaitingPictures

@@ -214,5 +214,10 @@ CPictureWatcher::Taken CPictureWatcher::Take(const QString &path, const QString 
     ::BusSend<PM_IMAGE_IMPORT_FILE>(m_busSend, &id, &import);
     if (id.isEmpty())
         return Taken::NotSaved;
-    return removeFile(path) ? Taken::Saved : Taken::Stuck;
+    if (removeFile(path))
+        return Taken::Saved;
+    // The row is in: the mark kept with the file stops the next run importing it again.
+    if (!WaitingPictures::MarkImported(path, id))
+        Trace("Imbrasel: cannot mark %s as imported", qPrintable(path));
+    return Taken::Stuck;
 }

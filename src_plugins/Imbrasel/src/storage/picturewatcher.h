@@ -6,7 +6,7 @@
 // folder and is tried again for that owner, never for whoever is current
 // then; the user is told which files wait. A file that does not decode as a
 // picture is moved aside and told. One whose row is in but that will not
-// delete is not taken again this run.
+// delete is marked imported beside it and not taken again, in this run or a later one.
 // The current patient is handed in as a copy (SetPatient) by the thread that
 // switches patients; the watcher's thread never asks for the interface
 // thread's record.

@@ -114,7 +114,7 @@ void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
     }
 }
 
-void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId)
+void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId, const QString &patientName)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
@@ -127,7 +127,7 @@ void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QStrin
     QString patient = patientId;
     if (!ofPatient && rs.Query(QStringLiteral("select patient from review where id=%1").arg(SqlQuote(revisitId))) > 0)
         patient = rs.Field("patient");
-    const QString name = PatientName(busSend, patient);
+    const QString name = patientName.isEmpty() ? PatientName(busSend, patient) : patientName;
     for (const DoomedRevisit &row : rows) {
         // A branch's copy goes unlogged; any other row goes with its log line.
         const bool logged = row.section.isEmpty();

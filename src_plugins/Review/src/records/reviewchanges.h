@@ -35,8 +35,10 @@ void AnnounceStored(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
 
 // Every revisit of the patient (patientId not empty) or the one revisit:
 // each row of this branch is deleted with its log line in one transaction,
-// then announced; another branch's row goes unlogged.
-void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId);
+// then announced; another branch's row goes unlogged. patientName names a
+// patient whose own row is gone already.
+void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId,
+                    const QString &patientName = QString());
 // The revisits chosen in the list, deleted in one transaction with the log
 // lines of this branch's rows (all or none; safe off the interface thread,
 // nothing announced); deleted: the rows found, a row another desk deleted

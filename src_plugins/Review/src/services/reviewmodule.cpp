@@ -204,10 +204,11 @@ void CReviewModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
     grid->Refresh();
 }
 
-void CReviewModule::OnPatientDeleting(const char *patientId)
+void CReviewModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
     if (patientId && *patientId)
-        ReviewChanges::DeleteRevisits(m_busSend, QString::fromUtf8(patientId), QString());
+        ReviewChanges::DeleteRevisits(m_busSend, QString::fromUtf8(patientId), QString(),
+                                      patientName ? QString::fromUtf8(patientName) : QString());
 }
 
 void CReviewModule::OnTableUpgrade(const char *table, int32_t *version)

@@ -31,7 +31,7 @@ public:
     void OnSearchRunPage(QWidget *page, int32_t *pageNumber);
     void OnPatientChanged();
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
-    void OnPatientDeleting(const char *patientId);
+    void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
 

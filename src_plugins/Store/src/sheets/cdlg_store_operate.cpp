@@ -359,6 +359,10 @@ bool CDlg_Store_Operate::FillReceivers()
     }
     if (claimant.isEmpty())
         m_receiver->setCurrentIndex(-1);
+    if (m_receiver->count() == 0 && m_type != STOCK_OP_PRESCRIPTION) {
+        m_receiver->setPlaceholderText(QStringLiteral("请在员工信息中添加"));
+        m_receiver->setToolTip(QString::fromUtf8(kNoRecipients));
+    }
     return true;
 }
 

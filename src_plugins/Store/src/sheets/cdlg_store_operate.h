@@ -78,6 +78,8 @@ public:
     using FormRunner = std::function<int(CDlgStoreDetail &form)>;
     static void SetFormRunner(FormRunner runner);
 
+    // A sheet that goes to someone while nobody takes stock: where to make one.
+    static constexpr char kNoRecipients[] = "还没有库存领用人：请在“员工信息”中为员工的业务分类勾选“库存领用人”并保存。";
     // Handlers, public for test drivers.
     void OnCategoryChanged();
     void OnItemDblClk(int row);

@@ -50,6 +50,8 @@ QString CDlg_Store_Operate::OnOK()
         sheet.provider = static_cast<DOMAIN_ITEM *>(m_supplier->currentData().value<void *>())->id;
     }
     if (m_type == STOCK_OP_OUT || m_type == STOCK_OP_RETURN) {
+        if (m_receiver->count() == 0)
+            return Refuse(QString::fromUtf8(kNoRecipients), caption);
         if (m_receiver->currentIndex() < 0)
             return Refuse(QStringLiteral("请选择领用人！"), caption);
         sheet.receiver = static_cast<WORKER_ITEM *>(m_receiver->currentData().value<void *>())->id;

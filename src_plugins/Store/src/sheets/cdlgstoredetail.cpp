@@ -103,17 +103,25 @@ void CDlgStoreDetail::BuildLayout()
     const struct {
         const char *label;
         QWidget *widget;
+        const char *unit = nullptr;   // shown after the field
     } rows[] = {
-        {"物品名称", m_name},     {"类别", m_category},      {"备注", m_note},         {"库存量:", m_availableLabel},
-        {"批次", m_batch},        {"厂商批号", m_srcBatch},  {"入库单价", m_inPrice},  {"元  出库单价", m_outPrice},
-        {"元  数量", m_quantity}, {"赠品数量", m_gift},      {"有效期", m_validDate},  {"条码", m_card},
-        {"生产厂商", m_producer}, {"产品注册证", m_regist},  {"生产许可证", m_licence}, {"单位", m_unit},
+        {"物品名称", m_name},     {"类别", m_category},      {"备注", m_note},              {"库存量:", m_availableLabel},
+        {"批次", m_batch},        {"厂商批号", m_srcBatch},  {"入库单价", m_inPrice, "元"}, {"出库单价", m_outPrice, "元"},
+        {"数量", m_quantity},     {"赠品数量", m_gift},      {"有效期", m_validDate},       {"条码", m_card},
+        {"生产厂商", m_producer}, {"产品注册证", m_regist},  {"生产许可证", m_licence},     {"单位", m_unit},
         {"规格", m_size},         {"品牌", m_brand},
     };
     int at = 0;
     for (const auto &row : rows) {
         form->addWidget(new QLabel(QString::fromUtf8(row.label), this), at / 2, (at % 2) * 2);
-        form->addWidget(row.widget, at / 2, (at % 2) * 2 + 1);
+        if (row.unit) {
+            auto *withUnit = new QHBoxLayout;
+            withUnit->addWidget(row.widget, 1);
+            withUnit->addWidget(new QLabel(QString::fromUtf8(row.unit), this));
+            form->addLayout(withUnit, at / 2, (at % 2) * 2 + 1);
+        } else {
+            form->addWidget(row.widget, at / 2, (at % 2) * 2 + 1);
+        }
         ++at;
     }
     // Each text takes the length of the column it is stored in (the validity

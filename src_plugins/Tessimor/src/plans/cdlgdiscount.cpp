@@ -76,15 +76,13 @@ void Say(const char *text)
 
 // Discount and point ratios keep four places.
 constexpr AmountRule kPlanRatio = AmountRule::Quantity(4);
-// A limit of uses: whole, never below zero (0: no limit).
-constexpr AmountRule kPlanTimes{.decimals = 0, .wholeDigits = 7};
 
 // The typed value of the edit, or the refusal told at it.
-std::optional<double> TypedPlanNumber(QLineEdit *edit, AmountRule rule)
+std::optional<double> TypedPlanNumber(QLineEdit *edit, AmountRule rule, const char *refusal = SystemText::kWrongAmount)
 {
     const std::optional<double> value = ParseAmount(edit->text(), rule);
     if (!value) {
-        Say(SystemText::kWrongAmount);
+        Say(refusal);
         edit->setFocus();
     }
     return value;
@@ -242,7 +240,7 @@ void CDlgDiscount::BuildForm(QGridLayout *form)
     CAmountValidator::Attach(m_feeRatio, kPlanRatio);
     CAmountValidator::Attach(m_pointRatio, kPlanRatio);
     CAmountValidator::Attach(m_max, AmountRule::Payment());
-    CAmountValidator::Attach(m_times, kPlanTimes);
+    CAmountValidator::Attach(m_times, CDlgItem::kTimesRule);
     CColumnLimits::Apply(m_busSend, QStringLiteral("membercat"), {std::pair{m_name, "catname"}});
     m_round = new QCheckBox(QStringLiteral("折后金额保留整数"), this);
     m_round->setObjectName(QStringLiteral("check2107"));
@@ -582,7 +580,7 @@ bool CDlgDiscount::ReadForm(CMembercatRecord &plan, bool isNew)
         plan.SetValue(QStringLiteral("start"), start);
         plan.SetValue(QStringLiteral("end"), end);
         plan.SetType(kEditorPlanTypePromotion);
-        const std::optional<double> times = TypedPlanNumber(m_times, kPlanTimes);
+        const std::optional<double> times = TypedPlanNumber(m_times, CDlgItem::kTimesRule, CDlgItem::kWrongTimes);
         if (!times)
             return false;
         plan.SetTimes(int(*times));

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kItemEditorOnCharge = 1;
 constexpr int kItemEditorOnCategory = 2;
-// Times a year or in all: whole, never below zero, seven digits at most.
-constexpr AmountRule kItemTimes{.decimals = 0, .wholeDigits = 7};
 
 CDlgItem::Runner &ItemEditorRunner()
 {
@@ -99,8 +97,8 @@ void CDlgItem::BuildControls()
     auto *limitGrid = new QGridLayout(limit);
     radioRow(limitGrid, 0, 2127, "每年限制", 1003, "次", m_yearRadio, m_year);
     radioRow(limitGrid, 1, 2128, "总共限制", 1006, "次", m_totalRadio, m_total);
-    CAmountValidator::Attach(m_year, kItemTimes);
-    CAmountValidator::Attach(m_total, kItemTimes);
+    CAmountValidator::Attach(m_year, kTimesRule);
+    CAmountValidator::Attach(m_total, kTimesRule);
     top->addWidget(limit);
     for (const char *note : {"注意：1、折扣率100%代表不打折扣，0%代表免单。", "2、折扣金额请填写正数。",
                              "3、折扣限制次数为0代表不限制次数。"})
@@ -302,9 +300,11 @@ bool CDlgItem::ReadLimit()
             continue;
         if (limit.edit->text().isEmpty())
             return Refuse(limit.missing);
-        const std::optional<double> times = ParseAmount(limit.edit->text(), kItemTimes);
-        if (!times)
-            return Refuse(SystemText::kWrongAmount);
+        const std::optional<double> times = ParseAmount(limit.edit->text(), kTimesRule);
+        if (!times) {
+            limit.edit->setFocus();
+            return Refuse(kWrongTimes);
+        }
         m_item.SetValue(QStringLiteral("span"), QString::number(limit.span));
         m_item.SetValue(QStringLiteral("times"), QString::number(qint64(*times)));
     }

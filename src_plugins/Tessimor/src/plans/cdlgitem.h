@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bus.h"
+#include "formatamount.h"
 
 #include <QDialog>
 
@@ -28,6 +29,11 @@ public:
 
     // "保存": the checks, the record filled, the dialog accepted; false when a check failed.
     bool Save();
+
+    // A plan's counts (a promotion's 限制次数, an item's times a year or in
+    // all) go into SMALLINT columns: whole, never below zero, four digits.
+    static constexpr AmountRule kTimesRule{.decimals = 0, .wholeDigits = 4};
+    static constexpr char kWrongTimes[] = "请输入正确的次数（0-9999）！";
 
 private:
     void BuildControls();

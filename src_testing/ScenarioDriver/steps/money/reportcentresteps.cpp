@@ -1,7 +1,7 @@
 // The report centre "报表中心": today's visits by day in "初复诊统计表",
-// read against the visits the day's registrations wrote, and today's takings
+// read against the visits the day's registrations wrote, today's takings
 // by doctor in "收费统计表" and "综合统计表", read against the receipts the
-// day saved.
+// day saved, and the day's refund netted out by category in "收费大类统计表".
 #include "driver.h"
 #include "stepparts.h"
 
@@ -15,6 +15,7 @@ const QString kReportCentre = QStringLiteral("报表中心");
 const QString kVisitReport = QStringLiteral("初复诊统计表");
 const QString kChargeReport = QStringLiteral("收费统计表");
 const QString kCombinedReport = QStringLiteral("综合统计表");
+const QString kCategoryReport = QStringLiteral("收费大类统计表");
 
 QWidget *ReportToolbar(CDriver &d)
 {
@@ -101,6 +102,51 @@ const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报
         return total.value(0) == QStringLiteral("合计") && total.value(column) == received && received.toDouble() > 0;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-takings"), d.findView(kChargeReport)); });
+});
+
+// The refund of the day and the receipt it refunds count together: the
+// refunding doctor's categories add up to his lines and repayments of every
+// valid receipt of the day, refunds among them, as "收费统计表" takes his money.
+const StepRegistrar categories("see the day's refund netted out by category in 收费大类统计表 of 报表中心", [](Step &s) {
+    OpenReport(s, kCategoryReport, QStringLiteral("按医生统计"));
+    s.waitFor(QStringLiteral("the refunding doctor's categories adding up to his lines with the refund's"), [](CDriver &d) {
+        QWidget *view = d.findView(kCategoryReport);
+        if (!view)
+            return false;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        const QString doctor = d.sqlValue(QStringLiteral("SELECT MIN(f.Server) AS s FROM receipt f JOIN receipt r ON r.id = f.original "
+                                                         "WHERE f.iscancel = 0 AND f.date = '%1'").arg(today), "s");
+        if (doctor.isEmpty())
+            throw StepFailed(QStringLiteral("no refund of today to count"));
+        const QString receipts = QStringLiteral("r.iscancel = 0 AND r.date = '%1' AND r.Server = '%2'").arg(today, doctor);
+        const auto linesSum = [&](const char *column) {
+            return d.sqlValue(QStringLiteral("SELECT COALESCE(SUM(x.%1), 0) + (SELECT COALESCE(SUM(y.fact_pay), 0) FROM receipt r "
+                                             "JOIN repayment y ON y.receipt = r.id WHERE %2) AS v FROM receipt r "
+                                             "JOIN detail x ON x.receipt = r.id WHERE %2")
+                                  .arg(QLatin1String(column), receipts), "v").toDouble();
+        };
+        const QString name = d.sqlValue(QStringLiteral("SELECT name FROM worker WHERE id = '%1'").arg(doctor), "name");
+        QWidget *grid = d.child<QWidget>(view, "reportGrid");
+        double shown = 0;
+        bool found = false;
+        for (int row = 1; row < CDriver::rowCount(grid); ++row) {
+            const QStringList cells = CDriver::rowTexts(grid, row);
+            if (cells.value(0) != name)
+                continue;
+            found = true;
+            for (int col = 1; col < cells.size(); ++col)
+                shown += cells[col].toDouble();
+        }
+        const double paid = linesSum("fact_pay"), owed = linesSum("discount_fee");
+        d.note(QStringLiteral("%1: shown %2, lines paid %3, owed %4").arg(name).arg(shown, 0, 'f', 2).arg(paid, 0, 'f', 2).arg(owed, 0, 'f', 2));
+        const auto same = [](double a, double b) { return qAbs(a - b) < 0.005; };
+        // A server the doctor list leaves out (the day's user) has no row: his
+        // receipt and its refund must then net to nothing.
+        if (!found)
+            return same(paid, 0) && same(owed, 0);
+        return same(shown, paid) || same(shown, owed);
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-categories"), d.findView(kCategoryReport)); });
 });
 
 const StepRegistrar combined("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心", [](Step &s) {

@@ -1,12 +1,17 @@
 // Deleting a patient in "患者信息": 赵维修 is registered for the purpose, and
-// "删除患者" takes his receipts with their lines, his totals and his plans
-// with their items along with him.
+// "删除患者" takes his receipts with their lines, his totals, his plans with
+// their items and a picture pasted for him along with him.
 #include "clinicdata.h"
 #include "driver.h"
+#include "picturehands.h"
 #include "stepparts.h"
 #include "upkeepdata.h"
 
 #include "sqlquote.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
 
 namespace {
 
@@ -14,6 +19,22 @@ const QString kPatientDeleteForm = QStringLiteral("患者信息");
 
 const StepRegistrar registerHim("register 赵维修 through 初诊挂号",
                                 [](Step &s) { RegisterNewPatient(s, kLeavingPatient, "男"); });
+
+const StepRegistrar pasteForHim("paste a picture of 赵维修 in 患者影像", [](Step &s) {
+    PictureHands::OpenPictureView(s, 0);
+    s.act([](CDriver &d) {
+        QImage picture(200, 150, QImage::Format_RGB32);
+        picture.fill(QColor(90, 140, 60));
+        QApplication::clipboard()->setImage(picture);
+        d.clickLater(d.button(d.findView(PictureHands::kPictureView), QStringLiteral("粘贴图像")));
+    });
+    s.waitFor(QStringLiteral("his picture stored and shown"), [](CDriver &d) {
+        const QString stored = d.sqlValue(QStringLiteral("SELECT COUNT(*) AS n FROM picture x JOIN patient p ON p.id = x.owner "
+                                                         "WHERE p.name = %1").arg(SqlQuote(Text(kLeavingPatient.name))), "n");
+        return stored == QStringLiteral("1") && PictureHands::PicturesShown(d, 1);
+    });
+    CloseView(s, PictureHands::kPictureView);
+});
 
 const StepRegistrar deleteHim("delete 赵维修 in 患者信息 with his receipts and plans", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kPatientDeleteForm);
@@ -33,11 +54,12 @@ const StepRegistrar deleteHim("delete 赵维修 in 患者信息 with his receipt
                            "(SELECT COUNT(*) FROM detail WHERE receipt = %2), '|', "
                            "(SELECT COUNT(*) FROM charge_total WHERE client = %1), '|', "
                            "(SELECT COUNT(*) FROM treat_plan WHERE patient = %1), '|', "
-                           "(SELECT COUNT(*) FROM tp_detail WHERE tplan = %3)) AS n")
+                           "(SELECT COUNT(*) FROM tp_detail WHERE tplan = %3), '|', "
+                           "(SELECT COUNT(*) FROM picture WHERE owner = %1)) AS n")
                 .arg(patient, SqlQuote(Text(kDeletedReceipt)), SqlQuote(Text(kDeletedPlan))),
             "n");
-        d.note(QStringLiteral("patient|receipts|lines|totals|plans|items left: ") + left);
-        return left == QStringLiteral("0|0|0|0|0|0");
+        d.note(QStringLiteral("patient|receipts|lines|totals|plans|items|pictures left: ") + left);
+        return left == QStringLiteral("0|0|0|0|0|0|0");
     });
 });
 

@@ -287,6 +287,20 @@ const StepRegistrar stockOut("scan a code into 物品出库, change the line and
     });
 });
 
+// A new install: nobody takes stock yet, and the empty 领用人 list says where
+// one is made instead of leaving the sheet unsaveable without a word.
+const StepRegistrar stockOutNoRecipient("see 物品出库 say where to add a 领用人 on a new install", [](Step &s) {
+    OpenSheet(s, QStringLiteral("物品出库"), kStockOperationStockOut);
+    s.waitFor(QStringLiteral("the empty 领用人 list naming 员工信息"), [](CDriver &d) {
+        auto *receiver = d.child<QComboBox>(d.window(kStockOperationStockOut), "receiver");
+        d.note(QStringLiteral("%1 entries, \"%2\", tip \"%3\"").arg(receiver->count()).arg(receiver->placeholderText(), receiver->toolTip()));
+        return receiver->count() == 0 && receiver->placeholderText().contains(QStringLiteral("员工信息"))
+               && receiver->toolTip().contains(QStringLiteral("库存领用人"));
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("new-install-stock-out"), d.window(kStockOperationStockOut)); });
+    CloseSheet(s, kStockOperationStockOut);
+});
+
 // The staff editor: 李医生 also takes stock out.
 const StepRegistrar stockOperationRecipient("make 李医生 a stock recipient in 员工信息", [](Step &s) {
     static const QString staff = kStaffEditor;
