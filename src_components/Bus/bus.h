@@ -914,6 +914,9 @@ struct CARD_PAYMENT {
     // the card cannot pay any more (another desk spent the money).
     bool chooseOnly = false;
     std::function<bool(IDbRecordset *)> store;
+    // out of store, when false: why the card refused (its balance, the
+    // receipt's card part already paid); empty when a statement failed.
+    QString refusal;
 };
 
 // b of PM_CARD_COMMIT_PLAN_USAGE: the charge save's connection inside its

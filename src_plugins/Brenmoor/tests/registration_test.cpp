@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QPushButton>
 
 #include <cstring>
 
@@ -785,13 +787,65 @@ TEST_F(NewPatientTest, RegistrationLostWithTheConnectionIsReported)
             *rs = nullptr;
         }
     });
-    CDlg_NewPatient dialog(true, true, nullptr);
-    Fill(dialog, QStringLiteral("褚六"));
-    dialog.OnConfirm();
-    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kDatabaseBusy)});
-    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the patient is stored";
-    EXPECT_EQ(PatientCount(), 1);
-    EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patlog")), "0");
+    parameters["PatNumberMode"] = "0";   // numbers typed by hand, none here
+    // Taken, the offer to register again finds the server back.
+    bool takeOffer = false;
+    QStringList asked;
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        asked << request.text;
+        connectionsGone = !takeOffer;
+        return takeOffer ? QMessageBox::Yes : QMessageBox::No;
+    });
+    for (const bool take : {true, false}) {
+        takeOffer = take;
+        asked.clear();
+        const QString name = take ? QStringLiteral("褚六") : QStringLiteral("褚七");
+        CDlg_NewPatient dialog(true, true, nullptr);
+        Fill(dialog, name);
+        dialog.OnConfirm();
+        connectionsGone = false;
+        EXPECT_EQ(asked, QStringList{QStringLiteral("患者已保存，挂号没有保存：数据库繁忙或无法连接\n\n是否重新挂号？")});
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the patient is stored";
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patient WHERE name='%1'").arg(name)), "1");
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patlog p JOIN patient q ON q.id=p.patient "
+                                          "WHERE q.name='%1'").arg(name)),
+                  take ? "1" : "0");
+    }
+}
+
+// A click held during the save's wait, or made on the dialog once it has
+// saved and closed, stores neither the patient nor his visit again.
+TEST_F(NewPatientTest, ClickAfterTheSaveStoresNothingMore)
+{
+    parameters["PatNumberMode"] = "0";   // numbers typed by hand, none here
+    AddPatient({PatientId(1), QStringLiteral("冯五")});
+    MakeCurrent(PatientId(2), QStringLiteral("蒋二"));
+    for (const bool newPatient : {false, true}) {
+        SCOPED_TRACE(newPatient);
+        CDlg_NewPatient dialog(newPatient, true, nullptr);
+        if (newPatient)
+            Fill(dialog, QStringLiteral("冯五"));
+        auto *confirm = dialog.findChild<QPushButton *>("confirm");
+        ASSERT_TRUE(confirm);
+        bool clickedDuringSave = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            clickedDuringSave = true;
+            confirm->click();
+        });
+        SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
+            failedBoxes << request.text;
+            return QMessageBox::Yes;
+        });
+        failedBoxes.clear();
+        dialog.OnConfirm();
+        QApplication::processEvents();
+        confirm->click();
+        EXPECT_TRUE(clickedDuringSave);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(failedBoxes, newPatient ? QStringList{QStringLiteral("存在同名患者，是否继续新增患者？")} : QStringList());
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patient WHERE name='冯五'")), newPatient ? "2" : "1");
+        EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM patlog")), newPatient ? "2" : "1");
+    }
 }
 
 // ---- introducers -------------------------------------------------------------------------

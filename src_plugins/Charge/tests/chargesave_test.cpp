@@ -9,13 +9,17 @@
 #include "chargemodule.h"
 #include "chargesave.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "savepass.h"
 #include "savewait.h"
+#include "systemtexts.h"
 #include "testcapture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 #include <QTimer>
 
@@ -276,16 +280,20 @@ TEST_F(ChargeSaveTest, ReceiptChargedFromThePickerLeavesIt) {
   ASSERT_EQ(picker.Grid()->GetRowCount(), 2);
   picker.Grid()->SetFocusCell(1, 0);
   bool charged = false;
-  QTimer::singleShot(0, [&] {
+  // The dialog reads while it opens: it is charged once it is shown.
+  QTimer shown;
+  QObject::connect(&shown, &QTimer::timeout, [&] {
     auto *dialog = qobject_cast<CDlg_Charge *>(QApplication::activeModalWidget());
-    if (!dialog)
+    if (!dialog || !dialog->isVisible())
       return;
+    shown.stop();
     dialog->SetText(3005, "30");
     dialog->OnSave();
     charged = dialog->result() == QDialog::Accepted;
     if (!charged)
       dialog->reject();
   });
+  shown.start(10);
   picker.OnCharge();
   EXPECT_TRUE(charged) << capture.TakeBoxTexts().join('|').toStdString();
   EXPECT_EQ(db.Value("select ispayed from receipt where id='R1'"), "1");
@@ -359,7 +367,7 @@ TEST_F(ChargeSaveTest, SaveLostAtCommitLeavesNoLogLine) {
   EXPECT_TRUE(fakes.sent.isEmpty());
   const QStringList told = capture.TakeBoxTexts();
   ASSERT_FALSE(told.isEmpty());
-  EXPECT_EQ(told.last(), CChargeSave::Message(CChargeSave::Failure::Unreachable));
+  EXPECT_EQ(told.last(), QString::fromUtf8(SystemText::kDatabaseBusy));
 
   dialog->OnSave();
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -367,6 +375,124 @@ TEST_F(ChargeSaveTest, SaveLostAtCommitLeavesNoLogLine) {
   EXPECT_EQ(db.Rows("select token, count(*) from operlog group by token order by token"),
             QList<QStringList>({{QString::number(NET_CHARGE_RECEIPT_ADDED), "1"},
                                 {QString::number(NET_CHARGE_DETAIL_ADDED), "2"}}));
+}
+
+// A click on "收  费" held during the save's wait, and one made once the
+// dialog has charged and closed, charge nothing more: the confirmation is
+// asked once, one receipt holds the card part and the card is debited once.
+TEST_F(ChargeSaveTest, ClicksDuringAndAfterTheSaveChargeOnce) {
+  AnswerCardPayments();
+  auto dialog = Open(items);
+  dialog->SetText(3004, "50");
+  auto *charge = qobject_cast<QPushButton *>(dialog->Control(1181));
+  ASSERT_TRUE(charge);
+  duringLog = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  bool clickedWhileSaving = false;
+  QTimer::singleShot(0, dialog.get(), [&] {
+    clickedWhileSaving = CSavePass::Running(dialog.get());
+    charge->click();
+  });
+  charge->click();
+  duringLog = nullptr;
+  QApplication::processEvents();
+  charge->click();
+  EXPECT_TRUE(clickedWhileSaving);
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(capture.TakeBoxTexts(),
+            QStringList("您现在操作的是：收费\n\n确信收费记录填写正确？"));
+  EXPECT_EQ(Count("receipt"), 1);
+  EXPECT_EQ(db.Rows("select amount from card_debit"), QList<QStringList>({{"50"}}));
+  EXPECT_EQ(db.Value("select fact_card from receipt"), "50");
+  EXPECT_EQ(logs.count(QStringLiteral("新增 收费单 %1").arg(NET_CHARGE_RECEIPT_ADDED)), 1);
+  EXPECT_FALSE(logs.contains(QStringLiteral("修改 收费单 %1").arg(NET_CHARGE_RECEIPT_CHANGED)));
+}
+
+// The card step fails like any other: a card row held by another desk until
+// the server gives up is told as a busy server, a card that refuses by its
+// refusal, any other failure as the card's; nothing is stored, and the next
+// try stores once.
+TEST_F(ChargeSaveTest, CardStepFailuresAreToldByTheirCause) {
+  ASSERT_TRUE(db.Exec("CREATE TABLE card_row (id int primary key)"));
+  ASSERT_TRUE(db.Exec("INSERT INTO card_row VALUES (1)"));
+  enum class Card { Held, Refuses, Fails };
+  Card card = Card::Held;
+  ChargeDatabaseTest::AnswerCardPayments([&card](CARD_PAYMENT &payment, IDbRecordset *rs) {
+    switch (card) {
+    case Card::Held:
+      return rs->Query("select id from card_row where id=1 FOR UPDATE") > 0;
+    case Card::Refuses:
+      payment.refusal = QStringLiteral("当前余额不足以支付金额！");
+      return false;
+    case Card::Fails:
+      return false;
+    }
+    return false;
+  });
+  const struct {
+    Card card;
+    const char *told;
+  } cases[] = {{Card::Held, SystemText::kDatabaseBusy},
+               {Card::Refuses, "当前余额不足以支付金额！"},
+               {Card::Fails, "会员卡支付失败，请重新收费！"}};
+  for (const auto &c : cases) {
+    card = c.card;
+    auto dialog = Open(items);
+    dialog->SetText(3004, "50");
+    capture.Clear();
+    if (c.card == Card::Held) {
+      ASSERT_TRUE(db.Exec("start transaction"));
+      ASSERT_TRUE(db.Exec("select id from card_row where id=1 for update"));
+      CLockWaitEnder ender(db);
+      dialog->OnSave();
+      EXPECT_GE(ender.Ended(), 1);
+      ASSERT_TRUE(db.Exec("rollback"));
+    } else {
+      dialog->OnSave();
+    }
+    EXPECT_EQ(capture.TakeBoxTexts().last(), QString::fromUtf8(c.told));
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(Count("receipt"), 0);
+    EXPECT_EQ(Count("detail"), 0);
+    EXPECT_EQ(Count("charge_total"), 0);
+  }
+  card = Card::Held;
+  auto dialog = Open(items);
+  dialog->SetText(3004, "50");
+  dialog->OnSave();
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(db.Value("select fact_card from receipt"), "50");
+}
+
+// Opening reads the receipts on a worker: with the table held by another
+// client the program stays alive and shows the wait, and a dialog whose
+// reads failed (the table held, no connection) says so and does not open.
+TEST_F(ChargeSaveTest, OpeningThatCannotReadSaysSoAndDoesNotOpen) {
+  const QString told =
+      QStringLiteral("收费信息读取失败（数据库繁忙或无法连接），收费窗口没有打开，请稍后重试！");
+  request = CHARGE_REQUEST{"S1", "", "P0000000000000000001", "D1"};
+  Module();
+  ASSERT_TRUE(db.Exec("LOCK TABLES receipt WRITE"));
+  {
+    CLockWaitEnder ender(db);
+    CDlg_Charge dialog(Module(), &request, &items);
+    EXPECT_FALSE(dialog.Initialise());
+    EXPECT_GE(ender.Ended(), 1);
+    EXPECT_GE(ender.Ticks(), 8) << "the interface thread ran during the read";
+    EXPECT_TRUE(ender.NoticeSeen());
+  }
+  ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+  EXPECT_EQ(capture.TakeBoxTexts(), QStringList(told));
+
+  bus.AddHandler(PM_DB_GET_RECORDSET, [](intptr_t, intptr_t b) {
+    auto **rs = reinterpret_cast<IDbRecordset **>(b);
+    if (*rs) {
+      (*rs)->Release();
+      *rs = nullptr;
+    }
+  });
+  CDlg_Charge dialog(Module(), 0);
+  EXPECT_FALSE(dialog.Initialise());
+  EXPECT_EQ(capture.TakeBoxTexts(), QStringList(told));
 }
 
 // A number typed by hand longer than its column: the server refuses it, the

@@ -8,6 +8,7 @@
 
 #include "afterlabeledit.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
 
@@ -612,6 +613,9 @@ DirectoryStore::Result CDlg_Machinner::Store(const std::function<Result()> &writ
 
 void CDlg_Machinner::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
 }
 
 void CDlg_Machinner::reject()

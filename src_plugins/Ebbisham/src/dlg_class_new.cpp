@@ -5,6 +5,7 @@
 #include "columnlimits.h"
 #include "messagebox.h"
 #include "olbrecht.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "termrecord.h"
 #include "textlimit.h"
@@ -76,6 +77,9 @@ void CDlg_Class_New::OnNameChanged()
 
 void CDlg_Class_New::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     // A new term without a class would land in no list at all.
     if (!m_term && m_class->currentIndex() < 0) {
         ShowMessageBox(QStringLiteral("请选择词语类别！"), windowTitle());

@@ -9,6 +9,7 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "nettleby.h"
 #include "olbrecht.h"
@@ -526,6 +527,9 @@ void CDlg_Worker::OnNew()
 
 bool CDlg_Worker::OnSave()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     int sort = 0;
     for (QStandardItem *item = m_sorts->GetFirstCheckedItem(); item; item = m_sorts->GetNextCheckedItem(item))
         sort |= int(m_sorts->GetItemData(item));
@@ -597,6 +601,9 @@ CTableRecord::WriteResult CDlg_Worker::SaveWorker(QString &failure)
 
 void CDlg_Worker::OnDelete()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const QString id = m_worker.GetId();
     if (id.isEmpty()) {
         ClearForm(true);
@@ -662,6 +669,9 @@ void CDlg_Worker::OnSendSms()
 
 void CDlg_Worker::OnBatch()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (!m_grid->GetSelectedCellRange().IsValid())
         return Tell("请选择要批量更新员工！");
     CDlgBatch dialog(m_busSend, this);

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class CardOperationsTest : public CardTest {
@@ -26,6 +29,45 @@ protected:
         CardTest::SetUp();
         AddPlan("gold", "金卡", 10, 90, 0, 0, QString(), QString(), 0.5);
         AddCard("c1", "001", "p1", "gold", 100, 20, 10, 1, QString(), QStringLiteral("88"));
+        // The receipts the card pays, with their card parts.
+        ASSERT_TRUE(db.Exec("create table receipt (id char(32) primary key, fact_card double not null default 0)"));
+        ASSERT_TRUE(db.Exec("insert into receipt values ('r1', 80)"));
+    }
+
+    // An operation on card c1.
+    static CardOperation::Request OnCard(int opType, double amount, double bonus = 0, int points = 0)
+    {
+        CardOperation::Request request;
+        request.opType = opType;
+        request.cardId = QStringLiteral("c1");
+        request.code = QStringLiteral("001");
+        request.amount = amount;
+        request.bonus = bonus;
+        request.points = points;
+        return request;
+    }
+
+    static CardOperation::Request Consumption(const char *receipt, double amount, double bonus = 0)
+    {
+        CardOperation::Request request = OnCard(CARD_OP_CONSUME, amount, bonus);
+        request.receipt = QString::fromUtf8(receipt);
+        return request;
+    }
+
+    // True once another connection's statement waits for a receipt's row
+    // (a key lookup waits while the server plans it, not always listed as a
+    // lock wait).
+    bool ReceiptLockAwaited()
+    {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (db.Value(QStringLiteral("select count(*) from information_schema.PROCESSLIST where DB='%1' "
+                                        "and ID<>CONNECTION_ID() and INFO like 'select fact_card from receipt%'")
+                             .arg(db.Name()))
+                    .toInt() > 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     void TearDown() override
@@ -36,14 +78,8 @@ protected:
 
     CardOperation::Outcome Carry(int opType, double amount, double bonus = 0, int points = 0)
     {
-        CardOperation::Request request;
-        request.opType = opType;
-        request.cardId = QStringLiteral("c1");
-        request.code = QStringLiteral("001");
-        request.amount = amount;
-        request.bonus = bonus;
-        request.points = points;
-            request.payments[0] = amount;
+        CardOperation::Request request = OnCard(opType, amount, bonus, points);
+        request.payments[0] = amount;
         return CardOperation::Carry(&CTestBus::BusSend, request);
     }
 
@@ -126,6 +162,49 @@ TEST_F(CardOperationsTest, ConsumptionChecksTheStoredBalance)
     EXPECT_EQ(Carry(CARD_OP_CONSUME, 5, 30).result, CardOperation::Result::ShortOfBonus);
     EXPECT_EQ(OperationRows(), 0);
     EXPECT_EQ(Balances("c1"), QStringLiteral("10.00|20.00|0.00|10|1"));
+}
+
+// What the card pays for a receipt never adds up to more than the receipt's
+// stored card part; a receipt not stored takes nothing.
+TEST_F(CardOperationsTest, ConsumptionStaysWithinTheReceiptsCardPart)
+{
+    ASSERT_TRUE(db.Exec("insert into receipt values ('k1', 50)"));
+    using CardOperation::Result;
+    const struct {
+        const char *receipt;
+        double amount;
+        double bonus;
+        Result result;
+    } cases[] = {{"k1", 30, 0, Result::Done},          {"k1", 15, 10, Result::BeyondReceipt},
+                 {"k1", 15, 5, Result::Done},          {"k1", 0.01, 0, Result::BeyondReceipt},
+                 {"gone", 10, 0, Result::BeyondReceipt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CardOperation::Carry(&CTestBus::BusSend, Consumption(c.receipt, c.amount, c.bonus)).result, c.result)
+            << c.receipt << " " << c.amount << "+" << c.bonus;
+    EXPECT_EQ(db.Value("select round(sum(operfee + operbonus), 2) from tessimoroper where receipt='k1'"), "50.00");
+    EXPECT_EQ(OperationRows(), 2);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("55.00|15.00|45.00|10|1"));
+}
+
+// Two desks pay one receipt at once (a save run twice): the second waits for
+// the receipt's row, then finds its card part paid and moves nothing.
+TEST_F(CardOperationsTest, TwoConsumptionsForOneReceiptDebitOnce)
+{
+    ASSERT_TRUE(db.Exec("insert into receipt values ('k2', 50)"));
+    CRecordsetLease first(&CTestBus::BusSend);
+    ASSERT_TRUE(first);
+    CTransactionGuard transaction(first.Get());
+    ASSERT_EQ(CardOperation::Carry(&CTestBus::BusSend, Consumption("k2", 50), first.Get()).result,
+              CardOperation::Result::Done);
+    CardOperation::Result second = CardOperation::Result::Failed;
+    std::thread desk([&second] { second = CardOperation::Carry(&CTestBus::BusSend, Consumption("k2", 50)).result; });
+    const bool waited = ReceiptLockAwaited();
+    ASSERT_TRUE(transaction.Commit());
+    desk.join();
+    EXPECT_TRUE(waited) << "the second desk waits for the first one's locks";
+    EXPECT_EQ(second, CardOperation::Result::BeyondReceipt);
+    EXPECT_EQ(db.Value("select count(*) from tessimoroper where receipt='k2'"), "1");
+    EXPECT_EQ(Balances("c1"), QStringLiteral("50.00|20.00|50.00|10|1"));
 }
 
 // Another desk holds the card row: the dialog stays alive while the recharge

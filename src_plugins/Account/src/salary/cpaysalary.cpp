@@ -3,6 +3,7 @@
 #include "salarypayment.h"
 
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
@@ -116,6 +117,9 @@ bool CPaySalary::ConfirmUpdates(QMap<QString, bool> &chosen) const
 
 void CPaySalary::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     m_year = m_yearBox->currentText();
     m_month = m_monthBox->currentText();
     bool number = false;

@@ -8,6 +8,7 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
 #include "workername.h"
@@ -169,6 +170,9 @@ void CWorkerSalary::OnAmountTyped(CGridCtrl *grid, int row)
 // and the dialog stays open.
 void CWorkerSalary::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     QList<SalaryData::Standard> standards;
     for (const CGridCtrl *grid : m_grids) {
         for (int row = 1; row < grid->GetRowCount(); ++row) {

@@ -11,6 +11,7 @@
 #include "birthdate.h"
 #include "messagebox.h"
 #include "columnlimits.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
 #include "netslots.h"
@@ -793,6 +794,9 @@ void CDlg_NewPatient::OnSameNameSelChanged(const NM_GRIDVIEW &nm)
 
 void CDlg_NewPatient::RegisterSelected(bool firstVisit)
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (!sameNameGrid || sameNameGrid->GetFocusCell().row < 1) {
         ShowMessageBox(QStringLiteral("请选择要挂号的患者！"), QString());
         return;
@@ -822,6 +826,10 @@ void CDlg_NewPatient::OnRegisterSelectedReturn()
 
 void CDlg_NewPatient::OnConfirm()
 {
+    // A click held during the wait must not register or store the patient again.
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (!newPatient) {
         RegisterVisit();
         return;
@@ -842,10 +850,11 @@ void CDlg_NewPatient::OnConfirm()
         return;
     }
     AnnounceNewPatient();
-    // The dialog closes now the patient is stored, so a registration lost
-    // with the connection must not pass for a saved one.
+    // The dialog closes now the patient is stored: a registration that
+    // fails says so and is offered again.
+    patientJustStored = true;
     if (registerCheck->isChecked())
-        RegisterVisit();   // a failure is told there
+        RegisterVisit();
     accept();
 }
 
@@ -1003,8 +1012,16 @@ bool CDlg_NewPatient::RegisterVisit()
     // The dialog stays painted while the registration waits for the server.
     CSaveWait wait(this, PatientBus(), &registration);
     if (!wait.Run([&] { return StoreRegistration(doctor, today, note, firstVisitSet); })) {
-        ShowMessageBox(overtaken ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText(), QString());
-        return false;
+        const QString failure = overtaken ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText();
+        if (!patientJustStored) {
+            ShowMessageBox(failure, QString());
+            return false;
+        }
+        const QString text = QStringLiteral("患者已保存，挂号没有保存：%1\n\n是否重新挂号？")
+                                 .arg(wait.ServerTrouble() ? QStringLiteral("数据库繁忙或无法连接") : failure);
+        return ShowMessageBox(text, QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question)
+                   == QMessageBox::Yes
+               && RegisterVisit();
     }
     if (firstVisitSet) {
         CurrentPatient.SetStoredValue(QStringLiteral("first_doctor"), doctor);

@@ -45,7 +45,8 @@ public:
     static void SetDoctorListPicker(DoctorListPicker picker);
 
     // Saves the registration made in the dialog (and closes it with OK);
-    // false when it was refused or failed.
+    // false when it was refused or failed. After the dialog stored a new
+    // patient, a failed registration is offered again.
     bool RegisterVisit();
     // The registration being made or triaged.
     CPatlogRecord &Registration() { return registration; }
@@ -135,6 +136,7 @@ private:
     bool ageGuard = false;
     bool recordNumberLocked = false;
     bool overtaken = false;      // the last triage found the row changed at another desk
+    bool patientJustStored = false;   // a failed registration leaves the stored patient and is offered again
 
     QLineEdit *numberEdit = nullptr;        // 1101
     QLineEdit *cardEdit = nullptr;          // 2115

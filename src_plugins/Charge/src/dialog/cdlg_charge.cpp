@@ -19,6 +19,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "workername.h"
 
@@ -414,12 +415,9 @@ bool CDlg_Charge::Initialise()
     BusSend<PM_PATIENT_GET_FEE_TYPE>(m_busSend, 0, &level);
     m_nPriceLevel = level;
 
-    auto lease = std::make_unique<CRecordsetLease>(m_busSend);
-    if (!*lease)
-        return true;
-    IDbRecordset *recordset = lease->Get();
-
     const QDateTime now = Now();
+    if (!ReadStored(now))
+        return false;
     QDate pricingDate = now.date();
     if (m_bNew) {
         m_receipt.SetClient(m_patient.id);
@@ -431,16 +429,8 @@ bool CDlg_Charge::Initialise()
         if (!manualNumbers)
             SetText(3041, QStringLiteral("自动编号"));
     } else {
-        const QString server = m_receipt.GetServer();
-        if (!ReceiptQueries::LoadReceipt(recordset, m_receipt.GetId(), m_receipt)) {
-            Refuse(QStringLiteral("意外: 无法找到该收费对象!"));
-            return false;
-        }
-        m_reversed = HistoryQueries::HasOpenReversal(recordset, m_receipt.GetId());
         if (m_reversed)
             Refuse(QStringLiteral("该收费已有退费申请，无法修改! 请先审核退费申请！"));
-        if (m_pRequest)
-            m_receipt.SetServer(server);
         SetText(3041, m_receipt.GetFid());
         const QString date = m_receipt.GetDate();
         if (date.length() != 8) {
@@ -460,19 +450,13 @@ bool CDlg_Charge::Initialise()
     priced->setDate(pricingDate);
     priced->setEnabled(Right(kRightEditDate));
     auto *charged = static_cast<QDateTimeEdit *>(Control(2213));
-    QDateTime chargeTime = now;
-    if (!m_bNew && m_receipt.GetIspayed() != 0)
-        chargeTime = QDateTime::fromString(m_receipt.GetOperTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime chargeTime = StoredChargeTime(m_receipt, m_bNew, now);
     if (chargeTime.isValid()) {
         charged->setDateTime(chargeTime);
         charged->setEnabled(Right(kRightEditDate));
     } else {
         charged->hide();
-        chargeTime = now;
     }
-
-    m_dPriorBalance = ReceiptQueries::PriorBalance(recordset, m_patient.id, m_bNew ? QString() : m_receipt.GetId());
-    lease.reset();
 
     if (m_strict) {
         static_cast<QLineEdit *>(Control(3002))->setReadOnly(true);
@@ -495,7 +479,6 @@ bool CDlg_Charge::Initialise()
     if (!Right(kRightEditDiscount))
         Control(3030)->hide();
 
-    m_chargeDate = chargeTime.date();
     LoadReceipt();
     ApplyRights();
     static_cast<QRadioButton *>(Control(m_nChargeMode == 0 ? 3049 : 3050))->setChecked(true);
@@ -504,6 +487,72 @@ bool CDlg_Charge::Initialise()
 }
 
 // ---- loading ------------------------------------------------------------------
+
+// The time the receipt was charged: now for a new or unpaid one; invalid
+// when the stored time is not one.
+QDateTime CDlg_Charge::StoredChargeTime(CReceiptRecord &receipt, bool isNew, const QDateTime &now)
+{
+    if (isNew || receipt.GetIspayed() == 0)
+        return now;
+    return QDateTime::fromString(receipt.GetOperTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Everything the dialog reads of the receipts, read on a worker while the
+// window shows the wait: a table another client holds must not freeze the
+// program. False (and said) when the dialog must not open.
+bool CDlg_Charge::ReadStored(const QDateTime &now)
+{
+    const QString receiptId = m_receipt.GetId();
+    const QString excluded = m_bNew ? QString() : receiptId;
+    const QString requestedServer = m_receipt.GetServer();
+    CReceiptRecord stored;
+    auto found = ReceiptQueries::Found::Row;
+    bool reversed = false;
+    std::optional<double> balance;
+    std::optional<QList<ReceiptQueries::DebtLine>> debts = QList<ReceiptQueries::DebtLine>();
+    std::optional<QList<ReceiptQueries::RepaidLine>> repaid = QList<ReceiptQueries::RepaidLine>();
+    const auto read = [&] {
+        CRecordsetLease lease(m_busSend);
+        if (!lease)
+            return false;
+        IDbRecordset *rs = lease.Get();
+        if (!m_bNew) {
+            found = ReceiptQueries::ReadReceipt(rs, receiptId, stored);
+            if (found != ReceiptQueries::Found::Row)
+                return found == ReceiptQueries::Found::None;
+            reversed = HistoryQueries::HasOpenReversal(rs, receiptId);
+            if (!ReceiptQueries::LoadDetails(rs, receiptId, m_lines))
+                return false;
+            if (m_strict)
+                repaid = ReceiptQueries::Repayments(rs, receiptId);
+        }
+        const QDateTime chargeTime = StoredChargeTime(stored, m_bNew, now);
+        if (m_strict)
+            debts = ReceiptQueries::OpenDebts(rs, m_patient.id, excluded,
+                                              (chargeTime.isValid() ? chargeTime : now).toString(QStringLiteral("yyyy-MM-dd")));
+        balance = ReceiptQueries::PriorBalance(rs, m_patient.id, excluded);
+        return balance && debts && repaid;
+    };
+    CSaveWait wait(this, m_busSend);
+    if (!wait.Run(read)) {
+        Refuse(QStringLiteral("收费信息读取失败（数据库繁忙或无法连接），收费窗口没有打开，请稍后重试！"));
+        return false;
+    }
+    if (found == ReceiptQueries::Found::None) {
+        Refuse(QStringLiteral("意外: 无法找到该收费对象!"));
+        return false;
+    }
+    if (!m_bNew) {
+        m_receipt = stored;
+        if (m_pRequest)
+            m_receipt.SetServer(requestedServer);
+    }
+    m_reversed = reversed;
+    m_dPriorBalance = *balance;
+    m_debtsAtLoad = *debts;
+    m_repaidAtLoad = *repaid;
+    return true;
+}
 
 void CDlg_Charge::LoadReceipt()
 {
@@ -539,9 +588,6 @@ void CDlg_Charge::LoadReceipt()
 
     double loadedTotal = 0;
     if (!m_bNew) {
-        CRecordsetLease lease(m_busSend);
-        if (lease)
-            ReceiptQueries::LoadDetails(lease.Get(), m_receipt.GetId(), m_lines);
         for (CDetailRecord *line : m_lines.List()) {
             AddDetailRow(*line);
             loadedTotal += line->GetQuantity() * line->GetPrice();
@@ -556,7 +602,7 @@ void CDlg_Charge::LoadReceipt()
     SetItemColumnRules();
 
     if (m_strict)
-        CreateDebtGrids(m_chargeDate.toString(QStringLiteral("yyyy-MM-dd")));
+        CreateDebtGrids();
     LoadCard();
     m_dFactCardAtLoad = m_receipt.GetFactCard();
     FillTerms(static_cast<QComboBox *>(Control(3046)), kRemarkTerms, false);
@@ -755,7 +801,7 @@ void CDlg_Charge::AddRequestRow(const CHARGE_REQUEST_ITEM &item)
     }
 }
 
-void CDlg_Charge::CreateDebtGrids(const QString &chargeDate)
+void CDlg_Charge::CreateDebtGrids()
 {
     const QRect rect = m_gridItems->geometry();
     m_gridDebts = new CGridCtrl(1, 7, 1, 0);
@@ -774,13 +820,7 @@ void CDlg_Charge::CreateDebtGrids(const QString &chargeDate)
     m_gridRepaid->SetEditable(false);
     connect(m_gridDebts, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) { OnDebtsNotify(nm); });
 
-    CRecordsetLease lease(m_busSend);
-    if (!lease)
-        return;
-    IDbRecordset *recordset = lease.Get();
-    const QString excluded = m_bNew ? QString() : m_receipt.GetId();
-    for (const ReceiptQueries::DebtLine &debt :
-         ReceiptQueries::OpenDebts(recordset, m_patient.id, excluded, chargeDate)) {
+    for (const ReceiptQueries::DebtLine &debt : std::as_const(m_debtsAtLoad)) {
         const int row = m_gridDebts->InsertRow(debt.date);
         m_gridDebts->SetItemText(row, 1, debt.fid);
         m_gridDebts->SetItemText(row, 2, debt.name);
@@ -795,7 +835,7 @@ void CDlg_Charge::CreateDebtGrids(const QString &chargeDate)
         }
     }
     if (!m_bNew) {
-        for (const ReceiptQueries::RepaidLine &paid : ReceiptQueries::Repayments(recordset, m_receipt.GetId())) {
+        for (const ReceiptQueries::RepaidLine &paid : std::as_const(m_repaidAtLoad)) {
             const int row = m_gridRepaid->InsertRow(paid.fid);
             m_gridRepaid->SetItemText(row, 1, paid.name);
             m_gridRepaid->SetItemText(row, 2, FormatAmount(paid.factPay));

@@ -12,6 +12,7 @@
 #include "bus.h"
 #include "detailrecord.h"
 #include "paymentcontrols.h"
+#include "receiptqueries.h"
 #include "receiptrecord.h"
 #include "recordcache.h"
 
@@ -147,6 +148,8 @@ private:
     // A command button filed under its id; its place is set by the caller or a layout.
     QPushButton *ChargeButton(int id, const char *caption, void (CDlg_Charge::*handler)());
     void Place(QWidget *widget, int id, const QRect &rect);
+    static QDateTime StoredChargeTime(CReceiptRecord &receipt, bool isNew, const QDateTime &now);
+    bool ReadStored(const QDateTime &now);
     void LoadReceipt();
     void FillStaff();
     void FillStaffCombo(int id, WORKER_LIST &list, const QString &selectedId, bool withNone,
@@ -158,7 +161,7 @@ private:
     void AddDetailRow(CDetailRecord &line);
     void AddRequestRow(const CHARGE_REQUEST_ITEM &item);
     void SetCellEditable(CGridCtrl *grid, int row, int column, bool editable);
-    void CreateDebtGrids(const QString &chargeDate);
+    void CreateDebtGrids();
     void LoadCard();
     void FillSearchBox();
     void ShowLoadedAmounts(double loadedTotal);
@@ -181,6 +184,7 @@ private:
     bool TypedAmountsValid();
     void ReadReceipt();
     void AfterCommit(ChargeSaveInput &input);
+    void KeepStoredAsLoaded(const ChargeSaveInput &input);
 
     CChargeModule &m_module;
     PFN_BUS_SEND m_busSend;
@@ -215,6 +219,9 @@ private:
     QTreeWidget *m_tree = nullptr;
     // A pending refund or void names the receipt: shown, never saved.
     bool m_reversed = false;
-    QDate m_chargeDate;   // the debts listed are those of this day and before
+    // Read before the dialog opened: the open debts up to the day charged and
+    // the repayments the receipt made.
+    QList<ReceiptQueries::DebtLine> m_debtsAtLoad;
+    QList<ReceiptQueries::RepaidLine> m_repaidAtLoad;
     QMap<int, QWidget *> m_controls;
 };

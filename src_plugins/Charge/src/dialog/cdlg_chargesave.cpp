@@ -16,6 +16,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "workername.h"
 
 #include <QComboBox>
@@ -173,6 +174,10 @@ void CDlg_Charge::ReadReceipt()
 
 void CDlg_Charge::OnSave()
 {
+    // A click held during the wait must not charge again.
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (!CheckBeforeSave())
         return;
     ReadReceipt();
@@ -250,13 +255,8 @@ void CDlg_Charge::OnSave()
                                                                    m_module.Cache().GetPaymentMethods(false));
         return LogChargeChange(m_busSend, m_bNew ? "新增" : "修改", "收费单", r.GetId(), note, token, connection);
     });
-    if (failure == CChargeSave::Failure::NoConnection) {
-        ShowMessageBox(CChargeSave::Message(CChargeSave::Failure::Unreachable), windowTitle());
-        return;
-    }
     if (failure != CChargeSave::Failure::None) {
-        const bool refusal = failure == CChargeSave::Failure::UsesSpent || failure == CChargeSave::Failure::TooLong;
-        ShowMessageBox(refusal ? input.refusal : CChargeSave::Message(failure), windowTitle());
+        ShowMessageBox(CChargeSave::Told(failure, input), windowTitle());
         return;
     }
     AfterCommit(input);
@@ -288,6 +288,7 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
     }
     m_deletedDetails.clear();
     m_deletedRepayments.clear();
+    KeepStoredAsLoaded(input);
     if (m_pRequest)
         AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
                  Field(receiptId, NET_ID_FIELD_SIZE) + QByteArray(m_pRequest->sourceId ? m_pRequest->sourceId : ""));
@@ -295,4 +296,23 @@ void CDlg_Charge::AfterCommit(ChargeSaveInput &input)
     AnnounceChargeChange(m_busSend, m_bNew ? NET_CHARGE_RECEIPT_ADDED : NET_CHARGE_RECEIPT_CHANGED,
                          ChargeNotices::ReceiptData(m_receipt));
     m_bNew = false;
+}
+
+// What a later save compares against is what was stored: the card part, the
+// lines' figures and the debts repaid now.
+void CDlg_Charge::KeepStoredAsLoaded(const ChargeSaveInput &input)
+{
+    m_dFactCardAtLoad = m_receipt.GetFactCard();
+    for (const ChargeSaveLine &line : input.lines) {
+        m_gridItems->SetItemData(line.row, kQuantity, 0);
+        if (!m_strict)
+            continue;
+        m_gridItems->SetCellName(line.row, kFact, m_gridItems->GetItemText(line.row, kFact));
+        auto *mark = m_gridItems->GetCellAs<CGridCellCheck>(line.row, kMark);
+        m_gridItems->SetItemData(line.row, kMark, mark && mark->GetCheck() ? 1 : 0);
+    }
+    if (!m_gridDebts)
+        return;
+    for (int row = 1; row < m_gridDebts->GetRowCount(); ++row)
+        m_gridDebts->SetItemText(row, 4, QString());
 }

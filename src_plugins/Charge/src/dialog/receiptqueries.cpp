@@ -37,15 +37,23 @@ bool PatientExists(IDbRecordset *recordset, const QString &patientId)
     return recordset->Query(sql.toUtf8().constData()) > 0;
 }
 
-bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt)
+Found ReadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt)
 {
     const QString sql = QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(id));
-    if (recordset->Query(sql.toUtf8().constData()) <= 0 || recordset->IsEOF())
-        return false;
+    const int rows = recordset->Query(sql.toUtf8().constData());
+    if (rows < 0)
+        return Found::Failed;
+    if (rows == 0 || recordset->IsEOF())
+        return Found::None;
     receipt.m_pRecordset = recordset;
     receipt.CopyRow();
     receipt.m_pRecordset = nullptr;
-    return true;
+    return Found::Row;
+}
+
+bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt)
+{
+    return ReadReceipt(recordset, id, receipt) == Found::Row;
 }
 
 bool LoadDetails(IDbRecordset *recordset, const QString &receiptId, CRecordCache<CDetailRecord> &lines)
@@ -53,21 +61,22 @@ bool LoadDetails(IDbRecordset *recordset, const QString &receiptId, CRecordCache
     return lines.Append(recordset, QStringLiteral("select * from detail where receipt=%1").arg(SqlQuote(receiptId)));
 }
 
-double PriorBalance(IDbRecordset *recordset, const QString &patientId, const QString &excludedId)
+std::optional<double> PriorBalance(IDbRecordset *recordset, const QString &patientId, const QString &excludedId)
 {
     QString sql = QStringLiteral("select sum(fee_fact - fee_need) as balance from receipt where client=%1 and section=''")
                       .arg(SqlQuote(patientId));
     if (!excludedId.isEmpty())
         sql += QStringLiteral(" and id !=%1").arg(SqlQuote(excludedId));
     sql += NotRejectedRefund() + QStringLiteral(" group by client");
-    if (recordset->Query(sql.toUtf8().constData()) <= 0)
-        return 0;
-    return Number(recordset, "balance");
+    const int rows = recordset->Query(sql.toUtf8().constData());
+    if (rows < 0)
+        return std::nullopt;
+    return rows == 0 ? 0 : Number(recordset, "balance");
 }
 
 // The closing "}" sorts after any time of that day, so the whole day counts.
-QList<DebtLine> OpenDebts(IDbRecordset *recordset, const QString &patientId, const QString &excludedId,
-                          const QString &chargeDate)
+std::optional<QList<DebtLine>> OpenDebts(IDbRecordset *recordset, const QString &patientId,
+                                         const QString &excludedId, const QString &chargeDate)
 {
     const QString excluded = excludedId.isEmpty()
                                  ? QString()
@@ -80,7 +89,10 @@ QList<DebtLine> OpenDebts(IDbRecordset *recordset, const QString &patientId, con
             .arg(kRefund)
             .arg(SqlQuote(patientId), excluded, SqlQuote(chargeDate + QStringLiteral("}")));
     QList<DebtLine> debts;
-    if (recordset->Query(sql.toUtf8().constData()) <= 0)
+    const int rows = recordset->Query(sql.toUtf8().constData());
+    if (rows < 0)
+        return std::nullopt;
+    if (rows == 0)
         return debts;
     for (; !recordset->IsEOF(); recordset->MoveNext()) {
         DebtLine line;
@@ -99,13 +111,16 @@ QList<DebtLine> OpenDebts(IDbRecordset *recordset, const QString &patientId, con
     return debts;
 }
 
-QList<RepaidLine> Repayments(IDbRecordset *recordset, const QString &receiptId)
+std::optional<QList<RepaidLine>> Repayments(IDbRecordset *recordset, const QString &receiptId)
 {
     const QString sql = QStringLiteral("select receipt.fid, repayment.* from repayment Left Join receipt "
                                        "On  repayment.repay = receipt.id where repayment.receipt=%1")
                             .arg(SqlQuote(receiptId));
     QList<RepaidLine> lines;
-    if (recordset->Query(sql.toUtf8().constData()) <= 0)
+    const int rows = recordset->Query(sql.toUtf8().constData());
+    if (rows < 0)
+        return std::nullopt;
+    if (rows == 0)
         return lines;
     for (; !recordset->IsEOF(); recordset->MoveNext())
         lines << RepaidLine{Field(recordset, "id"), Field(recordset, "detail"), Field(recordset, "fid"),

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ReceiptQueries {
 
 // An open debt of an earlier receipt's line.
@@ -42,17 +44,21 @@ QString RejectedRefund();
 QString NotRejectedRefund();
 
 bool PatientExists(IDbRecordset *recordset, const QString &patientId);
-// The row into receipt, detached; false when there is none.
+enum class Found { Row, None, Failed };
+// The row into receipt, detached; None when there is none, Failed when the read failed.
+Found ReadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt);
+// The same; false when there is none or the read failed.
 bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt);
 // Appends the receipt's lines as detached records.
 bool LoadDetails(IDbRecordset *recordset, const QString &receiptId, CRecordCache<CDetailRecord> &lines);
 // Sum of fee_fact - fee_need over the patient's local receipts but excludedId.
-double PriorBalance(IDbRecordset *recordset, const QString &patientId, const QString &excludedId);
+// The reads below are empty when the read failed.
+std::optional<double> PriorBalance(IDbRecordset *recordset, const QString &patientId, const QString &excludedId);
 // Open debts of paid, valid, non-refund receipts up to the end of chargeDate
 // ("YYYY-MM-DD"), other than excludedId.
-QList<DebtLine> OpenDebts(IDbRecordset *recordset, const QString &patientId, const QString &excludedId,
-                          const QString &chargeDate);
-QList<RepaidLine> Repayments(IDbRecordset *recordset, const QString &receiptId);
+std::optional<QList<DebtLine>> OpenDebts(IDbRecordset *recordset, const QString &patientId,
+                                         const QString &excludedId, const QString &chargeDate);
+std::optional<QList<RepaidLine>> Repayments(IDbRecordset *recordset, const QString &receiptId);
 
 // The checkout desk's lists: every priced, unpaid receipt of this branch but
 // refunds, by pricing date; and the receipts paid on day ("YYYY-MM-DD"),

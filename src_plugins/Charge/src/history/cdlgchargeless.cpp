@@ -17,6 +17,7 @@
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "recordsetlease.h"
 #include "workername.h"
 
@@ -278,6 +279,9 @@ const WORKER_ITEM *CDlgChargeLess::Worker(int id) const
 
 void CDlgChargeLess::OnSave()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     auto selected = [this](int id) { return static_cast<QComboBox *>(Control(id))->currentIndex() >= 0; };
     const bool quick = m_receipt.GetType() == kChargelessQuickCharge;
     if (!quick && !selected(3043)) {
@@ -346,12 +350,8 @@ void CDlgChargeLess::OnSave()
                                                               m_module.Cache().GetPaymentMethods(false)),
                         NET_CHARGE_RECEIPT_CHANGED, connection);
     });
-    if (failure == CChargeSave::Failure::NoConnection) {
-        ShowMessageBox(CChargeSave::Message(CChargeSave::Failure::Unreachable), QString());
-        return;
-    }
     if (failure != CChargeSave::Failure::None) {
-        ShowMessageBox(failure == CChargeSave::Failure::TooLong ? input.refusal : CChargeSave::Message(failure), QString());
+        ShowMessageBox(CChargeSave::Told(failure, input), QString());
         return;
     }
     m_receipt = input.receipt;

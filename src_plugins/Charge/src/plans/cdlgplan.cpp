@@ -8,6 +8,7 @@
 #include "controltext.h"
 #include "paymentcontrols.h"
 #include "planqueries.h"
+#include "savepass.h"
 #include "tpdetailrecord.h"
 #include "treatplanrecord.h"
 
@@ -656,6 +657,9 @@ void CDlgPlan::OnDeleteItem()
 
 void CDlgPlan::OnSave()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const QString caption = QString::fromUtf8(kPlanDlgCaption);
     const QString name = Text(3024);
     if (name.isEmpty()) {

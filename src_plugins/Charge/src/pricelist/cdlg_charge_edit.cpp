@@ -5,6 +5,7 @@
 #include "chargemodule.h"
 #include "controltext.h"
 #include "pricelistdata.h"
+#include "savepass.h"
 #include "standardrecord.h"
 
 #include "amountvalidator.h"
@@ -326,6 +327,9 @@ void CDlg_Charge_Edit::StoreInto(CStandardRecord &record)
 
 void CDlg_Charge_Edit::OnOK()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (m_bReadOnly)
         return;
     QStandardItem *picked = m_categories->GetSelectedItem();

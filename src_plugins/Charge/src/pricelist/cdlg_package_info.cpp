@@ -7,6 +7,7 @@
 #include "controltext.h"
 #include "newrowid.h"
 #include "packagequeries.h"
+#include "savepass.h"
 #include "waitedwrite.h"
 
 #include "ashgrove.h"
@@ -170,6 +171,9 @@ void CDlg_Package_Info::OnDeleteItem()
 
 void CDlg_Package_Info::OnOK()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const QString name = ControlText(Control(2078));
     if (name.isEmpty()) {
         ShowMessageBox(QStringLiteral("请填写收费组合名称！"), windowTitle());

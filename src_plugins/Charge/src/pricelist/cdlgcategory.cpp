@@ -7,6 +7,7 @@
 #include "pricelistdata.h"
 
 #include "formatamount.h"
+#include "savepass.h"
 #include "waitedwrite.h"
 
 #include "messagebox.h"
@@ -43,6 +44,9 @@ CDlgCategory::CDlgCategory(CChargeModule &module, QWidget *parent)
 
 void CDlgCategory::OnOK()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const QString name = ControlText(Control(1003));
     const int kind = static_cast<QComboBox *>(Control(1107))->currentIndex();
     if (name.isEmpty()) {

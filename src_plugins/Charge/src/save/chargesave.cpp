@@ -19,8 +19,6 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 
-#include <QElapsedTimer>
-
 #include <optional>
 
 namespace {
@@ -60,13 +58,18 @@ QString CChargeSave::Message(Failure failure)
         return QStringLiteral("该治疗明细已收费，请刷新后重试！");
     case Failure::PlanChanged:
         return QString::fromUtf8(SystemText::kChangedElsewhere);
-    case Failure::Unreachable:
-        return QStringLiteral("无法连接数据库服务器（连接中断或服务器没有应答），本次收费没有保存。\n请检查网络和数据库服务器后再保存一次。");
-    case Failure::Busy:
-        return QStringLiteral("数据库正忙（其他工作站正在修改相关数据），等待超时，本次收费没有保存。\n请稍后再保存一次。");
+    case Failure::ServerTrouble:
+        return QString::fromUtf8(SystemText::kDatabaseBusy);
     default:
         return QString();
     }
+}
+
+QString CChargeSave::Told(Failure failure, const ChargeSaveInput &input)
+{
+    const bool refused = failure == Failure::UsesSpent || failure == Failure::TooLong
+                         || (failure == Failure::Card && !input.refusal.isEmpty());
+    return refused ? input.refusal : Message(failure == Failure::NoConnection ? Failure::ServerTrouble : failure);
 }
 
 QString CChargeSave::NewId()
@@ -78,6 +81,7 @@ QString CChargeSave::NewId()
 
 CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::function<bool(IDbRecordset *)> &writeLog)
 {
+    input.refusal.clear();
     CRecordsetLease lease(m_busSend);
     if (!lease)
         return Failure::NoConnection;
@@ -92,9 +96,11 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
         return failure == Failure::None;
     };
     if (input.waitWindow) {
-        // The window stays painted while the save waits for the server; the
-        // save tells its failures by their causes itself.
-        CSaveWait(input.waitWindow, nullptr).Run(store);
+        // The window stays painted while the save waits for the server, and
+        // the wait tells a statement failed by a busy or lost server.
+        CSaveWait wait(input.waitWindow, m_busSend);
+        if (!wait.Run(store) && wait.ServerTrouble() && StatementFailed(failure, input))
+            failure = Failure::ServerTrouble;
     } else {
         store();
     }
@@ -117,18 +123,39 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
     return failure;
 }
 
+// A failure that is no answer of the server's (a refusal, a row changed
+// elsewhere) but a statement that did not run.
+bool CChargeSave::StatementFailed(Failure failure, const ChargeSaveInput &input)
+{
+    switch (failure) {
+    case Failure::Details:
+    case Failure::Repayments:
+    case Failure::Receipt:
+    case Failure::Log:
+        return true;
+    case Failure::Card:
+        return input.refusal.isEmpty();
+    default:
+        return false;
+    }
+}
+
 // The transaction; touches no widget (it runs while the window waits).
 CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &numberLock, ChargeSaveInput &input,
                                         const std::function<bool(IDbRecordset *)> &writeLog)
 {
-    QElapsedTimer waited;
-    waited.start();
-    // The server's session: a failure after which it no longer answers as
-    // the same one lost its connection, whether or not a new one was made.
+    // A statement failed on a connection that no longer answers as the same
+    // session lost it: the wait's probe borrows another and cannot tell.
     const QString session = SessionOf(rs);
+    const auto lost = [&](Failure failure) {
+        if (!StatementFailed(failure, input))
+            return failure;
+        const QString now = SessionOf(rs);
+        return now.isEmpty() || now != session ? Failure::ServerTrouble : failure;
+    };
     // The numbering lock comes first, before any row: the order of save/README.md.
     if (input.makeNumber && !numberLock.Acquire())
-        return WhyStatementFailed(rs, session, Failure::Receipt, waited.elapsed());
+        return lost(Failure::Receipt);
     m_linkedPlan.reset();
     Failure failure = Failure::None;
     {
@@ -139,7 +166,12 @@ CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &nu
         if (failure == Failure::None && !transaction.Commit())
             failure = Failure::Receipt;
     }
-    return WhyStatementFailed(rs, session, RefusedValue(failure, input), waited.elapsed());
+    return lost(RefusedValue(failure, input));
+}
+
+QString CChargeSave::SessionOf(IDbRecordset *rs)
+{
+    return rs->Query("SELECT CONNECTION_ID() AS session") > 0 ? QString::fromUtf8(rs->GetField("session")) : QString();
 }
 
 // A value the server refused as too long or out of range: TooLong, with the
@@ -176,31 +208,6 @@ QString RefusedTextOr(const QString &text, std::initializer_list<CTableRecord *>
     return text;
 }
 
-// A statement's failure told by its cause where the connection shows it: a
-// connection that no longer answers, or a long wait on another desk's locks.
-CChargeSave::Failure CChargeSave::WhyStatementFailed(IDbRecordset *rs, const QString &session, Failure failure,
-                                                     qint64 waitedMs)
-{
-    switch (failure) {
-    case Failure::Details:
-    case Failure::Repayments:
-    case Failure::Receipt:
-    case Failure::Log:
-        break;
-    default:
-        return failure;
-    }
-    const QString now = SessionOf(rs);
-    if (now.isEmpty() || now != session)
-        return Failure::Unreachable;
-    return waitedMs >= kBusyAfterMs ? Failure::Busy : failure;
-}
-
-QString CChargeSave::SessionOf(IDbRecordset *rs)
-{
-    return rs->Query("SELECT CONNECTION_ID() AS session") > 0 ? QString::fromUtf8(rs->GetField("session")) : QString();
-}
-
 CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input)
 {
     if (!input.isNew) {
@@ -208,6 +215,11 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
         if (stored != Failure::None)
             return stored;
     }
+    // The receipt's row with its card part before the card: the card pays
+    // no more than the part stored.
+    const Failure receipt = SaveReceipt(rs, input);
+    if (receipt != Failure::None)
+        return receipt;
     if (!PayByCard(rs, input))
         return Failure::Card;
     const Failure uses = StoreCardUses(rs, input);
@@ -217,9 +229,6 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
         return Failure::Details;
     if (input.strict && !SaveRepayments(rs, input))
         return Failure::Repayments;
-    const Failure receipt = SaveReceipt(rs, input);
-    if (receipt != Failure::None)
-        return receipt;
     const Failure plan = LinkPlanItems(rs, input);
     if (plan != Failure::None)
         return plan;
@@ -274,19 +283,25 @@ bool CChargeSave::ChooseCard(ChargeSaveInput &input)
 }
 
 // What the cashier confirmed, written on the save's connection; the card's
-// balance is checked again there.
+// balance and what it paid for the receipt are checked again there. The
+// points and gift money it gave go to the receipt's row.
 bool CChargeSave::PayByCard(IDbRecordset *rs, ChargeSaveInput &input)
 {
     if (!m_cardChoice)
         return true;
     CARD_PAYMENT &payment = m_cardChoice->payment;
     payment.connection = rs;
-    if (!payment.store(rs))
+    payment.refusal.clear();
+    if (!payment.store(rs)) {
+        input.refusal = payment.refusal;
         return false;
+    }
     m_cardAfterCommit = std::move(payment.afterCommit);
+    if (payment.points == 0 && qAbs(payment.bonus) < 0.001)
+        return true;
     input.receipt.SetScore(input.receipt.GetScore() + payment.points);
     input.receipt.SetFactBonus(input.receipt.GetFactBonus() + payment.bonus);
-    return true;
+    return WriteReceipt(rs, input, false) == Failure::None;
 }
 
 // The promotion's use and the limited items' uses, counted again under
@@ -409,8 +424,13 @@ CChargeSave::Failure CChargeSave::SaveReceipt(IDbRecordset *rs, ChargeSaveInput 
             return Failure::Receipt;
         input.receipt.SetFid(*number);
     }
+    return WriteReceipt(rs, input, input.isNew);
+}
+
+CChargeSave::Failure CChargeSave::WriteReceipt(IDbRecordset *rs, ChargeSaveInput &input, bool insert)
+{
     input.receipt.m_pRecordset = rs;
-    const CTableRecord::WriteResult written = input.receipt.Write(input.isNew);
+    const CTableRecord::WriteResult written = input.receipt.Write(insert);
     input.receipt.m_pRecordset = nullptr;
     if (written == CTableRecord::WriteResult::ChangedElsewhere)
         return Failure::Changed;

@@ -61,7 +61,7 @@ struct ChargeSaveInput {
     QString planId;             // the treatment plan whose items are charged
     QStringList planItems;      // its items this receipt charges, linked in the save
     const CARD_CONTEXT *card = nullptr;   // the card and promotion priced: their uses stored in the save
-    QString refusal;            // out: the promotion or item whose uses ran out; "内容过长：<field>" (TooLong)
+    QString refusal;            // out: the promotion or item whose uses ran out; "内容过长：<field>" (TooLong); the card's refusal (Card)
     double cardPay = 0;         // taken from the card now
     QString cardId;
     QString now;                // "%Y-%m-%d %H:%M:%S"
@@ -70,13 +70,13 @@ struct ChargeSaveInput {
 
 class CChargeSave {
 public:
-    // Unreachable: the connection was lost (or none could be had); Busy: a
-    // statement waited for locks until the server gave up. Nothing is
-    // stored after either and the same save may be tried again.
+    // ServerTrouble: a statement failed as the server waited for locks until
+    // it gave up or was lost (as the window's wait tells), or the save's
+    // connection was lost. Nothing is stored
+    // and the same save may be tried again. Card with a refusal: the card
+    // refused (its balance, the receipt's card part already paid).
     enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log,
-                         PlanItemCharged, PlanChanged, UsesSpent, Unreachable, Busy, TooLong };
-    // A failed statement after this long is taken for a wait on locks.
-    static constexpr qint64 kBusyAfterMs = 3000;
+                         PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong };
 
     explicit CChargeSave(CChargeModule &module);
     ~CChargeSave();
@@ -90,6 +90,8 @@ public:
     Failure Run(ChargeSaveInput &input, const std::function<bool(IDbRecordset *)> &writeLog);
     // The text shown for a failure (UsesSpent, TooLong: the input's refusal).
     static QString Message(Failure failure);
+    // What the user is told after Run: the refusal when one was given.
+    static QString Told(Failure failure, const ChargeSaveInput &input);
 
 private:
     Failure Store(IDbRecordset *rs, CReceiptNumberLock &numberLock, ChargeSaveInput &input,
@@ -101,10 +103,11 @@ private:
     bool SaveDetails(IDbRecordset *rs, ChargeSaveInput &input);
     bool SaveRepayments(IDbRecordset *rs, ChargeSaveInput &input);
     Failure SaveReceipt(IDbRecordset *rs, ChargeSaveInput &input);
+    Failure WriteReceipt(IDbRecordset *rs, ChargeSaveInput &input, bool insert);
     Failure LinkPlanItems(IDbRecordset *rs, ChargeSaveInput &input);
     bool LogLines(IDbRecordset *rs, ChargeSaveInput &input);
     QString NewId();
-    static Failure WhyStatementFailed(IDbRecordset *rs, const QString &session, Failure failure, qint64 waitedMs);
+    static bool StatementFailed(Failure failure, const ChargeSaveInput &input);
     static QString SessionOf(IDbRecordset *rs);
     Failure RefusedValue(Failure failure, ChargeSaveInput &input);
 

@@ -4,6 +4,7 @@
 #include "cdlgpicture.h"
 #include "cdlgtype.h"
 #include "recordentrydata.h"
+#include "savepass.h"
 #include "templaterecord.h"
 #include "treatmentbus.h"
 #include "treatmentcache.h"
@@ -554,6 +555,9 @@ void CDlg_Diagnose2::reject()
 
 bool CDlg_Diagnose2::Save()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     const auto *doctor = static_cast<WORKER_ITEM *>(m_doctor->currentData().value<void *>());
     if (!doctor) {
         ShowMessageBox(QStringLiteral("请选择就诊医生！"), QString());

@@ -1,6 +1,7 @@
 #include "cdlg_class_new.h"
 
 #include "cachedrows.h"
+#include "savepass.h"
 #include "treatmentbus.h"
 #include "treatmentcache.h"
 
@@ -115,6 +116,9 @@ void CDlg_Class_New::FillMinor()
 // The statement runs on a copy: the cached row changes only once stored.
 bool CDlg_Class_New::Save()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     auto copy = std::make_unique<CTreatTermRecord>();
     const bool isNew = m_row == nullptr;
     if (isNew)

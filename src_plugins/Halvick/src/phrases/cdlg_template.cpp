@@ -1,6 +1,7 @@
 #include "cdlg_template.h"
 
 #include "cachedrows.h"
+#include "savepass.h"
 #include "templaterecord.h"
 #include "treatmentbus.h"
 #include "treatmentcache.h"
@@ -102,6 +103,9 @@ void CDlg_Template::Build(const QString &parentId)
 // changes only once the database has the texts.
 bool CDlg_Template::Save()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     auto *major = static_cast<CTreatTermRecord *>(m_class->currentData().value<void *>());
     if (m_class->currentIndex() < 0 || !major) {
         ShowMessageBox(QStringLiteral("请选择疾病大类！"), QString());

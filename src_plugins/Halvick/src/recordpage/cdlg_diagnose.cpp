@@ -3,6 +3,7 @@
 #include "ckvdiagnoseview.h"
 #include "cpicviewctrl.h"
 #include "recordentrydata.h"
+#include "savepass.h"
 #include "treatmentbus.h"
 #include "treatmenthelpers.h"
 #include "treatmentmodule.h"
@@ -557,6 +558,9 @@ void CDlg_Diagnose::SetModified()
 // Only the database is written; the record pages reload what was stored.
 bool CDlg_Diagnose::Save()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     if (QStandardItem *item = m_class->GetSelectedItem()) {
         if (auto *category = reinterpret_cast<CTreatTermRecord *>(m_class->GetItemData(item)))
             m_record.SetType(category->GetName());

@@ -10,6 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -396,6 +397,9 @@ bool CDlgReview::TakeChoices(int state)
 
 void CDlgReview::OnSave()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const int state = ChosenState();
     if (state < 0) {
         ShowMessageBox(QStringLiteral("回访成功，请选择患者满意度!"), windowTitle());

@@ -5,6 +5,7 @@
 #include "reviewrulestore.h"
 
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
 #include "treechecks.h"
@@ -173,6 +174,9 @@ QString CDlgTrackConfig::CheckedItemNames() const
 
 void CDlgTrackConfig::OnOk()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (m_name->text().isEmpty()) {
         ShowMessageBox(QStringLiteral("请填写回访内容！"), windowTitle());
         return;

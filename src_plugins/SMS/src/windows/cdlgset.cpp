@@ -1,6 +1,7 @@
 // See cdlgset.h.
 #include "cdlgset.h"
 
+#include "savepass.h"
 #include "smsdata.h"
 #include "smsgateway.h"
 #include "smsmodule.h"
@@ -72,6 +73,9 @@ CDlgSet::CDlgSet(CSmsModule &module, QWidget *parent)
 
 void CDlgSet::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     // The sending station reads the address when it starts.
     const QString gateway = m_gateway->text().trimmed();
     if (gateway != CSmsGateway::ConfiguredHost() && !WriteConfigValues(QStringLiteral("SMS"), {{QStringLiteral("Gateway"), gateway}})) {

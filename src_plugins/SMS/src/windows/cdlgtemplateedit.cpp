@@ -2,6 +2,7 @@
 #include "cdlgtemplateedit.h"
 
 #include "cdlgsend.h"
+#include "savepass.h"
 #include "smsdata.h"
 #include "smsmodule.h"
 
@@ -49,6 +50,9 @@ CDlgTemplateEdit::CDlgTemplateEdit(CSmsModule &module, SMS_TASK *task, QWidget *
 
 void CDlgTemplateEdit::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (m_name->text().isEmpty()) {
         ShowMessageBox(QStringLiteral("模板名称不能为空！"), windowTitle());
         return;

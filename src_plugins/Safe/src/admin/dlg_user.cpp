@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "rolerecord.h"
 #include "rowwrite.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "recordsetlease.h"
 #include "safetexts.h"
@@ -162,6 +163,9 @@ void CDlg_User::OnInactive(bool checked)
 // nothing is stored and the roles stored are shown again.
 void CDlg_User::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     if (m_loginName->text().isEmpty()) {
         ShowMessageBox(QStringLiteral("用户名不得为空！"), QString());
         return;

@@ -5,6 +5,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "pindlow.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "selectedpatient.h"
 #include "storeasks.h"
@@ -171,6 +172,9 @@ void CDlgUse::OnPatientPicked(const QString &patientId)
 // Only a positive quantity is a use: a negative one would raise the holding.
 void CDlgUse::accept()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const double quantity = StoreFormat::TypedNumber(m_quantity->text());
     if (!(quantity >= kLeastQuantity)) {
         ShowMessageBox(QString::fromUtf8(kNoQuantity), windowTitle());

@@ -8,6 +8,7 @@
 #include "gridmgr.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "storeasks.h"
 #include "storeformat.h"
@@ -262,6 +263,9 @@ bool CDlgPurchaseView::Save()
 // NoConnection also when the user declined or kept unsaved edits: the dialog stays.
 PurchaseData::Saved CDlgPurchaseView::Decide(int to, const char *question, const char *caption, const char *description)
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return PurchaseData::Saved::NoConnection;
     if (!AskSave())
         return PurchaseData::Saved::NoConnection;
     const QString number = m_order.GetNumber();
@@ -318,6 +322,9 @@ void CDlgPurchaseView::OnApproveAndStockIn()
 // From new (with the approval time) or from approved (keeping it).
 bool CDlgPurchaseView::OnReport(int button)
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     if (!AskSave())
         return false;
     if (!AskYesNo(QStringLiteral("确定要将编号：%1的采购单上报总部吗 ?！！！").arg(m_order.GetNumber()), QStringLiteral("采购单上报总部提示")))

@@ -8,6 +8,7 @@
 #include "pindlow.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "storeformat.h"
 #include "storeitemsearch.h"
@@ -336,6 +337,9 @@ void CDlgRequisition::OnRemoveLine()
 
 bool CDlgRequisition::OnSave()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return false;
     m_lineGrid->EndEditing();
     if (m_lineGrid->GetRowCount() <= 1) {
         ShowMessageBox(QStringLiteral("物品明细不能为空，请至少选择一种物品！"), windowTitle());

@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "storeformat.h"
 #include "storenotice.h"
@@ -119,6 +120,9 @@ bool CDlgRequisitionView::SetupOnce()
 // NoConnection also when the user declined: the dialog stays open.
 RequisitionData::Saved CDlgRequisitionView::Review(int state, const char *question, const char *caption, const char *description)
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return RequisitionData::Saved::NoConnection;
     const QString number = m_record.GetNumber();
     if (!AskYesNo(QString::fromUtf8(question).arg(number), QString::fromUtf8(caption)))
         return RequisitionData::Saved::NoConnection;

@@ -5,9 +5,11 @@
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "prescriptionsave.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "stocksheetsave.h"
 #include "storeformat.h"
+#include "systemtexts.h"
 #include "workername.h"
 #include "hostnow.h"
 
@@ -30,6 +32,9 @@ QString Refuse(const QString &text, const QString &caption)
 
 QString CDlg_Store_Operate::OnOK()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return QString::fromUtf8(SystemText::kSaving);
     if (m_type == STOCK_OP_PRESCRIPTION)
         return SavePrescription();
     const QString caption = windowTitle();

@@ -128,6 +128,39 @@ Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord
     }
 }
 
+// A consumption paying a receipt takes the receipt's row first, as every
+// path that moves its money does, then the card's.
+Result LockReceipt(IDbRecordset *rs, const Request &request, double &cardPart)
+{
+    if (request.opType != CARD_OP_CONSUME || request.receipt.isEmpty())
+        return Result::Done;
+    const int found = Recordset::Query(rs, QStringLiteral("select fact_card from receipt where id=%1 FOR UPDATE")
+                                               .arg(SqlQuote(request.receipt)));
+    if (found < 0)
+        return Result::Failed;
+    if (found == 0)
+        return Result::BeyondReceipt;
+    cardPart = Recordset::Field(rs, "fact_card").toDouble();
+    return Result::Done;
+}
+
+// Under both locks: what the card paid for the receipt so far and now stays
+// within the receipt's stored card part, so a save run twice debits once.
+Result CheckReceiptPart(IDbRecordset *rs, const Request &request, double cardPart)
+{
+    if (request.opType != CARD_OP_CONSUME || request.receipt.isEmpty())
+        return Result::Done;
+    if (Recordset::Query(rs, QStringLiteral("select ifnull(sum(operfee + operbonus), 0) as paid from tessimoroper "
+                                            "where receipt=%1 and opertype=%2 LOCK IN SHARE MODE")
+                                 .arg(SqlQuote(request.receipt))
+                                 .arg(CARD_OP_CONSUME)) <= 0)
+        return Result::Failed;
+    const double paid = Recordset::Field(rs, "paid").toDouble();
+    return std::llround((paid + request.amount + request.bonus) * 100) > std::llround(cardPart * 100)
+               ? Result::BeyondReceipt
+               : Result::Done;
+}
+
 bool RewritePassword(IDbRecordset *rs, const Request &request)
 {
     if (request.rehashedPassword.isEmpty())
@@ -164,7 +197,12 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     QString receiver;
     BusSend<PM_USER_GET_ID>(busSend, 0, &receiver);
     row.SetReceiver(receiver);
-    outcome.result = CheckStored(rs, request, row);
+    double cardPart = 0;
+    outcome.result = LockReceipt(rs, request, cardPart);
+    if (outcome.result == Result::Done)
+        outcome.result = CheckStored(rs, request, row);
+    if (outcome.result == Result::Done)
+        outcome.result = CheckReceiptPart(rs, request, cardPart);
     if (outcome.result != Result::Done)
         return outcome;
     outcome.result = Result::Failed;

@@ -51,7 +51,10 @@ struct Request {
     QString rehashedPassword;   // written with the operation: an old clear text matched
 };
 
-enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, WrongAmount, Failed };
+// BeyondReceipt: a consumption paying a receipt would take more than the
+// receipt's stored card part (or the receipt is not stored).
+enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, WrongAmount,
+                    BeyondReceipt, Failed };
 
 struct Outcome {
     Result result = Result::Failed;
@@ -62,7 +65,8 @@ struct Outcome {
     int points = 0;
 };
 
-// Reads the card row FOR UPDATE, checks it, then stores the row, the card
+// Reads the card row FOR UPDATE (a consumption paying a receipt the
+// receipt's row before it), checks them, then stores the row, the card
 // change and the movement's log line (which the transfer station carries the
 // movement by) in one transaction. connection: a charge save's own
 // connection inside its open transaction (null: borrowed here, with a

@@ -11,6 +11,7 @@
 #include "formatamount.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -102,6 +103,10 @@ QString RefusalText(CardOperation::Result result)
         return Text(kWrongPassword);
     case CardOperation::Result::WrongAmount:
         return Text(SystemText::kWrongAmount);
+    case CardOperation::Result::BeyondReceipt:
+        return Text("会员卡支付超过该收费单的会员卡金额（可能已经支付过），没有保存任何内容！");
+    case CardOperation::Result::Cancelled:
+        return Text(kCancelled);
     default:
         return Text(SystemText::kOperationFailed);
     }
@@ -523,6 +528,9 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
 
 void CDlgOper::Operate()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     double amount = 0;
     double bonus = 0;
     int points = 0;
@@ -643,8 +651,13 @@ void CDlgOper::KeepChoice(const CardOperation::Request &request, double amount, 
     const QString cardId = m_card->GetId();
     pay->store = [=](IDbRecordset *connection) {
         const CardOperation::Outcome outcome = CardOperation::Carry(busSend, request, connection);
-        if (outcome.result != CardOperation::Result::Done)
+        if (outcome.result != CardOperation::Result::Done) {
+            // A failed statement is told by the caller's wait, by its cause.
+            const bool failed = outcome.result == CardOperation::Result::Failed
+                                || outcome.result == CardOperation::Result::NoConnection;
+            pay->refusal = failed ? QString() : RefusalText(outcome.result);
             return false;
+        }
         pay->paid = amount + bonus;
         pay->points = points;
         pay->bonus = bonus;

@@ -14,6 +14,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "paymentsplit.h"
+#include "savepass.h"
 #include "savewait.h"
 #include "pindlow.h"
 #include "selectedpatient.h"
@@ -400,6 +401,9 @@ bool CDlgStart::TakeCommonInput(QString &changes)
 
 void CDlgStart::Save()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     QString changes;
     if (!TakeCommonInput(changes))
         return;
