@@ -2,6 +2,7 @@
 
 #include "configxml.h"
 #include "messagebox.h"
+#include "tablerecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,12 +36,12 @@ void ImbraselFixture::SetUp()
 
 void ImbraselFixture::TearDown()
 {
-    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
-    // The records' code goes with the modules.
+    // The records' code goes with the modules: deleted while they are loaded.
     for (TABLE_DESC *desc : m_descriptors) {
         delete desc->record;
         delete desc;
     }
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     SetMessageBoxAnswerer(nullptr);
 }
 
