@@ -236,7 +236,7 @@ TEST_F(ChargeRefundTest, PaymentDialogSplitsTheRefund)
                "1, 2, 3, 4, '券'");
     ASSERT_TRUE(commands->RequestRefund("R"));
     const QString refund = RefundOf("R");
-    CDlgRefundPayment dialog(Module(), {refund});
+    CDlgRefundPayment dialog(Module(), {refund, {}, {}, {}, {}});
     ASSERT_TRUE(dialog.Initialise());
     EXPECT_EQ(dialog.Text(3028), "-100.00");
     // Four methods paid: the first three are shown.
@@ -283,7 +283,7 @@ TEST_F(ChargeRefundTest, RefundPartsAreNegativeAmountsWithinTheRefund)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bank);
-        CDlgRefundPayment dialog(Module(), {refund});
+        CDlgRefundPayment dialog(Module(), {refund, {}, {}, {}, {}});
         ASSERT_TRUE(dialog.Initialise());
         dialog.SetText(3007, QString::fromUtf8(c.bank));
         boxes.clear();
@@ -453,7 +453,7 @@ TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)
     AddReceipt("R", "P1", 100, 100);
     ASSERT_TRUE(commands->RequestRefund("R"));
     const QString refund = RefundOf("R");
-    CDlgRefundPayment dialog(Module(), {refund});
+    CDlgRefundPayment dialog(Module(), {refund, {}, {}, {}, {}});
     ASSERT_TRUE(dialog.Initialise());
     // Another reviewer approves while this dialog is open.
     ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET ispayed=1 WHERE id='%1'").arg(refund)));
@@ -644,8 +644,9 @@ TEST_F(ChargeRefundTest, VoidRefusalsHoldOnTheLockedRow)
     // where the other desk comes in.
     QString otherDesk;
     bus.AddHandler(PM_STAFF_CAN_DELETE, [this, &otherDesk](intptr_t, intptr_t) {
-        if (!otherDesk.isEmpty())
+        if (!otherDesk.isEmpty()) {
             ASSERT_TRUE(db.Exec(otherDesk));
+        }
         otherDesk.clear();
     });
     int n = 0;

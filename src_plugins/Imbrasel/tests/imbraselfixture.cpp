@@ -48,8 +48,9 @@ void ImbraselFixture::TearDown()
 void ImbraselFixture::Start(const QList<QPair<QString, QString>> &pictureKeys)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), StoreFolder()}}));
-    if (!pictureKeys.isEmpty())
+    if (!pictureKeys.isEmpty()) {
         ASSERT_TRUE(WriteConfigValues(QStringLiteral("Picture"), pictureKeys));
+    }
     for (const char *module : {"MySQL", "Log", "FileStore", "Imbrasel"})
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath(module))) << bus.LastError().toStdString();
     fakes.Install(bus);
