@@ -2,7 +2,8 @@
 # libraries found through RPATH $ORIGIN, plugin/, Plugin.ini and the data
 # files beside them) into <prefix>/lib/q8, a link <prefix>/bin/Q8 and a
 # desktop entry. Q8 finds its modules, Plugin.ini and Config.xml beside the
-# real program, whatever link started it. What only tests use and this
+# real program, whatever link started it. The entry's icon goes into the
+# hicolor theme. What only tests use and this
 # workstation's own files (database, Config.xml, stored pictures) stay out.
 set(Q8_INSTALL_FOLDER lib/q8)
 
@@ -19,6 +20,8 @@ install(CODE "
   set(Q8_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${Q8_INSTALL_FOLDER}/Q8\")
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
   file(CREATE_LINK ../${Q8_INSTALL_FOLDER}/Q8 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/Q8\" SYMBOLIC)
+  file(INSTALL \"${CMAKE_SOURCE_DIR}/tools/desktop/q8.svg\"
+       DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/icons/hicolor/scalable/apps\")
   configure_file(\"${CMAKE_SOURCE_DIR}/tools/desktop/q8.desktop.in\"
                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/applications/q8.desktop\" @ONLY)
   message(STATUS \"Q8 installed in \${q8_folder}\")

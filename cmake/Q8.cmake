@@ -17,6 +17,9 @@ function(_q8_unity target)
   if(Q8_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${Q8_UNITY_BATCH_SIZE})
+    # In a batch every source is an included file, so a test's class that
+    # holds a type of its file's anonymous namespace looks like a header's.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
@@ -120,12 +123,18 @@ function(add_q8_program name)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
-# add_q8_test(Name SOURCES ... LINKS ... [DATABASE] [WIDGETS] [TIMEOUT s])
+# add_q8_test(Name SOURCES ... LINKS ... [DATABASE] [WIDGETS] [TIMEOUT s] [COST n]
+#             [PARTS Part=filter ...])
 # DATABASE tests require the private server fixture and get its socket and
 # port in Q8_TEST_DB_SOCKET / Q8_TEST_DB_PORT_FILE (the file holds the port).
 # WIDGETS tests run inside a QApplication. Every test runs offscreen.
+# COST: about the seconds the test takes, when it is among the longest, so
+# that CTest starts it first even without the timings of an earlier run.
+# PARTS: the program's cases run as CTest tests Name.Part side by side, each
+# taking the cases of its GoogleTest filter; together the filters must take
+# every case (end with a part for "everything else").
 function(add_q8_test name)
-  cmake_parse_arguments(ARG "DATABASE;WIDGETS" "TIMEOUT" "SOURCES;LINKS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;WIDGETS" "TIMEOUT;COST" "SOURCES;LINKS;DEPENDS;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _q8_common(${name})
   if(ARG_WIDGETS)
@@ -144,17 +153,32 @@ function(add_q8_test name)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  set(tests)
+  foreach(part IN LISTS ARG_PARTS)
+    string(FIND "${part}" "=" equals)
+    string(SUBSTRING "${part}" 0 ${equals} suffix)
+    math(EXPR equals "${equals} + 1")
+    string(SUBSTRING "${part}" ${equals} -1 filter)
+    add_test(NAME ${name}.${suffix} COMMAND ${name} --gtest_filter=${filter})
+    list(APPEND tests ${name}.${suffix})
+  endforeach()
+  if(NOT tests)
+    add_test(NAME ${name} COMMAND ${name})
+    set(tests ${name})
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen")
   if(ARG_DATABASE)
     list(APPEND env "Q8_TEST_DB_SOCKET=${Q8_TEST_DB_DIR}/mysqld.sock"
                     "Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port")
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED q8_database)
+    set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED q8_database)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_COST)
+    set_tests_properties(${tests} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 # add_q8_benchmark(Name SOURCES ... LINKS ... [WIDGETS])

@@ -4,3 +4,8 @@
 # fails, unless tools/number-reads.allow names the place and why it is safe.
 add_test(NAME number_reads_check COMMAND ${CMAKE_SOURCE_DIR}/tools/number-reads.sh)
 set_tests_properties(number_reads_check PROPERTIES TIMEOUT 60)
+
+# The desktop entry that cmake --install writes passes desktop-file-validate
+# and names an icon the install puts in place.
+add_test(NAME desktop_entry_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/desktop_entry_test.sh)
+set_tests_properties(desktop_entry_check PROPERTIES TIMEOUT 60)

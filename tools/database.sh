@@ -17,6 +17,7 @@
 # root and that user, both by unix-socket authentication, so they have no
 # network login. Application accounts with passwords are made by whoever
 # uses the server (the database module from Config.xml, the test harness).
+. "$(dirname "$0")/usage.sh" "$@"
 set -euo pipefail
 umask 077
 

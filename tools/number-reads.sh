@@ -9,6 +9,7 @@
 #   tools/number-reads.sh --list     every place found, as allow-list lines
 #   tools/number-reads.sh --prune    drop the list's lines whose place is gone
 # An allow-list line: path <TAB> the code line, trimmed <TAB> # why it is safe.
+. "$(dirname "$0")/usage.sh" "$@"
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 allow=$root/tools/number-reads.allow

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and starts Q8 on this workstation's
 # private database (kept between runs in build/bin/database/).
+. "$(dirname "$0")/usage.sh" "$@"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh" --build

@@ -4,6 +4,7 @@
 #   tools/setup.sh --run     what a workstation needs to run an installed Q8
 #   tools/setup.sh --build   that, and what building needs
 #   tools/setup.sh           that, and what the tests need (the default)
+. "$(dirname "$0")/usage.sh" "$@"
 set -euo pipefail
 
 what=${1:---test}
@@ -37,9 +38,11 @@ build_packages=(
 )
 
 # Testing: GoogleTest and Google Benchmark, network namespaces and relays for
-# the two-desk test, PDF text for the print tests, unzip for the workbooks.
+# the two-desk test, PDF text for the print tests, unzip for the workbooks,
+# desktop-file-validate for the desktop entry.
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev iproute2 socat poppler-utils unzip
+  desktop-file-utils
 )
 
 packages=("${run_packages[@]}")

@@ -24,6 +24,7 @@
 # statement to mend, or to name in the README with the reason it stays.
 # MIN_ROWS (default 10000) is the least rows examined a statement is listed for;
 # SLOWLOG_KEEP=FILE keeps the whole log.
+. "$(dirname "$0")/usage.sh" "$@"
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

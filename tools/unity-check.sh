@@ -5,6 +5,7 @@
 # (-fsyntax-only, nothing linked), which takes a few minutes. Prints each
 # colliding file:line and exits non-zero if there is any.
 #   tools/unity-check.sh [build folder, default build-unity-check] [-jN]
+. "$(dirname "$0")/usage.sh" "$@"
 set -uo pipefail
 # As the compiler launcher: a file that fails must not stop the targets that
 # link its target, so the check sees every collision in one run.

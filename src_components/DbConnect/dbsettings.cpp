@@ -68,17 +68,17 @@ DbSettings ReadDbSettings(const QString &group)
     return settings;
 }
 
-void SaveDbConnect(const DbSettings &settings)
+bool SaveDbConnect(const DbSettings &settings)
 {
     const QString password = settings.password == QLatin1String(kDefaultDbPassword)
                                  ? settings.password
                                  : ScrambleDbPassword(settings.password);
-    WriteConfigValues(QString::fromLatin1(kGroup),
-                      {{QStringLiteral("serverIP"), settings.serverIP},
-                       {QStringLiteral("dbname"), settings.dbName},
-                       {QStringLiteral("username"), settings.userName},
-                       {QStringLiteral("password"), password},
-                       {QStringLiteral("port"), QString::number(settings.port)},
-                       {QStringLiteral("bAutoStart"), FlagText(settings.autoStart)},
-                       {QStringLiteral("bKeepAlive"), FlagText(settings.keepAlive)}});
+    return WriteConfigValues(QString::fromLatin1(kGroup),
+                             {{QStringLiteral("serverIP"), settings.serverIP},
+                              {QStringLiteral("dbname"), settings.dbName},
+                              {QStringLiteral("username"), settings.userName},
+                              {QStringLiteral("password"), password},
+                              {QStringLiteral("port"), QString::number(settings.port)},
+                              {QStringLiteral("bAutoStart"), FlagText(settings.autoStart)},
+                              {QStringLiteral("bKeepAlive"), FlagText(settings.keepAlive)}});
 }

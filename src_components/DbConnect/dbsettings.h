@@ -34,5 +34,6 @@ DbSettings ReadDbSettings();
 DbSettings ReadDbSettings(const QString &group);
 
 // Writes DBConnect/* to Config.xml (created when missing, readable by its
-// owner only). Failures are silent.
-void SaveDbConnect(const DbSettings &settings);
+// owner only). False when the file cannot be written: the caller tells the
+// user (ConfigNotSavedText) that the settings were not kept.
+bool SaveDbConnect(const DbSettings &settings);

@@ -2,6 +2,7 @@
 #include "programstart.h"
 
 #include "pasteguard.h"
+#include "trace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,6 +48,17 @@ QStringList CanonicalCase(const QStringList &arguments, const QList<Option> &opt
     return result;
 }
 
+// Qt's own messages as lines of the program's log: warnings and worse into
+// the default log, debug and info lines as trace lines.
+void QtMessageLine(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    const QByteArray line = text.toUtf8();
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        Trace("Qt: %s", line.constData());
+    else   // after a fatal one Qt ends the program itself
+        LogNotice("Qt %s: %s", type == QtWarningMsg ? "warning" : "error", line.constData());
+}
+
 // The program's own options as its users write them, with one dash.
 QString UsageText(const QCommandLineParser &parser, const QList<Option> &options)
 {
@@ -69,7 +81,7 @@ int ParseArguments(QCommandLineParser &parser, const QString &description, const
         parser.addOption(QCommandLineOption(option.name, option.description, option.valueName));
     const bool parsed = parser.parse(CanonicalCase(arguments, options));
     if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error = parsed ? QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first())
+        const QString error = parsed ? QString::fromUtf8("多余的参数“%1”。").arg(parser.positionalArguments().first())
                                      : parser.errorText();
         *printed = error + u'\n' + UsageText(parser, options);
         return 2;
@@ -85,22 +97,28 @@ int ParseArguments(QCommandLineParser &parser, const QString &description, const
     return -1;
 }
 
-int Start(QApplication &application, const QString &name, const QString &description,
-          const QList<Option> &options, QCommandLineParser &parser)
+int ReadCommandLine(int &argc, char **argv, const QString &name, const QString &description,
+                    const QList<Option> &options, QCommandLineParser &parser)
 {
+    qInstallMessageHandler(QtMessageLine);
     QCoreApplication::setApplicationName(name);
-    Prepare(application);
-    return ParseCommandLine(parser, description, options);
-}
-
-int ParseCommandLine(QCommandLineParser &parser, const QString &description, const QList<Option> &options)
-{
     if (QCoreApplication::applicationVersion().isEmpty())
         QCoreApplication::setApplicationVersion(QStringLiteral(Q8_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QString printed;
-    const int status = ParseArguments(parser, description, options, QCoreApplication::arguments(), &printed);
-    if (status >= 0)
-        std::fputs(printed.toLocal8Bit().constData(), status == 0 ? stdout : stderr);
+    const int status = ParseArguments(parser, description, options, arguments, &printed);
+    if (status < 0)
+        return status;
+    {
+        // Qt's texts of the usage in Chinese need an application object, not a display.
+        QCoreApplication texts(argc, argv);
+        InstallChinese(texts);
+        QCommandLineParser translated;
+        ParseArguments(translated, description, options, arguments, &printed);
+    }
+    std::fputs(printed.toLocal8Bit().constData(), status == 0 ? stdout : stderr);
     return status;
 }
 

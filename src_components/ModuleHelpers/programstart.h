@@ -29,17 +29,17 @@ struct Option {
     QString valueName {};  // empty: a switch
 };
 
-// A program's start in one call: its name, Prepare, then ParseCommandLine.
-int Start(QApplication &application, const QString &name, const QString &description,
-          const QList<Option> &options, QCommandLineParser &parser);
-
-// The command line of QCoreApplication::arguments() read into parser:
-// -1 to go on; otherwise the program ends with the returned status (0 after
-// --help or --version, printed on standard output; 2 after an unknown option
-// or a stray argument, with the usage on standard error).
-int ParseCommandLine(QCommandLineParser &parser, const QString &description, const QList<Option> &options);
-// The same over a given argument list (the program's name first); what would
-// be printed is returned in `printed`.
+// The command line read before the program makes its application object,
+// so that --help, --version and a refused option need no display: -1 to go
+// on, with the options in parser; otherwise the program ends with the
+// returned status (0 after --help or --version, printed on standard output;
+// 2 after an unknown option or a stray argument, with the usage on standard
+// error). Sets the program's name and version, and sends Qt's own messages
+// into the default log.
+int ReadCommandLine(int &argc, char **argv, const QString &name, const QString &description,
+                    const QList<Option> &options, QCommandLineParser &parser);
+// The reading itself over a given argument list (the program's name first);
+// what is to be printed is returned in `printed`.
 int ParseArguments(QCommandLineParser &parser, const QString &description, const QList<Option> &options,
                    const QStringList &arguments, QString *printed);
 

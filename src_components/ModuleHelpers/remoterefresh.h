@@ -43,6 +43,8 @@ public:
     // The status label's text of a state: "请求处理中...", "请求超时！", "请求已完成！".
     static QString StatusText(State state);
     void SetGuardMs(int ms) { m_guardMs = ms; }
+    // An answer after the time-out is still taken (a patient's own rows).
+    void KeepLateAnswers() { m_dropLate = false; }
 
 public slots:
     // The service's answer: a negative result is a time-out. Answers for

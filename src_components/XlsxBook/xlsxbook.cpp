@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <xlsxwriter.h>
 
 namespace {
@@ -20,7 +22,7 @@ std::uint8_t XlsxAlignFor(CXlsxBook::Align align, bool vertical)
 // libxlsxwriter takes black as its own marker: 0 would mean "automatic".
 lxw_color_t XlsxColour(std::uint32_t rgb)
 {
-    return rgb == CXlsxBook::kBlack ? LXW_COLOR_BLACK : rgb;
+    return rgb == CXlsxBook::kBlack ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : rgb;
 }
 
 } // namespace
@@ -29,7 +31,8 @@ CXlsxBook::CXlsxBook(const QString &path, Mode mode)
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook_options options{};
-    options.constant_memory = mode == Mode::RowByRow ? LXW_TRUE : LXW_FALSE;
+    m_rowByRow = mode == Mode::RowByRow;
+    options.constant_memory = m_rowByRow ? LXW_TRUE : LXW_FALSE;
     m_book = workbook_new_opt(file.constData(), &options);
     if (!m_book)
         m_error = QStringLiteral("cannot create workbook %1").arg(path);
@@ -55,6 +58,8 @@ bool CXlsxBook::AddSheet(const QString &name)
     if (!m_book)
         return false;
     const QByteArray utf8 = name.toUtf8();
+    FinishBlocks();
+    m_row = -1;
     lxw_worksheet *sheet = workbook_add_worksheet(m_book, name.isEmpty() ? nullptr : utf8.constData());
     if (!sheet) {
         m_error = QStringLiteral("cannot add sheet %1").arg(name);
@@ -124,6 +129,7 @@ bool CXlsxBook::WriteText(int row, int col, const QString &text, int format)
 {
     if (!Usable())
         return false;
+    EnterRow(row);
     if (text.isEmpty())
         return WriteBlank(row, col, format);
     return Check(worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
@@ -135,6 +141,7 @@ bool CXlsxBook::WriteNumber(int row, int col, double value, int format)
 {
     if (!Usable())
         return false;
+    EnterRow(row);
     return Check(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
                                         FormatAt(format)),
                  row, col);
@@ -144,6 +151,7 @@ bool CXlsxBook::WriteDate(int row, int col, const QDateTime &when, int format)
 {
     if (!Usable())
         return false;
+    EnterRow(row);
     const QDate date = when.date();
     const QTime time = when.time();
     lxw_datetime value{date.year(), date.month(), date.day(), time.hour(), time.minute(),
@@ -157,6 +165,7 @@ bool CXlsxBook::WriteBlank(int row, int col, int format)
 {
     if (!Usable())
         return false;
+    EnterRow(row);
     return Check(worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                        FormatAt(format)),
                  row, col);
@@ -171,17 +180,73 @@ void CXlsxBook::SetColumnWidth(int first, int last, double width)
 
 void CXlsxBook::SetRowHeight(int row, double points)
 {
-    if (Usable())
-        Check(worksheet_set_row(m_sheet, static_cast<lxw_row_t>(row), points, nullptr), row, 0);
+    if (!Usable())
+        return;
+    EnterRow(row);
+    Check(worksheet_set_row(m_sheet, static_cast<lxw_row_t>(row), points, nullptr), row, 0);
 }
 
 void CXlsxBook::Merge(int firstRow, int lastRow, int firstCol, int lastCol, const QString &text, int format)
 {
-    if (Usable())
-        Check(worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(firstRow), static_cast<lxw_col_t>(firstCol),
-                                    static_cast<lxw_row_t>(lastRow), static_cast<lxw_col_t>(lastCol),
-                                    text.toUtf8().constData(), FormatAt(format)),
-              firstRow, firstCol);
+    if (!Usable())
+        return;
+    if (!m_rowByRow) {
+        FinishBlock({firstRow, lastRow, firstCol, lastCol, text, format});
+        return;
+    }
+    // The block's first row now; the rows below it as they are reached.
+    WriteText(firstRow, firstCol, text, format);
+    for (int col = firstCol + 1; col <= lastCol; ++col)
+        WriteBlank(firstRow, col, format);
+    if (lastRow <= firstRow)
+        FinishBlock({firstRow, lastRow, firstCol, lastCol, text, format});
+    else
+        m_blocks.push_back({firstRow, lastRow, firstCol, lastCol, text, format});
+}
+
+void CXlsxBook::FinishBlock(const Block &block)
+{
+    // Row by row, the library records the block and writes what lies in the
+    // row it is on; its cells in rows already let go were written before.
+    Check(worksheet_merge_range(m_sheet, static_cast<lxw_row_t>(block.firstRow), static_cast<lxw_col_t>(block.firstCol),
+                                static_cast<lxw_row_t>(block.lastRow), static_cast<lxw_col_t>(block.lastCol),
+                                block.text.toUtf8().constData(), FormatAt(block.format)),
+          block.firstRow, block.firstCol);
+}
+
+void CXlsxBook::FinishBlocks()
+{
+    int last = -1;
+    for (const Block &block : m_blocks)
+        last = std::max(last, block.lastRow);
+    if (m_sheet && last >= 0)
+        EnterRow(last);
+}
+
+void CXlsxBook::EnterRow(int row)
+{
+    if (!m_rowByRow || row <= m_row)
+        return;
+    while (!m_blocks.empty() && m_row < row) {
+        ++m_row;
+        std::vector<Block> open;
+        for (const Block &block : m_blocks) {
+            if (block.firstRow >= m_row || block.lastRow < m_row) {
+                open.push_back(block);
+                continue;
+            }
+            for (int col = block.firstCol; col <= block.lastCol; ++col)
+                Check(worksheet_write_blank(m_sheet, static_cast<lxw_row_t>(m_row), static_cast<lxw_col_t>(col),
+                                            FormatAt(block.format)),
+                      m_row, col);
+            if (block.lastRow == m_row)
+                FinishBlock(block);
+            else
+                open.push_back(block);
+        }
+        m_blocks = std::move(open);
+    }
+    m_row = row;
 }
 
 bool CXlsxBook::Save()
@@ -191,6 +256,7 @@ bool CXlsxBook::Save()
             m_error = QStringLiteral("the workbook was already saved");
         return false;
     }
+    FinishBlocks();
     if (m_failed) {   // what did fit is not saved as if it were the whole
         lxw_workbook_free(m_book);
         m_book = nullptr;

@@ -7,7 +7,8 @@
 // What does not fit a sheet (a row past 1,048,576, a text over 32,767
 // characters) fails the write; the book then refuses to save and LastError
 // says what did not fit. A book written row by row (each row after the one
-// before, no merges) keeps only the current row in memory.
+// before) keeps only the current row in memory; a block merged there is
+// given in its first row and finished as the rows below it are reached.
 #pragma once
 
 #include <QDateTime>
@@ -64,7 +65,8 @@ public:
     bool Failed() const { return m_failed; }
     void SetColumnWidth(int first, int last, double width);
     void SetRowHeight(int row, double points);
-    // Merges the block and writes text into it.
+    // Merges the block and writes text into it. In a book written row by row
+    // it is given while its first row is the one written.
     void Merge(int firstRow, int lastRow, int firstCol, int lastCol, const QString &text = QString(),
                int format = -1);
 
@@ -74,6 +76,16 @@ public:
     QString LastError() const { return m_error; }
 
 private:
+    struct Block {
+        int firstRow, lastRow, firstCol, lastCol;
+        QString text;
+        int format;
+    };
+    // Row by row: the rows up to row are reached, blocks merged over them
+    // padded and, in their last row, merged.
+    void EnterRow(int row);
+    void FinishBlocks();
+    void FinishBlock(const Block &block);
     lxw_format *FormatAt(int format) const;
     bool Usable();
     bool Check(int error, int row, int col);
@@ -82,6 +94,9 @@ private:
     lxw_worksheet *m_sheet = nullptr;
     std::vector<lxw_format *> m_formats;
     std::vector<std::pair<std::uint32_t, bool>> m_fonts;
+    bool m_rowByRow = false;
+    int m_row = -1;
+    std::vector<Block> m_blocks;   // merged over rows not reached yet
     QString m_error;
     bool m_failed = false;
 };

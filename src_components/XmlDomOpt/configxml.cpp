@@ -38,6 +38,17 @@ void keepUnreadableFile(const QString &path)
     Trace("Config.xml could not be read; kept as %s\n", copy.toUtf8().constData());
 }
 
+// A file that is there but cannot be opened (another user's 0600 file, a
+// folder that cannot be entered) is whole: it is told as such, never copied
+// nor replaced. Empty when the file opens or is not there.
+QString openProblem(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(path) || file.open(QIODevice::ReadOnly))
+        return QString();
+    return file.errorString();
+}
+
 } // namespace
 
 QString ConfigXmlPath()
@@ -69,6 +80,11 @@ bool OpenConfigForWrite(CXmlDomOpt &xml)
         return false;
     }
     const QString path = ConfigXmlPath();
+    if (const QString problem = openProblem(path); !problem.isEmpty()) {
+        LogNotice("Config.xml cannot be read, so nothing is written to it: %s: %s", qUtf8Printable(path),
+                  qUtf8Printable(problem));
+        return false;
+    }
     if (!xml.LoadFile(path) || xml.GetRoot().isNull()) {
         if (QFileInfo::exists(path))
             keepUnreadableFile(path);
@@ -81,7 +97,17 @@ bool OpenConfigForWrite(CXmlDomOpt &xml)
 bool SaveConfig(CXmlDomOpt &xml)
 {
     xml.SetSavePermissions(kOwnerOnly);
-    return xml.SaveFile(ConfigXmlPath());
+    if (xml.SaveFile(ConfigXmlPath()))
+        return true;
+    LogNotice("Config.xml cannot be written: %s (the file and its folder must be writable by this user)",
+              qUtf8Printable(ConfigXmlPath()));
+    return false;
+}
+
+QString ConfigNotSavedText()
+{
+    return QStringLiteral("设置没有保存：无法写入配置文件 %1。请确认当前用户可以写入该文件及其所在的目录。")
+        .arg(ConfigXmlPath());
 }
 
 QString CheckConfigXmlAtStart()
@@ -90,6 +116,10 @@ QString CheckConfigXmlAtStart()
     CXmlDomOpt xml;
     if (!QFileInfo::exists(path) || !CXmlDomOpt::IsInitialComSuccess())
         return QString();
+    if (const QString problem = openProblem(path); !problem.isEmpty())
+        return QStringLiteral("无法打开配置文件 %1（%2）：当前用户没有读取它的权限，其中的设置（包括数据库连接）"
+                              "不能使用，设置也无法保存。文件本身没有改动。请让管理员给当前用户读写该文件的权限。")
+            .arg(path, problem);
     const bool readable = xml.LoadFile(path) && !xml.GetRoot().isNull();
     xml.Close();
     if (readable)

@@ -24,14 +24,19 @@ bool WriteConfigValues(const QString &group, const QList<QPair<QString, QString>
 // A change of more than key/value pairs: opens Config.xml with its root; a
 // file there that does not parse is kept as Config.xml.bad (so a hand-made
 // DBConnect is not lost) and a fresh document begun. False when XML cannot
-// be used at all.
+// be used at all or the file is there but cannot be opened (it is left as it
+// is).
 bool OpenConfigForWrite(CXmlDomOpt &xml);
-// Writes the document opened so, readable by its owner only.
+// Writes the document opened so, readable by its owner only; a failure goes
+// into the default log.
 bool SaveConfig(CXmlDomOpt &xml);
+// What to tell the user when a setting was not saved.
+QString ConfigNotSavedText();
 
-// At start: a Config.xml that is there but does not parse (cut short, not
-// XML) is kept as Config.xml.bad; returns what to tell the user, "" when the
-// file reads (or is not there yet).
+// At start: a Config.xml that is there but cannot be opened is told as such
+// (permissions, not damage); one that does not parse (cut short, not XML) is
+// kept as Config.xml.bad. Returns what to tell the user, "" when the file
+// reads (or is not there yet).
 QString CheckConfigXmlAtStart();
 
 // The trace level for `program`: Q8_TRACE (its level, lines on standard

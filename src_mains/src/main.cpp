@@ -9,11 +9,13 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
     QCommandLineParser parser;
-    const int status = ProgramStart::Start(app, QStringLiteral("Q8"), QString::fromUtf8("Q8 口腔诊所工作站"), {}, parser);
+    const int status = ProgramStart::ReadCommandLine(argc, argv, QStringLiteral("Q8"), QString::fromUtf8("Q8 口腔诊所工作站"),
+                                                     {}, parser);
     if (status >= 0)
         return status;
+    QApplication app(argc, argv);
+    ProgramStart::Prepare(app);
     ApplyTraceLevel(QStringLiteral("Q8"));
     LogNotice("Q8 %s starting", qUtf8Printable(QCoreApplication::applicationVersion()));
     CHostApp host;

@@ -1,6 +1,8 @@
 // Every program answers --help and --version and refuses an unknown option
-// with its usage (which lists --version), before any window, database or
-// device is touched.
+// with its usage (which lists --version), before any window, display,
+// database or device is touched.
+#include "nodisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -37,8 +39,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheUnknown)
     for (const ProgramCase &c : cases) {
         SCOPED_TRACE(std::string(c.program) + " " + c.argument);
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env = NoDisplayEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("Q8_CONFIG_XML"), home.filePath(QStringLiteral("Config.xml")));
         program.setProcessEnvironment(env);

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,17 @@ bool CAttachmentStore::WriteFile(int dayFolder, const QString &file, const char 
     if (!written)
         ::unlinkat(dayFolder, temporary.constData(), 0);
     return written;
+}
+
+QString CAttachmentStore::WriteProblem() const
+{
+    if (!QDir().mkpath(m_root))
+        return QStringLiteral("the folder cannot be made");
+    const int probe = OpenIncoming();
+    if (probe < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(probe);
+    return QString();
 }
 
 int CAttachmentStore::OpenIncoming() const

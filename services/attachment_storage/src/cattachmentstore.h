@@ -13,6 +13,9 @@ public:
     explicit CAttachmentStore(const QString &root);
 
     const QString &Root() const { return m_root; }
+    // Why this process cannot keep files in the store (the folder made when
+    // missing); empty when it can.
+    QString WriteProblem() const;
     // Stores the bytes under a name of CStorageName; false when nothing was stored.
     bool Store(const QString &name, const char *data, size_t size) const;
     // An unnamed file in the store's folder for an upload streaming in, gone

@@ -4,7 +4,9 @@
 #include "kestrovanamespaces.h"
 #include "soapH.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +58,15 @@ int CKestrovaServer::Run()
         soap_free(listener);
         return 1;
     }
+    // A store this user cannot write would answer every upload with a failure.
+    if (const QString problem = m_store.WriteProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "Kestrova: cannot write the store %s: %s\n", m_options.store.toUtf8().constData(),
+                     problem.toUtf8().constData());
+        soap_destroy(listener);
+        soap_end(listener);
+        soap_free(listener);
+        return 1;
+    }
     std::printf("Kestrova serving %s on port %d\n", m_options.store.toUtf8().constData(), m_options.port);
     std::fflush(stdout);
     int exitCode = 0;
@@ -89,6 +100,9 @@ void CKestrovaServer::Serve(struct soap *connection)
     KestrovaConnection shared{static_cast<const CAttachmentStore *>(connection->user), {}};
     connection->user = &shared;
     const int probe = shared.store->OpenIncoming();
+    if (probe < 0)
+        std::fprintf(stderr, "Kestrova: the store %s refused a connection's files: %s\n",
+                     shared.store->Root().toUtf8().constData(), std::strerror(errno));
     KestrovaStreamAttachments(connection, probe >= 0);
     if (probe >= 0)
         ::close(probe);

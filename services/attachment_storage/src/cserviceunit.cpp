@@ -5,6 +5,10 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
 namespace {
 
 // systemd's quoting of one ExecStart word.
@@ -59,6 +63,31 @@ QString CServiceUnit::Apply(const KestrovaOptions &options, const QString &progr
     return QString();
 }
 
+CServiceUnit::StoreOwner CServiceUnit::OwnerOf(const QString &store)
+{
+    StoreOwner owner;
+    struct stat info {};
+    if (::stat(QFile::encodeName(store).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        owner.problem = QStringLiteral("the store %1 is not a folder: make it and give it to the user the service "
+                                       "is to run as (chown)").arg(store);
+        return owner;
+    }
+    const struct passwd *user = ::getpwuid(info.st_uid);
+    const struct group *group = ::getgrgid(info.st_gid);
+    if (info.st_uid == 0)
+        owner.problem = QStringLiteral("the store %1 belongs to root and the service never runs as root: give it to "
+                                       "the user the service is to run as (chown)").arg(store);
+    else if ((info.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+        owner.problem = QStringLiteral("the store %1 cannot be written by its owner").arg(store);
+    else if (!user || !group)
+        owner.problem = QStringLiteral("the owner of the store %1 has no name").arg(store);
+    if (!owner.problem.isEmpty())
+        return owner;
+    owner.user = QString::fromLocal8Bit(user->pw_name);
+    owner.group = QString::fromLocal8Bit(group->gr_name);
+    return owner;
+}
+
 QString CServiceUnit::UnitText(const QString &program, const KestrovaOptions &options)
 {
     // A user of its own, made by systemd, never root; its files in its state
@@ -69,17 +98,25 @@ QString CServiceUnit::UnitText(const QString &program, const KestrovaOptions &op
     QStringList words{UnitWord(program)};
     for (const QString &arg : run.ServerArguments())
         words << UnitWord(arg);
+    // A named store: its owner's, the system read-only but for the store.
+    const StoreOwner owner = run.storeGiven ? OwnerOf(run.store) : StoreOwner();
+    const QString user = run.storeGiven
+                             ? QStringLiteral("User=%1\nGroup=%2\nProtectSystem=strict\nProtectHome=read-only\n"
+                                              "PrivateTmp=yes\nNoNewPrivileges=yes\nReadWritePaths=%3\n")
+                                   .arg(owner.user, owner.group, UnitWord(run.store))
+                             : QStringLiteral("DynamicUser=yes\nStateDirectory=kestrova\n");
     return QStringLiteral("[Unit]\nDescription=Kestrova attachment storage service\nAfter=network.target\n\n"
-                          "[Service]\nExecStart=%1\nRestart=on-failure\n"
-                          "DynamicUser=yes\nStateDirectory=kestrova\n%2\n"
+                          "[Service]\nExecStart=%1\nRestart=on-failure\n%2\n"
                           "[Install]\nWantedBy=multi-user.target\n")
-        .arg(words.join(u' '),
-             // The service sees the system read-only but for the store it was given.
-             run.storeGiven ? QStringLiteral("ReadWritePaths=") + UnitWord(run.store) + u'\n' : QString());
+        .arg(words.join(u' '), user);
 }
 
 QString CServiceUnit::Write(const QString &program, const KestrovaOptions &options)
 {
+    if (options.storeGiven) {
+        if (const QString problem = OwnerOf(options.store).problem; !problem.isEmpty())
+            return QStringLiteral("no unit written: ") + problem;
+    }
     QSaveFile file(UnitPath());
     if (!QDir().mkpath(m_unitDir) || !file.open(QIODevice::WriteOnly))
         return QStringLiteral("Couldn't open service manager");

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,8 +147,11 @@ int nsAtt__SetAttachment(struct soap *soap, SOAP_Att_Msg *pFileList, nsAtt__SOAP
             fileSize = int(size);
             result = stored;
         });
-        if (!stored)
+        if (!stored) {
+            std::fprintf(stderr, "Kestrova: the store %s refused the file %s\n",
+                         StoreOf(soap).Root().toUtf8().constData(), name.toUtf8().constData());
             break;
+        }
     }
     ConnectionOf(soap).CloseUploads();
     return SOAP_OK;

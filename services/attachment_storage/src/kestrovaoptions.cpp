@@ -75,7 +75,8 @@ QString KestrovaOptions::Usage()
         "  --max-request <bytes>  the largest request taken (default 536870912)\n"
         "  --unit-dir <folder>    where the systemd unit is written (default /etc/systemd/system)\n"
         "  -RegServer             write the systemd unit and end\n"
-        "  -Service               write, enable and start the unit (its own user, files in /var/lib/kestrova)\n"
+        "  -Service               write, enable and start the unit (its own user, files in /var/lib/kestrova;\n"
+        "                         with --store, run as the owner of that folder, never root)\n"
         "  -UnregServer           stop, disable and remove the unit\n"
         "  -h, --help             this text\n"
         "  --version              the version\n");

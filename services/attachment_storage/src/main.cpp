@@ -31,8 +31,8 @@ int main(int argc, char **argv)
         if (!error.isEmpty())
             std::fprintf(stderr, "Kestrova: %s\n", error.toUtf8().constData());
         else if (options.registration == KestrovaOptions::Registration::Service)
-            std::printf("Kestrova: %s enabled and started, as a user of its own; files in %s\n",
-                        CServiceUnit::kUnitName,
+            std::printf("Kestrova: %s enabled and started, as %s; files in %s\n", CServiceUnit::kUnitName,
+                        options.storeGiven ? "the store's owner" : "a user of its own",
                         (options.storeGiven ? options.store : QString::fromLatin1(CServiceUnit::kStateStore))
                             .toUtf8().constData());
         return error.isEmpty() ? 0 : 1;

@@ -6,6 +6,7 @@
 #include "cstoragename.h"
 #include "kestrovaoptions.h"
 #include "kestrovaprocess.h"
+#include "otheruser.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -18,9 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace {
+
+// A folder made for the user the checks run as (given to it when the tests run as root).
+bool OwnedByOtherUser(const QString &folder)
+{
+    return QDir().mkpath(folder)
+           && (::geteuid() != 0 || ::chown(QFile::encodeName(folder).constData(), OtherUserId(), OtherUserId()) == 0);
+}
 
 // A request written by hand, from the given local address; the raw answer.
 QByteArray Post(int port, const QByteArray &envelope, const QString &from = QString())
@@ -338,12 +347,14 @@ TEST(KestrovaUnitTest, RegistrationOptionsWriteAndRemoveTheUnit)
     };
     QTemporaryDir units;
     const QString unit = QDir(units.path()).filePath(QStringLiteral("kestrova.service"));
+    const QString store = QDir(units.path()).filePath(QStringLiteral("my store"));
+    ASSERT_TRUE(OwnedByOtherUser(store));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.option);
         FakeSystemctl systemctl;
         const KestrovaOptions options = KestrovaOptions::Parse(
             {QString::fromLatin1(c.option), QStringLiteral("--port"), QStringLiteral("8100"), QStringLiteral("--store"),
-             QStringLiteral("/srv/my store")},
+             store},
             QStringLiteral("/opt/q8"));
         ASSERT_TRUE(options.error.isEmpty()) << options.error.toStdString();
         EXPECT_EQ(CServiceUnit(units.path(), systemctl).Apply(options, QStringLiteral("/opt/q8/Kestrova")), QString());
@@ -353,13 +364,70 @@ TEST(KestrovaUnitTest, RegistrationOptionsWriteAndRemoveTheUnit)
             QFile file(unit);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray text = file.readAll();
-            EXPECT_TRUE(text.contains(R"(ExecStart="/opt/q8/Kestrova" "--store" "/srv/my store" "--port" "8100")"));
-            EXPECT_TRUE(text.contains("DynamicUser=yes\nStateDirectory=kestrova\n")) << "never root";
+            EXPECT_TRUE(text.contains(QStringLiteral(R"(ExecStart="/opt/q8/Kestrova" "--store" "%1" "--port" "8100")")
+                                          .arg(store)
+                                          .toUtf8()));
+            EXPECT_TRUE(text.contains("User=" + QByteArray(::getpwuid(OtherUserId())->pw_name) + "\n"))
+                << "the store's owner, never root: " << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("ReadWritePaths=\"%1\"\n").arg(store).toUtf8()));
         }
     }
     // Without a store named, the service keeps its files in its state folder.
     const KestrovaOptions plain = KestrovaOptions::Parse({QStringLiteral("-Service")}, QStringLiteral("/opt/q8"));
-    EXPECT_TRUE(CServiceUnit::UnitText(QStringLiteral("/opt/q8/Kestrova"), plain).contains(R"("--store" "/var/lib/kestrova")"));
+    const QString plainUnit = CServiceUnit::UnitText(QStringLiteral("/opt/q8/Kestrova"), plain);
+    EXPECT_TRUE(plainUnit.contains(R"("--store" "/var/lib/kestrova")"));
+    EXPECT_TRUE(plainUnit.contains("DynamicUser=yes\nStateDirectory=kestrova\n")) << "never root";
+}
+
+// A named store the service could not write is refused before any unit is
+// written or started, and the reason names the store.
+TEST(KestrovaUnitTest, AStoreTheServiceCouldNotWriteIsRefusedWithTheReason)
+{
+    QTemporaryDir units;
+    const QString readOnly = QDir(units.path()).filePath(QStringLiteral("read-only"));
+    ASSERT_TRUE(OwnedByOtherUser(readOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const struct {
+        QString store;
+        const char *reason;
+    } cases[] = {
+        {QDir(units.path()).filePath(QStringLiteral("missing")), "not a folder"},
+        {QStringLiteral("/"), "root"},
+        {readOnly, "cannot be written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.store.toStdString());
+        FakeSystemctl systemctl;
+        const KestrovaOptions options = KestrovaOptions::Parse(
+            {QStringLiteral("-Service"), QStringLiteral("--store"), c.store}, QStringLiteral("/opt/q8"));
+        const QString error = CServiceUnit(units.path(), systemctl).Apply(options, QStringLiteral("/opt/q8/Kestrova"));
+        EXPECT_TRUE(error.contains(c.reason) && error.contains(c.store)) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(units.path()).filePath(QStringLiteral("kestrova.service"))));
+        EXPECT_TRUE(systemctl.calls.isEmpty());
+    }
+}
+
+// Started on a store it cannot write, the service says so and ends instead
+// of answering every upload with a failure.
+TEST_F(KestrovaTest, AStoreItCannotWriteEndsTheStartWithTheReason)
+{
+    ASSERT_TRUE(QDir().mkpath(store));
+    const QFileDevice::Permissions enterAndRead = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), enterAndRead));
+    ASSERT_TRUE(QFile::setPermissions(store, enterAndRead));
+    const QStringList command = CommandAsOtherUser(
+        {QStringLiteral(Q8_BIN_DIR "/Kestrova"), QStringLiteral("--store"), store, QStringLiteral("--port"),
+         QString::number(FreePort()), QStringLiteral("--listen"), QStringLiteral("127.0.0.1")});
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    ASSERT_TRUE(process.waitForFinished(10000)) << "it served instead";
+    EXPECT_EQ(process.exitCode(), 1);
+    const QByteArray said = process.readAllStandardError();
+    EXPECT_TRUE(said.contains("cannot write the store " + store.toUtf8())) << said.toStdString();
+    EXPECT_FALSE(process.readAllStandardOutput().contains("serving"));
+    ASSERT_TRUE(QFile::setPermissions(store, enterAndRead | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), enterAndRead | QFileDevice::WriteOwner));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// The .xlsx writer behind CGridMgr::ExportToExcel, on CXlsxBook. A cell
-// that shows an amount or a count is written as a number and a date as a
-// date, so a sheet can sum them; codes keep their text: leading zeros, ID
-// and phone numbers (more than nine digits without a point) stay as shown.
+// The .xlsx writer behind CGridMgr::ExportToExcel, on CXlsxBook, row by row
+// so that a large grid takes no more memory than its own. A cell that shows
+// an amount or a count is written as a number and a date as a date, so a
+// sheet can sum them; codes keep their text: leading zeros, ID and phone
+// numbers (more than nine digits without a point) stay as shown, and so does
+// every cell of a column that holds such a code. A column of eight-digit
+// days ("20240501", as some tables store them) is written as dates.
 #include "gridexcel.h"
 
 #include "gridctrl.h"
@@ -10,6 +13,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <functional>
@@ -47,6 +51,47 @@ SheetValue SheetValueOf(const QString &text)
     return value;
 }
 
+// A number as a code writes it: leading zeros, or too long for a count.
+bool IsCode(const QString &text)
+{
+    static const QRegularExpression code(QStringLiteral("^(0[0-9]+|[0-9]{10,})$"));
+    return code.match(text).hasMatch();
+}
+
+QDate EightDigitDay(const QString &text)
+{
+    static const QRegularExpression day(QStringLiteral("^(19|20)[0-9]{6}$"));
+    return day.match(text).hasMatch() ? QDate::fromString(text, QStringLiteral("yyyyMMdd")) : QDate();
+}
+
+// How a column's cells are written, from all of its shown cells below the headings.
+enum class ColumnKind { Typed, Text, Days };
+
+ColumnKind KindOfColumn(const CGridCtrl &grid, int col)
+{
+    bool days = false;
+    bool allDays = true;
+    for (int r = grid.GetFixedRowCount(); r < grid.GetRowCount(); ++r) {
+        if (grid.RowPixels(r) <= 0)
+            continue;
+        const QString text = grid.GetCell(r, col)->GetShownText();
+        if (IsCode(text))
+            return ColumnKind::Text;
+        if (text.isEmpty())
+            continue;
+        days = days || EightDigitDay(text).isValid();
+        allDays = allDays && EightDigitDay(text).isValid();
+    }
+    return days && allDays ? ColumnKind::Days : ColumnKind::Typed;
+}
+
+// A merged block as far as it is shown, in sheet rows and columns.
+struct ShownBlock {
+    int y1, y2, x1, x2;
+    QString text;
+    bool heading;
+};
+
 // Grid index -> sheet index, -1 for a hidden row or column.
 std::vector<int> ShownIndexes(int count, const std::function<int(int)> &size)
 {
@@ -62,8 +107,7 @@ std::vector<int> ShownIndexes(int count, const std::function<int(int)> &size)
 
 bool WriteGridXlsx(const CGridCtrl &grid, const QString &path, QString *error)
 {
-    // Merges write into rows already passed, which a row-by-row book has let go.
-    CXlsxBook book(path, grid.GetMergedRanges().empty() ? CXlsxBook::Mode::RowByRow : CXlsxBook::Mode::Normal);
+    CXlsxBook book(path, CXlsxBook::Mode::RowByRow);
     if (!book.AddSheet(QString())) {
         Trace("TOLV:GRID cannot create %s TOLV.Error", QFile::encodeName(path).constData());
         return false;
@@ -89,36 +133,19 @@ bool WriteGridXlsx(const CGridCtrl &grid, const QString &path, QString *error)
 
     const std::vector<int> rows = ShownIndexes(grid.GetRowCount(), [&](int r) { return grid.RowPixels(r); });
     const std::vector<int> cols = ShownIndexes(grid.GetColumnCount(), [&](int c) { return grid.ColumnPixels(c); });
+    std::vector<ColumnKind> kinds(static_cast<size_t>(grid.GetColumnCount()), ColumnKind::Typed);
     for (int c = 0; c < grid.GetColumnCount(); ++c) {
         const int x = cols[static_cast<size_t>(c)];
-        if (x >= 0)
-            book.SetColumnWidth(x, x, grid.ColumnPixels(c) / 7.0);
+        if (x < 0)
+            continue;
+        book.SetColumnWidth(x, x, grid.ColumnPixels(c) / 7.0);
+        kinds[static_cast<size_t>(c)] = KindOfColumn(grid, c);
     }
     const auto textOf = [&grid](int r, int c) { return grid.GetCell(r, c)->GetShownText(); };
-    for (int r = 0; r < grid.GetRowCount(); ++r) {
-        const int y = rows[static_cast<size_t>(r)];
-        if (y < 0)
-            continue;
-        book.SetRowHeight(y, grid.RowPixels(r) * 0.75);
-        const bool fixed = r < grid.GetFixedRowCount();
-        for (int c = 0; c < grid.GetColumnCount() && !book.Failed(); ++c) {
-            const int x = cols[static_cast<size_t>(c)];
-            if (x < 0)
-                continue;
-            const QString text = textOf(r, c);
-            const SheetValue value = fixed ? SheetValue() : SheetValueOf(text);
-            if (value.kind == SheetValue::Number)
-                book.WriteNumber(y, x, value.number, typedFormat(value.numberFormat));
-            else if (value.kind == SheetValue::Date)
-                book.WriteDate(y, x, value.when, typedFormat(value.numberFormat));
-            else
-                book.WriteText(y, x, text, fixed ? heading : plain);
-        }
-        if (book.Failed())
-            break;
-    }
+    // Merged blocks are given in their first row; their other cells are the book's.
+    std::vector<ShownBlock> blocks;
+    QSet<qint64> covered;
     for (const CCellRange &span : grid.GetMergedRanges()) {
-        // The merged block as far as it is shown.
         int y1 = -1, y2 = -1, x1 = -1, x2 = -1;
         for (int r = span.minRow; r <= span.maxRow; ++r)
             if (rows[static_cast<size_t>(r)] >= 0) {
@@ -132,8 +159,40 @@ bool WriteGridXlsx(const CGridCtrl &grid, const QString &path, QString *error)
             }
         if (y1 < 0 || x1 < 0 || (y1 == y2 && x1 == x2))
             continue;
-        book.Merge(y1, y2, x1, x2, textOf(span.minRow, span.minCol),
-                   span.minRow < grid.GetFixedRowCount() ? heading : plain);
+        blocks.push_back({y1, y2, x1, x2, textOf(span.minRow, span.minCol), span.minRow < grid.GetFixedRowCount()});
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                covered.insert(qint64(y) << 16 | x);
+    }
+    for (int r = 0; r < grid.GetRowCount(); ++r) {
+        const int y = rows[static_cast<size_t>(r)];
+        if (y < 0)
+            continue;
+        book.SetRowHeight(y, grid.RowPixels(r) * 0.75);
+        const bool fixed = r < grid.GetFixedRowCount();
+        for (int c = 0; c < grid.GetColumnCount() && !book.Failed(); ++c) {
+            const int x = cols[static_cast<size_t>(c)];
+            if (x < 0 || covered.contains(qint64(y) << 16 | x))
+                continue;
+            const QString text = textOf(r, c);
+            const ColumnKind kind = kinds[static_cast<size_t>(c)];
+            SheetValue value;
+            if (!fixed && kind == ColumnKind::Days && !text.isEmpty())
+                value = {SheetValue::Date, 0, QDateTime(EightDigitDay(text), QTime(0, 0)), QStringLiteral("yyyy-mm-dd")};
+            else if (!fixed && kind == ColumnKind::Typed)
+                value = SheetValueOf(text);
+            if (value.kind == SheetValue::Number)
+                book.WriteNumber(y, x, value.number, typedFormat(value.numberFormat));
+            else if (value.kind == SheetValue::Date)
+                book.WriteDate(y, x, value.when, typedFormat(value.numberFormat));
+            else
+                book.WriteText(y, x, text, fixed ? heading : plain);
+        }
+        for (const ShownBlock &block : blocks)
+            if (block.y1 == y)
+                book.Merge(block.y1, block.y2, block.x1, block.x2, block.text, block.heading ? heading : plain);
+        if (book.Failed())
+            break;
     }
     if (book.Save())
         return true;

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,10 +41,11 @@ TEST(GridExport, WorkbookHoldsTheTextsAsShown)
     ASSERT_TRUE(mgr.ExportToExcel(file));
     const QString strings = UnzipMember(file, "xl/sharedStrings.xml");
     const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
+    // Written row by row: texts inline in the sheet.
     for (const char *text : {"生日为今天的患者", "病历号", "姓名", "牙位", "A0001", "张三", "18,21"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
-    EXPECT_FALSE(strings.contains("secret-id")) << "hidden columns are left out";
-    EXPECT_FALSE(strings.contains("内部编号"));
+        EXPECT_TRUE((strings + sheet).contains(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE((strings + sheet).contains("secret-id")) << "hidden columns are left out";
+    EXPECT_FALSE((strings + sheet).contains("内部编号"));
     EXPECT_TRUE(sheet.contains("<mergeCell ref=\"A1:C1\"/>")) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains("r=\"C3\"")) << "three rows, three shown columns";
 }
@@ -77,23 +81,25 @@ TEST(GridExport, AmountsAndDatesAreTypedAndCodesStayText)
         {"2026-02-30", nullptr, nullptr},
         {"12.5%", nullptr, nullptr},
     };
+    // Each case a column of its own: a column is typed by all of its cells.
     QTemporaryDir dir;
-    CGridCtrl grid(1, 1, 1, 0);
+    CGridCtrl grid(2, int(std::size(cases)), 1, 0);
     CGridMgr mgr;
     mgr.SetGridCtrl(&grid);
     grid.SetItemText(0, 0, "123");   // a heading stays text
+    int col = 0;
     for (const auto &c : cases)
-        grid.SetItemText(grid.InsertRow(QString()), 0, QString::fromUtf8(c.text));
+        grid.SetItemText(1, col++, QString::fromUtf8(c.text));
     const QString file = dir.filePath("typed.xlsx");
     ASSERT_TRUE(mgr.ExportToExcel(file));
     const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
     const QString styles = UnzipMember(file, "xl/styles.xml");
     EXPECT_TRUE(CellXml(sheet, "A1").contains("t=\"")) << CellXml(sheet, "A1").toStdString();
-    int row = 2;
+    col = 0;
     for (const auto &c : cases) {
-        const QString cell = CellXml(sheet, QStringLiteral("A%1").arg(row++));
+        const QString cell = CellXml(sheet, QStringLiteral("%1%2").arg(QChar(u'A' + col++)).arg(2));
         SCOPED_TRACE(c.text);
-        ASSERT_FALSE(cell.isEmpty());
+        ASSERT_FALSE(cell.isEmpty()) << sheet.toStdString();
         if (!c.value) {
             EXPECT_TRUE(cell.contains("t=\"")) << cell.toStdString();
             continue;
@@ -103,6 +109,54 @@ TEST(GridExport, AmountsAndDatesAreTypedAndCodesStayText)
                                           : QString::number(day + (QByteArray(c.text).size() > 10 ? 0.75 : 0), 'g', 15);
         EXPECT_TRUE(cell.contains(QStringLiteral("<v>%1</v>").arg(expected))) << cell.toStdString();
         EXPECT_TRUE(styles.contains(QStringLiteral("formatCode=\"%1\"").arg(QString::fromUtf8(c.numberFormat))));
+    }
+}
+
+// A column is typed by all of its cells: one code in it keeps the column's
+// counts as text too, a column of eight-digit days is dates; merged
+// headings over two rows reach the file written row by row.
+TEST(GridExport, ColumnsAreTypedAsAWhole)
+{
+    const struct {
+        QStringList cells;
+        const char *kind;   // "text", "date" or "number" for every cell
+    } columns[] = {
+        {{"00012", "12345"}, "text"},
+        {{"13800138000", "120"}, "text"},
+        {{"20240501", "", "20231231"}, "date"},
+        {{"20240501", "1200"}, "number"},
+        {{"20241345", "20240501"}, "number"},
+    };
+    QTemporaryDir dir;
+    CGridCtrl grid(5, int(std::size(columns)), 2, 0);
+    CGridMgr mgr;
+    mgr.SetGridCtrl(&grid);
+    grid.SetItemText(0, 0, "两行的标题");
+    grid.SetCellCombine(0, 0, 1, 0);
+    for (int c = 0; c < int(std::size(columns)); ++c)
+        for (int r = 0; r < columns[c].cells.size(); ++r)
+            grid.SetItemText(2 + r, c, columns[c].cells[r]);
+    const QString file = dir.filePath("columns.xlsx");
+    ASSERT_TRUE(mgr.ExportToExcel(file));
+    const QString sheet = UnzipMember(file, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("<mergeCell ref=\"A1:A2\"/>")) << sheet.toStdString();
+    const QString styles = UnzipMember(file, "xl/styles.xml");
+    EXPECT_TRUE(styles.contains("formatCode=\"yyyy-mm-dd\""));
+    for (int c = 0; c < int(std::size(columns)); ++c) {
+        for (int r = 0; r < columns[c].cells.size(); ++r) {
+            if (columns[c].cells[r].isEmpty())
+                continue;
+            const QString cell = CellXml(sheet, QStringLiteral("%1%2").arg(QChar(u'A' + c)).arg(3 + r));
+            SCOPED_TRACE(columns[c].cells[r].toStdString());
+            if (std::strcmp(columns[c].kind, "text") == 0) {
+                EXPECT_TRUE(cell.contains("t=\"")) << cell.toStdString();
+            } else if (std::strcmp(columns[c].kind, "date") == 0) {
+                const double day = QDate(1899, 12, 30).daysTo(QDate::fromString(columns[c].cells[r], "yyyyMMdd"));
+                EXPECT_TRUE(cell.contains(QStringLiteral("<v>%1</v>").arg(day))) << cell.toStdString();
+            } else {
+                EXPECT_TRUE(cell.contains(QStringLiteral("<v>%1</v>").arg(columns[c].cells[r]))) << cell.toStdString();
+            }
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // Open XML workbooks (.xlsx): a zip archive read with minizip, its parts
 // parsed with pugixml. Only what a plain data sheet needs: the sheet list,
-// the shared strings, the cell values and which styles show dates. Elements
-// are matched by local name, whatever namespace prefix the writer chose.
+// the shared strings, the cell values, which styles show dates and the date
+// system. Parts are found through the package's relationships, their names
+// in any letter case; elements are matched by local name, whatever namespace
+// prefix the writer chose.
 #include "sheettable.h"
 
 #include <pugixml.hpp>
@@ -9,17 +11,22 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDir>
 #include <QHash>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// What a damaged or hostile file may not make this reader hold.
+// What a damaged or hostile file may not make this reader hold. A sheet's
+// cells are counted in its bytes before it is parsed: its parsed tree takes
+// about ten times them.
 constexpr qint64 kMaxMemberBytes = 200LL * 1024 * 1024;
+constexpr qint64 kMaxSheetBytes = 96LL * 1024 * 1024;
 constexpr qint64 kMaxCells = 1000000;
 
 class ZipArchive {
@@ -39,14 +46,15 @@ public:
 
     // The bytes of one member; false when it is missing, damaged or too
     // large (its stated size is not trusted: reading stops at the bound).
-    bool Read(const QString &name, QByteArray &data)
+    bool Read(const QString &name, QByteArray &data, qint64 maxBytes = kMaxMemberBytes)
     {
         data.clear();
         unz_file_info64 info{};
-        if (unzLocateFile(m_zip, name.toUtf8().constData(), 0) != UNZ_OK
+        // Part names are case-blind: 2 is minizip's "any case".
+        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK
             || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return false;
-        if (info.uncompressed_size > quint64(kMaxMemberBytes)) {
+        if (info.uncompressed_size > quint64(maxBytes)) {
             m_tooLarge = true;
             return false;
         }
@@ -55,7 +63,7 @@ public:
         char buffer[16384];
         int got = 0;
         while ((got = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
-            if (data.size() + got > kMaxMemberBytes) {
+            if (data.size() + got > maxBytes) {
                 m_tooLarge = true;
                 unzCloseCurrentFile(m_zip);
                 return false;
@@ -117,12 +125,71 @@ pugi::xml_attribute Attribute(pugi::xml_node node, const char *local)
     return {};
 }
 
-// "xl/worksheets/sheet1.xml" for the sheet of that name, empty when none.
-QString SheetPart(ZipArchive &zip, const QString &sheet)
+// A relationship's target as a part name: absolute ("/xl/...") or relative
+// to the folder of the part that names it.
+QString ResolvePart(const QString &source, const QString &target)
 {
-    pugi::xml_document book, rels;
-    if (!Parse(zip, QStringLiteral("xl/workbook.xml"), book) || !Parse(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), rels))
-        return QString();
+    if (target.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(target.mid(1));
+    const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
+    return QDir::cleanPath(slash < 0 ? target : source.left(slash + 1) + target);
+}
+
+struct Relationship {
+    QString id;
+    QString type;   // its last word: "officeDocument", "worksheet", "sharedStrings", ...
+    QString part;
+};
+
+// The relationships of a part ("" for the package's own).
+QList<Relationship> RelationshipsOf(ZipArchive &zip, const QString &source)
+{
+    const qsizetype slash = source.lastIndexOf(QLatin1Char('/'));
+    const QString rels = source.left(slash + 1) + QStringLiteral("_rels/") + source.mid(slash + 1) + QStringLiteral(".rels");
+    QList<Relationship> found;
+    pugi::xml_document doc;
+    if (!Parse(zip, rels, doc))
+        return found;
+    for (pugi::xml_node node : Children(Root(doc, "Relationships"), "Relationship")) {
+        const QString type = QString::fromUtf8(Attribute(node, "Type").value());
+        found.append({QString::fromUtf8(Attribute(node, "Id").value()), type.mid(type.lastIndexOf(QLatin1Char('/')) + 1),
+                      ResolvePart(source, QString::fromUtf8(Attribute(node, "Target").value()))});
+    }
+    return found;
+}
+
+// Where the workbook's parts are, as its relationships name them; the usual
+// names where a writer left a relationship out.
+struct BookParts {
+    QString workbook = QStringLiteral("xl/workbook.xml");
+    QList<Relationship> related;
+
+    QString Of(const char *type, const char *usual) const
+    {
+        for (const Relationship &relationship : related) {
+            if (relationship.type.compare(QLatin1String(type), Qt::CaseInsensitive) == 0)
+                return relationship.part;
+        }
+        return QString::fromLatin1(usual);
+    }
+};
+
+BookParts FindBookParts(ZipArchive &zip)
+{
+    BookParts parts;
+    for (const Relationship &relationship : RelationshipsOf(zip, QString())) {
+        if (relationship.type.compare(QLatin1String("officeDocument"), Qt::CaseInsensitive) == 0) {
+            parts.workbook = relationship.part;
+            break;
+        }
+    }
+    parts.related = RelationshipsOf(zip, parts.workbook);
+    return parts;
+}
+
+// The sheet's part, empty when the workbook has no sheet of that name.
+QString SheetPart(const BookParts &parts, const pugi::xml_document &book, const QString &sheet)
+{
     QString relId;
     for (pugi::xml_node node : Children(Child(Root(book, "workbook"), "sheets"), "sheet")) {
         if (QString::fromUtf8(Attribute(node, "name").value()).compare(sheet, Qt::CaseInsensitive) == 0) {
@@ -130,15 +197,31 @@ QString SheetPart(ZipArchive &zip, const QString &sheet)
             break;
         }
     }
-    if (relId.isEmpty())
-        return QString();
-    for (pugi::xml_node node : Children(Root(rels, "Relationships"), "Relationship")) {
-        if (QString::fromUtf8(Attribute(node, "Id").value()) != relId)
-            continue;
-        QString target = QString::fromUtf8(Attribute(node, "Target").value());
-        return target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+    for (const Relationship &relationship : parts.related) {
+        if (!relId.isEmpty() && relationship.id == relId)
+            return relationship.part;
     }
     return QString();
+}
+
+// The cells of a sheet's bytes, counted before any parsing: "<c" or "<x:c"
+// opening an element.
+qint64 CellTags(const QByteArray &xml)
+{
+    qint64 count = 0;
+    const char *at = xml.constData();
+    const char *end = at + xml.size();
+    while ((at = static_cast<const char *>(std::memchr(at, '<', size_t(end - at)))) != nullptr) {
+        const char *local = ++at;
+        while (at < end && (std::isalnum(static_cast<unsigned char>(*at)) || *at == ':' || *at == '_' || *at == '-' || *at == '.')) {
+            if (*at == ':')
+                local = at + 1;
+            ++at;
+        }
+        if (at - local == 1 && *local == 'c')
+            ++count;
+    }
+    return count;
 }
 
 // The text of an <si> or <is>: plain or split into rich-text runs; the
@@ -157,11 +240,11 @@ QString RunText(pugi::xml_node node)
     return text;
 }
 
-QStringList SharedStrings(ZipArchive &zip)
+QStringList SharedStrings(ZipArchive &zip, const BookParts &book)
 {
     QStringList strings;
     pugi::xml_document doc;
-    if (Parse(zip, QStringLiteral("xl/sharedStrings.xml"), doc)) {
+    if (Parse(zip, book.Of("sharedStrings", "xl/sharedStrings.xml"), doc)) {
         for (pugi::xml_node si : Children(Root(doc, "sst"), "si"))
             strings << RunText(si);
     }
@@ -207,11 +290,11 @@ DateShape ShapeOfBuiltIn(int id)
 }
 
 // The date shape of every cell style (the s attribute), in style order.
-std::vector<DateShape> StyleShapes(ZipArchive &zip)
+std::vector<DateShape> StyleShapes(ZipArchive &zip, const BookParts &book)
 {
     std::vector<DateShape> shapes;
     pugi::xml_document doc;
-    if (!Parse(zip, QStringLiteral("xl/styles.xml"), doc))
+    if (!Parse(zip, book.Of("styles", "xl/styles.xml"), doc))
         return shapes;
     const pugi::xml_node sheet = Root(doc, "styleSheet");
     QHash<int, DateShape> custom;
@@ -225,12 +308,14 @@ std::vector<DateShape> StyleShapes(ZipArchive &zip)
 }
 
 // A serial day as the .xls reader gives it: "yyyy-MM-dd", with the time, or
-// the time alone. Days below 61 count the 1900 leap day that never was.
-QString SerialText(double serial, DateShape shape)
+// the time alone. In the 1900 system days below 61 count the 1900 leap day
+// that never was; the 1904 system counts from 1904-01-01.
+QString SerialText(double serial, DateShape shape, bool date1904)
 {
     const qint64 days = qint64(std::floor(serial));
     const qint64 seconds = std::llround((serial - double(days)) * 86400.0);
-    const QDate date = QDate(1899, 12, days < 61 ? 31 : 30).addDays(days).addDays(seconds / 86400);
+    const QDate first = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, days < 61 ? 31 : 30);
+    const QDate date = first.addDays(days).addDays(seconds / 86400);
     const QTime time = QTime(0, 0).addSecs(int(seconds % 86400));
     switch (shape) {
     case DateShape::Date: return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -256,6 +341,7 @@ int ColumnOf(const char *reference)
 struct SheetParts {
     QStringList shared;
     std::vector<DateShape> styles;
+    bool date1904 = false;
 };
 
 SheetCell CellOf(pugi::xml_node c, const SheetParts &parts)
@@ -284,7 +370,7 @@ SheetCell CellOf(pugi::xml_node c, const SheetParts &parts)
         const DateShape shape = style >= 0 && size_t(style) < parts.styles.size() ? parts.styles[size_t(style)] : DateShape::None;
         if (shape != DateShape::None && cell.number >= 0 && cell.number < 2958466) {
             cell.type = SheetCell::Text;
-            cell.text = SerialText(cell.number, shape);
+            cell.text = SerialText(cell.number, shape, parts.date1904);
         }
     }
     return cell;
@@ -339,23 +425,31 @@ bool ReadGrid(const pugi::xml_document &doc, const SheetParts &parts, QVector<QV
 bool ReadXlsxSheet(const QString &path, const QString &sheet, SheetTable &table, QString &error)
 {
     ZipArchive zip(path);
-    pugi::xml_document book;
+    const BookParts book = FindBookParts(zip);
+    pugi::xml_document workbook;
     const QString damaged = QStringLiteral("Excel文件过大或已损坏，无法导入: %1").arg(path);
-    if (!zip.IsOpen() || !Parse(zip, QStringLiteral("xl/workbook.xml"), book)) {
+    if (!zip.IsOpen() || !Parse(zip, book.workbook, workbook)) {
         error = zip.TooLarge() ? damaged : QStringLiteral("无法打开Excel文件: %1").arg(path);
         return false;
     }
-    const QString part = SheetPart(zip, sheet);
-    pugi::xml_document doc;
+    const QString part = SheetPart(book, workbook, sheet);
     if (part.isEmpty()) {
-        error = zip.TooLarge() ? damaged : QStringLiteral("找不到工作表: %1").arg(sheet);
+        error = QStringLiteral("找不到工作表: %1").arg(sheet);
         return false;
     }
-    if (!Parse(zip, part, doc)) {
-        error = zip.TooLarge() ? damaged : QStringLiteral("无法读取工作表: %1").arg(sheet);
+    QByteArray bytes;
+    if (!zip.Read(part, bytes, kMaxSheetBytes) || CellTags(bytes) > kMaxCells) {
+        error = zip.TooLarge() || !bytes.isEmpty() ? damaged : QStringLiteral("无法读取工作表: %1").arg(sheet);
         return false;
     }
-    const SheetParts parts{SharedStrings(zip), StyleShapes(zip)};
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), size_t(bytes.size()))) {
+        error = QStringLiteral("无法读取工作表: %1").arg(sheet);
+        return false;
+    }
+    bytes = QByteArray();
+    const bool date1904 = Attribute(Child(Root(workbook, "workbook"), "workbookPr"), "date1904").as_bool();
+    const SheetParts parts{SharedStrings(zip, book), StyleShapes(zip, book), date1904};
     QVector<QVector<SheetCell>> grid;
     if (zip.TooLarge() || !ReadGrid(doc, parts, grid)) {
         error = damaged;
@@ -370,7 +464,7 @@ QStringList ListXlsxSheets(const QString &path)
     QStringList names;
     ZipArchive zip(path);
     pugi::xml_document book;
-    if (!zip.IsOpen() || !Parse(zip, QStringLiteral("xl/workbook.xml"), book))
+    if (!zip.IsOpen() || !Parse(zip, FindBookParts(zip).workbook, book))
         return names;
     for (pugi::xml_node node : Children(Child(Root(book, "workbook"), "sheets"), "sheet"))
         names << QString::fromUtf8(Attribute(node, "name").value());

@@ -7,6 +7,7 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -231,6 +232,71 @@ TEST_F(SheetReader, PrefixedWorkbookReadsWithItsDates)
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+// A one-sheet workbook laid out as other writers lay it out: the workbook's
+// part where the package's relationships say, the shared strings under the
+// name given (named by a relationship or not), the date system; row 2 holds
+// "根管治疗" and the serial day given in a date style.
+ZipMembers LaidOutBook(const char *bookPart, const char *stringsPart, bool stringsRelated, bool date1904,
+                       const char *serial)
+{
+    const QByteArray ns = QByteArray(" xmlns=\"") + kMain + "\"";
+    const QByteArray rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const QByteArray book(bookPart);
+    const QByteArray folder = book.left(book.lastIndexOf('/') + 1);
+    const QByteArray strings = QByteArray(stringsPart).mid(folder.size());
+    return {
+        {"_rels/.rels", "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                        "relationships\"><Relationship Id=\"rId1\" Type=\"" + rels + "/officeDocument\" Target=\"/" + book
+                            + "\"/></Relationships>"},
+        {bookPart, "<?xml version=\"1.0\"?><workbook" + ns + " xmlns:r=\"" + rels + "\"><workbookPr date1904=\""
+                       + (date1904 ? "1" : "0") + "\"/><sheets><sheet name=\"价格表\" sheetId=\"1\" r:id=\"rId7\"/>"
+                       "</sheets></workbook>"},
+        {strcmp(bookPart, "xl/workbook.xml") == 0 ? "xl/_rels/workbook.xml.rels" : "book/_rels/main.xml.rels",
+         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId7\" Type=\"" + rels + "/worksheet\" Target=\"sheets/first.xml\"/>"
+         + (stringsRelated ? "<Relationship Id=\"rId8\" Type=\"" + rels + "/sharedStrings\" Target=\"" + strings + "\"/>"
+                           : QByteArray())
+         + "<Relationship Id=\"rId9\" Type=\"" + rels + "/styles\" Target=\"looks.xml\"/></Relationships>"},
+        {stringsPart, "<?xml version=\"1.0\"?><sst" + ns + "><si><t>项目名称</t></si><si><t>日期</t></si>"
+                      "<si><t>根管治疗</t></si></sst>"},
+        {strcmp(bookPart, "xl/workbook.xml") == 0 ? "xl/looks.xml" : "book/looks.xml",
+         "<?xml version=\"1.0\"?><styleSheet" + ns + "><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>"
+         "</cellXfs></styleSheet>"},
+        {strcmp(bookPart, "xl/workbook.xml") == 0 ? "xl/sheets/first.xml" : "book/sheets/first.xml",
+         "<?xml version=\"1.0\"?><worksheet" + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+         "<c r=\"B1\" t=\"s\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\">"
+         "<v>" + QByteArray(serial) + "</v></c></row></sheetData></worksheet>"},
+    };
+}
+
+// Workbooks of other writers: parts found through the relationships in any
+// letter case, and both date systems.
+TEST_F(SheetReader, WorkbooksOfOtherWritersReadAsTheyShow)
+{
+    const struct {
+        const char *what;
+        ZipMembers members;
+    } cases[] = {
+        {"usual names", LaidOutBook("xl/workbook.xml", "xl/sharedStrings.xml", true, false, "45413")},
+        {"strings part in another case, unrelated", LaidOutBook("xl/workbook.xml", "xl/SharedStrings.xml", false, false, "45413")},
+        {"strings part named by its relationship", LaidOutBook("xl/workbook.xml", "xl/text/Strings1.xml", true, false, "45413")},
+        {"workbook elsewhere", LaidOutBook("book/main.xml", "book/strings.xml", true, false, "45413")},
+        {"1904 date system", LaidOutBook("xl/workbook.xml", "xl/sharedStrings.xml", true, true, "43951")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("laid-out.xlsx"));
+        QFile::remove(path);
+        ASSERT_TRUE(WriteZip(path, c.members));
+        CQZNDataBase db;
+        ASSERT_TRUE(db.Open(Connection(path)));
+        ASSERT_TRUE(db.Query(QStringLiteral("select * from [价格表$]"))) << db.LastError().toStdString();
+        ASSERT_FALSE(db.IsEOF());
+        EXPECT_EQ(Row(db, {"项目名称", "日期"}), QStringList({"根管治疗", "2024-05-01"}));
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
 // A damaged file is refused with a reason before it can take the memory:
 // an extent far past its cells, a member inflating past any workbook, a
 // cut archive.
@@ -260,7 +326,14 @@ TEST_F(SheetReader, DamagedWorkbookIsRefusedWithAReason)
         ASSERT_TRUE(file.resize(file.size() / 2));
     }
 
-    for (const QString &path : {wide, inflating}) {
+    // More cells than any plain data sheet, in few bytes: refused before parsing.
+    const QString crowded = dir.filePath(QStringLiteral("crowded.xlsx"));
+    QByteArray manyCells = kPrefixedRows + "<x:row r=\"3\">";
+    for (int i = 0; i < 1000001; ++i)
+        manyCells += "<x:c/>";
+    ASSERT_TRUE(WriteZip(crowded, PrefixedWorkbook(manyCells + "</x:row>")));
+
+    for (const QString &path : {wide, inflating, crowded}) {
         SCOPED_TRACE(path.toStdString());
         CQZNDataBase db;
         ASSERT_TRUE(db.Open(Connection(path)));

@@ -113,8 +113,9 @@ TEST_F(RecordWriteTest, SecondSaveIsGuardedByWhatTheFirstWrote)
             ASSERT_EQ(record.Update(), CTableRecord::WriteResult::Done);
         }
         const QString select = QStringLiteral("select %1 from person where id=%2").arg(column).arg(id);
-        if (c.other)
+        if (c.other) {
             ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE person SET %1='%2' WHERE id=%3").arg(column, QString::fromUtf8(c.other)).arg(id)));
+        }
         const QString before = db.Value(select);
         record.SetValue(column, QString::fromUtf8(c.second));
         if (c.other) {

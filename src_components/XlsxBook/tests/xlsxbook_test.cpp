@@ -22,11 +22,17 @@ XlsxBookParts ReadBack(const QString &file)
 
 } // namespace
 
-TEST(XlsxBook, CellsFormatsWidthsAndMergesReachTheFile)
+// Both ways of writing: a block merged down two rows, with cells after it in
+// its first row and beside it in the second, reaches the file whole.
+class XlsxBookModes : public testing::TestWithParam<CXlsxBook::Mode> {};
+
+INSTANTIATE_TEST_SUITE_P(XlsxBook, XlsxBookModes, testing::Values(CXlsxBook::Mode::Normal, CXlsxBook::Mode::RowByRow));
+
+TEST_P(XlsxBookModes, CellsFormatsWidthsAndMergesReachTheFile)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("book.xlsx");
-    CXlsxBook book(file);
+    CXlsxBook book(file, GetParam());
     ASSERT_TRUE(book.IsValid());
     ASSERT_TRUE(book.AddSheet("Sheet1"));
     const int red = book.AddFont(CXlsxBook::kRed, false);
@@ -36,6 +42,9 @@ TEST(XlsxBook, CellsFormatsWidthsAndMergesReachTheFile)
     const int header = book.AddFormat({black, CXlsxBook::Align::Centre, CXlsxBook::Align::Centre, ""});
     book.WriteText(0, 0, "收款员", header);
     book.Merge(0, 1, 1, 3, "本单实收", header);
+    book.Merge(0, 2, 5, 5, "备注", header);
+    book.WriteText(0, 4, "其后", header);
+    book.WriteText(1, 0, "其下", header);
     book.WriteNumber(2, 1, 12.5, moneyFormat);
     book.WriteText(2, 2, "A*1 , B*2");
     book.SetColumnWidth(0, 0, 25);
@@ -43,9 +52,13 @@ TEST(XlsxBook, CellsFormatsWidthsAndMergesReachTheFile)
 
     const XlsxBookParts parts = ReadBack(file);
     EXPECT_TRUE(parts.book.contains("name=\"Sheet1\""));
-    for (const char *text : {"收款员", "本单实收", "A*1 , B*2"})
-        EXPECT_TRUE(parts.strings.contains(QString::fromUtf8(text))) << text;
+    // Shared strings, or inline in the sheet for a book written row by row.
+    for (const char *text : {"收款员", "本单实收", "备注", "其后", "其下", "A*1 , B*2"})
+        EXPECT_TRUE((parts.strings + parts.sheet).contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(parts.sheet.contains("<mergeCell ref=\"B1:D2\"/>"));
+    EXPECT_TRUE(parts.sheet.contains("<mergeCell ref=\"F1:F3\"/>"));
+    for (const char *covered : {"r=\"D2\"", "r=\"F2\"", "r=\"F3\""})
+        EXPECT_TRUE(parts.sheet.contains(covered)) << covered << " keeps the block's format";
     EXPECT_TRUE(parts.sheet.contains("<v>12.5</v>"));
     EXPECT_TRUE(parts.sheet.contains("width=\"25.7109375\""));
     EXPECT_TRUE(parts.styles.contains("formatCode=\"0.00\""));

@@ -2,6 +2,7 @@
 // missing, groups found at any depth, writers that add only what is missing,
 // and a file readable by its owner only.
 #include "configxml.h"
+#include "otheruser.h"
 #include "testcapture.h"
 #include "xmldomopt.h"
 
@@ -174,6 +175,49 @@ TEST_F(ConfigXmlTest, DamagedFileIsToldAtStartAndKeptByEveryWriter)
     EXPECT_FALSE(QFile::exists(file + ".bad"));
     write("<Root><DBConnect>");
     EXPECT_TRUE(CheckConfigXmlAtStart().contains(file + ".bad"));
+}
+
+// A second user of the desk: a Config.xml he may not open is whole and is
+// told as a matter of permissions (no .bad copy, nothing written over it);
+// one he may read but not write gives its settings and every writer says
+// that nothing was saved.
+TEST_F(ConfigXmlTest, AFileTheUserCannotOpenOrWriteIsToldSoAndLeftAsItIs)
+{
+    const QByteArray original = "<Root><DBConnect><serverIP>10.0.0.5</serverIP></DBConnect></Root>";
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions enterAndRead =
+        readOnly | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const struct {
+        const char *what;
+        QFileDevice::Permissions permissions;
+        bool readable;
+    } cases[] = {
+        {"cannot be opened", {}, false},
+        {"read-only", readOnly, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        write(original);
+        ASSERT_TRUE(QFile::setPermissions(file, c.permissions));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), enterAndRead));
+        EXPECT_TRUE(RunAsOtherUser([&] {
+            const QString told = CheckConfigXmlAtStart();
+            return c.readable ? told.isEmpty() : told.contains(QStringLiteral("权限")) && !told.contains(QStringLiteral(".bad"));
+        })) << "told at start";
+        EXPECT_TRUE(RunAsOtherUser([&] { return read("DBConnect", "serverIP") == (c.readable ? "10.0.0.5" : "default"); }));
+        EXPECT_TRUE(RunAsOtherUser([] {
+            return !WriteConfigValues(QStringLiteral("DBConnect"), {{QStringLiteral("serverIP"), QStringLiteral("10.0.0.9")}});
+        })) << "a key and value";
+        EXPECT_TRUE(RunAsOtherUser([] {
+            CXmlDomOpt xml;
+            return !OpenConfigForWrite(xml) || !SaveConfig(xml);
+        })) << "a whole document";
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), enterAndRead | QFileDevice::WriteOwner));
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(contents(), original);
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".bad")));
+    }
 }
 
 } // namespace

@@ -250,8 +250,9 @@ TEST_F(CashJournalTest, ClearingARowDeletesItOnlyAsItWasRead)
         ASSERT_TRUE(db.Exec("delete from account_cash"));
         ASSERT_TRUE(db.Exec("insert into account_cash(id,Date,Input,Output,Remark) values('e1','20230105',100,0,'门诊')"));
         auto form = Open();
-        if (*c.elsewhere)
+        if (*c.elsewhere) {
             ASSERT_TRUE(db.Exec(QString::fromUtf8(c.elsewhere)));
+        }
         boxes.clear();
         ClearRow(*form, 3);
         form->OnSave();

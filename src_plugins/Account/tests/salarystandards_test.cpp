@@ -189,8 +189,9 @@ TEST_F(SalaryStandardTest, ItemDialogWithoutTheRightIsRefusedAndDisabled)
     CConfigSalary dialog(Bus(), nullptr);
     EXPECT_EQ(boxes.size(), 1);
     for (QWidget *control : dialog.findChildren<QWidget *>())
-        if (qobject_cast<QListWidget *>(control) || qobject_cast<QPushButton *>(control))
+        if (qobject_cast<QListWidget *>(control) || qobject_cast<QPushButton *>(control)) {
             EXPECT_FALSE(control->isEnabled());
+        }
 }
 
 // Two desks store the same worker's standards from the same loaded values at

@@ -472,7 +472,7 @@ TEST_F(BookingViewTest, ChartDeletionRemovesTheBlockOnlyWhenDeleted)
     item.id = QStringLiteral("missing");
     item.begin = QDateTime(QDate::currentDate(), QTime(9, 0));
     item.end = item.begin.addSecs(1800);
-    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_DELETE_ITEM, &item, {}};
+    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_DELETE_ITEM, &item, {}, {}, {}, {}};
     // Already gone: the block goes, and the user is told.
     EXPECT_EQ(view->OnLurovinNotify(notify), 0);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
@@ -501,7 +501,7 @@ TEST_F(BookingViewTest, ChartMoveIsStoredWithServerTimeAndAnnounced)
     item.rowId = QStringLiteral("d2");
     item.begin = QDateTime(QDate(2024, 3, 6), QTime(10, 0));
     item.end = QDateTime(QDate(2024, 3, 6), QTime(10, 30));
-    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}};
+    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}, {}, {}, {}};
     fakes.heldRights.remove(801);
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
     fakes.heldRights << 801;
@@ -532,8 +532,9 @@ TEST_F(BookingViewTest, BranchAppointmentGoesWithoutLogOrRecordOnlyAtTheHeadOffi
         EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("0"));
         EXPECT_EQ(fakes.sent.size(), atHeadOffice ? 0 : 1);
         EXPECT_EQ(logs, atHeadOffice ? QStringList() : QStringList{QStringLiteral("删除")});
-        if (atHeadOffice)
+        if (atHeadOffice) {
             EXPECT_EQ(view->Grid()->GetRowCount(), 1);
+        }
     }
 }
 
@@ -619,7 +620,7 @@ TEST_F(BookingViewTest, ChartMoveOfAnAppointmentMovedElsewhereIsRefusedAndReload
     item.rowId = QStringLiteral("d1");
     item.begin = QDateTime(QDate::currentDate(), QTime(10, 0));
     item.end = QDateTime(QDate::currentDate(), QTime(10, 30));
-    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}};
+    LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}, {}, {}, {}};
     notify.oldRowId = QStringLiteral("d1");
     notify.oldBegin = QDateTime(QDate::currentDate(), QTime(9, 0));
     notify.oldEnd = QDateTime(QDate::currentDate(), QTime(9, 30));

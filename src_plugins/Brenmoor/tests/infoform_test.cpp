@@ -387,8 +387,9 @@ TEST_F(InfoFormTest, SaveKeepsWhatAnotherDeskChangedMeanwhile)
         if (c.saved) {
             EXPECT_EQ(Stored("phone", 1), "010-9");
             EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
-            if (QLineEdit *shown = Edit(1100); QLatin1String(c.otherColumn) == QLatin1String("name"))
+            if (QLineEdit *shown = Edit(1100); QLatin1String(c.otherColumn) == QLatin1String("name")) {
                 EXPECT_EQ(shown->text(), c.otherValue);
+            }
         } else {
             EXPECT_EQ(boxes, QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
         }

@@ -10,6 +10,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "remoterefresh.h"
 #include "testunzip.h"
 
 #include <QComboBox>
@@ -321,7 +322,7 @@ TEST_F(PatientQueryTest, QuickQueryAsksTheHeadOffice)
 
     boxes.clear();
     dialog.nameEdit()->setText(QStringLiteral("欧'阳"));
-    dialog.remoteGuard()->setInterval(1);
+    dialog.remoteRefresh()->SetGuardMs(1);
     dialog.RemoteSearch();
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[1], "536 patient select * from patient where 1=1 and instr(binary name,'欧`阳') > 0 40000000");

@@ -116,12 +116,14 @@ TEST_F(QuickSearchTest, PaneTextsFitTheirPlaces)
         EXPECT_TRUE(pane->rect().contains(part->geometry())) << name.toStdString();
         EXPECT_GE(part->width(), part->minimumSizeHint().width()) << name.toStdString();
         EXPECT_GE(part->height(), part->minimumSizeHint().height()) << name.toStdString();
-        if (qobject_cast<QLabel *>(part))
+        if (qobject_cast<QLabel *>(part)) {
             EXPECT_GE(part->width(), part->sizeHint().width()) << name.toStdString();
+        }
         for (QWidget *other : parts)
-            if (other != part)
+            if (other != part) {
                 EXPECT_FALSE(part->geometry().intersects(other->geometry()))
                     << name.toStdString() << " " << other->objectName().toStdString();
+            }
     }
     for (const char *text : {"【快速搜索】", "[2位]", "当前登录人："})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;

@@ -228,8 +228,9 @@ TEST_F(SearchPagesTest, BirthdaysOnADayOrInARangeAcrossTheYearEnd)
         expected.sort();
         EXPECT_EQ(names, expected) << c.what;
         EXPECT_EQ(boxes, c.box.isEmpty() ? QStringList() : QStringList{c.box}) << c.what;
-        if (!c.box.isEmpty())
+        if (!c.box.isEmpty()) {
             EXPECT_EQ(Grid()->GetRowCount(), 1) << "header only: " << c.what;
+        }
     }
 }
 

@@ -306,7 +306,7 @@ TEST_F(ChargeDialogTest, PaymentFieldsFollowEachOther)
 TEST_F(ChargeDialogTest, DueIsRoundedDownAndLimitedByThePromotion)
 {
     card.bRound = true;
-    CHARGE_REQUEST_LIST items = {{"洁治", "", 49.90, "次", 2, -1, "", "", "", ""}};
+    CHARGE_REQUEST_LIST items = {{"洁治", "", 49.90, "次", 2, -1, "", "", "", "", ""}};
     const CHARGE_REQUEST request{"S1", "", "P0000000000000000001", "D1"};
     CDlg_Charge rounded(Module(), &request, &items);
     ASSERT_TRUE(rounded.Initialise());
@@ -380,7 +380,7 @@ TEST_F(ChargeDialogTest, RightsChooseTheMode)
 
         // Opened on a plan's items, as "治疗计划" does, the same rule holds.
         const CHARGE_REQUEST request{"S1", "", "P0000000000000000001", "D1"};
-        const CHARGE_REQUEST_LIST items = {{"洁治", "C1", 100, "次", 1, 100, "", "", "", ""}};
+        const CHARGE_REQUEST_LIST items = {{"洁治", "C1", 100, "次", 1, 100, "", "", "", "", ""}};
         CDlg_Charge fromPlan(Module(), &request, &items);
         ASSERT_TRUE(fromPlan.Initialise());
         EXPECT_EQ(fromPlan.ChargeMode(), c.mode);
@@ -391,7 +391,7 @@ TEST_F(ChargeDialogTest, RightsChooseTheMode)
 // shows whole in its tooltip.
 TEST_F(ChargeDialogTest, LongPatientNameFitsTheHeader)
 {
-    for (const QString name : {QStringLiteral("张三"), QStringLiteral("欧阳司马慕容端木上官皇甫诸葛宇文长孙")}) {
+    for (const QString &name : {QStringLiteral("张三"), QStringLiteral("欧阳司马慕容端木上官皇甫诸葛宇文长孙")}) {
         SCOPED_TRACE(name.toStdString());
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [name](intptr_t, intptr_t b) {
             reinterpret_cast<PATIENT_ID_NAME *>(b)->name = name;
@@ -440,8 +440,8 @@ TEST_F(ChargeDialogTest, PaidAmountGoesToDebtsThenMarkedLines)
     params["ChargeCompact"] = "1";
     Receipt("OLD", "fid='9', ispayed=1, type=0, fee_need=30, fee_fact=0, oper_time='2026-03-01 10:00:00'");
     Detail("OLDL", "OLD", "name='旧', discount_fee=30, fact_pay=0, debt=0");
-    CHARGE_REQUEST_LIST items = {{"甲", "", 50, "次", 1, 50, "", "", "", ""},
-                                 {"乙", "", 40, "次", 1, 40, "", "", "", ""}};
+    CHARGE_REQUEST_LIST items = {{"甲", "", 50, "次", 1, 50, "", "", "", "", ""},
+                                 {"乙", "", 40, "次", 1, 40, "", "", "", "", ""}};
     const CHARGE_REQUEST request{"S1", "", "P0000000000000000001", "D1"};
     CDlg_Charge dialog(Module(), &request, &items);
     ASSERT_TRUE(dialog.Initialise());

@@ -55,8 +55,9 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(ChargeMoney::AddReceipts(db, Section(), HeadOffice() ? "a" : ""));
-        if (HeadOffice())
+        if (HeadOffice()) {
             ASSERT_TRUE(ChargeMoney::AddReceipts(db, "B2", "b"));
+        }
         // The patient of the branch's receipts came first on 03-02.
         ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
                             "bOrigin int default 0, start_patient char(19) default '', KEY patient_start (patient, start_patient))"));
@@ -210,8 +211,9 @@ TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
     for (const MoneyRange &range : kMoneyRanges) {
         const QMap<QString, QString> found = Figures(rs.Get(), range.begin, range.end);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            if (!HeadOffice() || !ownOnly.contains(it.key()))
+            if (!HeadOffice() || !ownOnly.contains(it.key())) {
                 EXPECT_EQ(found.value(it.key()), it.value()) << range.name << ' ' << it.key().toStdString();
+            }
     }
 }
 

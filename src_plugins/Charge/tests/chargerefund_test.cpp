@@ -244,7 +244,7 @@ TEST_F(ChargeRefundTest, PaymentDialogSplitsTheRefund)
                "1, 2, 3, 4, '券'");
     ASSERT_TRUE(commands->RequestRefund("R"));
     const QString refund = RefundOf("R");
-    CDlgRefundPayment dialog(Module(), {refund});
+    CDlgRefundPayment dialog(Module(), {refund, {}, {}, {}, {}});
     ASSERT_TRUE(dialog.Initialise());
     EXPECT_EQ(dialog.Text(3028), "-100.00");
     // Four methods paid: the first three are shown.
@@ -291,7 +291,7 @@ TEST_F(ChargeRefundTest, RefundPartsAreNegativeAmountsWithinTheRefund)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bank);
-        CDlgRefundPayment dialog(Module(), {refund});
+        CDlgRefundPayment dialog(Module(), {refund, {}, {}, {}, {}});
         ASSERT_TRUE(dialog.Initialise());
         dialog.SetText(3007, QString::fromUtf8(c.bank));
         boxes.clear();
@@ -461,7 +461,7 @@ TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)
     AddReceipt("R", "P1", 100, 100);
     ASSERT_TRUE(commands->RequestRefund("R"));
     const QString refund = RefundOf("R");
-    CDlgRefundPayment dialog(Module(), {refund});
+    CDlgRefundPayment dialog(Module(), {refund, {}, {}, {}, {}});
     ASSERT_TRUE(dialog.Initialise());
     // Another reviewer approves while this dialog is open.
     ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET ispayed=1 WHERE id='%1'").arg(refund)));
@@ -652,8 +652,9 @@ TEST_F(ChargeRefundTest, VoidRefusalsHoldOnTheLockedRow)
     // where the other desk comes in.
     QString otherDesk;
     bus.AddHandler(PM_STAFF_CAN_DELETE, [this, &otherDesk](intptr_t, intptr_t) {
-        if (!otherDesk.isEmpty())
+        if (!otherDesk.isEmpty()) {
             ASSERT_TRUE(db.Exec(otherDesk));
+        }
         otherDesk.clear();
     });
     int n = 0;

@@ -138,8 +138,8 @@ protected:
   }
   CHARGE_REQUEST request{};
   CHARGE_REQUEST_LIST items = {
-      {"洁治", "C1", 100, "次", 1, 100, "", "", "", ""},
-      {"拔牙", "C1", 50, "颗", 1, 50, "", "", "", ""}};
+      {"洁治", "C1", 100, "次", 1, 100, "", "", "", "", ""},
+      {"拔牙", "C1", 50, "颗", 1, 50, "", "", "", "", ""}};
 };
 
 TEST_F(ChargeSaveTest, PricingWritesAnUnpaidReceiptWithItsLinesAndTotal) {

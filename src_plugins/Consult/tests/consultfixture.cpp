@@ -2,6 +2,7 @@
 #include "logintransaction.h"
 
 #include "messagebox.h"
+#include "tablerecord.h"
 
 #include <QDateTime>
 #include <QMetaObject>

@@ -96,8 +96,9 @@ TEST_F(LabSearchTest, TheOrderNumberPageFindsTheTextAsTypedWithinTheScope)
         int32_t pageNumber = 0;
         page.Run(pageNumber);
         EXPECT_EQ(Column(1), c.found) << c.typed;
-        if (!c.found.isEmpty())
+        if (!c.found.isEmpty()) {
             EXPECT_EQ(grid->GetItemText(grid->GetRowCount() - 1, 2), QStringLiteral("%1位").arg(c.found.size())) << c.typed;
+        }
     }
     page.Number()->setText(QStringLiteral("X12"));
     int32_t pageNumber = 0;

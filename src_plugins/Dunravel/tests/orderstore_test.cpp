@@ -17,6 +17,15 @@
 
 namespace {
 
+OrderStore::SaveRequest SaveRequestOf(bool autoNumber, bool writeFee, double fee)
+{
+    OrderStore::SaveRequest request;
+    request.autoNumber = autoNumber;
+    request.writeFee = writeFee;
+    request.fee = fee;
+    return request;
+}
+
 class OrderStoreTest : public LabTest {
 protected:
     void SetUp() override
@@ -116,7 +125,7 @@ TEST_F(OrderStoreTest, ANewOrderTakesItsRowNumberAndFeeInOneWrite)
     CTaskRecord order;
     FillNew(order);
     order.SetValue(QStringLiteral("jgsid"), QStringLiteral("自动编号"));
-    const OrderStore::SaveRequest request{true, true, 600};
+    const OrderStore::SaveRequest request = SaveRequestOf(true, true, 600);
     ASSERT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Saved);
     EXPECT_FALSE(order.GetId().isEmpty());
     EXPECT_EQ(order.GetValue(QStringLiteral("jgsid")), QStringLiteral("000042"));
@@ -130,7 +139,7 @@ TEST_F(OrderStoreTest, ANewOrderWhoseFeeFailsLeavesNoRowAndIsInsertedOnceLater)
     CTaskRecord order;
     FillNew(order);
     order.SetValue(QStringLiteral("jgsid"), QStringLiteral("A1"));
-    const OrderStore::SaveRequest request{false, true, 600};
+    const OrderStore::SaveRequest request = SaveRequestOf(false, true, 600);
     EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
     EXPECT_TRUE(order.GetId().isEmpty());
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
@@ -167,7 +176,7 @@ TEST_F(OrderStoreTest, ASaveIsJudgedByTheSettlementStoredNotTheOneLoaded)
         order.SetType(QString::fromUtf8(c.type));
         order.SetQuantity(c.quantity);
         order.SetValue(QStringLiteral("note"), QStringLiteral("new"));
-        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {false, true, 999}), c.expected) << c.clearState << c.type;
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, SaveRequestOf(false, true, 999)), c.expected) << c.clearState << c.type;
         EXPECT_EQ(Row(), QString::fromUtf8(c.row)) << c.clearState << c.type;
     }
 }
@@ -264,8 +273,9 @@ TEST_F(OrderStoreTest, TwoDesksNeverStoreOneNumberTwice)
         const QString typed = *c.typed ? QString::fromUtf8(c.typed) : offered;
         OrderStore::SaveOutcome outcome = OrderStore::SaveOutcome::Failed;
         EXPECT_EQ(SaveNumbered(typed, offered, &outcome), QString::fromUtf8(c.stored)) << c.typed;
-        if (!*c.stored)
+        if (!*c.stored) {
             EXPECT_EQ(outcome, OrderStore::SaveOutcome::NumberTaken) << c.typed;
+        }
     }
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("5"));
 }
@@ -367,10 +377,11 @@ TEST_F(OrderStoreTest, TheFeeBoxIsWrittenOnlyWhenChangedAndOnCondition)
         ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
         CTaskRecord order;
         Load(order);
-        if (*c.elsewhere)
+        if (*c.elsewhere) {
             ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE task SET %1 WHERE id='o1'").arg(QLatin1String(c.elsewhere))));
+        }
         order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
-        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {false, true, c.fee}), c.expected) << c.elsewhere << c.fee;
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, SaveRequestOf(false, true, c.fee)), c.expected) << c.elsewhere << c.fee;
         EXPECT_EQ(Row(), QString::fromUtf8(c.row)) << c.elsewhere << c.fee;
     }
 }

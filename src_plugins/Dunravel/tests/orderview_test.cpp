@@ -273,8 +273,9 @@ TEST_F(OrderViewTest, ASettledOrderKeepsProductAndQuantityAsStored)
         boxes.clear();
         OpenView();
         ASSERT_EQ(view->CurrentOrder().GetId(), QStringLiteral("o1")) << c.what;
-        if (c.settledElsewhere >= 0)
+        if (c.settledElsewhere >= 0) {
             ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE task SET clearState=%1 WHERE id='o1'").arg(c.settledElsewhere)));
+        }
         c.edit();
         view->SaveOrder();
         EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.message)) << c.what;

@@ -326,8 +326,9 @@ TEST_F(SettlementTest, NoteEditsKeepWhatAnotherDeskStoredAndSettledOrders)
         EXPECT_EQ(db.Value("select clearNote from task where id='o1'"), c.stored ? QString::fromUtf8(c.stored) : QString())
             << c.elsewhere;
         EXPECT_EQ(boxes.value(0), QString::fromUtf8(c.box)) << c.elsewhere;
-        if (*c.box && c.stored)
+        if (*c.box && c.stored) {
             EXPECT_NE(Cell(1, CFormStatCost::kClearNote), QStringLiteral("新备注")) << c.elsewhere;
+        }
     }
 }
 

@@ -259,10 +259,12 @@ TEST_F(SearchWindowTest, ExportTakesTickedAndSelectedRowsAfterTheRight)
         Click("exportPatients");
         EXPECT_EQ(exported.value(0), c.exported) << c.what;
         EXPECT_EQ(exported.size(), c.exported.isEmpty() ? 0 : 1) << c.what;
-        if (!c.box.isEmpty())
+        if (!c.box.isEmpty()) {
             EXPECT_EQ(boxes, QStringList{c.box}) << c.what;
-        if (!c.right)
+        }
+        if (!c.right) {
             EXPECT_EQ(boxes.size(), 1) << "the right's refusal";
+        }
     }
 }
 

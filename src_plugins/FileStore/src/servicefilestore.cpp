@@ -1,6 +1,7 @@
 #include "servicefilestore.h"
 
 #include "cattachmentclient.h"
+#include "httpendpoint.h"
 #include "trace.h"
 
 #include <QDir>
@@ -19,10 +20,7 @@ CServiceFileStore::CServiceFileStore(const QString &address, const QString &cach
 
 QString CServiceFileStore::EndpointOf(const QString &address)
 {
-    const QUrl url = QUrl::fromUserInput(QStringLiteral("http://") + address.trimmed());
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(kDefaultPort));
+    return HttpEndpoint(address, kDefaultPort);
 }
 
 QString CServiceFileStore::UnreachableText(const QString &address)

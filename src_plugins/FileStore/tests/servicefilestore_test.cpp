@@ -98,6 +98,7 @@ TEST(ServiceFileStoreAddress, HostWithTheServicesPortUnlessGiven)
     } cases[] = {
         {"192.168.1.20", "http://192.168.1.20:8000"},
         {" server.clinic:8100 ", "http://server.clinic:8100"},
+        {"[fd00::20]:8100", "http://[fd00::20]:8100"},
         {"", ""},
         {"   ", ""},
     };

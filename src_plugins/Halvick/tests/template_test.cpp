@@ -126,8 +126,9 @@ TEST_F(TemplateFormTest, AnotherDesksChangeIsKeptOrTold)
         EXPECT_EQ(capture.TakeBoxTexts(),
                   c.saved ? QStringList() : QStringList{QStringLiteral("该记录已被其他工作站修改或删除，请刷新后重试！")});
         ASSERT_EQ(desk.GetTemplateCache(false).size(), c.cached);
-        if (c.cached)
+        if (c.cached) {
             EXPECT_EQ(desk.GetTemplateCache(false).value(0)->GetP1(), c.stored.value(0).value(0));
+        }
     }
 }
 

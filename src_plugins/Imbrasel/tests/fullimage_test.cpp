@@ -173,8 +173,9 @@ TEST_F(FullImageTest, AnEditOfAPictureChangedElsewhereIsKeptAsANewOne)
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture where owner='%1'").arg(QLatin1String(kPatient))).toInt(),
                   pictures + 1)
             << deleted;
-        if (!deleted)
+        if (!deleted) {
             EXPECT_EQ(Row(QStringLiteral("Path")), theirKey);
+        }
     }
 }
 
@@ -204,14 +205,16 @@ TEST_F(FullImageTest, DrawingsAreStoredAndNamedInTheRow)
     };
     for (const auto &f : failures) {
         failStoreOf = QString::fromLatin1(f.failStoreOf);
-        if (f.rowGone)
+        if (f.rowGone) {
             ASSERT_TRUE(db.Exec(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(id))));
+        }
         const QStringList drawings = StoredFiles().filter(QStringLiteral(".gph"));
         boxes.clear();
         dialog.SaveAnnotation(SaveNotice(dialog, line));
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8(f.message)});
-        if (f.rowGone)
+        if (f.rowGone) {
             EXPECT_EQ(StoredFiles().filter(QStringLiteral(".gph")), drawings) << "no drawing left that nothing names";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "configxml.h"
 #include "messagebox.h"
+#include "tablerecord.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,20 +36,21 @@ void ImbraselFixture::SetUp()
 
 void ImbraselFixture::TearDown()
 {
-    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
-    // The records' code goes with the modules.
+    // The records' code goes with the modules: deleted while they are loaded.
     for (TABLE_DESC *desc : m_descriptors) {
         delete desc->record;
         delete desc;
     }
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
     SetMessageBoxAnswerer(nullptr);
 }
 
 void ImbraselFixture::Start(const QList<QPair<QString, QString>> &pictureKeys)
 {
     ASSERT_TRUE(WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("Folder"), StoreFolder()}}));
-    if (!pictureKeys.isEmpty())
+    if (!pictureKeys.isEmpty()) {
         ASSERT_TRUE(WriteConfigValues(QStringLiteral("Picture"), pictureKeys));
+    }
     for (const char *module : {"MySQL", "Log", "FileStore", "Imbrasel"})
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath(module))) << bus.LastError().toStdString();
     fakes.Install(bus);

@@ -140,8 +140,9 @@ TEST_F(PictureEditTest, ARotationOfAPictureChangedElsewhereIsKeptAsANewOneWhenAs
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture where owner='%1'").arg(QLatin1String(kPatient))),
                   QString::number(c.pictures))
             << c.deleted << c.answer;
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(db.Value(QStringLiteral("select Path from picture where id=%1").arg(SqlQuote(id))), theirKey);
+        }
         const bool kept = c.answer == QMessageBox::Yes;
         EXPECT_EQ(int(StoredFiles().size()), filesBefore + (kept ? 1 : 0)) << c.deleted << c.answer;
         EXPECT_EQ(int(view.imageBox()->GetPicList().size()), kept ? 2 : 1) << c.deleted << c.answer;

@@ -60,8 +60,9 @@ TEST(PictureEncoding, TargetFormatAndBytesKept)
             continue;
         EXPECT_EQ(out.ext, c.storedExt);
         EXPECT_EQ(out.bytes == c.file, c.bytesKept);
-        if (!c.bytesKept)
+        if (!c.bytesKept) {
             EXPECT_TRUE(out.bytes.startsWith("\xff\xd8")) << "a JPEG";
+        }
         EXPECT_FALSE(FormatOf(out.bytes).isEmpty());
     }
 }

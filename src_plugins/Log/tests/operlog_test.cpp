@@ -184,8 +184,9 @@ TEST_F(OperlogTest, LineOnTheCallersConnectionFollowsItsTransaction)
         EXPECT_TRUE(Write(record));
         // Not seen by another connection before the commit.
         EXPECT_EQ(db.Rows("SELECT note FROM operlog"), QList<QStringList>());
-        if (commit)
+        if (commit) {
             EXPECT_TRUE(transaction.Commit());
+        }
     }
     EXPECT_EQ(db.Rows("SELECT note FROM operlog ORDER BY id"), (QList<QStringList>{{"kept"}}));
 }

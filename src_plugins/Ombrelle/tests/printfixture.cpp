@@ -43,8 +43,9 @@ void PrintFixture::SetUp()
 
 void PrintFixture::TearDown()
 {
-    if (module)
+    if (module) {
         EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+    }
     CMyPrintDialog::SetAnswerer({});
     IPrinterSource::Replace(nullptr);
     qunsetenv("Q8_PRINT_ROOT");

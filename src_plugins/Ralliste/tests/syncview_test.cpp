@@ -71,8 +71,9 @@ protected:
         CreateQueueTable();
         headOfficeHere = isHeadOffice;
         // The head office's pushes go through a station running there.
-        if (isHeadOffice)
+        if (isHeadOffice) {
             ASSERT_TRUE(StationRegistry::Announce(&CTestBus::BusSend, QStringLiteral("hq-station")));
+        }
         patients = Desc("患者", 0x5010);
         patients.record = &patientRecord;
         patients.flags = TABLE_FLAG_BUSINESS;

@@ -458,8 +458,9 @@ TEST_F(TransferStationTest, EveryChangeFromTheLogReachesTheHeadOffice)
     } steps[] = {{nullptr, "1.00"}, {"update st_receipt set fee=2", "2.00"}, {"update st_receipt set fee=3", "3.00"}};
     for (const auto &step : steps) {
         SCOPED_TRACE(step.fee);
-        if (step.change)
+        if (step.change) {
             ASSERT_TRUE(db.Exec(step.change));
+        }
         ASSERT_TRUE(db.Exec(QStringLiteral("insert into operlog(obj_id,note,token) values('r1','',%1)")
                                 .arg(step.change ? kReceiptAdded + 1 : kReceiptAdded)));
         EXPECT_EQ(station->CarryQueue(), 1);

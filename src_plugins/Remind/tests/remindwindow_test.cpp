@@ -124,8 +124,9 @@ TEST_F(RemindWindowTest, LoginShowsTheRegisteredTabsAndFillsTheDefaultOnce)
     };
     for (const Case &c : cases) {
         QFile::remove(ConfigPath());
-        if (c.defaultTab)
+        if (c.defaultTab) {
             ASSERT_TRUE(WriteConfigValues(QStringLiteral("Remind"), {{QStringLiteral("DefaultString"), QString::fromUtf8(c.defaultTab)}}));
+        }
         registered = c.registered;
         fills.clear();
         Start();

@@ -47,8 +47,9 @@ protected:
                 for (int row = 0; row < grid->GetRowCount(); ++row)
                     seen << grid->RowTexts(row).join('|');
             }
-            if (shot)
+            if (shot) {
                 EXPECT_TRUE(dialog->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QString::fromUtf8(shot))));
+            }
             dialog->reject();
         });
         poll.start(20);

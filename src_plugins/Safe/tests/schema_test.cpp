@@ -147,9 +147,10 @@ TEST_F(SchemaTest, UntouchedInitialRoleLosesRestrictingRights)
                          "('edited','系统管理员',''),('other','前台',''),('noted','系统管理员','总部')"));
     for (const char *role : {"made", "edited", "other", "noted"}) {
         for (int right : {170, 1861, 260, 1863}) {
-            if (QLatin1String(role) != QLatin1String("edited") || right != 170)
+            if (QLatin1String(role) != QLatin1String("edited") || right != 170) {
                 ASSERT_TRUE(db->Exec(QStringLiteral("INSERT INTO _SAFE_AUTHORITY(id_role,id_module) VALUES('%1',%2)")
                                          .arg(QLatin1String(role)).arg(right)));
+            }
         }
     }
 

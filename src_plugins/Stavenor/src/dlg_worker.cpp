@@ -2,7 +2,7 @@
 // every save, delete and batch change is written back into it by id.
 #include "dlg_worker.h"
 
-#include "columnlimits.h"
+#include "textlimit.h"
 #include "dlgbatch.h"
 #include "editdate.h"
 #include "gridctrl.h"
@@ -132,8 +132,7 @@ void CDlg_Worker::BuildControls()
     auto edit = [&](const char *label, const char *column) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(column));
-        if (const int length = CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("worker"), QString::fromLatin1(column)); length > 0)
-            e->setMaxLength(length);
+        CTextLimit::Apply(m_busSend, QStringLiteral("worker"), {{e, column}});
         m_edits.append({e, QString::fromLatin1(column)});
         connect(e, &QLineEdit::textEdited, this, &CDlg_Worker::Modified);
         form->addRow(WorkerText(label), e);
@@ -171,8 +170,7 @@ void CDlg_Worker::BuildControls()
     form->addRow(QString(), accountRow);
     m_branch = new QComboBox(this);
     m_branch->setEditable(true);
-    if (const int length = CColumnLimits::MaxLengthOnBus(m_busSend, QStringLiteral("worker"), QStringLiteral("branch")); length > 0)
-        m_branch->lineEdit()->setMaxLength(length);
+    CTextLimit::Apply(m_busSend, QStringLiteral("worker"), {{m_branch, "branch"}});
     form->addRow(WorkerText("科室"), m_branch);
     m_domains = new Nettleby(this);
     m_domains->hide();

@@ -200,8 +200,9 @@ TEST_F(DoctorStoreTest, SavedUseIsAnnouncedWithItsPaddedIdAndLogged)
 TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
 {
     for (const bool rowRefused : {true, false}) {
-        if (rowRefused)
+        if (rowRefused) {
             ASSERT_TRUE(db.Exec(QStringLiteral("create trigger refuse_use before insert on resUse for each row signal sqlstate '45000'")));
+        }
         refuseLogs = !rowRefused;
         auto form = UseForm();
         form->accept();
@@ -210,8 +211,9 @@ TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
         EXPECT_TRUE(fakes.sent.isEmpty()) << rowRefused;
         EXPECT_TRUE(logs.isEmpty()) << rowRefused;
         EXPECT_EQ(Count(QStringLiteral("select count(*) from resUse")), 0) << rowRefused;
-        if (rowRefused)
+        if (rowRefused) {
             ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger refuse_use")));
+        }
     }
 }
 

@@ -206,10 +206,12 @@ TEST_F(PrescriptionSaveTest, QuantitiesAreNumbersAboveZeroWithinTheHolding)
         sheet.lines << Line(0, "i1", 1) << Line(c.kind, c.kind == 2 ? "i2" : "x", c.quantity);
         CPrescriptionSave save(&CTestBus::BusSend);
         EXPECT_EQ(save.Run(sheet), c.failure);
-        if (c.failure == PrescriptionsaveFailure::BadQuantity)
+        if (c.failure == PrescriptionsaveFailure::BadQuantity) {
             EXPECT_EQ(save.Message(c.failure), QStringLiteral("“%1”的数量必须是大于零的数字！").arg(sheet.lines[1].name));
-        if (c.failure == PrescriptionsaveFailure::OverHolding)
+        }
+        if (c.failure == PrescriptionsaveFailure::OverHolding) {
             EXPECT_EQ(save.Message(c.failure), QStringLiteral("名i2\n您填写的数量已大于当前库存量，请重新修改！"));
+        }
         if (c.failure != PrescriptionsaveFailure::None) {
             EXPECT_TRUE(sheet.id.isEmpty());
             EXPECT_EQ(Count("resuse"), QStringLiteral("0"));

@@ -52,8 +52,9 @@ TEST_F(SheetSourcesTest, BatchLookupsCompareTheTypedTextAndKeepToTheMainBranch)
     for (const auto &c : cards) {
         StockBatch batch;
         EXPECT_EQ(StoreItemData::FindCardBatch(&CTestBus::BusSend, QString::fromUtf8(c.card), c.inStock, &batch), c.found) << c.card;
-        if (c.id && batch)
+        if (c.id && batch) {
             EXPECT_EQ(batch->GetId(), QString::fromUtf8(c.id)) << c.card;
+        }
     }
     StockBatch batch;
     ASSERT_EQ(StoreItemData::FindCardBatch(&CTestBus::BusSend, QStringLiteral("690'12"), true, &batch), 1);

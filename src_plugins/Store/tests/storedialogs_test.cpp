@@ -566,8 +566,9 @@ TEST_F(StoreDialogTest, TypedQuantitiesAreRefusedInTheirCell)
         EXPECT_EQ(TypeIntoGridCell(grid, 1, CDlg_Store_Operate::kQuantity, QString::fromUtf8(c.typed)), QString::fromUtf8(c.shown));
         EXPECT_EQ(dialog->Lines().value(0).quantity, QString::fromUtf8(c.shown));
         EXPECT_EQ(dialog->Total()->text(), QString::fromUtf8(c.total));
-        if (*c.refusal)
+        if (*c.refusal) {
             EXPECT_EQ(dialog->OnOK(), QString::fromUtf8(c.refusal));
+        }
     }
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from prescription")), QStringLiteral("0"));
 }

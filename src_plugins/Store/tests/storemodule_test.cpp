@@ -293,8 +293,9 @@ TEST_F(StoreModuleTest, ANewDatabaseStoresThePrecisionThePageShows)
         SCOPED_TRACE(c.from);
         parameters[QStringLiteral("StorePrecision")] = QString::fromUtf8(c.stored);
         parameterWrites.clear();
-        if (c.from == 0)
+        if (c.from == 0) {
             ASSERT_TRUE(db.Exec(QStringLiteral("drop table resCode")));
+        }
         EXPECT_GT(Upgrade("resCode", c.from), 0);
         EXPECT_EQ(parameterWrites, c.writes);
     }

@@ -160,8 +160,9 @@ TEST_F(CardLogLinesTest, KilledAtCommitLeavesNoLine)
                 << c.what << (killed ? " killed" : "");
             EXPECT_EQ(Lines(), killed ? QStringList() : c.lines) << c.what << (killed ? " killed" : "");
             // Other desks hear only of what was stored.
-            if (c.tells)
+            if (c.tells) {
                 EXPECT_EQ(fakes.sent.isEmpty(), killed) << c.what;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "aboutdlg.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +11,7 @@ CAboutDlg::CAboutDlg(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("关于 "));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Sorvandt 2.0 版"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Sorvandt %1 版").arg(QCoreApplication::applicationVersion()), this));
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

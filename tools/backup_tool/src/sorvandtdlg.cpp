@@ -13,6 +13,7 @@
 #include "trace.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -38,8 +39,8 @@ constexpr char kRestoreQuestion[] =
 constexpr char kImageRestoreQuestion[] = "您选择的是【图像还原】功能，继续操作吗？";
 constexpr char kStartFailed[] = "数据库启动不成功: %1";
 constexpr char kStopFailed[] = "数据库停止不成功: %1";
-constexpr char kDataFilter[] = "Data Files (*.dzp)";
-constexpr char kImageFilter[] = "Image Data Files (*.mzp)";
+constexpr char kDataFilter[] = "数据库备份文件 (*.dzp)";
+constexpr char kImageFilter[] = "影像备份文件 (*.mzp)";
 
 QString SorvandtText(const char *text)
 {
@@ -52,7 +53,7 @@ CSorvandtDlg::CSorvandtDlg(const SorvandtSetup &setup, std::unique_ptr<CDatabase
     : QDialog(parent), m_setup(setup), m_service(std::move(service)),
       m_clock([] { return QDateTime::currentDateTime(); })
 {
-    setWindowTitle(QStringLiteral("数据库工具(版本2.0.1)"));
+    setWindowTitle(QStringLiteral("数据库工具(版本%1)").arg(QCoreApplication::applicationVersion()));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     m_chooser = [this](bool save, const QString &filter) {

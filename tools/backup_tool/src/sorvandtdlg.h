@@ -1,4 +1,4 @@
-// CSorvandtDlg "数据库工具(版本2.0.1)": the tool's one window. Its buttons back
+// CSorvandtDlg "数据库工具(版本<version>)": the tool's one window. Its buttons back
 // up and restore the database and the attachment store, open the folders
 // involved and start or stop the database server; with "-auto" it makes the
 // automatic backup at once and closes when it is done; a failure of it ends

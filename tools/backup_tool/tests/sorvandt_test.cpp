@@ -13,9 +13,11 @@
 
 #include "configxml.h"
 #include "messagebox.h"
+#include "nodisplay.h"
 #include "testcapture.h"
 #include "testdatabase.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -60,24 +62,32 @@ struct FakeServiceCommands {
     }
 };
 
-TEST(SorvandtOptionsTest, OptionsAreMatchedInAnyCase)
+TEST(SorvandtOptionsTest, OptionsAreMatchedInAnyCaseAndOnlyAHiddenBackupGoesWithoutADisplay)
 {
     const struct {
         QStringList args;
         bool autoBackup, hide, port3307;
         qint64 afterPid;
+        bool needsDisplay;
     } cases[] = {
-        {{"-AUTO", "-Hide"}, true, true, false, 0},
-        {{"-auto", "-After", "4321"}, true, false, false, 4321},
-        {{"-3307", "auto", "--hide", "-after"}, false, false, true, 0},
-        {{}, false, false, false, 0},
+        {{"-AUTO", "-Hide"}, true, true, false, 0, false},
+        {{"-auto", "-After", "4321"}, true, false, false, 4321, true},
+        {{"-3307", "-hide"}, false, true, true, 0, true},
+        {{}, false, false, false, 0, true},
     };
     for (const auto &c : cases) {
-        const SorvandtOptions options = SorvandtOptions::Parse(c.args);
-        EXPECT_EQ(options.autoBackup, c.autoBackup) << c.args.join(' ').toStdString();
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QCommandLineParser parser;
+        QString printed;
+        ASSERT_EQ(ProgramStart::ParseArguments(parser, QStringLiteral("Sorvandt"), SorvandtOptions::Definitions(),
+                                               QStringList{QStringLiteral("Sorvandt")} + c.args, &printed),
+                  -1);
+        const SorvandtOptions options = SorvandtOptions::FromParser(parser);
+        EXPECT_EQ(options.autoBackup, c.autoBackup);
         EXPECT_EQ(options.hide, c.hide);
         EXPECT_EQ(options.port3307, c.port3307);
         EXPECT_EQ(options.afterPid, c.afterPid);
+        EXPECT_EQ(options.NeedsDisplay(), c.needsDisplay);
     }
 }
 
@@ -359,7 +369,7 @@ TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
                                                      QString::fromUtf8(BackupTexts::kImageRestoreDone)}));
 }
 
-// The program itself, as the logout dialog starts it: it always ends, with
+// The program itself, as the logout dialog or cron starts it (no display): it always ends, with
 // status 1 and the marker after a failure; a good backup clears the marker.
 TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
 {
@@ -381,6 +391,7 @@ TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
         ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", c.folder}}));
         ASSERT_TRUE(WriteConfigValues("DBConnect", {{"dbname", c.database}}));
         QProcess program;
+        program.setProcessEnvironment(NoDisplayEnvironment());   // as from cron
         program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
         ASSERT_TRUE(program.waitForFinished(120000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -423,7 +434,7 @@ TEST(SorvandtRunShInstall, ExitBackupOfAFreshInstallMakesTodaysFile)
     config.write((lines.join(u'\n') + u'\n').toUtf8());
     config.close();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = NoDisplayEnvironment();
     environment.remove("Q8_CONFIG_XML");
     environment.insert("LD_LIBRARY_PATH", QStringLiteral(Q8_BIN_DIR));
     QProcess run;

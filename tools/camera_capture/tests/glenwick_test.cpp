@@ -477,7 +477,8 @@ TEST(GlenwickProgram, StartsAndMakesItsFolder)
 
 // Told a device in GLENWICK_CAPTURE_ONCE, the program takes one picture from
 // it, hands it over and ends without its window; a device that does not
-// open ends it with a failure and nothing handed over.
+// open ends it with a failure and nothing handed over. Its Config.xml's log
+// level is read as the other programs read it: level 1 opens its trace file.
 TEST(GlenwickProgram, CapturesOnceAndEndsWhenTold)
 {
     struct Case {
@@ -492,6 +493,10 @@ TEST(GlenwickProgram, CapturesOnceAndEndsWhenTold)
         ASSERT_TRUE(WriteSaneTestConfig(config));
         const QString binary = QDir(program.path()).filePath(QStringLiteral("Glenwick"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(Q8_BIN_DIR "/Glenwick"), binary));
+        QFile settings(QDir(program.path()).filePath(QStringLiteral("Config.xml")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("<Root><Log><Level>1</Level></Log></Root>");
+        settings.close();
         PhotoListener listener;
         ASSERT_TRUE(listener.Listen());
         QProcess process;
@@ -500,6 +505,9 @@ TEST(GlenwickProgram, CapturesOnceAndEndsWhenTold)
         env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(Q8_BIN_DIR));
         env.insert(QStringLiteral("SANE_CONFIG_DIR"), config.path());
         env.insert(QStringLiteral("GLENWICK_CAPTURE_ONCE"), QString::fromLatin1(c.device));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), config.filePath(QStringLiteral("state")));
+        env.remove(QStringLiteral("Q8_CONFIG_XML"));
+        env.remove(QStringLiteral("Q8_TRACE"));
         process.setProcessEnvironment(env);
         process.start(binary, {});
         // The listener answers from this event loop while the program runs.
@@ -516,5 +524,6 @@ TEST(GlenwickProgram, CapturesOnceAndEndsWhenTold)
         if (process.state() != QProcess::NotRunning)
             process.kill();
         process.waitForFinished(3000);
+        EXPECT_TRUE(QFileInfo::exists(config.filePath(QStringLiteral("state/q8/Glenwick.log"))));
     }
 }

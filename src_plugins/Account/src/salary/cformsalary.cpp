@@ -470,9 +470,9 @@ bool CFormSalary::OnSave()
         for (int col = 1; col < m_netColumn; ++col) {
             if (col == m_grossColumn || m_grid->GetItemData(row, col) != 1)
                 continue;
-            edits.append({m_grid->GetCellName(row, col), m_grid->GetCellName(row, 0), m_grid->GetCellName(0, col),
-                          SheetAmount(m_grid->GetItemText(row, col))});
-            edits.last().loaded = m_storedValues.value(edits.last().id);
+            const QString id = m_grid->GetCellName(row, col);
+            edits.append({id, m_grid->GetCellName(row, 0), m_grid->GetCellName(0, col),
+                          SheetAmount(m_grid->GetItemText(row, col)), m_storedValues.value(id)});
             cells.append({row, col});
         }
     }

@@ -44,7 +44,6 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -178,9 +177,14 @@ CKvBasicInfoForm::CKvBasicInfoForm(QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("患者信息"));
-    m_syncGuard = new QTimer(this);
-    m_syncGuard->setSingleShot(true);
-    CWaitGate::OnTimeout(m_syncGuard, this, [this] { OnSyncRefreshDone(QStringLiteral("patient"), -1); });
+    // Only a reply marks the patient as refreshed, one after the time-out too.
+    m_syncRefresh = new CRemoteRefresh([] { return QStringLiteral("patient"); },
+                                       [this](CRemoteRefresh::State state, int result) {
+                                           if (state != CRemoteRefresh::State::Asking)
+                                               OnSyncAnswer(state == CRemoteRefresh::State::TimedOut ? -1 : result);
+                                       },
+                                       m_syncTimeout, this);
+    m_syncRefresh->KeepLateAnswers();
     BuildControls();
     SetUp();
 }
@@ -1190,22 +1194,20 @@ void CKvBasicInfoForm::RequestPatientSync()
     SYNC_REQUEST request;
     request.key = "patient";
     request.where = where.constData();
-    request.notify = this;
-    m_syncGuard->start(m_syncTimeout);
+    request.notify = m_syncRefresh;
+    m_syncRefresh->SetGuardMs(m_syncTimeout);
+    m_syncRefresh->Begin();
     BusSend<PM_SYNC_REFRESH>(PatientBus(), &request, 0);
 }
 
 void CKvBasicInfoForm::syncRefreshDone(QString key, int result)
 {
-    OnSyncRefreshDone(key, result);
+    m_syncRefresh->syncRefreshDone(key, result);
 }
 
-// Only a reply marks the patient as refreshed; a time-out leaves the branch condition closed.
-void CKvBasicInfoForm::OnSyncRefreshDone(const QString &key, int result)
+// A time-out leaves the branch condition closed.
+void CKvBasicInfoForm::OnSyncAnswer(int result)
 {
-    if (key != QLatin1String("patient"))
-        return;
-    m_syncGuard->stop();
     if (result < 0) {
         Static(kSyncStatus)->setText(Text(kTimedOut));
         Enable(kSync, true);

@@ -27,7 +27,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabBar;
 class CRemoteRefresh;
-class QTimer;
 
 class CKvBasicInfoForm : public QWidget {
     Q_OBJECT
@@ -66,7 +65,8 @@ public:
     void DeletePatient();
     void ToggleSeal();
     void RequestPatientSync();
-    void OnSyncRefreshDone(const QString &key, int result);
+    // The head office's answer (result -1: none in time).
+    void OnSyncAnswer(int result);
 
     void FillHistoryGrid();
     void RequestRemoteRefresh();
@@ -154,7 +154,7 @@ private:
     QSize m_photoSize;
     QTabBar *m_tabs = nullptr;
     CHistoryGrid m_history;
-    QTimer *m_syncGuard = nullptr;
+    CRemoteRefresh *m_syncRefresh = nullptr;
     QHash<uint16_t, CRemoteRefresh *> m_remoteRefreshes;   // by the kind of rows asked for
     int m_syncTimeout = 35000;
     bool m_synced = false;

@@ -10,13 +10,12 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
-#include "waitgate.h"
+#include "remoterefresh.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +42,12 @@ CDlgSearchPatient::CDlgSearchPatient(QWidget *parent)
     , m_number(new QLineEdit(this))
     , m_remote(new QPushButton(QStringLiteral("远程查询"), this))
     , m_status(new QLabel(this))
-    , m_guard(new QTimer(this))
+    , m_refresh(new CRemoteRefresh([] { return QString::fromLatin1(kRemotePatientKey); },
+                                   [this](CRemoteRefresh::State state, int) {
+                                       if (state != CRemoteRefresh::State::Asking)
+                                           OnRemoteAnswer(state == CRemoteRefresh::State::TimedOut);
+                                   },
+                                   kRemoteWaitMs, this))
     , m_gridMgr(std::make_unique<CGridMgr>())
     , m_grid(new CGridCtrl)
 {
@@ -75,9 +79,6 @@ CDlgSearchPatient::CDlgSearchPatient(QWidget *parent)
     search->setDefault(true);
 
     PatientQueryGrid::Setup(m_grid, m_gridMgr.get(), QuickQueryForm(false));
-    m_guard->setSingleShot(true);
-    m_guard->setInterval(kRemoteWaitMs);
-    CWaitGate::OnTimeout(m_guard, this, [this] { syncRefreshDone(QString::fromLatin1(kRemotePatientKey), -1); });
     connect(search, &QPushButton::clicked, this, &CDlgSearchPatient::Search);
     connect(m_remote, &QPushButton::clicked, this, &CDlgSearchPatient::RemoteSearch);
     connect(m_grid, &CGridCtrl::notify, this, [this](const NM_GRIDVIEW &nm) {
@@ -113,7 +114,7 @@ void CDlgSearchPatient::Search()
 void CDlgSearchPatient::RemoteSearch()
 {
     const QString statement = Statement();
-    if (statement.isEmpty() || m_waiting)
+    if (statement.isEmpty() || m_refresh->Asking())
         return;
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
@@ -129,25 +130,25 @@ void CDlgSearchPatient::RemoteSearch()
     }
     m_remote->setEnabled(false);
     m_status->setText(QStringLiteral("远程查询中，请稍后！"));
-    m_waiting = true;
-    m_guard->start();
+    m_refresh->Begin();
     const QByteArray where = statement.toUtf8();
     SYNC_REQUEST request;
     request.key = kRemotePatientKey;
     request.where = where.constData();
     request.flags = kRemoteQueryFlag;
-    request.notify = this;
+    request.notify = m_refresh;
     BusSend<PM_SYNC_REFRESH>(PatientBus(), &request, nullptr);
 }
 
 void CDlgSearchPatient::syncRefreshDone(QString key, int result)
 {
-    if (key != QLatin1String(kRemotePatientKey) || !m_waiting)
-        return;
-    m_waiting = false;
-    m_guard->stop();
+    m_refresh->syncRefreshDone(key, result);
+}
+
+void CDlgSearchPatient::OnRemoteAnswer(bool timedOut)
+{
     m_remote->setEnabled(true);
-    if (result < 0) {
+    if (timedOut) {
         m_status->setText(QStringLiteral("连接超时，无法查询！"));
         ShowMessageBox(QStringLiteral("连接超时，无法查询！"), windowTitle());
         return;

@@ -13,7 +13,7 @@ class CGridMgr;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
+class CRemoteRefresh;
 
 class CDlgSearchPatient : public QDialog {
     Q_OBJECT
@@ -34,10 +34,10 @@ public:
     QPushButton *remoteButton() const { return m_remote; }
     QLabel *status() const { return m_status; }
     CGridCtrl *grid() const { return m_grid; }
-    QTimer *remoteGuard() const { return m_guard; }
+    CRemoteRefresh *remoteRefresh() const { return m_refresh; }
 
 public slots:
-    // The answer of the head office, or result -1 when none came in time.
+    // The answer of the head office, as it reaches the shared refresh.
     void syncRefreshDone(QString key, int result);
 
 private:
@@ -45,16 +45,17 @@ private:
     QString Statement();
     void OnSelected(int row);
     bool Remote() const { return m_chainMode && !m_headOffice; }
+    // The head office answered, or no answer came in time.
+    void OnRemoteAnswer(bool timedOut);
 
     bool m_chainMode = false;
     bool m_headOffice = false;
-    bool m_waiting = false;
     QLineEdit *m_name;
     QLineEdit *m_phone;
     QLineEdit *m_number;
     QPushButton *m_remote;
     QLabel *m_status;
-    QTimer *m_guard;
+    CRemoteRefresh *m_refresh;
     std::unique_ptr<CGridMgr> m_gridMgr;
     CGridCtrl *m_grid;
 };

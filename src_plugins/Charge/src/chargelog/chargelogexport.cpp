@@ -43,9 +43,11 @@ public:
     int FirstAmountColumn() const { return m_headOffice ? 12 : 11; }
     int AmountCount() const { return kFixedAmountCount + int(m_methods.size()); }
 
+    // Written row by row: the first heading row whole, then the second.
     void WriteHeader()
     {
         int col = 0;
+        QList<QPair<int, QString>> below;
         const auto whole = [this, &col](const char *header, double width) {
             m_book.Merge(0, 1, col, col, QString::fromUtf8(header), m_header);
             m_book.SetColumnWidth(col, col, width);
@@ -69,13 +71,15 @@ public:
         for (const auto &[group, headers] : {std::pair{"本单费用", due}, std::pair{"本单实收", paid}}) {
             m_book.Merge(0, 0, col, col + int(headers.size()) - 1, QString::fromUtf8(group), m_header);
             for (const QString &header : headers) {
-                m_book.WriteText(1, col, header, m_header);
+                below.append({col, header});
                 m_book.SetColumnWidth(col, col, kChargeLogAmountWidth);
                 ++col;
             }
         }
         for (const ChargeLogSheetColumn &column : kChargeLogSheetTail)
             whole(column.header, column.width);
+        for (const auto &[at, header] : below)
+            m_book.WriteText(1, at, header, m_header);
     }
 
     void WriteReceipt(int row, const ChargeLogReceipt &receipt, const ChargeLogTexts &texts, CChargeLogLookup &lookup)

@@ -34,12 +34,12 @@ void WriteDateOrText(CXlsxBook &book, int row, int col, const QString &text, con
         book.WriteText(row, col, text, formats.text);
 }
 
-std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title, CXlsxBook::Mode mode)
+std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title)
 {
     const QString path = CGridMgr::ChooseExportFile(parent, title, QStringLiteral("数据文件(*.xlsx)"));
     if (path.isEmpty())
         return nullptr;
-    auto book = std::make_unique<CXlsxBook>(path, mode);
+    auto book = std::make_unique<CXlsxBook>(path, CXlsxBook::Mode::RowByRow);
     if (!book->IsValid()) {
         ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), title);
         return nullptr;

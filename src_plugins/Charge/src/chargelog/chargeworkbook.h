@@ -29,9 +29,8 @@ Formats AddFormats(CXlsxBook &book, CXlsxBook::Align moneyAlign);
 void WriteDateOrText(CXlsxBook &book, int row, int col, const QString &text, const RowFormats &formats);
 
 // Null when the user cancels or the book or its sheet cannot be made (told).
-// RowByRow for a book written row after row (kept out of memory).
-std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title,
-                                CXlsxBook::Mode mode = CXlsxBook::Mode::Normal);
+// The book is written row after row (kept out of memory).
+std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title);
 // Writes the file; "导出完成！" and true once written, else the reasons told.
 bool Save(CXlsxBook &book, const QString &title);
 

@@ -110,7 +110,7 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const DetailFilter &filter, b
 {
     const QString title = QString::fromUtf8(kDetailExportTitle);
     // Rows go out one after another, so the book keeps none of them in memory.
-    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title, CXlsxBook::Mode::RowByRow);
+    const std::unique_ptr<CXlsxBook> opened = ChargeWorkbook::Open(parent, title);
     if (!opened)
         return false;
     CXlsxBook &book = *opened;

@@ -1,5 +1,6 @@
 #include "chargeevents.h"
 
+#include "logline.h"
 #include "transactionguard.h"
 
 void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
@@ -11,12 +12,7 @@ void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray 
 bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
                      const QString &note, uint16_t token, IDbRecordset *connection)
 {
-    const QByteArray objectId = id.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD log{action, object, objectId.constData(), text.constData(), token};
-    log.connection = connection;
-    BusSend<PM_LOG_WRITE>(busSend, &log, 0);
-    return log.objId && *log.objId;
+    return WriteLogLine(busSend, connection, action, object, id, note, token);
 }
 
 bool RunLogged(PFN_BUS_SEND busSend, IDbRecordset *rs, const QStringList &statements,

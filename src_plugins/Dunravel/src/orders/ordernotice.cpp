@@ -1,6 +1,8 @@
 // See ordernotice.h.
 #include "ordernotice.h"
 
+#include "logline.h"
+
 namespace OrderNotice {
 
 namespace {
@@ -45,10 +47,7 @@ void Announce(PFN_BUS_SEND busSend, uint16_t event, const QByteArray &payload)
 bool Log(PFN_BUS_SEND busSend, const char *action, const QString &orderId, const QString &note, uint16_t token,
          IDbRecordset *connection)
 {
-    const QByteArray id = orderId.toUtf8(), text = note.toUtf8();
-    LOG_RECORD log{action, "加工单", id.constData(), text.constData(), token, connection};
-    BusSend<PM_LOG_WRITE>(busSend, &log, nullptr);
-    return log.objId != nullptr;
+    return WriteLogLine(busSend, connection, action, "加工单", orderId, note, token);
 }
 
 } // namespace OrderNotice

@@ -167,7 +167,10 @@ bool CDbModule::AskSettings(DbSettings &settings)
         QMetaObject::invokeMethod(&m_uiContext, [this] { m_cancelledThisAction = false; }, Qt::QueuedConnection);
         return false;
     }
-    SaveDbConnect(settings);
+    // The connection typed is used all the same; the user knows it is not kept.
+    if (!SaveDbConnect(settings))
+        ShowWarning(ConfigNotSavedText() + QStringLiteral("\n这次输入的连接仍然用于本次运行。"),
+                    QString::fromUtf8(DbText::kConnectDialogCaption));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ipaddressedit.h"
 
 #include "configxml.h"
+#include "messagebox.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -105,8 +106,11 @@ bool CConfigPage::OnApply()
     settings.autoStart = m_autoStart->isChecked();
     settings.keepAlive = m_keepAlive->isChecked();
     m_settings.Set(settings);
-    SaveDbConnect(settings);
-    WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("IP"), m_fileServer->text()}});
+    if (!SaveDbConnect(settings)
+        || !WriteConfigValues(QStringLiteral("OFS"), {{QStringLiteral("IP"), m_fileServer->text()}})) {
+        ShowWarning(ConfigNotSavedText(), windowTitle());
+        return false;
+    }
     SetModified(false);
     return true;
 }

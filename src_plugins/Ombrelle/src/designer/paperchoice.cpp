@@ -36,7 +36,7 @@ bool PaperChoice::Load()
 bool PaperChoice::Save() const
 {
     CXmlDomOpt config;
-    if (!config.LoadFile(ConfigXmlPath()))
+    if (!OpenConfigForWrite(config))
         return false;
     pugi::xml_node root = config.GetRoot().node();
     if (!root)
@@ -53,7 +53,7 @@ bool PaperChoice::Save() const
             return false;
         node.text().set(QByteArray::number(values[i]).constData());
     }
-    return config.SaveFile();
+    return SaveConfig(config);
 }
 
 QPageSize PaperChoice::PageSize() const

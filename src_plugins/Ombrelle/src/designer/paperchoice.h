@@ -12,7 +12,8 @@ struct PaperChoice {
 
     // Only the elements present are taken; false when Config.xml does not load.
     bool Load();
-    // Writes all three; nothing when Config.xml does not load.
+    // Writes all three through the shared writer; false when Config.xml
+    // cannot be read or written.
     bool Save() const;
     // The page the code stands for; a code without one takes the size.
     QPageSize PageSize() const;

@@ -4,12 +4,12 @@
 
 #include "cattachmentclient.h"
 #include "configxml.h"
+#include "httpendpoint.h"
 #include "sqlquote.h"
 #include "trace.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
@@ -26,9 +26,7 @@ QString ExtensionOf(const QString &key)
 
 CHeadOfficeFiles::CHeadOfficeFiles(PFN_BUS_SEND busSend, const QString &address) : m_busSend(busSend)
 {
-    const QUrl url = QUrl::fromUserInput(QStringLiteral("http://") + address.trimmed());
-    if (!address.trimmed().isEmpty() && url.isValid() && !url.host().isEmpty())
-        m_endpoint = QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(kDefaultPort));
+    m_endpoint = HttpEndpoint(address, kDefaultPort);
 }
 
 std::optional<CHeadOfficeFiles> CHeadOfficeFiles::Configured(PFN_BUS_SEND busSend)

@@ -2,6 +2,7 @@
 #include "smsgateway.h"
 
 #include "configxml.h"
+#include "httpendpoint.h"
 #include "trace.h"
 
 #include <QStringEncoder>
@@ -103,8 +104,7 @@ QString CSmsGateway::Post(const char *path, const QByteArray &body, QByteArray *
     if (!m_curl)
         return QString();
     CURL *curl = static_cast<CURL *>(m_curl);
-    const QString host = m_host.contains(QLatin1Char(':')) ? m_host : m_host + QStringLiteral(":80");
-    const QByteArray url = (QStringLiteral("http://") + host + QLatin1String(path)).toUtf8();
+    const QByteArray url = (HttpEndpoint(m_host, 80) + QLatin1String(path)).toUtf8();
     Answer sink{answer, limit};
     curl_slist *headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());

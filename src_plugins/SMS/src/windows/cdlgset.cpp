@@ -86,7 +86,7 @@ void CDlgSet::accept()
         m_module.SetSendingStation(m_sender->isChecked());
         const QString value = m_sender->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
         if (!WriteConfigValues(QStringLiteral("SMS"), {{QStringLiteral("bSender"), value}})) {
-            ShowMessageBox(QStringLiteral("xmlopt.IsInitialComSuccess() not success!\n"), windowTitle());
+            ShowMessageBox(ConfigNotSavedText(), windowTitle());
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tessimoroperrecord.h"
+#include "logline.h"
 #include "transactionguard.h"
 
 #include <memory>
@@ -279,11 +280,7 @@ void Announce(PFN_BUS_SEND busSend, const QString &rowId, const QString &cardId)
 bool Log(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &rowId, const QString &note,
          uint16_t token, IDbRecordset *connection)
 {
-    const QByteArray id = rowId.toUtf8();
-    const QByteArray text = note.toUtf8();
-    LOG_RECORD record{action, object, id.constData(), text.constData(), token, connection};
-    BusSend<PM_LOG_WRITE>(busSend, &record, nullptr);
-    return record.objId != nullptr;
+    return WriteLogLine(busSend, connection, action, object, rowId, note, token);
 }
 
 } // namespace CardOperation

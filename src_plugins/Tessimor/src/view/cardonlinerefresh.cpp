@@ -52,9 +52,13 @@ CCardOnlineRefresh::CCardOnlineRefresh(PFN_BUS_SEND busSend, CPlanCache &cache, 
     , m_busSend(busSend)
     , m_cache(cache)
     , m_hooks(std::move(hooks))
+    , m_refresh([this] { return m_pendingKey; },
+                [this](CRemoteRefresh::State state, int result) {
+                    if (state != CRemoteRefresh::State::Asking)
+                        OnAnswer(m_pendingKey, state == CRemoteRefresh::State::TimedOut ? -1 : result);
+                },
+                RefreshWait(), nullptr)
 {
-    m_guard.setSingleShot(true);
-    CWaitGate::OnTimeout(&m_guard, this, [this] { syncRefreshDone(m_pendingKey, -1); });
 }
 
 // A type of this clinic's own needs nothing, nor a card of a head-office type
@@ -132,16 +136,20 @@ void CCardOnlineRefresh::Send(const char *key, const QString &where, uint32_t fl
     request.key = key;
     request.where = whereText.constData();
     request.flags = flags;
-    request.notify = this;
-    m_guard.start(RefreshWait());
+    request.notify = &m_refresh;
+    m_refresh.SetGuardMs(RefreshWait());
+    m_refresh.Begin();
     BusSend<PM_SYNC_REFRESH>(m_busSend, &request, nullptr);
 }
 
 void CCardOnlineRefresh::syncRefreshDone(QString key, int result)
 {
-    if (m_pendingKey.isEmpty() || key != m_pendingKey)
-        return;   // a late answer after the time-out, or not ours
-    m_guard.stop();
+    m_refresh.syncRefreshDone(key, result);
+}
+
+// A late answer after the time-out, or not ours, was dropped by the refresh.
+void CCardOnlineRefresh::OnAnswer(QString key, int result)
+{
     m_pendingKey.clear();
     if (result < 0 && m_forLog) {
         m_hooks.busy(false);

@@ -1,15 +1,16 @@
 // A card whose type belongs to the head office is fetched again from there
 // before it is used: first the card row, then its operations. The answers come
-// from the synchronisation service; until one comes, a guard of its own ends
-// the wait. A password of such a card is cleared at the head office first.
+// from the synchronisation service through the shared remote refresh, whose
+// guard ends the wait. A password of such a card is cleared at the head
+// office first.
 #pragma once
 
 #include "bus.h"
 #include "carddata.h"
+#include "remoterefresh.h"
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -48,9 +49,11 @@ public:
     // How long the window waits for an answer; tests shorten it.
     static void SetWait(int milliseconds);
 
+    // The service's answer, as it reaches the shared refresh.
     Q_INVOKABLE void syncRefreshDone(QString key, int result);
 
 private:
+    void OnAnswer(QString key, int result);   // key by value: the pending one is cleared
     bool AsksHeadOffice(CTessimorbaseRecord *card, const QString &number) const;
     void Send(const char *key, const QString &where, uint32_t flags);
     void OnCardAnswer();
@@ -59,8 +62,8 @@ private:
     PFN_BUS_SEND m_busSend;
     CPlanCache &m_cache;
     Hooks m_hooks;
-    QTimer m_guard;
     QString m_pendingKey;
+    CRemoteRefresh m_refresh;
     QString m_cardId;
     QString m_code;
     bool m_forLog = false;
