@@ -661,8 +661,9 @@ TEST_F(OrderViewTest, AStepCellTypedWhileItsRowIsHeldOrDeletedElsewhereKeepsGrid
             KeyIntoGridCell(steps, 1, c.col, QString::fromUtf8(c.typed));
             EXPECT_GE(ender.Ticks(), 4) << "the write waited with the view alive";
         }
-        if (!deletes)
+        if (!deletes) {
             ASSERT_TRUE(db.Exec("ROLLBACK"));
+        }
         for (int turn = 0; turn < 3; ++turn)
             QApplication::processEvents();   // what the wait held
         EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.box)});
