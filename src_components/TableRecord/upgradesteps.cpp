@@ -101,66 +101,11 @@ bool RunSpecial(IDbRecordset *recordset, const char *table, int from, const CUpg
     return transaction.Commit();
 }
 
-// A table made fresh is first made as a temporary table of the same name,
-// which the steps' statements then change without the server writing each
-// change to disk; MakeReal turns it into the table in its last form in one
-// statement. Only the statement that creates the very table is changed.
-constexpr char kCreateTable[] = "CREATE TABLE ";
-
-bool CreatesTable(const char *sql, const char *table)
-{
-    const QByteArray statement = QByteArray(sql).trimmed();
-    if (!statement.startsWith(kCreateTable) && !statement.toUpper().startsWith(kCreateTable))
-        return false;
-    QByteArray rest = statement.mid(qstrlen(kCreateTable)).trimmed();
-    if (rest.toUpper().startsWith("IF NOT EXISTS "))
-        rest = rest.mid(14).trimmed();
-    if (rest.startsWith('`'))
-        rest = rest.mid(1);
-    const qsizetype length = qstrlen(table);
-    return rest.left(length).compare(table, Qt::CaseInsensitive) == 0
-           && (rest.size() == length || QByteArray("`( ").contains(rest.at(length)));
-}
-
-bool Rehearses(const char *sql, const char *table)
-{
-    return upgradeProgress && !upgradeProgress->Marks() && CreatesTable(sql, table);
-}
-
-bool ExecuteRehearsed(IDbRecordset *recordset, const char *sql)
-{
-    const QByteArray statement = QByteArray(sql).trimmed();
-    return recordset->Execute(("CREATE TEMPORARY TABLE " + statement.mid(qstrlen(kCreateTable))).constData());
-}
-
-// The rehearsed table becomes the real one, with the rows its steps added.
-bool MakeReal(IDbRecordset *recordset, const char *table)
-{
-    const QString name = QString::fromUtf8(table);
-    const QString aside = SqlQuoteName(name + QStringLiteral("_q8made"));
-    if (Recordset::Query(recordset, QStringLiteral("SHOW CREATE TABLE %1").arg(SqlQuoteName(name))) <= 0)
-        return false;
-    QString create = Recordset::Field(recordset, "Create Table");
-    if (!create.startsWith(QLatin1String("CREATE TEMPORARY TABLE"), Qt::CaseInsensitive))
-        return false;
-    create.replace(0, qstrlen("CREATE TEMPORARY TABLE"), QStringLiteral("CREATE TABLE"));
-    const bool made =
-        Recordset::Execute(recordset, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SqlQuoteName(name), aside))
-        && Recordset::Execute(recordset, create)
-        && Recordset::Execute(recordset, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(SqlQuoteName(name), aside));
-    // The connection goes back to the pool: no temporary table stays on it.
-    Recordset::Execute(recordset, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(aside));
-    if (!made)
-        Recordset::Execute(recordset, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(SqlQuoteName(name)));
-    return made;
-}
-
 // Whether the version rises. Statements run as written: a guarded form would
 // skip a key a step drops and adds again. Where the first fails the table is
 // not in the form its version says, and the climb stops there (told at every
 // login) -- unless a killed run was in that very statement.
-bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int from, const CUpgradeSteps::Step &step,
-             bool *rehearsed)
+bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int from, const CUpgradeSteps::Step &step)
 {
     const int resumeAt = upgradeProgress ? upgradeProgress->ResumeAt(recordset, table, from) : -1;
     if (step.sql.empty()) {
@@ -176,10 +121,7 @@ bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int
             continue;   // ran before the kill
         if (upgradeProgress && upgradeProgress->Marks())
             upgradeProgress->StatementStarting(recordset, table, from, index);
-        const bool rehearse = i == 0 && Rehearses(step.sql[i], table);
-        bool ran = rehearse ? ExecuteRehearsed(recordset, step.sql[i])
-                            : ExecuteMarked(recordset, table, from, index, step.sql[i]);
-        *rehearsed = *rehearsed || (rehearse && ran);
+        bool ran = ExecuteMarked(recordset, table, from, index, step.sql[i]);
         const uint32_t error = ran ? 0 : recordset->LastErrorNumber();
         if (!ran && index == resumeAt && WasDoneBefore(error))
             ran = true;
@@ -210,26 +152,25 @@ struct FloatColumn {
 // has no such column, "-" when it is not FLOAT.
 QString DoubleDefinition(IDbRecordset *recordset, const char *table, const char *column)
 {
-    // SHOW COLUMNS, unlike information_schema, also sees a table being made
-    // fresh (a temporary one).
-    const QString sql = QStringLiteral("SHOW COLUMNS FROM %1 LIKE %2")
-                            .arg(SqlQuoteName(QString::fromUtf8(table)), SqlQuote(QString::fromUtf8(column)));
+    const QString sql = QStringLiteral("select data_type, is_nullable, column_default is null as bare, column_default "
+                                       "from information_schema.columns where table_schema=database() and "
+                                       "lower(table_name)=lower(%1) and lower(column_name)=lower(%2)")
+                            .arg(SqlQuote(QString::fromUtf8(table)), SqlQuote(QString::fromUtf8(column)));
     if (Recordset::Query(recordset, sql) <= 0)
         return {};
-    while (!recordset->IsEOF() && Recordset::Field(recordset, "Field").compare(QString::fromUtf8(column), Qt::CaseInsensitive) != 0)
-        recordset->MoveNext();
-    if (recordset->IsEOF())
-        return {};
-    if (!Recordset::Field(recordset, "Type").startsWith(QLatin1String("float"), Qt::CaseInsensitive))
+    if (Recordset::Field(recordset, "data_type").compare(QLatin1String("float"), Qt::CaseInsensitive) != 0)
         return QStringLiteral("-");
     QString definition = QStringLiteral("DOUBLE");
-    if (Recordset::Field(recordset, "Null") != QLatin1String("YES"))
+    const bool nullable = Recordset::Field(recordset, "is_nullable") == QLatin1String("YES");
+    if (!nullable)
         definition += QStringLiteral(" NOT NULL");
-    const QString stated = Recordset::Field(recordset, "Default").remove(QLatin1Char('\''));
+    const QString stated = Recordset::Field(recordset, "column_default").remove(QLatin1Char('\''));
     bool number = false;
     const double value = stated.toDouble(&number);
     if (number)
         definition += QStringLiteral(" DEFAULT ") + QString::number(value, 'g', 17);
+    else if (nullable && Recordset::Field(recordset, "bare") == QLatin1String("0"))
+        definition += QStringLiteral(" DEFAULT NULL");
     return definition;
 }
 
@@ -334,7 +275,7 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
     if (!found || !recordset)
         return version;
     QByteArray module;
-    bool started = false, relaxed = false, rehearsed = false;
+    bool started = false, relaxed = false;
     for (const Step &step : found->steps) {
         if (!Runs(step, version))
             continue;
@@ -351,15 +292,11 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
         }
         if (upgradeProgress)
             upgradeProgress->StepStarting(found->name, version, step.to);
-        if (!RunStep(recordset, module.constData(), found->name, version, step, &rehearsed))
+        if (!RunStep(recordset, module.constData(), found->name, version, step))
             continue;
         version = step.to;
         if (upgradeProgress)
             upgradeProgress->StepDone(recordset, found->name, version);
-    }
-    if (rehearsed && !MakeReal(recordset, found->name)) {
-        TellFailure(module.constData(), found->name, 0, 0, recordset->LastErrorNumber());
-        version = 0;   // nothing of it is kept
     }
     if (relaxed)
         recordset->Execute(kStrictSqlModeStatement);

@@ -94,9 +94,7 @@ public:
         // The step's first statement failed: the run was not killed there.
         virtual void StepStopped(IDbRecordset *recordset, const char *table) { (void)recordset, (void)table; }
         // False while a table is made fresh: a killed run starts it anew, so
-        // no statement is marked, and the statement creating the table makes
-        // a temporary one that the steps change and that becomes the table in
-        // its last form at the end.
+        // no statement is marked.
         virtual bool Marks() const { return true; }
         // A statement failed where no expected answer explains it (index:
         // the statement; the step's function counts as the first past them),

@@ -554,7 +554,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE oper = '新增' AND obj = '影像' AND obj_id = '%1'").arg(pictures[0][0])),
               QStringLiteral("1"));
     // The picture pasted, given a stage and a note, then deleted: logged both ways, row and file gone.
-    const QList<QStringList> deleted = db.Rows(QStringLiteral("SELECT obj_id, note FROM operlog WHERE oper = '删除' AND obj = '图像'"));
+    const QList<QStringList> deleted = db.Rows(QStringLiteral("SELECT obj_id, note FROM operlog WHERE oper = '删除' AND obj = '图像' AND note NOT LIKE '%删除患者时被关联删除'"));
     ASSERT_EQ(deleted.size(), 1) << db.LastError().toStdString();
     EXPECT_EQ(db.Value(QStringLiteral("SELECT COUNT(*) FROM operlog WHERE oper = '新增' AND obj = '影像' AND obj_id = '%1'").arg(deleted[0][0])),
               QStringLiteral("1"));

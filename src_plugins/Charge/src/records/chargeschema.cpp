@@ -40,6 +40,15 @@ bool CollapseAccountStand(IDbRecordset *recordset)
     if (recordset->Query("select 1 from information_schema.tables where table_schema=database() "
                          "and lower(table_name)='account_stand_old'") > 0)
         return recordset->Execute("DROP TABLE account_stand_old");
+    // SHOW sees a table being made too (a temporary one until its last step).
+    const int keyed = recordset->Query("SHOW INDEX FROM account_stand WHERE Key_name='type_id'");
+    if (keyed != 0)
+        return keyed > 0;
+    const int doubled = recordset->Query("SELECT 1 FROM account_stand GROUP BY type,id HAVING COUNT(*)>1 LIMIT 1");
+    if (doubled < 0)
+        return false;
+    if (doubled == 0)
+        return recordset->Execute("ALTER TABLE account_stand MODIFY name char(100) default '', ADD UNIQUE KEY type_id (type,id)");
     const char *statements[] = {
         "DROP TABLE IF EXISTS account_stand_new",
         "CREATE TABLE account_stand_new LIKE account_stand",

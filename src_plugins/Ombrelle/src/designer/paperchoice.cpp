@@ -5,6 +5,8 @@
 #include "configxml.h"
 #include "xmldomopt.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const char *const kPaperElements[] = {"PaperID", "PaperSizeX", "PaperSizeY"};
@@ -35,6 +37,9 @@ bool PaperChoice::Load()
 
 bool PaperChoice::Save() const
 {
+    // A desk without settings keeps the default paper without a file made for it.
+    if (!QFileInfo::exists(ConfigXmlPath()))
+        return false;
     CXmlDomOpt config;
     if (!OpenConfigForWrite(config))
         return false;
