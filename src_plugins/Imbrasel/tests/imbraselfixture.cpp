@@ -127,7 +127,15 @@ QString ImbraselFixture::Import(const QString &path, const QString &owner, const
     IMAGE_IMPORT import{owner, path, note, QString()};
     QString id;
     BusSend<PM_IMAGE_IMPORT_FILE>(CTestBus::BusSend, &id, &import);
+    HandleHeld();
     return id;
+}
+
+// What a save's wait held (announcements, log lines) follows it by a queued call.
+void ImbraselFixture::HandleHeld()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
 }
 
 bool ImbraselFixture::Within(int ms, const std::function<bool()> &done)

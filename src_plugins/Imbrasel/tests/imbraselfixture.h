@@ -43,6 +43,7 @@ protected:
     QString StoreFolder() const;
     QString FetchPath(const QString &key);
     QString Import(const QString &path, const QString &owner = QString::fromLatin1(kPatient), const QString &note = QString());
+    static void HandleHeld();
     // Waits, running events, until done() or the time is up.
     static bool Within(int ms, const std::function<bool()> &done);
 

@@ -24,8 +24,9 @@ namespace {
 
 class PictureImportTest : public ImbraselFixture {
 protected:
-    QList<CTestFakes::SentRecord> Sent(uint16_t event) const
+    QList<CTestFakes::SentRecord> Sent(uint16_t event)
     {
+        HandleHeld();
         QList<CTestFakes::SentRecord> records;
         for (const CTestFakes::SentRecord &record : fakes.sent) {
             if (record.event == event)

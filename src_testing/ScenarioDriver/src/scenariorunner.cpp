@@ -1,6 +1,8 @@
 // The scenario's clock, its output lines and its verdict.
 #include "scenariorunner.h"
 
+#include "waitgate.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -70,8 +72,10 @@ void CScenarioRunner::Tick()
         }
     }
     const Move &move = m_step.moves().at(m_move);
+    // The runner's timer also ticks inside a save's wait.
+    const bool held = move.waitingFor.isEmpty() && !move.inWait && CWaitGate::Waiting();
     try {
-        if (move.run(m_driver)) {
+        if (!held && move.run(m_driver)) {
             m_driver.takeNote();
             ++m_move;
         } else if (QMessageBox *box = m_driver.messageBox()) {

@@ -20,6 +20,13 @@ Step &Step::act(std::function<void(CDriver &)> action)
     return *this;
 }
 
+Step &Step::actInWait(std::function<void(CDriver &)> action)
+{
+    act(std::move(action));
+    m_moves.back().inWait = true;
+    return *this;
+}
+
 Step &Step::waitFor(const QString &what, std::function<bool(CDriver &)> condition)
 {
     m_moves.push_back({what, std::move(condition)});

@@ -33,12 +33,16 @@ public:
 struct Move {
     QString waitingFor;                   // empty: an action, done at once
     std::function<bool(CDriver &)> run;   // true when done
+    bool inWait = false;                  // an action taken while a save waits
 };
 
 class Step {
 public:
-    // Does something now (type, click, check what is shown).
+    // Does something now (type, click, check what is shown); as a user does,
+    // it waits until no save's wait runs ("正在保存…"), which drops input.
     Step &act(std::function<void(CDriver &)> action);
+    // An action made on purpose while a save waits.
+    Step &actInWait(std::function<void(CDriver &)> action);
     // Asked again on every tick until it holds; "what" names it when time runs out.
     Step &waitFor(const QString &what, std::function<bool(CDriver &)> condition);
     // Seconds the waits of this step may take together (default 60).

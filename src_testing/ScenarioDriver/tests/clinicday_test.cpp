@@ -629,12 +629,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
         << db.LastError().toStdString();
     // 收费日志's workbook: two header rows, one row per receipt not voided, "合计".
     const QString chargeLog = QStringLiteral(Q8_SCENARIO_SHOTS "/clinic-day-charge-log.xlsx");
-    const QStringList logStrings = UnzipMember(chargeLog, QStringLiteral("xl/sharedStrings.xml"))
-                                       .split(QStringLiteral("<t>")).mid(1);
-    const int cashier = int(logStrings.indexOf(QRegularExpression(QStringLiteral("^收款员</t>.*"))));
+    // Written row by row: its texts stand in the sheet itself.
     const QString logSheet = UnzipMember(chargeLog, QStringLiteral("xl/worksheets/sheet1.xml"));
-    EXPECT_TRUE(logSheet.contains(
-        QRegularExpression(QStringLiteral("<c r=\"B1\"[^>]* t=\"s\"><v>%1</v>").arg(cashier))))
+    EXPECT_TRUE(logSheet.contains(QRegularExpression(QStringLiteral("<c r=\"B1\"[^>]* t=\"inlineStr\"><is><t>收款员</t>"))))
         << logSheet.left(600).toStdString();
     EXPECT_EQ(QString::number(logSheet.count(QStringLiteral("<row ")) - 3),
               db.Value(QStringLiteral("SELECT COUNT(*) FROM receipt WHERE iscancel = 0 AND section = '' AND "

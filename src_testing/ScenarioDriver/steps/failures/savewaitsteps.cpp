@@ -60,7 +60,7 @@ const StepRegistrar heldRepair("rename the repair in 器械维修 while another 
     });
     s.waitFor(QStringLiteral("正在保存… while the row is held"), [](CDriver &) { return SavingShown(); });
     // The cashier's second click: dropped, not kept for after the save.
-    s.act([](CDriver &d) {
+    s.actInWait([](CDriver &d) {
         QAbstractButton *save = d.button(Repairs(d), QStringLiteral("保存"));
         QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, save->rect().center());
         d.letGo();
