@@ -873,7 +873,7 @@ TEST(ClinicDayTest, CameraPictureReachesThePatientsArchive)
 TEST(ClinicDayTest, ChainBranchQueuesItsReportedOrderAndTheDaysChanges)
 {
     const QString scenario = QStringLiteral("chain-branch");
-    ScenarioRun run("scenario_chain_branch", scenario, 240, &SwitchChainModeOn);
+    ScenarioRun run("scenario_chain_queue", scenario, 240, &SwitchChainModeOn);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
     ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
