@@ -7,10 +7,10 @@ const CChartGrids::Layer *CChartGrids::Find(int step, const Key &key) const
     return &*m_layers[step];
 }
 
-void CChartGrids::Keep(int step, const Key &key, const QPixmap &pixmap, const std::vector<QRect> &blocked)
+void CChartGrids::Keep(int step, const Key &key, const QImage &image, const std::vector<QRect> &blocked)
 {
     if (step >= 0 && step < kSteps)
-        m_layers[step] = Layer{key, pixmap, blocked};
+        m_layers[step] = Layer{key, image, blocked};
 }
 
 void CChartGrids::Clear()

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QPixmap>
+#include <QImage>
 #include <QRect>
 
 #include <array>
@@ -32,14 +32,14 @@ public:
     };
     struct Layer {
         Key key;
-        QPixmap pixmap;
+        QImage image;
         // The blocked time drawn on it, as the kept frame's scroll needs it.
         std::vector<QRect> blocked;
     };
 
     // The grid kept for the step under that key; null when there is none.
     const Layer *Find(int step, const Key &key) const;
-    void Keep(int step, const Key &key, const QPixmap &pixmap, const std::vector<QRect> &blocked);
+    void Keep(int step, const Key &key, const QImage &image, const std::vector<QRect> &blocked);
     void Clear();
 
 private:

@@ -43,3 +43,19 @@ void CChartTexts::DrawOnBaseline(QPainter &p, int x, int baseline, const QString
     Entry &entry = Get(text);
     p.drawStaticText(QPointF(x, baseline - m_metrics.ascent()), entry.text);
 }
+
+void CChartTexts::DrawCentred(QPainter &p, const QRect &box, const QString &text)
+{
+    Entry &entry = Get(text);
+    const QSizeF size = entry.text.size();
+    const QPointF at(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2);
+    if (size.width() <= box.width() && size.height() <= box.height()) {
+        p.drawStaticText(at, entry.text);
+        return;
+    }
+    // Too big: cut at the box, as drawText does.
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.drawStaticText(at, entry.text);
+    p.restore();
+}

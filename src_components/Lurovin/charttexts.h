@@ -22,6 +22,8 @@ public:
     // AlignTop | TextSingleLine) puts it; returns its box. The painter's
     // font must be Font().
     QRect DrawAt(QPainter &p, int x, int y, const QString &text);
+    // The text centred in box, as drawText(box, AlignCenter | TextSingleLine) puts it.
+    void DrawCentred(QPainter &p, const QRect &box, const QString &text);
     // The text starting at x on the baseline, as drawText(x, baseline) puts it.
     void DrawOnBaseline(QPainter &p, int x, int baseline, const QString &text);
 

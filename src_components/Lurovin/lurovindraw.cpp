@@ -14,7 +14,9 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -77,35 +79,118 @@ private:
     std::vector<std::map<int, int>> m_lanes;
 };
 
-// The dark checker of blocked time: the pixels of a Dense4Pattern brush,
-// as an image tile, which fills far faster than the pattern does.
-const QBrush &CheckerBrush()
+// The pixels a painter writes straight into: a 32-bit image, unclipped,
+// moved at most by whole pixels. Drawn there by hand, the checker and the
+// scale's lines cost their pixels, where the raster engine spends a span
+// (and for a tall fill a round trip to its threads) per line of each.
+struct DirectPixels {
+    QRgb *bits = nullptr;
+    qsizetype stride = 0; // in pixels
+    QRect bounds;         // in the painter's coordinates
+    int dx = 0, dy = 0;
+    // Row y, indexed by the painter's x.
+    QRgb *Row(int y) const { return bits + (y + dy) * stride + dx; }
+    void Fill(const QRect &rect, QRgb colour) const
+    {
+        const QRect part = rect & bounds;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::fill_n(Row(y) + part.left(), part.width(), colour);
+    }
+};
+
+std::optional<DirectPixels> Direct(QPainter &p)
 {
-    static const QBrush brush = [] {
-        QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        QPainter p(&tile);
-        p.fillRect(tile.rect(), QBrush(QColor(70, 70, 70), Qt::Dense4Pattern));
-        p.end();
-        return QBrush(tile);
-    }();
-    return brush;
+    QPaintDevice *device = p.device();
+    if (!device || device->devType() != QInternal::Image || p.hasClipping()
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    auto *image = static_cast<QImage *>(device);
+    const QTransform t = p.deviceTransform();
+    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+        || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
+        || t.dy() != qRound(t.dy()))
+        return std::nullopt;
+    DirectPixels direct;
+    // The painter holds the image unshared: its own buffer, without a detach.
+    direct.bits = reinterpret_cast<QRgb *>(const_cast<uchar *>(image->constBits()));
+    direct.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
+    direct.dx = qRound(t.dx());
+    direct.dy = qRound(t.dy());
+    direct.bounds = image->rect().translated(-direct.dx, -direct.dy);
+    return direct;
 }
 
-// All of the checker in one fill through its region: the raster engine
-// hands each fill of a tall rectangle to its threads, and a few hundred
-// such round trips cost more than the pixels. The rectangles come band by
-// band, sorted and apart, as a region is laid out.
-void FillChecker(QPainter &p, const std::vector<QRect> &rects)
+// The dark checker of blocked time: the pixels of a Dense4Pattern brush,
+// as an image tile, which fills far faster than the pattern does.
+const QImage &CheckerTile()
 {
-    if (rects.empty())
-        return;
+    static const QImage tile = [] {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.fillRect(image.rect(), QBrush(QColor(70, 70, 70), Qt::Dense4Pattern));
+        p.end();
+        return image;
+    }();
+    return tile;
+}
+
+// The checker through a clip of its rectangles.
+void FillCheckerClipped(QPainter &p, const std::vector<QRect> &rects)
+{
     QRegion area;
     area.setRects(rects.data(), int(rects.size()));
     p.save();
     p.setClipRegion(area, Qt::IntersectClip);
-    p.fillRect(area.boundingRect(), CheckerBrush());
+    p.fillRect(area.boundingRect(), QBrush(CheckerTile()));
     p.restore();
+}
+
+// All of the checker as one picture laid over the rows: its pixels are
+// copied from the tile by hand, so a fill costs the blocked pixels, not
+// the spans. Filled through a clip (or rectangle by rectangle), the many
+// narrow columns of the coarse steps cost the raster engine a span each,
+// and each tall fill a round trip to its threads.
+void FillChecker(QPainter &p, const std::vector<QRect> &rects)
+{
+    if (rects.empty())
+        return;
+    const QImage &tile = CheckerTile();
+    if (const std::optional<DirectPixels> direct = Direct(p)) {
+        // The pattern's clear pixels leave the rows as they are.
+        for (const QRect &rc : rects) {
+            const QRect part = rc & direct->bounds;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                const auto *pattern = reinterpret_cast<const QRgb *>(tile.constScanLine(y & 7));
+                QRgb *line = direct->Row(y);
+                for (int x = part.left(); x <= part.right(); ++x)
+                    if (qAlpha(pattern[x & 7]))
+                        line[x] = pattern[x & 7];
+            }
+        }
+        return;
+    }
+    // A clipped paint draws a strip: its region's few spans cost less than a picture.
+    if (p.transform().type() > QTransform::TxTranslate || p.hasClipping()) {
+        FillCheckerClipped(p, rects);
+        return;
+    }
+    QRect bounds;
+    for (const QRect &rc : rects)
+        bounds |= rc;
+    QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    for (const QRect &rc : rects) {
+        const QRect part = rc & bounds;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            // The brush's pattern starts at the painter's origin.
+            const auto *pattern = reinterpret_cast<const QRgb *>(tile.constScanLine(y & 7));
+            auto *line = reinterpret_cast<QRgb *>(layer.scanLine(y - bounds.top())) - bounds.left();
+            for (int x = part.left(); x <= part.right(); ++x)
+                line[x] = pattern[x & 7];
+        }
+    }
+    p.drawImage(bounds.topLeft(), layer);
 }
 
 // The pixels after which the dashed row lines repeat.
@@ -119,6 +204,64 @@ int DashPeriod()
     }();
     return period;
 }
+
+// The time scale's vertical lines, gathered by pen and drawn together.
+class ScaleLines
+{
+public:
+    enum Kind { Month, DayStart, Hour, HalfHour, Minor, kKinds };
+    // hourWidth: the pen width of the hour and day-start lines.
+    explicit ScaleLines(int hourWidth) : m_hourWidth(hourWidth) {}
+    void Add(Kind kind, const QLine &line) { m_lines[kind].push_back(line); }
+    void Draw(QPainter &p) const
+    {
+        static const QColor colours[kKinds] = {QColor(250, 100, 100), QColor(250, 100, 100), QColor(150, 150, 250),
+                                               QColor(130, 130, 200), QColor(80, 240, 80)};
+        if (const std::optional<DirectPixels> direct = Direct(p)) {
+            // The pixels an aliased pen with square caps gives a vertical
+            // line, written row by row: the lines share their rows.
+            struct Bar {
+                QRect rect;
+                QRgb colour;
+            };
+            std::vector<Bar> bars;
+            QRect all;
+            for (int k = 0; k < kKinds; ++k) {
+                const int width = Width(k), grow = width / 2;
+                for (const QLine &line : m_lines[k]) {
+                    const QRect rect = QRect(QPoint(line.x1() - grow, qMin(line.y1(), line.y2()) - grow),
+                                             QPoint(line.x1() + width - 1 - grow,
+                                                    qMax(line.y1(), line.y2()) + width - 1 - grow))
+                                       & direct->bounds;
+                    if (!rect.isEmpty()) {
+                        bars.push_back({rect, colours[k].rgba()});
+                        all |= rect;
+                    }
+                }
+            }
+            for (int y = all.top(); y <= all.bottom(); ++y) {
+                QRgb *row = direct->Row(y);
+                for (const Bar &bar : bars)
+                    if (y >= bar.rect.top() && y <= bar.rect.bottom())
+                        std::fill(row + bar.rect.left(), row + bar.rect.right() + 1, bar.colour);
+            }
+            return;
+        }
+        for (int k = 0; k < kKinds; ++k) {
+            if (m_lines[k].empty())
+                continue;
+            p.setPen(QPen(colours[k], Width(k)));
+            p.drawLines(m_lines[k].data(), int(m_lines[k].size()));
+        }
+        p.setPen(Qt::black);
+    }
+
+private:
+    int Width(int kind) const { return kind == DayStart || kind == Hour ? m_hourWidth : 1; }
+
+    int m_hourWidth;
+    std::vector<QLine> m_lines[kKinds];
+};
 
 bool ValidWeekday(const _SCHEDULE &s)
 {
@@ -318,20 +461,21 @@ void CLurovin::DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t
 {
     const CChartGrids::Key key = CurrentGridKey();
     if (const CChartGrids::Layer *layer = m_grids.Find(m_zoomStep, key)) {
-        p.drawPixmap(0, 0, layer->pixmap);
+        p.drawImage(0, 0, layer->image);
         m_blockedRects = layer->blocked;
         return;
     }
-    QPixmap pixmap(key.size);
-    pixmap.setDevicePixelRatio(key.ratio);
+    // An image: the grid's checker and lines are written into its pixels.
+    QImage image(key.size, QImage::Format_RGB32);
+    image.setDevicePixelRatio(key.ratio);
     {
-        QPainter grid(&pixmap);
+        QPainter grid(&image);
         DrawGrid(grid, t0, t1);
     }
-    p.drawPixmap(0, 0, pixmap);
+    p.drawImage(0, 0, image);
     // A grid that moved the header while drawing is drawn again anyway.
     if (CurrentGridKey() == key)
-        m_grids.Keep(m_zoomStep, key, pixmap, m_blockedRects);
+        m_grids.Keep(m_zoomStep, key, image, m_blockedRects);
 }
 
 CChartGrids::Key CLurovin::CurrentGridKey()
@@ -431,31 +575,60 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
     // Rows.
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     const int firstRow = qMax(0, GetTopleftNonFixedCell().row);
+    int drawnBottom = headerHeight; // below the last row drawn
     {
         int rowTop = headerHeight;
         bool light = true;
         p.setFont(font2);
+        // The row colours first (the rows do not meet): straight into the
+        // pixels where the painter allows it.
+        const std::optional<DirectPixels> direct = Direct(p);
+        for (int r = firstRow; r < m_rows.size() && rowTop <= clientBottom; ++r) {
+            const int h = m_rowHeights[r];
+            if (h <= 0)
+                continue;
+            // A white row is the white filled above.
+            const QRect row = Span(0, rowTop, rightLimit, rowTop + h);
+            const QColor colour(245, 245, 255);
+            if (light && direct)
+                direct->Fill(row, colour.rgba());
+            else if (light)
+                p.fillRect(row, colour);
+            light = !light;
+            rowTop += h;
+        }
+        rowTop = headerHeight;
         for (int r = firstRow; r < m_rows.size() && rowTop <= clientBottom; ++r) {
             const int h = m_rowHeights[r];
             if (h <= 0)
                 continue;
             const QRect row = Span(0, rowTop, rightLimit, rowTop + h);
-            p.fillRect(row, light ? QColor(245, 245, 255) : Qt::white);
-            light = !light;
-            p.setPen(QPen(QColor(150, 150, 200), 1, Qt::DashLine));
-            p.drawLine(0, row.bottom(), rightLimit, row.bottom());
+            const QColor dash(150, 150, 200);
+            if (direct && row.bottom() >= direct->bounds.top() && row.bottom() <= direct->bounds.bottom()) {
+                // The pixels of a one-pixel dashed pen from x 0: four on, two off.
+                QRgb *line = direct->Row(row.bottom());
+                const int end = qMin(rightLimit, direct->bounds.right());
+                for (int x = qMax(0, direct->bounds.left()); x <= end; ++x)
+                    if (x % 6 < 4)
+                        line[x] = dash.rgba();
+            } else if (!direct) {
+                p.setPen(QPen(dash, 1, Qt::DashLine));
+                p.drawLine(0, row.bottom(), rightLimit, row.bottom());
+            }
             p.setPen(week && m_rows[r].id == today ? QColor(255, 60, 60) : QColor(60, 60, 255));
-            p.drawText(Span(0, rowTop, columnWidth, rowTop + h), Qt::AlignCenter | Qt::TextSingleLine,
-                       m_rows[r].name);
+            text2.DrawCentred(p, Span(0, rowTop, columnWidth, rowTop + h), m_rows[r].name);
             rowTop += h;
         }
+        drawnBottom = rowTop;
         p.setFont(font1);
         p.setPen(Qt::black);
     }
 
     // Blocked time.
     const int endX = oneDay ? rightLimit : clientRight;
-    CBlockedBands blocked(headerHeight, totalHeight);
+    // Nothing is drawn below the last row shown: the bands stop there (the
+    // rows below, at the coarsest step thousands of days, cost the fill).
+    CBlockedBands blocked(headerHeight, qMin(totalHeight, qMax(drawnBottom, clientBottom + 1)));
     auto allRows = [&](int left, int right) { return Span(left, headerHeight, right, totalHeight); };
     auto dayRow = [&](const QDate &d, int left, int right, QRect &out) {
         out = QRect(left, 0, right - left, 0);
@@ -553,6 +726,9 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
             return t.toString(QStringLiteral("yyyy.MM.dd")) + QLatin1Char(' ')
                    + GetWeekdayName(t.date().dayOfWeek() % 7 + 1);
         };
+        // The lines go in one call per pen after the labels: each tall line
+        // on its own costs the raster engine a round trip to its threads.
+        ScaleLines lines(m_zoomStep == 2 ? 1 : 2);
         int xs = columnWidth - s;
         QDateTime t = t0.addSecs(-qint64(tick) * 60);
         QDate day = t0.date();
@@ -583,9 +759,7 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
                 p.setFont(font1);
                 const QString num = QString::number(t.date().day());
                 TextAt(p, text1, xs + (s - text1.Width(num) + 1) / 2, y0 + 20, num);
-                p.setPen(QPen(QColor(250, 100, 100), 1));
-                p.drawLine(xs, y0 + 32, xs, lineBottom);
-                p.setPen(Qt::black);
+                lines.Add(ScaleLines::Month, QLine(xs, y0 + 32, xs, lineBottom));
             } else if (t.time().minute() == 0) {
                 const bool firstHour = t.time().hour() == m_beginHour;
                 if (!oneDay && firstHour && xs != columnWidth) {
@@ -595,21 +769,16 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
                 }
                 const QString hour = QString::number(t.time().hour());
                 TextAt(p, text1, xs - text1.Width(hour) / 2, y0 + 20, hour);
-                p.setPen(QPen(firstHour ? QColor(250, 100, 100) : QColor(150, 150, 250), m_zoomStep == 2 ? 1 : 2));
-                p.drawLine(xs, y0 + 32, xs, lineBottom);
-                p.setPen(Qt::black);
+                lines.Add(firstHour ? ScaleLines::DayStart : ScaleLines::Hour, QLine(xs, y0 + 32, xs, lineBottom));
             } else if (t.time().minute() % 30 == 0) {
-                p.setPen(QPen(QColor(130, 130, 200), 1));
-                p.drawLine(xs, y0 + 34, xs, lineBottom);
-                p.setPen(Qt::black);
+                lines.Add(ScaleLines::HalfHour, QLine(xs, y0 + 34, xs, lineBottom));
             } else if (m_properties & LUROVIN_MINOR_LINES) {
-                p.setPen(QPen(QColor(80, 240, 80), 1));
-                p.drawLine(xs, y0 + 36, xs, lineBottom);
-                p.setPen(Qt::black);
+                lines.Add(ScaleLines::Minor, QLine(xs, y0 + 36, xs, lineBottom));
             }
             if (oneDay && reachedEnd)
                 break;
         }
+        lines.Draw(p);
     }
 }
 

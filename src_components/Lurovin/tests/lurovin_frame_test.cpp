@@ -37,6 +37,17 @@ protected:
         chart.viewport()->render(&image, QPoint(), QRegion(), {});
         return image;
     }
+    // The chart drawn onto a pixmap, whose pixels it cannot write itself:
+    // every part goes through the painter.
+    QImage DrawnThroughPainter()
+    {
+        QPixmap pixmap(chart.viewport()->size());
+        pixmap.fill(Qt::red);
+        QPainter p(&pixmap);
+        chart.Render(p);
+        p.end();
+        return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    }
     QImage Drawn()
     {
         QImage image(chart.viewport()->size(), QImage::Format_RGB32);
@@ -141,6 +152,7 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
         const QImage drawn = Drawn();
         EXPECT_TRUE(shown == drawn) << s.step;
         EXPECT_TRUE(again == drawn) << s.step;
+        EXPECT_TRUE(DrawnThroughPainter() == drawn) << s.step;
     }
 }
 
