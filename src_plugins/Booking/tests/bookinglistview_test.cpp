@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -311,11 +312,13 @@ TEST_F(BookingViewTest, SplitterPaneBesideLeavesTheCommandRowsTheirWidth)
 }
 
 // "预约排班" at a branch as it opens: the missed-appointments pane at the
-// right shows its heading, button, clock and count whole, and the list its
-// command rows, at the frame's usual width and at a narrow one.
+// right shows its heading, button, clock and count whole, and its list the
+// columns up to the mobile whole (the rest scrolls sideways), at the frame's
+// usual width and at a narrow one, also after the user put the pane aside.
 TEST_F(BookingViewTest, TheMissedPaneAtTheRightShowsItsTextsWhole)
 {
     Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
+    ASSERT_TRUE(db.Exec("update booking set mobile='13912345678/88886666' where id='a1'"));
     for (const int width : {1000, 800}) {
         SCOPED_TRACE(width);
         module->Options().MainWidth = -1;
@@ -327,6 +330,22 @@ TEST_F(BookingViewTest, TheMissedPaneAtTheRightShowsItsTextsWhole)
         ASSERT_NE(frame.NoArrival(), nullptr);
         EXPECT_EQ(LayoutCheck::Faults(frame.NoArrival()), QStringList{});
         EXPECT_GE(frame.NoArrival()->width(), frame.NoArrival()->minimumSizeHint().width());
+        auto *splitter = frame.findChild<QSplitter *>();
+        ASSERT_NE(splitter, nullptr);
+        for (const bool dragged : {false, true}) {
+            SCOPED_TRACE(dragged ? "the bar dragged right" : "as opened");
+            if (dragged) {
+                splitter->setSizes({width - 50, 50});   // the splitter keeps the pane's minimum
+                QApplication::processEvents();
+            }
+            CGridCtrl *grid = frame.NoArrival()->Grid();
+            int lead = 0;
+            for (int col = 0; col < 4; ++col) {
+                EXPECT_EQ(grid->CutColumnNeeds(col), 0) << col;
+                lead += grid->ColumnPixels(col);
+            }
+            EXPECT_LE(lead, grid->contentsRect().width() - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        }
     }
 }
 

@@ -17,11 +17,14 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
 
 constexpr int kNoArrivalRightOwnOnly = 807;
+// Confirmation, time, patient and mobile.
+constexpr int kNoArrivalLeadColumns = 4;
 const char kNoArrivalStamp[] = "yyyy-MM-dd HH:mm:ss";
 
 } // namespace
@@ -83,12 +86,39 @@ void CFormNoArrival::Build()
     const bool lent = BookingListData::ForEachBooking(
         busSend, BookingListData::NotArrivedSql(BookingClock::Now().date(), onlyDoctor),
         [this](CBookingRecord &record) { AddRow(record, -1); });
+    FitLeadColumns();
+    m_filled = true;
     m_grid->Refresh();
     if (!lent)
         return;
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CFormNoArrival::OnTimer);
     m_timer->start(5000);
+}
+
+void CFormNoArrival::FitLeadColumns()
+{
+    bool wider = false;
+    for (int col = 0; col < kNoArrivalLeadColumns; ++col) {
+        const int needs = m_grid->CutColumnNeeds(col);
+        if (needs > 0) {
+            m_grid->SetColumnWidth(col, m_grid->FromPixels(needs, Qt::Horizontal));
+            wider = true;
+        }
+    }
+    if (wider)
+        updateGeometry();
+}
+
+QSize CFormNoArrival::minimumSizeHint() const
+{
+    const QSize own = QWidget::minimumSizeHint();
+    int columns = 0;
+    for (int col = 0; col < kNoArrivalLeadColumns; ++col)
+        columns += m_grid->ColumnPixels(col);
+    const int frame = m_grid->width() - m_grid->contentsRect().width();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid);
+    return {qMax(own.width(), columns + frame + bar), own.height()};
 }
 
 bool CFormNoArrival::ClockRuns() const
@@ -122,6 +152,8 @@ int CFormNoArrival::AddRow(CBookingRecord &record, int row)
     m_grid->SetCellName(row, 4, record.GetDoctor());
     m_grid->SetItemText(row, 5, m_module.ItemCache().Names(record.GetAim()));
     m_grid->SetItemText(row, 6, record.GetNote());
+    if (m_filled)   // a row the list view writes after the first fill
+        FitLeadColumns();
     return row;
 }
 

@@ -27,12 +27,20 @@ public:
     void OnGridSelChanging(int row);
     bool ClockRuns() const;
 
+    // Wide enough for the columns a desk calls a patient from (up to the
+    // mobile) whole; the list scrolls sideways to the rest.
+    QSize minimumSizeHint() const override;
+
 private:
     void Build();
+    // The lead columns widened to what their texts need: the pane is
+    // narrow, so there is no room at the right for the grid to give them.
+    void FitLeadColumns();
 
     CBookingModule &m_module;
     CGridCtrl *m_grid = nullptr;
     QLabel *m_clock = nullptr;
     QLabel *m_count = nullptr;
     QTimer *m_timer = nullptr;
+    bool m_filled = false;
 };
