@@ -337,7 +337,9 @@ bool CLurovin::ScrollFrame(const FrameKey &key)
     const int axisTop = m_fixedRowHeight - kAxisHeight;
     const QRect area(m_fixedColumnWidth, axisTop, key.size.width() - m_fixedColumnWidth,
                      key.size.height() - axisTop);
-    if (axisTop < 0 || area.isEmpty() || qAbs(dx) >= area.width())
+    // A move of half the chart or more is drawn whole: the uncovered strip
+    // drawn through a clip costs more than a whole drawing over the kept grid.
+    if (axisTop < 0 || area.isEmpty() || qAbs(dx) * 2 >= area.width())
         return false;
     QHash<const _BOOKING_ITEM *, QRect> before;
     for (const BookingItemPtr &item : std::as_const(m_items))
