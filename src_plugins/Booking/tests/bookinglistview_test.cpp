@@ -9,6 +9,7 @@
 #include "bookingclock.h"
 #include "bookinglistdata.h"
 #include "bookingmodule.h"
+#include "bookingqueries.h"
 #include "bookingrecord.h"
 #include "cchildframe.h"
 #include "cdlgbooking2.h"
@@ -31,11 +32,13 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QPushButton>
+#include <QSet>
 #include <QSplitter>
 #include <QStyle>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -347,6 +350,60 @@ TEST_F(BookingViewTest, TheMissedPaneAtTheRightShowsItsTextsWhole)
             EXPECT_LE(lead, grid->contentsRect().width() - QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         }
     }
+}
+
+// "查询" of every appointment over a busy clinic's year: the call only
+// starts a read; the first rows show at once, the rest follow a part at a
+// time while the window keeps answering; every row comes once, newest first
+// (ties of one begin by id, across the first page's end), and the count
+// beside the list is the rows found.
+TEST_F(BookingViewTest, SearchOfAYearShowsTheFirstRowsAtOnceAndFillsTheRestWithTheWindowFree)
+{
+    constexpr int kRows = 40000;   // 110 appointments a day begin at 09:00
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "insert into booking(id,patient,name,doctor,date,begin,end,aim,missed,section,state) "
+        "select concat('y',lpad(seq,6,'0')),'p0000000001','','d1',d,concat(d,' 09:00:00'),concat(d,' 09:30:00'),'01;',1,'',0 "
+        "from (select seq, date_format(date_sub('2026-06-30', interval seq % 365 day),'%Y-%m-%d') d from seq_1_to_40000) s")));
+    auto view = OpenView();
+    QLabel *count = view->findChild<QLabel *>(QStringLiteral("count"));
+    ASSERT_NE(count, nullptr);
+
+    QElapsedTimer clock;
+    qint64 firstShown = -1, lastTick = 0, longestGap = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+        if (firstShown < 0 && view->Grid()->GetRowCount() > 1)
+            firstShown = now;
+    });
+    clock.start();
+    tick.start();
+    view->Search(BookingQueries::SearchScope{});
+    const qint64 returned = clock.elapsed();
+    lastTick = returned;
+    while (view->SearchUnderWay() && clock.elapsed() < 180000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    tick.stop();
+
+    EXPECT_LT(returned, 250);
+    EXPECT_GE(firstShown, 0);
+    EXPECT_LT(firstShown, 3000);
+    EXPECT_LT(longestGap, 600);
+    ASSERT_FALSE(view->SearchUnderWay());
+    const QStringList ids = Column(view->Grid(), 0, true);
+    EXPECT_EQ(ids.size(), kRows);
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), kRows);
+    EXPECT_EQ(ids.value(0), QStringLiteral("y039785"));     // the last day, the highest id
+    EXPECT_EQ(ids.value(108), QStringLiteral("y000365"));   // the last day's 109 rows
+    EXPECT_EQ(ids.value(199), QStringLiteral("y006936"));   // the first page ends inside the day before
+    EXPECT_EQ(ids.value(200), QStringLiteral("y006571"));
+    EXPECT_EQ(ids.value(kRows - 1), QStringLiteral("y000364"));
+    EXPECT_EQ(count->text(), QString::number(kRows));
+    std::cout << "first rows after " << firstShown << " ms, all " << kRows << " after " << clock.elapsed()
+              << " ms, the window held at most " << longestGap << " ms\n";
 }
 
 // The poll reads changes by the server's clock: a workstation whose own

@@ -68,6 +68,65 @@ bool ForEachBooking(PFN_BUS_SEND busSend, const QString &sql, const RowFunc &eac
     return true;
 }
 
+ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QString &sql)
+{
+    ListedRows read;
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return read;
+    if (!countSql.isEmpty()) {
+        if (rs.Query(countSql) < 0)
+            return read;
+        read.count = rs->IsEOF() ? 0 : QByteArray(rs->GetField("n")).toLongLong();
+    }
+    const int count = rs.Query(sql);
+    if (count < 0)
+        return read;
+    read.lent = true;
+    if (count == 0)
+        return read;
+    read.rows.reserve(count);
+    CBookingRecord record(rs.Get());
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        ListedBooking &b = read.rows.emplace_back();
+        b.id = record.GetId();
+        b.patient = record.GetPatient();
+        b.name = record.GetName();
+        b.doctor = record.GetDoctor();
+        b.aim = record.GetAim();
+        b.begin = record.GetBegin();
+        b.end = record.GetEnd();
+        b.mobile = record.GetMobile();
+        b.note = record.GetNote();
+        b.op = record.GetOperator();
+        b.timeMark = record.GetTimeMark();
+        b.section = record.GetSection();
+        b.confirmed = record.GetConfirmed();
+        b.missed = record.GetMissed();
+        b.state = record.GetState();
+    }
+    return read;
+}
+
+void ToRecord(const ListedBooking &b, CBookingRecord &record)
+{
+    record.SetId(b.id);
+    record.SetPatient(b.patient);
+    record.SetName(b.name);
+    record.SetDoctor(b.doctor);
+    record.SetAim(b.aim);
+    record.SetBegin(b.begin);
+    record.SetEnd(b.end);
+    record.SetMobile(b.mobile);
+    record.SetNote(b.note);
+    record.SetOperator(b.op);
+    record.SetTimeMark(b.timeMark);
+    record.SetSection(b.section);
+    record.SetConfirmed(b.confirmed);
+    record.SetMissed(b.missed);
+    record.SetState(b.state);
+}
+
 QString DaySql(const QDate &day, const QString &onlyDoctor)
 {
     return QStringLiteral("select * from booking where date=%1 and %2 and patient!='' order by begin")

@@ -65,6 +65,23 @@ struct PollResult {
 // Touches no widget and asks nothing of other modules.
 PollResult ReadPoll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTime &stamp);
 
+// Rows of a select on booking as plain values (read on a worker, shown on
+// the interface thread): the columns the lists show.
+struct ListedBooking {
+    QString id, patient, name, doctor, aim, begin, end, mobile, note, op, timeMark, section;
+    int confirmed = 0, missed = 0, state = 0;
+};
+struct ListedRows {
+    bool lent = false;   // false: no connection, nothing read
+    qint64 count = -1;   // the rows a count statement gave; -1 when none was asked
+    QList<ListedBooking> rows;
+};
+// Touches no widget and asks nothing of other modules; countSql (its
+// column n) may be empty.
+ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QString &sql);
+// The values into a record (one without a recordset) as the lists' rows take it.
+void ToRecord(const ListedBooking &listed, CBookingRecord &record);
+
 Result SetConfirmed(PFN_BUS_SEND busSend, const QString &id, int confirmed, const QString &timeMark,
                     const QString &user);
 // Where an appointment sits in the chart: its doctor's row and its times.

@@ -16,7 +16,8 @@ QString Day(const QDate &date)
 }
 } // namespace
 
-QString SearchStatement(const SearchScope &scope)
+namespace {
+QString SearchCondition(const SearchScope &scope)
 {
     QString patient = QStringLiteral("1=1");
     if (scope.patientKind == SearchScope::OnePatient)
@@ -34,8 +35,29 @@ QString SearchStatement(const SearchScope &scope)
                              ? QStringLiteral("(date>=%1 and date<=%2)").arg(Day(scope.from), Day(scope.to))
                              : QStringLiteral("1=1");
     const QString own = scope.ownDoctor.isEmpty() ? QStringLiteral("1=1") : QStringLiteral("doctor=%1").arg(SqlQuote(scope.ownDoctor));
-    return QStringLiteral("select * from booking where %1 and %2 and %3 and %4 and patient!='' order by begin")
-        .arg(patient, doctor, date, own);
+    return QStringLiteral("%1 and %2 and %3 and %4 and patient!=''").arg(patient, doctor, date, own);
+}
+} // namespace
+
+QString SearchStatement(const SearchScope &scope)
+{
+    return QStringLiteral("select * from booking where %1 order by begin").arg(SearchCondition(scope));
+}
+
+QString SearchCountStatement(const SearchScope &scope)
+{
+    return QStringLiteral("select count(*) as n from booking where %1").arg(SearchCondition(scope));
+}
+
+QString SearchPageStatement(const SearchScope &scope, const QString &afterBegin, const QString &afterId, int limit)
+{
+    QString condition = SearchCondition(scope);
+    if (!afterBegin.isEmpty())
+        condition += QStringLiteral(" and (begin<%1 or (begin=%1 and id<%2))").arg(SqlQuote(afterBegin), SqlQuote(afterId));
+    QString statement = QStringLiteral("select * from booking where %1 order by begin desc, id desc").arg(condition);
+    if (limit > 0)
+        statement += QStringLiteral(" limit %1").arg(limit);
+    return statement;
 }
 
 QString RefreshStatement(const QString &doctor, const QDate &from, const QDate &to)

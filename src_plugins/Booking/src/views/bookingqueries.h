@@ -22,6 +22,11 @@ struct SearchScope {
     QString ownDoctor;    // the user's id when he may see only his own appointments
 };
 QString SearchStatement(const SearchScope &scope);
+// The search's rows counted (column n), and read newest first (as the list shows them)
+// in pages: at most limit rows (0: all) after the row begun at afterBegin
+// with id afterId (afterBegin empty: from the first).
+QString SearchCountStatement(const SearchScope &scope);
+QString SearchPageStatement(const SearchScope &scope, const QString &afterBegin, const QString &afterId, int limit);
 
 // One doctor's branch appointments dated from-to.
 QString RefreshStatement(const QString &doctor, const QDate &from, const QDate &to);

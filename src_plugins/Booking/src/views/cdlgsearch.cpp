@@ -194,5 +194,6 @@ void CDlgSearch::accept()
     if (CheckRight(m_busSend, kSearchRightOwnOnly, false))
         BusSend<PM_USER_GET_ID>(m_busSend, 0, &scope.ownDoctor);
     m_sql = BookingQueries::SearchStatement(scope);
+    m_scope = scope;
     QDialog::accept();
 }

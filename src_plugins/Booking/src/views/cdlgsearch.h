@@ -2,6 +2,7 @@
 // after OK, Sql() is the statement with which the list view fills its grid.
 #pragma once
 
+#include "bookingqueries.h"
 #include "bus.h"
 
 #include <QDialog>
@@ -19,6 +20,8 @@ public:
     explicit CDlgSearch(QWidget *parent = nullptr);
 
     QString Sql() const { return m_sql; }
+    // Who and what the search asks for, as Sql() reads it.
+    const BookingQueries::SearchScope &Scope() const { return m_scope; }
 
     void OnScopeChanged();
     void OnPatientPicked(int controlId, const QString &patientId);
@@ -43,6 +46,7 @@ private:
 
     PFN_BUS_SEND m_busSend;
     QString m_sql;
+    BookingQueries::SearchScope m_scope;
     QString m_pickedId;
     PATIENT_ID_NAME m_current;
     WORKER_LIST m_workers;

@@ -42,6 +42,10 @@ constexpr int kBookingListHiddenBit = 1;
 constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
 constexpr int kButtonRow = 5;      // below the bar
+// A search's first page, shown as soon as it is read, and the rows put into
+// the grid at each turn of the event loop after it.
+constexpr int kSearchFirstPage = 200;
+constexpr int kSearchPart = 1000;
 const char kDay[] = "yyyy-MM-dd";
 
 } // namespace
@@ -195,6 +199,10 @@ void CFormBookingList::Build()
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CFormBookingList::OnTimer);
     m_timer->start(m_headOffice ? 5000 : 10000);
+
+    m_searchFill = new QTimer(this);
+    m_searchFill->setInterval(0);
+    connect(m_searchFill, &QTimer::timeout, this, &CFormBookingList::FillSearchPart);
 }
 
 void CFormBookingList::BuildGrid()
@@ -261,6 +269,7 @@ void CFormBookingList::OnNextDay()
 
 void CFormBookingList::FillGrid(const QString &sql)
 {
+    StopSearch();
     bool cleared = false;
     const bool lent = BookingListData::ForEachBooking(m_busSend, sql, [&](CBookingRecord &record) {
         if (!cleared) {
@@ -282,12 +291,110 @@ void CFormBookingList::ShowCount()
     m_count->setText(QString::number(m_grid->GetRowCount() - 1));
 }
 
+void CFormBookingList::Search(const BookingQueries::SearchScope &scope)
+{
+    StopSearch();
+    m_searchScope = scope;
+    m_searchCount = 0;
+    m_grid->DeleteNonFixedRows();
+    m_grid->Refresh();
+    m_count->setText(QStringLiteral("查询中"));
+    ReadSearchPage(QString(), QString());
+}
+
+void CFormBookingList::StopSearch()
+{
+    ++m_searchGeneration;
+    m_searchQueued = false;
+    m_searchRows.clear();
+    m_searchNext = 0;
+    if (m_searchFill)
+        m_searchFill->stop();
+}
+
+// The first page with the count, then the rest after its last row: a row
+// another desk adds meanwhile neither doubles nor pushes one out.
+void CFormBookingList::ReadSearchPage(const QString &afterBegin, const QString &afterId)
+{
+    const bool first = afterBegin.isEmpty();
+    const QString countSql = first ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
+    const QString sql = BookingQueries::SearchPageStatement(m_searchScope, afterBegin, afterId, first ? kSearchFirstPage : 0);
+    const quint64 generation = m_searchGeneration;
+    const PFN_BUS_SEND busSend = m_busSend;
+    const bool started = m_search.Start([this, busSend, countSql, sql, generation, first]() -> CBackgroundRead::Apply {
+        BookingListData::ListedRows read = BookingListData::ReadListed(busSend, countSql, sql);
+        return [this, read = std::move(read), generation, first] { ApplySearchPage(read, generation, first); };
+    });
+    if (!started)
+        m_searchQueued = true;   // started when the older read has ended
+}
+
+void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first)
+{
+    if (generation != m_searchGeneration) {
+        // An older search's rows: the one asked since starts now.
+        if (m_searchQueued) {
+            m_searchQueued = false;
+            ReadSearchPage(QString(), QString());
+        }
+        return;
+    }
+    if (!read.lent) {
+        ShowCount();
+        return;
+    }
+    if (first)
+        m_searchCount = read.count;
+    m_searchRows += read.rows;
+    if (first && read.rows.size() >= kSearchFirstPage) {
+        const BookingListData::ListedBooking &last = read.rows.last();
+        ReadSearchPage(last.begin, last.id);
+    }
+    if (first)
+        FillSearchPart();   // the first page at once
+    if (m_searchNext < m_searchRows.size())
+        m_searchFill->start();
+    else if (!m_search.Busy())
+        ShowCount();
+}
+
+void CFormBookingList::FillSearchPart()
+{
+    const qsizetype end = qMin(m_searchRows.size(), m_searchNext + kSearchPart);
+    if (m_searchNext < end) {
+        const int first = m_grid->GetRowCount();
+        m_grid->SetRowCount(first + int(end - m_searchNext));
+        CBookingRecord record(nullptr);
+        for (int row = first; m_searchNext < end; ++m_searchNext, ++row) {
+            BookingListData::ToRecord(m_searchRows[m_searchNext], record);
+            WriteRow(record, row, true);
+        }
+        m_grid->Refresh();
+    }
+    const bool more = m_searchNext < m_searchRows.size();
+    if (more || m_search.Busy())
+        m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1).arg(m_searchCount));
+    else
+        ShowCount();
+    if (more)
+        return;
+    m_searchFill->stop();
+    m_searchRows.clear();
+    m_searchNext = 0;
+}
+
 int CFormBookingList::AddRow(CBookingRecord &record, int row)
 {
-    const int columns = m_grid->GetColumnCount();
     const bool added = row < 0;
     if (added)
         row = m_grid->GetRowCount() <= 1 ? m_grid->InsertRow(QString()) : m_grid->InsertRow(QString(), 1);
+    WriteRow(record, row, added);
+    return row;
+}
+
+void CFormBookingList::WriteRow(CBookingRecord &record, int row, bool added)
+{
+    const int columns = m_grid->GetColumnCount();
     const int state = record.GetState();
     const QString section = record.GetSection();
     if (added && (state & kHeadOfficeState)) {
@@ -332,7 +439,6 @@ int CFormBookingList::AddRow(CBookingRecord &record, int row)
     } else {
         m_grid->SetItemData(row, 4, 0);
     }
-    return row;
 }
 
 void CFormBookingList::LoadSchedules()
@@ -551,7 +657,7 @@ void CFormBookingList::OpenSearch()
 {
     CDlgSearch dialog(this);
     if (dialog.exec() == QDialog::Accepted && !dialog.Sql().isEmpty())
-        FillGrid(dialog.Sql());
+        Search(dialog.Scope());
 }
 
 void CFormBookingList::OpenItemTypes()

@@ -7,6 +7,7 @@
 
 #include "backgroundread.h"
 #include "bookinglistdata.h"
+#include "bookingqueries.h"
 #include "bookingstore.h"
 #include "bus.h"
 #include "lurovinrecords.h"
@@ -45,6 +46,13 @@ public:
     void OnPrevDay();
     void OnNextDay();
     void FillGrid(const QString &sql);
+    // Every appointment the search asks for, newest first: the first page is
+    // shown as soon as it is read, the rest read on a worker and put into the
+    // grid a part at a time from the event loop, the count beside it.
+    void Search(const BookingQueries::SearchScope &scope);
+    // A search's rows still being read or put into the grid.
+    bool SearchUnderWay() const { return m_search.Busy() || !m_searchRows.isEmpty(); }
+    // Writes one appointment into row; below 0 inserts one at the top.
     int AddRow(CBookingRecord &record, int row);
     void LoadSchedules();
     void LoadTabs();
@@ -121,6 +129,12 @@ private:
     CFormNoArrival *Panel() const;
     int FindRow(CGridCtrl *grid, int column, const QString &name) const;
     void ShowCount();
+    void WriteRow(CBookingRecord &record, int row, bool fresh);
+    void ReadSearchPage(const QString &afterBegin, const QString &afterId);
+    void ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first);
+    void FillSearchPart();
+    // A search's fill stops: its rows still to come are dropped.
+    void StopSearch();
     QString UserId() const;
     QString OnlyOwnDoctor() const;   // the user id when the user sees only own appointments
     QDateTime HostNow() const;
@@ -146,5 +160,15 @@ private:
     bool m_tracking = false;
     int m_trackerY = -1;
     QTimer *m_timer = nullptr;
-    CBackgroundRead m_poll;   // last: a read under way ends before the rest goes
+    // The search: its scope, the rows read and not yet in the grid, the count.
+    BookingQueries::SearchScope m_searchScope;
+    QList<BookingListData::ListedBooking> m_searchRows;
+    qsizetype m_searchNext = 0;
+    qint64 m_searchCount = 0;
+    quint64 m_searchGeneration = 0;
+    bool m_searchQueued = false;   // asked while an older read was still under way
+    QTimer *m_searchFill = nullptr;
+    // Last: a read under way ends before the rest goes.
+    CBackgroundRead m_search;
+    CBackgroundRead m_poll;
 };
