@@ -171,6 +171,14 @@ private:
     bool ScrollFrame(const FrameKey &key);
     // Draws the scene into the kept frame within area only.
     void DrawPart(const QRegion &area);
+    // A sideways move of the kept frame under way: the blocks' boxes before
+    // it, moved with it, and the part of the frame it kept.
+    struct ScrollMove {
+        QHash<const _BOOKING_ITEM *, QRect> before;
+        QRect kept;
+    };
+    // Adds to the part drawn the blocks the move left stale.
+    void AddStaleBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed);
     QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
     // A block: copied from its kept picture where one serves, else painted.
     void DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
@@ -239,6 +247,7 @@ private:
     QDateTime m_frameTopLeft;
     // Set while only part of the frame is drawn: blocks elsewhere are laid out, not drawn.
     QRegion m_repaintArea;
+    const ScrollMove *m_scrollMove = nullptr;
     // The checker of the kept frame.
     std::vector<QRect> m_blockedRects;
     // Moves with every change the grid shows; the kept grids answer to it.

@@ -367,24 +367,47 @@ bool CLurovin::ScrollFrame(const FrameKey &key)
     if (dx % 2 != 0)
         for (const QRect &rc : std::as_const(m_blockedRects))
             redo += rc.translated(dx, 0) & kept;
+    // The blocks that did not move with the frame join what is drawn, in the same pass.
+    const ScrollMove move{std::move(before), kept};
+    m_scrollMove = &move;
     DrawPart(redo);
-
-    // Blocks that did not move with the frame: cut at the left edge, or in
-    // another lane now that other blocks came into view or left it.
-    QRegion stale;
-    for (const BookingItemPtr &item : std::as_const(m_items)) {
-        const QRect was = before.value(item.get());
-        if (item->rect == was)
-            continue;
-        if (!was.isEmpty())
-            stale += was.adjusted(0, 0, kMarkRoom, 0);
-        if (!item->rect.isEmpty())
-            stale += item->rect.adjusted(0, 0, kMarkRoom, 0);
-    }
-    stale &= kept;
-    if (!stale.isEmpty())
-        DrawPart(stale);
+    m_scrollMove = nullptr;
     return true;
+}
+
+void CLurovin::AddStaleBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed)
+{
+    // Where each shown block goes, as DrawBlocks places it.
+    QHash<const _BOOKING_ITEM *, QRect> now;
+    const int clientBottom = viewport()->height();
+    int rowTop = m_fixedRowHeight;
+    for (int r = qMax(0, GetTopleftNonFixedCell().row); r < m_rows.size() && rowTop <= clientBottom; ++r) {
+        const int h = m_rowHeights[r];
+        if (h <= 0)
+            continue;
+        for (const PlacedBlock &block : placed[r])
+            now.insert(block.item, block.box.translated(0, rowTop));
+        rowTop += h;
+    }
+    // Cut at the left edge, or in another lane now that other blocks came
+    // into view or left it.
+    QRegion stale;
+    for (auto it = m_scrollMove->before.cbegin(); it != m_scrollMove->before.cend(); ++it) {
+        const QRect moved = now.value(it.key());
+        if (moved == it.value())
+            continue;
+        stale += it.value().adjusted(0, 0, kMarkRoom, 0);
+        if (!moved.isEmpty())
+            stale += moved.adjusted(0, 0, kMarkRoom, 0);
+    }
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!it.value().isEmpty() && !m_scrollMove->before.contains(it.key()))
+            stale += it.value().adjusted(0, 0, kMarkRoom, 0);
+    stale &= m_scrollMove->kept;
+    if (stale.isEmpty())
+        return;
+    m_repaintArea += stale;
+    p.setClipRegion(m_repaintArea);
 }
 
 void CLurovin::DrawPart(const QRegion &area)
@@ -441,6 +464,8 @@ void CLurovin::DrawScene(QPainter &p)
         }
         SetRowHeight(r, 3 + kLane * lanes);
     }
+    if (m_scrollMove)
+        AddStaleBlocks(p, placed);
     if (m_keepGrids && m_repaintArea.isEmpty())
         DrawKeptGrid(p, t0, t1);
     else
