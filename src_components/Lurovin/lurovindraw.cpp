@@ -80,9 +80,10 @@ private:
 };
 
 // The pixels a painter writes straight into: a 32-bit image, unclipped,
-// moved at most by whole pixels. Drawn there by hand, the checker and the
-// scale's lines cost their pixels, where the raster engine spends a span
-// (and for a tall fill a round trip to its threads) per line of each.
+// opaque and aliased, moved at most by whole pixels. Drawn there by hand,
+// the checker and the scale's lines cost their pixels, where the raster
+// engine spends a span (and for a tall fill a round trip to its threads)
+// per line of each.
 struct DirectPixels {
     QRgb *bits = nullptr;
     qsizetype stride = 0; // in pixels
@@ -102,7 +103,8 @@ std::optional<DirectPixels> Direct(QPainter &p)
 {
     QPaintDevice *device = p.device();
     if (!device || device->devType() != QInternal::Image || p.hasClipping()
-        || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0
+        || p.testRenderHint(QPainter::Antialiasing))
         return std::nullopt;
     auto *image = static_cast<QImage *>(device);
     const QTransform t = p.deviceTransform();
