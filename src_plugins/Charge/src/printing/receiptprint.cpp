@@ -12,11 +12,14 @@
 
 #include "formatamount.h"
 #include "hostnow.h"
+#include "messagebox.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
 #include "workername.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -25,6 +28,7 @@ namespace ReceiptPrint {
 namespace {
 
 constexpr uint16_t kPrintLogToken = NET_CHARGE_RECEIPT_CHANGED;
+const char kPrintNotCounted[] = "收据已打印，打印次数没有保存：";
 
 QString Field(IDbRecordset *rs, const char *column)
 {
@@ -411,9 +415,15 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
     QList<ChargeLogLine> lines;
     for (const Counted &c : std::as_const(counted))
         lines.append({"打印", "收费", c.id, QStringLiteral("打印票据id：%1").arg(c.id), kPrintLogToken});
-    // The count goes to the head office through its log lines: both or neither.
-    if (!RunLogged(busSend, rs.Get(), {update}, lines))
-        return true; // printed all the same; only the count is not kept
+    // The count goes to the head office through its log lines: both or
+    // neither. It waits for the server off the interface thread.
+    CSaveWait wait(QApplication::activeWindow(), busSend);
+    if (!wait.Run([&] { return RunLogged(busSend, rs.Get(), {update}, lines); })) {
+        // Printed all the same; only the count is not kept.
+        if (!wait.Refused())
+            ShowMessageBox(QString::fromUtf8(kPrintNotCounted) + wait.FailureText(), QString());
+        return true;
+    }
     for (const Counted &c : std::as_const(counted)) {
         const QByteArray block = ChangedBlock(c);
         NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, block.constData(), static_cast<uint32_t>(block.size())};
