@@ -159,7 +159,11 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
     QString failure;
     if (waitWindow) {
         CSaveWait wait(waitWindow, m_busSend);
-        if (!wait.Run([&] { return (failure = store()).isEmpty(); }) && wait.ServerTrouble())
+        const bool done = wait.Run([&] { return (failure = store()).isEmpty(); });
+        // The window's own save still runs: nothing was tried here.
+        if (wait.Refused())
+            return false;
+        if (!done && wait.ServerTrouble())
             failure = wait.FailureText();
     } else {
         failure = store();

@@ -167,14 +167,17 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         // The card side waits for the server with the void; the card
         // module's follow-up runs after the void's announcements, as ever.
         CSaveWait wait(waitWindow, busSend);
-        if (!wait.Run([&] {
-                if ((failure = store()) != nullptr)
-                    return false;
-                numberLock.Release();
-                cardDone = ReverseCardSide(busSend, receiptId, counter.GetId(), &cardAfterCommit);
-                return true;
-            })
-            && wait.ServerTrouble())
+        const bool done = wait.Run([&] {
+            if ((failure = store()) != nullptr)
+                return false;
+            numberLock.Release();
+            cardDone = ReverseCardSide(busSend, receiptId, counter.GetId(), &cardAfterCommit);
+            return true;
+        });
+        // The window's own save still runs: nothing was tried here.
+        if (wait.Refused())
+            return false;
+        if (!done && wait.ServerTrouble())
             busy = wait.FailureText();
     } else {
         failure = store();
