@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -91,11 +92,36 @@ bool CSaveWait::ServerAnswers() const
     return answers;
 }
 
+bool CSaveWait::OnInterfaceThread()
+{
+    const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool CSaveWait::Attempt(const std::function<bool()> &save)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (save())
+        return true;
+    // The refused column is taken before the probe's statement clears it.
+    const QString refusal = m_busSend ? SaveFailureText(m_busSend, m_record)
+                                      : QString::fromUtf8(SystemText::kOperationFailed);
+    m_serverTrouble = timer.elapsed() >= m_busyAfterMs || !ServerAnswers();
+    m_failure = m_serverTrouble ? QString::fromUtf8(SystemText::kDatabaseBusy) : refusal;
+    return false;
+}
+
 bool CSaveWait::Run(const std::function<bool()> &save)
 {
     m_failure.clear();
     m_serverTrouble = false;
     m_refused = false;
+    // No interface thread here (a program without widgets, a worker thread):
+    // nothing to keep painted, and without an application a loop made here
+    // would never see the worker's end.
+    if (!OnInterfaceThread())
+        return Attempt(save);
     // Its own save again (a focus change, a queued call): nothing to tell,
     // the first save still runs and tells its own outcome.
     if (IsWaiting(m_window)) {
@@ -127,16 +153,7 @@ bool CSaveWait::Run(const std::function<bool()> &save)
 
     // The refused column is kept per thread: it is taken on the worker.
     std::thread worker([&] {
-        QElapsedTimer timer;
-        timer.start();
-        saved = save();
-        if (!saved) {
-            // The refused column is taken before the probe's statement clears it.
-            const QString refusal = m_busSend ? SaveFailureText(m_busSend, m_record)
-                                              : QString::fromUtf8(SystemText::kOperationFailed);
-            m_serverTrouble = timer.elapsed() >= m_busyAfterMs || !ServerAnswers();
-            m_failure = m_serverTrouble ? QString::fromUtf8(SystemText::kDatabaseBusy) : refusal;
-        }
+        saved = Attempt(save);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     // The loop keeps the windows painted and nothing else: input is dropped,

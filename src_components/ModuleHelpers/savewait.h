@@ -6,7 +6,8 @@
 // server busy or unreachable and nothing saved, or the usual save failure (a
 // value too long, a refusal). A window whose save waits cannot start one again:
 // that Run returns false at once and FailureText is empty, so the shared boxes
-// show nothing.
+// show nothing. Away from the interface thread of a QApplication the save
+// runs as it is, with its failure told the same way.
 //
 //   CSaveWait wait(this, m_busSend);
 //   if (!wait.Run([&] { return store.Save(values); }))   // no widget inside
@@ -78,6 +79,9 @@ public:
     static void SetDefaultTimes(int showAfterMs, int busyAfterMs);
 
 private:
+    static bool OnInterfaceThread();
+    // The save and, when it failed, its cause; on the calling thread.
+    bool Attempt(const std::function<bool()> &save);
     bool ServerAnswers() const;
 
     QWidget *m_window;

@@ -236,4 +236,33 @@ TEST(SaveWait, ASecondSaveOfTheWaitingWindowIsRefusedQuietly)
     EXPECT_TRUE(again.Run([] { return true; }));
 }
 
+// Away from the interface thread (a worker's own save) there is nothing to
+// keep painted: the save runs there as it is, shows no notice, and its
+// failure is told as on the interface thread.
+TEST(SaveWait, OnAnotherThreadTheSaveRunsInPlace)
+{
+    QWidget window;
+    window.show();
+    for (const bool saves : {true, false}) {
+        SCOPED_TRACE(saves);
+        CSaveWait wait(&window, nullptr);
+        wait.SetShowAfter(20);
+        bool saved = !saves;
+        std::thread::id ranOn;
+        std::thread caller([&] {
+            saved = wait.Run([&] {
+                ranOn = std::this_thread::get_id();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return saves;
+            });
+            EXPECT_EQ(ranOn, std::this_thread::get_id());
+        });
+        caller.join();
+        Settle();
+        EXPECT_EQ(saved, saves);
+        EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("savingNotice")), nullptr);
+        EXPECT_EQ(wait.FailureText(), saves ? QString() : QString::fromUtf8(SystemText::kOperationFailed));
+    }
+}
+
 } // namespace

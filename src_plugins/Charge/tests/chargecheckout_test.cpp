@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -61,7 +63,17 @@ protected:
         form = std::make_unique<CFormCheckout>();
         form->resize(1000, 500);
         form->OnInitialUpdate();
+        Loaded();
         return *form;
+    }
+    // The lists are read on a worker: until they are shown.
+    bool Loaded()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (form->Loading() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !form->Loading();
     }
 
     static QStringList Ids(CGridCtrl *grid)
@@ -96,6 +108,7 @@ TEST_F(ChargeCheckoutTest, ListsHoldUnpaidAndTodaysPaidReceiptsOfThisBranch)
 
     // Only this cashier's paid receipts; the unpaid list stays whole.
     static_cast<QCheckBox *>(desk.Control(5003))->click();
+    ASSERT_TRUE(Loaded());
     EXPECT_EQ(Ids(desk.Unpaid()), QStringList({"U1", "U2"}));
     EXPECT_EQ(Ids(desk.Paid()), QStringList({"P1"}));
     EXPECT_EQ(desk.Text(5002), "1");
@@ -103,6 +116,33 @@ TEST_F(ChargeCheckoutTest, ListsHoldUnpaidAndTodaysPaidReceiptsOfThisBranch)
     desk.show();
     QApplication::processEvents();
     EXPECT_TRUE(desk.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath("checkout-desk.png")));
+}
+
+// Another client holds the receipt table: the desk's load waits on its
+// worker, the desk meanwhile handles what reaches it, and the lists come
+// once the table is free; a second ask during the load loads once more.
+TEST_F(ChargeCheckoutTest, ListsLoadBehindAHeldTableWithoutHoldingTheDesk)
+{
+    CFormCheckout &desk = Open();
+    ASSERT_TRUE(db.Exec("LOCK TABLES receipt WRITE"));
+    desk.LoadLists();
+    EXPECT_TRUE(desk.Loading());
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(desk.Loading());
+    static_cast<QCheckBox *>(desk.Control(5003))->click();   // only this cashier's, asked during the load
+    ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(Ids(desk.Unpaid()), QStringList({"U1", "U2"}));
+    EXPECT_EQ(Ids(desk.Paid()), QStringList({"P1"}));
+    EXPECT_EQ(desk.Text(5002), "1");
 }
 
 TEST_F(ChargeCheckoutTest, AnnouncedReceiptsMoveBetweenTheLists)

@@ -820,6 +820,41 @@ TEST_F(ChargeRefundTest, HeldRowsTellPointsAndCheckBusy)
     }
 }
 
+// The check's void of a receipt another client holds waits off the
+// interface thread, is told busy and writes nothing of the void; once the
+// row is free the next check voids it once.
+TEST_F(ChargeRefundTest, CheckVoidBehindAHeldReceiptIsToldBusy)
+{
+    AddReceipt("A", "P1", 10, 10);
+    AddReceipt("V", "P1", 10, 10, "iscancel", "1");
+    const auto written = [this] {
+        return QStringList{db.Value("SELECT COUNT(*) FROM receipt WHERE original='V'"),
+                           db.Value("SELECT bCheck FROM receipt WHERE id='V'"), db.Value("SELECT COUNT(*) FROM operlog")};
+    };
+    const QStringList before = written();
+    bool noticeSeen = false;
+    bool checked = true;
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM receipt WHERE id='V' FOR UPDATE"));
+    {
+        CLockWaitEnder ender(db);
+        checked = commands->CheckPatientCharges("P1");
+        noticeSeen = ender.NoticeSeen();
+        EXPECT_GE(ender.Ended(), 1);
+    }
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_FALSE(checked);
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(TakeBoxes(), QStringList({QString::fromUtf8(SystemText::kDatabaseBusy)}));
+    EXPECT_EQ(written(), before);
+    EXPECT_TRUE(cardVoids.isEmpty());
+
+    EXPECT_TRUE(commands->CheckPatientCharges("P1"));
+    EXPECT_EQ(TakeBoxes(), QStringList({"已完成！"}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE original='V'"), "1");
+    EXPECT_EQ(cardVoids, QStringList({"V>" + db.Value("SELECT id FROM receipt WHERE original='V'")}));
+}
+
 TEST_F(ChargeRefundTest, CheckRepairsOnePatient)
 {
     params["ChargeCompact"] = "1";

@@ -125,6 +125,28 @@ TEST_F(ChargeStatisticsTest, FeeStatisticsAtABranchDatabase)
               "从2026年03月15日到2026年03月15日,全部医生的收费统计(注：无任何收费记录的不列出)");
 }
 
+// A run fills the grid and the line above it: the window keeps the width it
+// opened with, at a branch and at the head office (one filter more); the
+// columns scroll.
+TEST_F(ChargeStatisticsTest, FeeStatisticsKeepItsWidthWhenRun)
+{
+    AddReceipt("R1", "2026-03-10 08:00:00", "D1", "", "100, 90, 10, 80");
+    for (const int office : {0, 1}) {
+        SCOPED_TRACE(office);
+        headOffice = office;
+        CDlg_Statistic_Fee window(Module());
+        window.show();
+        QCoreApplication::processEvents();
+        const int width = window.width();
+        EXPECT_EQ(width, 900);
+        SetRange(window, 1273, 1274, QDate(2026, 3, 1), QDate(2026, 3, 31));
+        window.Run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), width);
+        EXPECT_GT(window.Grid()->GetRowCount(), 2);
+    }
+}
+
 TEST_F(ChargeStatisticsTest, FeeStatisticsByBranchAtTheHeadOffice)
 {
     headOffice = 1;

@@ -2,6 +2,7 @@
 // its lines and repayments, the reopened debts, the patient's totals, what
 // is announced and logged, and the repair pass that finishes voids.
 #include "reversalfixture.h"
+#include "systemtexts.h"
 
 #include "detailrecord.h"
 #include "receiptvoid.h"
@@ -114,11 +115,11 @@ TEST_F(ChargeVoidTest, BranchCopiesKeepTheirBranch)
 
 TEST_F(ChargeVoidTest, RefusalsAndFailuresLeaveNothingWritten)
 {
-    // Unknown receipt, quietly and with messages.
+    // Unknown receipt (deleted elsewhere), quietly and with messages.
     EXPECT_FALSE(Void("NONE"));
     EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
     EXPECT_FALSE(Void("NONE", true));
-    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({"查询数据出错!"}));
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({QString::fromUtf8(SystemText::kChangedElsewhere)}));
 
     // A second desk voiding the same receipt finds the first one's counter-receipt.
     AddReceipt("V", "P1", 10, 10);

@@ -2,8 +2,11 @@
 // "收费收据" format, a printer that writes a PDF, and the PDF read back.
 #include "chargefixture.h"
 
+#include "lockwaitender.h"
 #include "pdfprintroot.h"
 #include "receiptprint.h"
+#include "systemtexts.h"
+#include "testcapture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -51,6 +54,28 @@ TEST_F(ReceiptPdfTest, TwoReceiptsPrintInTheDeliveredFormat)
     EXPECT_TRUE(text.contains("口腔检查")) << text.toStdString();
     EXPECT_TRUE(text.contains("000102")) << text.toStdString();
     EXPECT_EQ(db.Value("SELECT sum(printnumber) FROM receipt"), "2");
+
+    // Another client holds a receipt: the count waits off the interface
+    // thread and is told as not kept; the print itself went out. The next
+    // print counts.
+    CTestCapture capture;
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM receipt WHERE id='R2' FOR UPDATE"));
+    bool noticeSeen = false;
+    {
+        CLockWaitEnder ender(db);
+        EXPECT_TRUE(ReceiptPrint::PrintReceipt(&CTestBus::BusSend, Module().Cache(), {"R1", "R2"}, QStringLiteral("收费收据")));
+        noticeSeen = ender.NoticeSeen();
+    }
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(capture.TakeBoxTexts(),
+              QStringList{QStringLiteral("收据已打印，打印次数没有保存：") + QString::fromUtf8(SystemText::kDatabaseBusy)});
+    EXPECT_EQ(db.Value("SELECT sum(printnumber) FROM receipt"), "2");
+    ASSERT_TRUE(ReceiptPrint::PrintReceipt(&CTestBus::BusSend, Module().Cache(), {"R1", "R2"}, QStringLiteral("收费收据")));
+    EXPECT_EQ(db.Value("SELECT sum(printnumber) FROM receipt"), "4");
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+
     const QString png = QStringLiteral(Q8_BUILD_DIR "/receipt-page1");
     QProcess::execute("pdftoppm", {"-r", "96", "-f", "1", "-l", "1", "-png", "-singlefile", printRoot->Pdf(), png});
     EXPECT_TRUE(QFile::exists(png + ".png"));

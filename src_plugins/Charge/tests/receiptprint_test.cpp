@@ -2,9 +2,11 @@
 // and what a finished print changes in the database, the log and the net.
 #include "chargefixture.h"
 #include "logintransaction.h"
+#include "testcapture.h"
 
 #include "amountincapitals.h"
 #include "receiptprint.h"
+#include "systemtexts.h"
 #include "xmldomopt.h"
 
 #include <QDir>
@@ -242,12 +244,16 @@ TEST_F(ReceiptPrintTest, DonePrintIsCountedAndAnnounced)
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_TRUE(Announced().isEmpty());
 
-    // The count reaches the head office through its log lines: none, no count.
+    // The count reaches the head office through its log lines: none, no
+    // count, and the cashier is told the print went out uncounted.
+    CTestCapture capture;
     answerDone = true;
     refuseLog = true;
     ASSERT_TRUE(Print({"R1", "R2"}));
     EXPECT_EQ(db.Value("SELECT sum(printnumber) FROM receipt"), "0");
     EXPECT_TRUE(Announced().isEmpty());
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("收据已打印，打印次数没有保存：")
+                                                  + QString::fromUtf8(SystemText::kOperationFailed)});
 
     refuseLog = false;
     ASSERT_TRUE(Print({"R1", "unknown", "R'3"}));

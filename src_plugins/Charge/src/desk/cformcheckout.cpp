@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QRubberBand>
 
+#include <memory>
+
 namespace {
 
 constexpr int kTop = 35;
@@ -268,20 +270,43 @@ void CFormCheckout::ShowPaidCount()
 
 void CFormCheckout::LoadLists()
 {
+    if (m_load.Busy()) {
+        m_reloadWanted = true;
+        return;
+    }
+    m_reloadWanted = false;
+    // What the options and the host say is asked here, on the interface thread.
+    const ChargeOptions &options = m_module.Options();
+    const bool sequence = options.bSequence_Nopay;
+    const QString today = Today();
+    const QString cashier = options.bShowOne ? UserId() : QString();
+    const PFN_BUS_SEND busSend = m_busSend;
+    m_load.Start([this, busSend, sequence, today, cashier]() -> CBackgroundRead::Apply {
+        auto unpaid = std::make_shared<CRecordCache<CReceiptRecord>>();
+        auto paid = std::make_shared<CRecordCache<CReceiptRecord>>();
+        CRecordsetLease rs(busSend);
+        if (rs) {
+            ReceiptQueries::UnpaidReceipts(rs.Get(), sequence, *unpaid);
+            ReceiptQueries::PaidReceipts(rs.Get(), today, cashier, *paid);
+        }
+        return [this, unpaid, paid] { ShowLists(unpaid->List(), paid->List()); };
+    });
+}
+
+void CFormCheckout::ShowLists(const QList<CReceiptRecord *> &unpaid, const QList<CReceiptRecord *> &paid)
+{
+    // Asked again meanwhile (an option, an announced receipt): the lists
+    // read now may already be behind; the next load follows.
+    if (m_reloadWanted) {
+        LoadLists();
+        return;
+    }
     m_unpaid->DeleteNonFixedRows();
     m_paid->DeleteNonFixedRows();
-    CRecordsetLease rs(m_busSend);
-    if (rs) {
-        const ChargeOptions &options = m_module.Options();
-        CRecordCache<CReceiptRecord> unpaid;
-        ReceiptQueries::UnpaidReceipts(rs.Get(), options.bSequence_Nopay, unpaid);
-        for (CReceiptRecord *receipt : unpaid.List())
-            SetUnpaidRow(*receipt, -1);
-        CRecordCache<CReceiptRecord> paid;
-        ReceiptQueries::PaidReceipts(rs.Get(), Today(), options.bShowOne ? UserId() : QString(), paid);
-        for (CReceiptRecord *receipt : paid.List())
-            SetPaidRow(*receipt, -1);
-    }
+    for (CReceiptRecord *receipt : unpaid)
+        SetUnpaidRow(*receipt, -1);
+    for (CReceiptRecord *receipt : paid)
+        SetPaidRow(*receipt, -1);
     ShowPaidCount();
     m_unpaid->Refresh();
     m_paid->Refresh();
@@ -351,6 +376,9 @@ void CFormCheckout::OnNetRecord(const NET_RECORD *record, intptr_t)
         return;
     const QByteArray data(static_cast<const char *>(record->data), static_cast<int>(record->len));
     const QString id = QString::fromUtf8(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
+    // A load under way may have read the lists before this change.
+    if (m_load.Busy())
+        m_reloadWanted = true;
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;

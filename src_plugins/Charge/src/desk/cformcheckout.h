@@ -5,6 +5,7 @@
 // between the lists at once.
 #pragma once
 
+#include "backgroundread.h"
 #include "bus.h"
 
 #include <QMap>
@@ -29,7 +30,10 @@ public:
 
     // Once, when the form first shows; lays out and loads the lists.
     void OnInitialUpdate();
+    // Reads both lists on a worker, so a table another client holds never
+    // holds the desk; asked again while a load runs, it loads once more after.
     void LoadLists();
+    bool Loading() const { return m_load.Busy(); }
     void SetUnpaidRow(CReceiptRecord &receipt, int row);
     void SetPaidRow(CReceiptRecord &receipt, int row);
     void SyncWithCurrentPatient();
@@ -60,6 +64,8 @@ private:
     CGridCtrl *CreateList(int id, CGridMgr *&mgr, const struct ListGridColumn *columns, int count);
     void Layout();
     void ShowPaidCount();
+    // A finished load (both lists empty when the server could not be reached).
+    void ShowLists(const QList<CReceiptRecord *> &unpaid, const QList<CReceiptRecord *> &paid);
     QString Today() const;
     QString UserId() const;
     static int FindRow(CGridCtrl *grid, const QString &receiptId);
@@ -75,4 +81,6 @@ private:
     QFrame *m_splitterBar = nullptr;
     QRect m_splitter;
     int m_top = -1;
+    bool m_reloadWanted = false;
+    CBackgroundRead m_load;   // last: a load under way ends before the rest goes
 };

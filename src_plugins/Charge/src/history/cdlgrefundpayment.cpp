@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "systemtexts.h"
+#include "savepass.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -256,6 +257,9 @@ std::optional<double> CDlgRefundPayment::OtherParts()
 
 void CDlgRefundPayment::OnConfirm()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     QStringList chosen;
     for (int id : kMethodCombos) {
         const QString text = Combo(id)->currentIndex() < 0 ? QString() : Combo(id)->currentText();
@@ -306,6 +310,9 @@ void CDlgRefundPayment::OnConfirm()
         return;
     case CChargeRefunds::Stored::Decided:
         ShowMessageBox(QStringLiteral("该退费已审核，不能再次通过！"), QString());
+        break;
+    case CChargeRefunds::Stored::Gone:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         break;
     case CChargeRefunds::Stored::Failed:
         ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QString());

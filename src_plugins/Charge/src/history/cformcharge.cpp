@@ -25,6 +25,7 @@
 #include "savewait.h"
 #include "selectedpatient.h"
 #include "workername.h"
+#include "savepass.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -637,6 +638,11 @@ void CFormCharge::OnShowLog()
 // The commands on stored receipts; the list reloads after those that changed it.
 void CFormCharge::RunCommand(const std::function<bool(CChargeHistoryCommands &)> &command)
 {
+    // A command whose statements wait runs once: a click reaching the
+    // history again meanwhile does nothing.
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     CChargeHistoryCommands commands(m_module, this);
     if (command(commands))
         Reload();

@@ -20,6 +20,7 @@
 #include "recordsetlease.h"
 #include "statisticscope.h"
 #include "workername.h"
+#include "savepass.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -326,6 +327,9 @@ int FocusedDataRow(CGridCtrl *grid)
 
 void CFormRefund::OnApprove()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const int row = FocusedDataRow(m_grid);
     if (row == 0)
         return;
@@ -335,6 +339,9 @@ void CFormRefund::OnApprove()
 
 void CFormRefund::OnReject()
 {
+    const CSavePass pass(this);
+    if (!pass)
+        return;
     const int row = FocusedDataRow(m_grid);
     if (row == 0)
         return;

@@ -241,9 +241,12 @@ bool CChargeHistoryCommands::Points(const QString &focusedId)
             if (!rs)
                 return Credit::Failed;
             CTransactionGuard transaction(rs.Get());
-            if (!transaction.IsOpen()
-                || rs.Query(QStringLiteral("select score from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId))) <= 0)
+            if (!transaction.IsOpen())
                 return Credit::Failed;
+            // A receipt deleted elsewhere is told as changed, a failed read by the wait.
+            const int held = rs.Query(QStringLiteral("select score from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId)));
+            if (held <= 0)
+                return held < 0 ? Credit::Failed : Credit::Refused;
             if (rs.Field("score").toInt() >= 1)
                 return Credit::Scored;
             if (!payment.store(rs.Get()))
@@ -299,20 +302,27 @@ bool CChargeHistoryCommands::CheckPatientCharges(const QString &patientId)
     const QString patient = patientId.isEmpty() ? CurrentPatient(true) : patientId;
     if (patient.isEmpty())
         return false;
-    // Voids and refunds ask the card module and tell the other desks here.
-    CChargeMaintenance(m_busSend).RepairPatient(patient);
-    // The bonus money and the patient's totals wait for the server off the
-    // interface thread; the mended receipts are told afterwards.
+    // The voids, the refunds' card sides, the repaid sums, the bonus money
+    // and the patient's totals wait for the server off the interface thread,
+    // each in a transaction of its own, as the repair pass runs them on its
+    // thread; the mended bonus receipts are told afterwards.
+    CChargeMaintenance maintenance(m_busSend);
     QList<QByteArray> mended;
     CSaveWait wait(m_parent, m_busSend);
     if (!wait.Run([&] {
-            if (ChargeRepairs::StoreBonus(m_busSend, patient, mended) == ChargeRepairs::Outcome::NoConnection)
+            if (!maintenance.RepairPatient(patient)
+                || ChargeRepairs::StoreBonus(m_busSend, patient, mended) == ChargeRepairs::Outcome::NoConnection)
                 return false;
             CRecordsetLease rs(m_busSend);
             return rs && UpdateChargeTotal(rs.Get(), patient, m_busSend);
         })) {
         ChargeRepairs::AnnounceBonus(m_busSend, mended);
-        ShowMessageBox(wait.FailureText(), QString());
+        // What was mended before the failure stays; the next check goes on.
+        const int stored = maintenance.Mended() + int(mended.size());
+        ShowMessageBox(stored == 0 || wait.Refused()
+                           ? wait.FailureText()
+                           : QStringLiteral("收费检查未完成：已修复%1处，其余没有保存，请稍后重试！").arg(stored),
+                       QString());
         return false;
     }
     ChargeRepairs::AnnounceBonus(m_busSend, mended);

@@ -47,11 +47,12 @@ QString CChargeRefunds::Now(const char *format)
 QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
 {
     const QString id = SqlQuote(receiptId);
-    if (Recordset::Query(rs, QStringLiteral("select oper_time,iscancel, ispayed, type, section from receipt where id=%1 "
-                                            "FOR UPDATE")
-                                 .arg(id))
-        <= 0)
-        return QStringLiteral("查询数据出错!");
+    // A failed read is the server's trouble (the wait tells it), an empty
+    // one a receipt deleted elsewhere.
+    const int held = Recordset::Query(
+        rs, QStringLiteral("select oper_time,iscancel, ispayed, type, section from receipt where id=%1 FOR UPDATE").arg(id));
+    if (held <= 0)
+        return held < 0 ? QStringLiteral("查询数据出错!") : QString::fromUtf8(SystemText::kChangedElsewhere);
     auto field = [rs](const char *column) { return Recordset::Field(rs, column); };
     int32_t headOffice = 0;
     BusSend<PM_HOST_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
@@ -158,7 +159,11 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
     QString failure;
     if (waitWindow) {
         CSaveWait wait(waitWindow, m_busSend);
-        if (!wait.Run([&] { return (failure = store()).isEmpty(); }) && wait.ServerTrouble())
+        const bool done = wait.Run([&] { return (failure = store()).isEmpty(); });
+        // The window's own save still runs: nothing was tried here.
+        if (wait.Refused())
+            return false;
+        if (!done && wait.ServerTrouble())
             failure = wait.FailureText();
     } else {
         failure = store();
@@ -206,9 +211,9 @@ bool CChargeRefunds::ApproveRefund(const RefundRow &row)
 // The refund row locked until the commit; Done while it is undecided.
 CChargeRefunds::Stored CChargeRefunds::LockUndecided(CRecordsetLease &lease, const QString &refundId)
 {
-    if (lease.Query(QStringLiteral("select ispayed, iscancel from receipt where id=%1 FOR UPDATE").arg(SqlQuote(refundId)))
-        <= 0)
-        return Stored::Failed;
+    const int held = lease.Query(QStringLiteral("select ispayed, iscancel from receipt where id=%1 FOR UPDATE").arg(SqlQuote(refundId)));
+    if (held <= 0)
+        return held < 0 ? Stored::Failed : Stored::Gone;
     if (lease.Field("ispayed").toInt() != 0 || lease.Field("iscancel").toInt() != 0)
         return Stored::Decided;
     return Stored::Done;
@@ -335,6 +340,7 @@ bool CChargeRefunds::RejectRefund(const RefundRow &row)
     if (stored != Stored::Done) {
         ShowMessageBox(stored == Stored::Decided ? QStringLiteral("该退费已审核，不能再次驳回！")
                        : stored == Stored::Busy  ? QString::fromUtf8(SystemText::kDatabaseBusy)
+                       : stored == Stored::Gone  ? QString::fromUtf8(SystemText::kChangedElsewhere)
                                                  : QStringLiteral("操作数据出错!"),
                        QString());
         return false;

@@ -31,7 +31,7 @@ public:
     // CardPending: stored, but the card module did not give back the card
     // part; the repair pass asks it again. Busy: the server kept the write
     // waiting or is gone; nothing stored.
-    enum class Stored { Done, CardPending, Decided, Failed, Busy };
+    enum class Stored { Done, CardPending, Decided, Gone, Failed, Busy };
 
     explicit CChargeRefunds(CChargeModule &module);
 

@@ -167,10 +167,12 @@ public:
                                             SqlQuote(plan.GetPatient())))
             > 0)
             return SaveResult::DuplicateName;
-        if (!isNew
-            && Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(plan.GetId())))
-                   <= 0)
-            return SaveResult::ChangedElsewhere;
+        // A failed read is the server's trouble, an empty one a plan deleted elsewhere.
+        const int held = isNew ? 1
+                               : Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where id=%1 FOR UPDATE")
+                                                            .arg(SqlQuote(plan.GetId())));
+        if (held <= 0)
+            return held < 0 ? SaveResult::Failed : SaveResult::ChangedElsewhere;
         plan.m_pRecordset = m_rs;
         const CTableRecord::WriteResult written = plan.Write(isNew);
         plan.m_pRecordset = nullptr;
@@ -233,8 +235,9 @@ private:
     // The item's row under lock, still as the editor read it and uncharged.
     SaveResult LockAsLoaded(CTpDetailRecord &row, const QString &id, const QList<PlanItem> &loaded)
     {
-        if (Recordset::Query(m_rs, QStringLiteral("select * from tp_detail where id=%1 FOR UPDATE").arg(SqlQuote(id))) <= 0)
-            return SaveResult::ChangedElsewhere;
+        const int held = Recordset::Query(m_rs, QStringLiteral("select * from tp_detail where id=%1 FOR UPDATE").arg(SqlQuote(id)));
+        if (held <= 0)
+            return held < 0 ? SaveResult::Failed : SaveResult::ChangedElsewhere;
         row.CopyRow();
         const PlanItem stored = ItemOf(row);
         const auto read = std::find_if(loaded.cbegin(), loaded.cend(), [&id](const PlanItem &item) { return item.id == id; });
@@ -284,8 +287,9 @@ bool RecomputePlanState(IDbRecordset *rs, const QString &planId, bool *changed)
 {
     *changed = false;
     const QString id = SqlQuote(planId);
-    if (Recordset::Query(rs, QStringLiteral("select state from treat_plan where id=%1 FOR UPDATE").arg(id)) <= 0)
-        return true;   // a plan deleted meanwhile has no state to keep
+    const int held = Recordset::Query(rs, QStringLiteral("select state from treat_plan where id=%1 FOR UPDATE").arg(id));
+    if (held <= 0)
+        return held == 0;   // a plan deleted meanwhile has no state to keep
     const int state = Recordset::Field(rs, "state").toInt();
     if (Recordset::Query(rs, QStringLiteral("select count(id) as a,count(receipt) as b from tp_detail where tplan=%1").arg(id)) <= 0)
         return false;
@@ -304,8 +308,9 @@ LinkResult LinkItemsToReceipt(IDbRecordset *rs, const QString &planId, const QSt
     *linked = LinkedPlan{planId, QString(), itemIds, false};
     if (itemIds.isEmpty())
         return LinkResult::Linked;
-    if (Recordset::Query(rs, QStringLiteral("select patient from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(planId))) <= 0)
-        return LinkResult::ChangedElsewhere;
+    const int held = Recordset::Query(rs, QStringLiteral("select patient from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(planId)));
+    if (held <= 0)
+        return held < 0 ? LinkResult::Failed : LinkResult::ChangedElsewhere;
     linked->patient = Recordset::Field(rs, "patient");
     const QString ids = SqlQuoteList(itemIds);
     const int found = Recordset::Query(rs, QStringLiteral("select id, receipt from tp_detail where tplan=%1 and id IN(%2) FOR UPDATE")

@@ -12,11 +12,16 @@
 
 #include "formatamount.h"
 #include "hostnow.h"
+#include "logline.h"
+#include "messagebox.h"
+#include "savewait.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 #include "workername.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -25,6 +30,7 @@ namespace ReceiptPrint {
 namespace {
 
 constexpr uint16_t kPrintLogToken = NET_CHARGE_RECEIPT_CHANGED;
+const char kPrintNotCounted[] = "收据已打印，打印次数没有保存：";
 
 QString Field(IDbRecordset *rs, const char *column)
 {
@@ -408,12 +414,22 @@ bool PrintReceipt(PFN_BUS_SEND busSend, CChargeCache &cache, const QStringList &
         printed << c.id;
     const QString update =
         QStringLiteral("update receipt set printnumber=printnumber+1 where id IN(%1)").arg(SqlQuoteList(printed));
-    QList<ChargeLogLine> lines;
-    for (const Counted &c : std::as_const(counted))
-        lines.append({"打印", "收费", c.id, QStringLiteral("打印票据id：%1").arg(c.id), kPrintLogToken});
-    // The count goes to the head office through its log lines: both or neither.
-    if (!RunLogged(busSend, rs.Get(), {update}, lines))
-        return true; // printed all the same; only the count is not kept
+    const auto logLines = [&] {
+        for (const Counted &c : std::as_const(counted)) {
+            if (!WriteLogLine(busSend, rs.Get(), "打印", "收费", c.id, QStringLiteral("打印票据id：%1").arg(c.id), kPrintLogToken))
+                return false;
+        }
+        return true;
+    };
+    // The count goes to the head office through its log lines: both or
+    // neither. It waits for the server off the interface thread.
+    CSaveWait wait(QApplication::activeWindow(), busSend);
+    if (!wait.Run([&] { return CTransactionGuard::RunAll(rs.Get(), {update}, logLines); })) {
+        // Printed all the same; only the count is not kept.
+        if (!wait.Refused())
+            ShowMessageBox(QString::fromUtf8(kPrintNotCounted) + wait.FailureText(), QString());
+        return true;
+    }
     for (const Counted &c : std::as_const(counted)) {
         const QByteArray block = ChangedBlock(c);
         NET_RECORD record{NET_CHARGE_RECEIPT_CHANGED, block.constData(), static_cast<uint32_t>(block.size())};

@@ -243,8 +243,11 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
 CChargeSave::Failure CChargeSave::CheckStored(IDbRecordset *rs, ChargeSaveInput &input)
 {
     const QString id = input.receipt.GetId();
-    if (Recordset::Query(rs, QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(id))) <= 0)
-        return Failure::Changed;
+    // A failed read is a statement failed (the wait tells the server's
+    // trouble), an empty one a receipt deleted elsewhere.
+    const int held = Recordset::Query(rs, QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(id)));
+    if (held <= 0)
+        return held < 0 ? Failure::Receipt : Failure::Changed;
     CReceiptRecord stored(rs);
     stored.CopyRow();
     stored.m_pRecordset = nullptr;

@@ -47,11 +47,18 @@ bool CPlanRelease::Store(IDbRecordset *rs, const QString &receiptId)
         for (; !rs->IsEOF(); rs->MoveNext())
             plans << Recordset::Field(rs, "tplan");
     }
+    // A failed read stops the release; a plan deleted meanwhile is skipped.
     for (const QString &plan : plans) {
-        if (Recordset::Query(rs, QStringLiteral("select patient from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(plan))) > 0)
+        const int held = Recordset::Query(rs, QStringLiteral("select patient from treat_plan where id=%1 FOR UPDATE").arg(SqlQuote(plan)));
+        if (held < 0)
+            return false;
+        if (held > 0)
             m_plans.push_back({plan, Recordset::Field(rs, "patient")});
     }
-    if (Recordset::Query(rs, QStringLiteral("select id,tplan from tp_detail where receipt=%1 FOR UPDATE").arg(SqlQuote(receiptId))) > 0) {
+    const int items = Recordset::Query(rs, QStringLiteral("select id,tplan from tp_detail where receipt=%1 FOR UPDATE").arg(SqlQuote(receiptId)));
+    if (items < 0)
+        return false;
+    if (items > 0) {
         for (; !rs->IsEOF(); rs->MoveNext())
             m_items.push_back({Recordset::Field(rs, "id"), Recordset::Field(rs, "tplan")});
     }

@@ -92,10 +92,11 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
 bool CPrescriptionBilling::Unbilled(CRecordsetLease &rs, const QString &prescriptionId)
 {
     if (rs.Query(QStringLiteral("select receipt from prescription where id=%1 FOR UPDATE").arg(SqlQuote(prescriptionId))) <= 0)
-        return false;
+        return false;   // no prescription, or not read: nothing billed either way
     const QString receipt = rs.Field("receipt");
+    // An unread receipt is not one that was voided.
     return receipt.isEmpty()
-           || rs.Query(QStringLiteral("select id from receipt where id=%1 and iscancel=0").arg(SqlQuote(receipt))) <= 0;
+           || rs.Query(QStringLiteral("select id from receipt where id=%1 and iscancel=0").arg(SqlQuote(receipt))) == 0;
 }
 
 bool CPrescriptionBilling::Store(IDbRecordset *rs, const QList<Line> &lines)

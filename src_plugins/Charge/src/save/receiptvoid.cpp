@@ -36,8 +36,10 @@ bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided
     const QString client = voided.GetClient();
     double balance = voided.GetFeeNeed() - voided.GetFeeFact();
     double sum = -voided.GetFeeFact();
-    if (Recordset::Query(rs, QStringLiteral("select id,balance,sum from charge_total where client=%1 FOR UPDATE").arg(SqlQuote(client)))
-        > 0) {
+    const int held = Recordset::Query(rs, QStringLiteral("select id,balance,sum from charge_total where client=%1 FOR UPDATE").arg(SqlQuote(client)));
+    if (held < 0)
+        return false;   // not read: a second totals row would follow
+    if (held > 0) {
         const QString id = Recordset::Field(rs, "id");
         balance += Recordset::Field(rs, "balance").toDouble();
         sum += Recordset::Field(rs, "sum").toDouble();
@@ -64,16 +66,20 @@ const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRul
         return "该数据收费记录已经被作废了!";
     if (rules.paidNeedsRefund && receipt.GetIspayed() != 0)
         return "该数据收费记录已经收费，不能作废，请选择退费!";
-    if (Recordset::Query(rs, QStringLiteral("select id from detail where receipt=%1 and debt > 0.001%2")
-                                 .arg(SqlQuote(receipt.GetId()), locking ? QStringLiteral(" FOR UPDATE") : QString()))
-        > 0)
+    const int repaid = Recordset::Query(rs, QStringLiteral("select id from detail where receipt=%1 and debt > 0.001%2")
+                                                .arg(SqlQuote(receipt.GetId()), locking ? QStringLiteral(" FOR UPDATE") : QString()));
+    if (repaid < 0)
+        return "查询数据出错!";   // unread is not "not repaid"
+    if (repaid > 0)
         return "该收费单已被还款，不能作废！";
     return nullptr;
 }
 
 bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules,
-                   QWidget *waitWindow)
+                   QWidget *waitWindow, bool *stored)
 {
+    if (stored)
+        *stored = false;
     CRecordsetLease lease(busSend);
     if (!lease) {
         Tell(showMessages, SystemText::kOperationFailed);
@@ -98,9 +104,13 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         if (!numberLock.Acquire())
             return "保存作废单据出错!";
         CTransactionGuard transaction(rs);
-        if (!transaction.IsOpen()
-            || lease.Query(QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId))) <= 0)
+        if (!transaction.IsOpen())
             return "查询数据出错!";
+        // A failed read is the server's trouble (the wait tells it), an
+        // empty one a receipt deleted elsewhere.
+        const int held = lease.Query(QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId)));
+        if (held <= 0)
+            return held < 0 ? "查询数据出错!" : SystemText::kChangedElsewhere;
         voided.CopyRow();
         voided.m_pRecordset = nullptr;
         // Two desks voiding at once: the second finds the first's counter-receipt.
@@ -151,28 +161,48 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
     };
     const char *failure = nullptr;
     QString busy;
+    bool cardDone = false;
+    std::function<void()> cardAfterCommit;
     if (waitWindow) {
+        // The card side waits for the server with the void; the card
+        // module's follow-up runs after the void's announcements, as ever.
         CSaveWait wait(waitWindow, busSend);
-        if (!wait.Run([&] { return (failure = store()) == nullptr; }) && wait.ServerTrouble())
+        const bool done = wait.Run([&] {
+            if ((failure = store()) != nullptr)
+                return false;
+            numberLock.Release();
+            cardDone = ReverseCardSide(busSend, receiptId, counter.GetId(), &cardAfterCommit);
+            return true;
+        });
+        // The window's own save still runs: nothing was tried here.
+        if (wait.Refused())
+            return false;
+        if (!done && wait.ServerTrouble())
             busy = wait.FailureText();
     } else {
         failure = store();
     }
+    numberLock.Release();
     if (failure) {
-        numberLock.Release();
         if (showMessages)
             ShowMessageBox(busy.isEmpty() ? QString::fromUtf8(failure) : busy, QString());
         return false;
     }
+    if (stored)
+        *stored = true;
     ReceiptCopy::AnnounceLines(busSend, lines);
     ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_CHANGED, receiptId, voided.GetClient());
     ReceiptCopy::AnnounceReceipt(busSend, NET_CHARGE_RECEIPT_ADDED, counter.GetId(), counter.GetClient());
-    numberLock.Release();
     AnnounceChargeChange(busSend, NET_CHARGE_RECEIPT_VOIDED, receiptId.toUtf8());
-    return ReverseCardSide(busSend, receiptId, counter.GetId());
+    if (!waitWindow)
+        return ReverseCardSide(busSend, receiptId, counter.GetId());
+    if (cardAfterCommit)
+        cardAfterCommit();
+    return cardDone;
 }
 
-bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QString &reverseId)
+bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QString &reverseId,
+                     std::function<void()> *handBack)
 {
     CRecordsetLease lease(busSend);
     if (!lease)
@@ -191,7 +221,9 @@ bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QStri
         if (handled == 0 || !transaction.Commit())
             return false;
     }
-    if (afterCommit)
+    if (handBack)
+        *handBack = std::move(afterCommit);
+    else if (afterCommit)
         afterCommit();
     return true;
 }

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 class CReceiptRecord;
@@ -31,12 +33,16 @@ const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRul
 // that first locks the receipt's row: the void and the repair pass may ask
 // at once, and the card module's check for a reversal already made then
 // reads what the other committed. True when the card module handled it.
-bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QString &reverseId);
+// With afterCommit the card module's follow-up (its caches, its
+// announcements) is handed back for the interface thread instead of run.
+bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QString &reverseId,
+                     std::function<void()> *afterCommit = nullptr);
 
-// True when everything was stored and the card module handled the receipt.
-// Safe on the repair thread with showMessages false. With rules, the
-// refusals are checked again on the locked row. With waitWindow the void's
-// statements run on a worker while that window stays painted, and a busy or
-// unreachable database is told.
+// True when everything was stored and the card module handled the receipt;
+// *stored (when given) whether the void itself was committed. Safe on the
+// repair thread with showMessages false. With rules, the refusals are
+// checked again on the locked row. With waitWindow the void's statements and
+// its card side run on a worker while that window stays painted, and a busy
+// or unreachable database is told; the announcements follow the wait.
 bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMessages, const VoidRules *rules = nullptr,
-                   QWidget *waitWindow = nullptr);
+                   QWidget *waitWindow = nullptr, bool *stored = nullptr);

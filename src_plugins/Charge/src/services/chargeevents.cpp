@@ -1,7 +1,6 @@
 #include "chargeevents.h"
 
 #include "logline.h"
-#include "transactionguard.h"
 
 void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray &data)
 {
@@ -13,16 +12,4 @@ bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *objec
                      const QString &note, uint16_t token, IDbRecordset *connection)
 {
     return WriteLogLine(busSend, connection, action, object, id, note, token);
-}
-
-bool RunLogged(PFN_BUS_SEND busSend, IDbRecordset *rs, const QStringList &statements,
-               const QList<ChargeLogLine> &lines)
-{
-    return CTransactionGuard::RunAll(rs, statements, [&] {
-        for (const ChargeLogLine &line : lines) {
-            if (!LogChargeChange(busSend, line.action, line.object, line.id, line.note, line.token, rs))
-                return false;
-        }
-        return true;
-    });
 }

@@ -17,18 +17,3 @@ void AnnounceChargeChange(PFN_BUS_SEND busSend, uint16_t code, const QByteArray 
 // (the numbering and the transfer station read the log).
 bool LogChargeChange(PFN_BUS_SEND busSend, const char *action, const char *object, const QString &id,
                      const QString &note, uint16_t token, IDbRecordset *connection);
-
-// One line of the operation log, as LogChargeChange takes it.
-struct ChargeLogLine {
-    const char *action;
-    const char *object;
-    QString id;
-    QString note;
-    uint16_t token;
-};
-// The statements and their lines in one transaction on rs: the lines are
-// written on rs before the commit, so they stand or fall with the rows, and
-// a line the log module cannot write takes the statements back. False when
-// nothing was stored.
-bool RunLogged(PFN_BUS_SEND busSend, IDbRecordset *rs, const QStringList &statements,
-               const QList<ChargeLogLine> &lines);

@@ -10,6 +10,7 @@
 #include "receiptqueries.h"
 #include "receiptvoid.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -90,22 +91,33 @@ void CChargeMaintenance::Repair()
     CheckRefunds(rs);
 }
 
-void CChargeMaintenance::RepairPatient(const QString &patientId)
+bool CChargeMaintenance::RepairPatient(const QString &patientId)
 {
+    m_mended = 0;
+    m_failed = false;
     if (patientId.isEmpty())
-        return;
+        return true;
     CRecordsetLease rs(m_busSend);
     if (!rs)
-        return;
+        return false;
     CRecordsetLease second(m_busSend);
     if (!second)
-        return;
+        return false;
     ChargeParameters parameters;
     parameters.LoadNumbering(m_busSend);
     if (parameters.compact != 0)
         RepairDebts(rs, second, patientId);
     CheckVoids(rs, second, patientId);
     CheckRefunds(rs, patientId);
+    return !m_failed;
+}
+
+void CChargeMaintenance::Stored(bool stored)
+{
+    if (stored)
+        ++m_mended;
+    else
+        m_failed = true;
 }
 
 // A voided receipt is checked once its counter-receipt exists and the card
@@ -121,15 +133,24 @@ void CChargeMaintenance::CheckVoids(CRecordsetLease &rs, CRecordsetLease &second
     for (const auto &row : voided) {
         const QString id = row.value(QStringLiteral("id"));
         int32_t result = 0;
-        if (second.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(id))) > 0) {
+        const int counters = second.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(id)));
+        if (counters < 0) {
+            Stored(false);
+            continue;
+        }
+        if (counters > 0) {
             result = ReverseCardSide(m_busSend, id, second.Field("id")) ? 1 : 0;
-            if (result != 0)
+            if (result != 0) {
                 result = CPlanRelease(m_busSend).Run(id) ? 1 : 0;
+                Stored(result != 0);
+            }
         } else {
-            result = CancelReceipt(m_busSend, id, false) ? 1 : 0;
+            bool voidStored = false;
+            result = CancelReceipt(m_busSend, id, false, nullptr, nullptr, &voidStored) ? 1 : 0;
+            Stored(voidStored);
         }
         if (result != 0)
-            rs.Execute(QStringLiteral("update receipt set bCheck=%1 where id=%2").arg(result).arg(SqlQuote(id)));
+            Stored(rs.Execute(QStringLiteral("update receipt set bCheck=%1 where id=%2").arg(result).arg(SqlQuote(id))));
     }
 }
 
@@ -144,7 +165,7 @@ void CChargeMaintenance::CheckRefunds(CRecordsetLease &rs, const QString &patien
                               {QStringLiteral("id"), QStringLiteral("original")});
     for (const auto &row : refunds) {
         if (ReverseCardSide(m_busSend, row.value(QStringLiteral("original")), row.value(QStringLiteral("id"))))
-            rs.Execute(QStringLiteral("update receipt set bCheck=1 where id=%1").arg(SqlQuote(row.value(QStringLiteral("id")))));
+            Stored(rs.Execute(QStringLiteral("update receipt set bCheck=1 where id=%1").arg(SqlQuote(row.value(QStringLiteral("id"))))));
     }
 }
 
@@ -200,8 +221,8 @@ void CChargeMaintenance::DeleteOrphans(CRecordsetLease &rs, const char *table, c
             .arg(QLatin1String(table));
     for (const auto &row : Rows(rs, orphans, {QStringLiteral("id")})) {
         const QString id = row.value(QStringLiteral("id"));
-        if (!RunLogged(m_busSend, rs.Get(), {QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), SqlQuote(id))},
-                       {{"删除", object, id, QString::fromUtf8(note).arg(id), token}}))
+        if (!CTransactionGuard::RunAll(rs.Get(), {QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), SqlQuote(id))},
+                                       [&] { return WriteLogLine(m_busSend, rs.Get(), "删除", object, id, QString::fromUtf8(note).arg(id), token); }))
             continue;
         AnnounceChargeChange(m_busSend, code, id.toUtf8());
     }
@@ -238,9 +259,14 @@ void CChargeMaintenance::RepairDebts(CRecordsetLease &rs, CRecordsetLease &secon
         const double sum = repaid.value(id, 0.0);
         if (std::fabs(row.value(QStringLiteral("debt")).toDouble() - sum) < kDebtSlack)
             continue;
-        if (!RunLogged(m_busSend, rs.Get(),
-                       {QStringLiteral("update detail set debt=%1 where id=%2").arg(QString::number(sum, 'f', 2), SqlQuote(id))},
-                       {{"修改", "收费明细", id, QStringLiteral("收费明细修正还欠费合计"), kTokenDebtFixed}}))
+        const bool fixed = CTransactionGuard::RunAll(
+            rs.Get(), {QStringLiteral("update detail set debt=%1 where id=%2").arg(QString::number(sum, 'f', 2), SqlQuote(id))},
+            [&] {
+                return WriteLogLine(m_busSend, rs.Get(), "修改", "收费明细", id, QStringLiteral("收费明细修正还欠费合计"),
+                                    kTokenDebtFixed);
+            });
+        Stored(fixed);
+        if (!fixed)
             continue;
         AnnounceChargeChange(m_busSend, NET_CHARGE_DETAIL_CHANGED, id.toUtf8());
     }
@@ -313,7 +339,8 @@ void CChargeMaintenance::DeleteReceipts(CRecordsetLease &rs, const QString &pati
                      GetWorkerName(m_busSend, row.value(QStringLiteral("Receiver"))),
                      QString::number(row.value(QStringLiteral("fee_need")).toDouble(), 'f', 2),
                      QString::number(row.value(QStringLiteral("fee_fact")).toDouble(), 'f', 2));
-        if (RunLogged(m_busSend, rs.Get(), deletes, {{"删除", "收费单", id, note, kTokenReceiptDeleted}}))
+        if (CTransactionGuard::RunAll(rs.Get(), deletes,
+                                      [&] { return WriteLogLine(m_busSend, rs.Get(), "删除", "收费单", id, note, kTokenReceiptDeleted); }))
             AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_DELETED, id.toUtf8());
     }
 }
@@ -329,18 +356,18 @@ bool CChargeMaintenance::DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan,
 {
     if (!announce)
         return CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id));
-    if (!RunLogged(m_busSend, rs.Get(), PlanDeletes(plan.id), {PlanDeletedLine(plan, patientName)}))
+    if (!CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id), [&] { return LogPlanDeleted(rs.Get(), plan, patientName); }))
         return false;
     AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
     return true;
 }
 
-ChargeLogLine CChargeMaintenance::PlanDeletedLine(const PlanRow &plan, const QString &patientName)
+bool CChargeMaintenance::LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, const QString &patientName)
 {
-    return {"删除", "治疗计划", plan.id,
-            QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
-                .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
-            kTokenPlanDeleted};
+    return WriteLogLine(m_busSend, rs, "删除", "治疗计划", plan.id,
+                        QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
+                            .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
+                        kTokenPlanDeleted);
 }
 
 // A plan charged meanwhile at another desk (its state, or an item linked to
@@ -366,10 +393,11 @@ bool CChargeMaintenance::DeletePlan(const QString &planId, bool *charged)
         if (rows.isEmpty())
             return false;
         const auto &row = rows.first();
-        const bool linked = rs.Query(QStringLiteral("select id from tp_detail where tplan=%1 and receipt<>'' FOR UPDATE")
-                                         .arg(SqlQuote(planId)))
-                            > 0;
-        if (row.value(QStringLiteral("state")).toInt() != 0 || linked) {
+        const int linked = rs.Query(QStringLiteral("select id from tp_detail where tplan=%1 and receipt<>'' FOR UPDATE")
+                                        .arg(SqlQuote(planId)));
+        if (linked < 0)
+            return false;
+        if (row.value(QStringLiteral("state")).toInt() != 0 || linked > 0) {
             if (charged)
                 *charged = true;
             return false;
@@ -381,9 +409,7 @@ bool CChargeMaintenance::DeletePlan(const QString &planId, bool *charged)
         plan.name = row.value(QStringLiteral("name"));
         plan.counselor = row.value(QStringLiteral("counselor"));
         plan.date = row.value(QStringLiteral("date"));
-        const ChargeLogLine line = PlanDeletedLine(plan, PatientName(row.value(QStringLiteral("patient"))));
-        if (!LogChargeChange(m_busSend, line.action, line.object, line.id, line.note, line.token, rs.Get())
-            || !transaction.Commit())
+        if (!LogPlanDeleted(rs.Get(), plan, PatientName(row.value(QStringLiteral("patient")))) || !transaction.Commit())
             return false;
     }
     AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());

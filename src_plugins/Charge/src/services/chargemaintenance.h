@@ -31,8 +31,12 @@ public:
     void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);
     // The repaid sums (strict mode) and the voids of one patient's receipts,
-    // as the repair pass mends everyone's.
-    void RepairPatient(const QString &patientId);
+    // as the repair pass mends everyone's. Touches no widget (it may run on a
+    // save's worker). False when a statement failed; Mended counts what was
+    // committed meanwhile. A card side the card module leaves undone is
+    // asked again by the next pass and is no failure.
+    bool RepairPatient(const QString &patientId);
+    int Mended() const { return m_mended; }
 
 private:
     struct PlanRow {
@@ -51,8 +55,13 @@ private:
     void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
     static QStringList PlanDeletes(const QString &planId);
     bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
-    ChargeLogLine PlanDeletedLine(const PlanRow &plan, const QString &patientName);
+    bool LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, const QString &patientName);
     QString PatientName(const QString &patientId);
 
+    // A change committed (counted) or failed (noted) during a patient's repair.
+    void Stored(bool stored);
+
     PFN_BUS_SEND m_busSend;
+    int m_mended = 0;
+    bool m_failed = false;
 };

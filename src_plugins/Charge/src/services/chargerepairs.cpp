@@ -7,8 +7,10 @@
 #include "newrowid.h"
 #include "receiptrecord.h"
 
+#include "logline.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 #include <QStringList>
 
@@ -90,10 +92,13 @@ void StoreReceiptBonus(PFN_BUS_SEND busSend, CRecordsetLease &rs, CReceiptRecord
                        QList<QByteArray> &mended)
 {
     const QString id = receipt.GetId();
-    if (RunLogged(busSend, rs.Get(),
-                  {QStringLiteral("update receipt set fact_bonus = %1 where id=%2").arg(QString::number(used, 'f', 6), SqlQuote(id))},
-                  {{"修改", "收费单", id, QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(id),
-                    NET_CHARGE_RECEIPT_CHANGED}}))
+    if (CTransactionGuard::RunAll(
+            rs.Get(),
+            {QStringLiteral("update receipt set fact_bonus = %1 where id=%2").arg(QString::number(used, 'f', 6), SqlQuote(id))},
+            [&] {
+                return WriteLogLine(busSend, rs.Get(), "修改", "收费单", id,
+                                    QStringLiteral("修复收费单会员卡赠金消费金额，id=%1").arg(id), NET_CHARGE_RECEIPT_CHANGED);
+            }))
         mended << ChargeNotices::ReceiptData(receipt);
 }
 

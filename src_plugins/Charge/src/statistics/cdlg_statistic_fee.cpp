@@ -62,7 +62,7 @@ CDlg_Statistic_Fee::CDlg_Statistic_Fee(CChargeModule &module)
     m_grid->setToolTip(QStringLiteral("应收金额 = 本次应收，不含补交欠费（“每日门店收费”的应收金额含补交欠费）"));
     connect(AddButton(1143, QStringLiteral("打印")), &QPushButton::clicked, this, [this] { PrintGrid(); });
     EndFilterRow();
-    AddControl(1195, new QLabel(this));
+    AddNoteRow(1195);
     BuildColumns();
 }
 

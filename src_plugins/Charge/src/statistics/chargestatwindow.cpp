@@ -90,6 +90,16 @@ void CChargeStatWindow::EndFilterRow()
     m_filters->addStretch(1);
 }
 
+QLabel *CChargeStatWindow::AddNoteRow(int id)
+{
+    auto *note = new QLabel(this);
+    note->setObjectName(QString::number(id));
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(1, note);
+    m_controls.insert(id, note);
+    return note;
+}
+
 void CChargeStatWindow::PutTitleRowAbove()
 {
     const int columns = m_grid->GetColumnCount();

@@ -15,6 +15,7 @@ class CGridCtrl;
 class CGridMgr;
 class QDateEdit;
 class QComboBox;
+class QLabel;
 class QHBoxLayout;
 class QPushButton;
 
@@ -58,6 +59,9 @@ protected:
         return widget;
     }
     void EndFilterRow();
+    // A line of text between the filters and the grid, set by each run: a
+    // long one is cut at the window's edge, it never widens the window.
+    QLabel *AddNoteRow(int id);
     // A "收款员" chooser and its "选" button (pickId): "全部" then the active
     // cashiers, or only the user's own name, without the button, for a user
     // limited to himself.
