@@ -6,6 +6,7 @@
 #include "recordsetlease.h"
 #include "savewait.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -40,8 +41,19 @@ bool DeleteRowsWithLines(PFN_BUS_SEND busSend, IDbRecordset *rs, const char *tab
     for (const LoggedRowDelete &row : rows) {
         if (!Recordset::Execute(rs, QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), SqlQuote(row.id))))
             return false;
-        if (!row.note.isNull() && !WriteLogLine(busSend, rs, "删除", object, row.id, row.note, token))
+        const uint16_t lineToken = row.token < 0 ? token : uint16_t(row.token);
+        const char *domain = row.domain.isEmpty() ? nullptr : row.domain.constData();
+        if (!row.note.isNull() && !WriteLogLine(busSend, rs, "删除", object, row.id, row.note, lineToken, domain))
             return false;
     }
     return true;
+}
+
+bool InOneTransaction(PFN_BUS_SEND busSend, const std::function<bool(CRecordsetLease &)> &work)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return false;
+    CTransactionGuard transaction(rs.Get());
+    return transaction.IsOpen() && work(rs) && transaction.Commit();
 }

@@ -10,6 +10,7 @@
 
 #include "bus.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -22,10 +23,24 @@ bool DeletePatientRows(PFN_BUS_SEND busSend, const QString &patientName, const c
 // What the user is told when they were not deleted.
 QString PatientRowsNotDeletedText(const QString &patientName, const char *what, const QString &failure);
 
-// One row of the patient's with the log line it goes with (a null note writes none).
+class CRecordsetLease;
+
+// work on a borrowed connection inside one transaction, committed when it
+// returns true (the patient's rows read FOR UPDATE and deleted there).
+bool InOneTransaction(PFN_BUS_SEND busSend, const std::function<bool(CRecordsetLease &)> &work);
+
+// One row of the patient's with the log line it goes with (a null note writes
+// none); token: the line's own token instead of the call's (another branch's
+// row); domain: the branch whose copy the line concerns.
 struct LoggedRowDelete {
+    LoggedRowDelete(const QString &rowId, const QString &lineNote, int lineToken = -1, const QByteArray &lineDomain = {})
+        : id(rowId), note(lineNote), token(lineToken), domain(lineDomain)
+    {
+    }
     QString id;
     QString note;
+    int token;
+    QByteArray domain;
 };
 // Inside the caller's open transaction (the rows read FOR UPDATE in it): each
 // row by id with its line. False at the first failure; the caller rolls back.

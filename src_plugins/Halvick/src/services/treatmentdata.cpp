@@ -61,30 +61,25 @@ DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId, 
 bool DeletePatientRecords(const QString &patientId, const QString &patientName, QList<DeletedRecord> &gone)
 {
     gone.clear();
-    CRecordsetLease recordset(TreatmentBus());
-    if (!recordset)
-        return false;
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return false;
-    const QString sql = QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1 for update")
-                            .arg(SqlQuote(patientId));
-    QList<Row> rows;
-    if (!ReadRows(recordset.Get(), sql, rows))
-        return false;
-    QList<LoggedRowDelete> deletes;
     QList<DeletedRecord> logged;
-    for (const Row &row : rows) {
-        // Other branches' rows go silently with their patient.
-        if (!row.section.isEmpty()) {
-            deletes.append({row.id, QString()});
-            continue;
-        }
-        deletes.append({row.id, DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除"), patientName)});
-        logged.append(row);
-    }
-    if (!DeleteRowsWithLines(TreatmentBus(), recordset.Get(), "treatment", kRecord, NET_TREAT_DELETED, deletes)
-        || !transaction.Commit())
+    if (!InOneTransaction(TreatmentBus(), [&](CRecordsetLease &recordset) {
+            const QString sql = QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1 order by id for update")
+                                    .arg(SqlQuote(patientId));
+            QList<Row> rows;
+            if (!ReadRows(recordset.Get(), sql, rows))
+                return false;
+            QList<LoggedRowDelete> deletes;
+            for (const Row &row : rows) {
+                // Other branches' rows go silently with their patient.
+                if (!row.section.isEmpty()) {
+                    deletes.append({row.id, QString()});
+                    continue;
+                }
+                deletes.append({row.id, DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除"), patientName)});
+                logged.append(row);
+            }
+            return DeleteRowsWithLines(TreatmentBus(), recordset.Get(), "treatment", kRecord, NET_TREAT_DELETED, deletes);
+        }))
         return false;
     gone = logged;
     return true;
