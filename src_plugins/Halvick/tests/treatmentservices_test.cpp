@@ -12,6 +12,7 @@
 #include "systemtexts.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 // As the patient form sends it once his row is gone: his name comes with the
@@ -52,19 +53,22 @@ TEST_F(HalvickDatabaseTest, DeletedPatientsHeldRecordIsToldAndRetried)
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_TRUE(db.Exec("SELECT id FROM treatment WHERE id='r2' FOR UPDATE"));
     QStringList told, leftWhenTold;
-    int linesWhenTold = -1;
+    int linesWhenTold = -1, ended = 0;
+    std::optional<CLockWaitEnder> ender(std::in_place, db);
     SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
         told << request.text;
         leftWhenTold << db.Value("SELECT GROUP_CONCAT(id ORDER BY id) FROM treatment");
         linesWhenTold = int(logLines.size());
+        // The other desk lets go, and no lock wait is ended any more.
         db.Exec("ROLLBACK");
+        if (ender) {
+            ended = ender->Ended();
+            ender.reset();
+        }
         return told.size() == 1 ? QMessageBox::Retry : QMessageBox::Cancel;
     });
-    {
-        const CLockWaitEnder ender(db);
-        bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"张三"));
-        EXPECT_GT(ender.Ended(), 0);
-    }
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"张三"));
+    EXPECT_GT(ended, 0);
     SetMessageBoxAnswerer({});
     const NET_RECORD announced{NET_PATIENT_DELETED, "p1", 2};
     bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&announced), 1);
