@@ -2,6 +2,7 @@
 // when the front desk registers a patient.
 #include "bookingfixture.h"
 #include "logintransaction.h"
+#include "testcapture.h"
 #include "testfakes.h"
 
 #include "bookingchanges.h"
@@ -88,14 +89,14 @@ TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient
                         "('a','0','临时','d','2024-03-04 09:00:00','01;','S'),"
                         "('free','','会议','d','2024-03-04 10:00:00','',''),"
                         "('x','p','x','d','2024-03-04 10:00:00','','')"));
-    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "a"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "a"));
     ASSERT_EQ(logs.size(), 1);
     EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|a|患者：临时, 医生：")));
     EXPECT_TRUE(logs[0].endsWith(QStringLiteral(",预约时间：2024-03-04 09:00:00,事项：洁牙|20515|S")));
 
     logs.clear();
     sent.clear();
-    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "free"));
     EXPECT_EQ(sent.size(), 1);
     EXPECT_TRUE(logs.isEmpty());
 
@@ -110,8 +111,8 @@ TEST_F(BookingChangesTest, OneAppointmentGoesWithItsLogUnlessItConcernsNoPatient
     EXPECT_TRUE(logs[0].startsWith(QStringLiteral("删除|x|患者：x, 医生：d9,预约时间：2024-03-04 11:00:00,事项：|"))) << logs[0].toStdString();
     ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,begin) values('x','p','x','d','2024-03-04 10:00:00')"));
 
-    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "x' or '1'='1"));
-    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "missing"));
+    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "x' or '1'='1"));
+    EXPECT_FALSE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "missing"));
     EXPECT_EQ(db.Value("select count(*) from booking"), QStringLiteral("1"));
 }
 
@@ -137,10 +138,11 @@ TEST_F(BookingChangesTest, AChangeWhoseLogLineIsRefusedIsNotStored)
     };
     const Case cases[] = {
         {"patient deleted", [&] { bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0); }, "0|-"},
-        {"one appointment", [&] { BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "c1"); }, "0|-"},
+        {"one appointment", [&] { BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "c1"); }, "0|-"},
         {"arrival at a chain", [&] { bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&arrived), 1); }, "1|0"},
     };
     chainMode = QStringLiteral("1");
+    const CTestCapture capture;   // the deletion's failure is told
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(db.Exec("delete from booking"));
@@ -282,15 +284,15 @@ TEST_F(BookingSmsTest, TaskRunsOnTheSenderThread)
 
 TEST_F(BookingSmsTest, DeletionNoticeOnlyForOneAppointmentWithAPatient)
 {
-    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "r2"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "r2"));
     EXPECT_TRUE(queued.isEmpty()); // no active task
     Activate(100, "<PatName> <DateTime> <DoctorName>");
-    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "m1"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "m1"));
     EXPECT_EQ(queued, QStringList{"失约|135|失约 2024-03-03 08:00 李医生"});
 
     queued.clear();
     ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,mobile) values('free','','会议','133')"));
-    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, nullptr, "free"));
+    EXPECT_TRUE(BookingChanges::DeleteBookings(&CTestBus::BusSend, items, "free"));
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>(kPatient), 0); // a deleted patient is told nothing
     EXPECT_EQ(db.Value("select count(*) from booking where patient='" + QString(kPatient) + "'"), QStringLiteral("0"));
     EXPECT_TRUE(queued.isEmpty());

@@ -12,6 +12,7 @@
 #include "hostnow.h"
 #include "navbutton.h"
 #include "netrecordhop.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
 #include "trace.h"
@@ -151,9 +152,15 @@ void CConsultModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
 
 void CConsultModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
-    if (patientId && *patientId)
-        ConsultStore::DeleteConsults(m_busSend, QString::fromUtf8(patientId), QString(),
-                                     patientName ? QString::fromUtf8(patientName) : QString());
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId), name = patientName ? QString::fromUtf8(patientName) : QString();
+    std::vector<ConsultStore::DeletedConsult> gone;
+    if (!DeletePatientRows(m_busSend, name, "咨询记录",
+                           [&] { return ConsultStore::DeletePatientConsults(m_busSend, id, name, gone); }))
+        return;
+    for (const ConsultStore::DeletedConsult &row : gone)
+        ConsultStore::TellDeleted(m_busSend, row);
 }
 
 void CConsultModule::OnTableUpgrade(const char *table, int32_t *version)

@@ -4,6 +4,7 @@
 
 #include "asktext.h"
 #include "logline.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -37,7 +38,7 @@ void AnnounceDeletion(PFN_BUS_SEND busSend, const QString &id)
     BusSend<PM_NET_SEND>(busSend, &record, 0);
 }
 
-std::vector<ConsultRow> ReadConsults(CRecordsetLease &rs, const QString &where)
+std::vector<ConsultRow> ReadConsults(CRecordsetLease &rs, const QString &where, bool *failed = nullptr)
 {
     std::vector<ConsultRow> rows;
     const int count = rs.Query(QStringLiteral("select id,patient,consulter,date,consult_question,consult_answer,section "
@@ -46,6 +47,8 @@ std::vector<ConsultRow> ReadConsults(CRecordsetLease &rs, const QString &where)
     for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
         rows.push_back({rs.Field("id"), rs.Field("patient"), rs.Field("consulter"), rs.Field("date"),
                         rs.Field("consult_question"), rs.Field("consult_answer"), rs.Field("section")});
+    if (failed)
+        *failed = count < 0;
     return rows;
 }
 
@@ -59,36 +62,26 @@ QString ConsultNote(PFN_BUS_SEND busSend, const ConsultRow &row, const QString &
         .arg(patientName, consulter, row.date, row.question, row.answer);
 }
 
-void DeleteRows(PFN_BUS_SEND busSend, CRecordsetLease &rs, const std::vector<ConsultRow> &rows, bool withPatient,
-                const QString &knownName = QString())
-{
-    if (rows.empty())
-        return;
-    const QString patientName =
-        knownName.isEmpty() ? AskText<PM_PATIENT_GET_NAME>(busSend, rows.front().patient) : knownName;
-    for (const ConsultRow &row : rows) {
-        // Each row with its log line, which the branch queue is made from.
-        const QString note = ConsultNote(busSend, row, patientName, withPatient);
-        const bool local = row.section.isEmpty();
-        CTransactionGuard transaction(rs.Get());
-        if (transaction.IsOpen() && rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(row.id)))
-            && WriteLogLine(busSend, rs.Get(), "删除", kLogObject, row.id, note, local ? NET_CONSULT_DELETED : 0)
-            && transaction.Commit() && local)
-            AnnounceDeletion(busSend, row.id); // another branch's row: logged, never announced
-    }
-}
-
 } // namespace
 
-void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId, const QString &patientName)
+bool DeletePatientConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                           std::vector<DeletedConsult> &deleted)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return;
-    if (!patientId.isEmpty())
-        DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("patient=%1").arg(SqlQuote(patientId))), true, patientName);
-    if (!consultId.isEmpty())
-        DeleteRows(busSend, rs, ReadConsults(rs, QStringLiteral("id=%1").arg(SqlQuote(consultId))), false);
+    deleted.clear();
+    std::vector<ConsultRow> rows;
+    if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            bool failed = false;
+            rows = ReadConsults(rs, QStringLiteral("patient=%1 order by id for update").arg(SqlQuote(patientId)), &failed);
+            // Another branch's row is logged with no token, so the
+            // synchronisation does not send it back to its branch.
+            QList<LoggedRowDelete> deletes;
+            for (const ConsultRow &row : rows)
+                deletes.append({row.id, ConsultNote(busSend, row, patientName, true), row.section.isEmpty() ? -1 : 0});
+            return !failed && DeleteRowsWithLines(busSend, rs.Get(), "consult", kLogObject, NET_CONSULT_DELETED, deletes);
+        }))
+        return false;
+    deleted = rows;
+    return true;
 }
 
 bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, const QString &note, std::optional<DeletedConsult> &row)
@@ -101,7 +94,10 @@ bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, const QString 
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return false;
-    const std::vector<ConsultRow> rows = ReadConsults(rs, QStringLiteral("id=%1 for update").arg(SqlQuote(consultId)));
+    bool failed = false;
+    const std::vector<ConsultRow> rows = ReadConsults(rs, QStringLiteral("id=%1 for update").arg(SqlQuote(consultId)), &failed);
+    if (failed)
+        return false;   // a lock wait ended or the server gone: not "deleted elsewhere"
     if (rows.empty())
         return true;
     if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(consultId))))

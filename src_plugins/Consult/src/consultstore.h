@@ -18,17 +18,12 @@ namespace ConsultStore {
 
 inline constexpr char kLogObject[] = "导医咨询";
 
-// patientId: every consultation of the patient; consultId: that one. Either
-// may be empty. Rows of another branch go too, logged with token 0 and never
-// announced, so the synchronisation does not send them back to their branch.
-// patientName names a patient whose own row is gone already.
-void DeleteConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &consultId,
-                    const QString &patientName = QString());
-
 // One consultation in two halves, for a window waiting off the interface
 // thread: the row deleted with its log line of the note made beforehand (no
 // other bus message; false when the delete or line failed, row empty when it
-// was gone already), then the deleted row announced as DeleteConsults does.
+// was gone already), then the deleted row announced (another branch's row is
+// logged with token 0 and never announced, so the synchronisation does not
+// send it back to its branch).
 struct DeletedConsult {
     QString id;
     QString patient;
@@ -39,6 +34,11 @@ struct DeletedConsult {
     QString section;
 };
 bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, const QString &note, std::optional<DeletedConsult> &row);
+// Every consultation of a deleted patient (patientName names him: his own
+// row is gone) with their log lines in one transaction, all or none
+// (database work only); each then told with TellDeleted.
+bool DeletePatientConsults(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                           std::vector<DeletedConsult> &deleted);
 void TellDeleted(PFN_BUS_SEND busSend, const DeletedConsult &row);
 
 enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };

@@ -8,6 +8,7 @@
 #include "recordsetlease.h"
 
 #include "gridctrl.h"
+#include "testcapture.h"
 
 #include <functional>
 
@@ -163,6 +164,7 @@ TEST_F(ConsultTest, AChangeWhoseLogLineIsRefusedIsNotStored)
         {"new consultation", [&] { ConsultStore::Save(&CTestBus::BusSend, fresh, true); }, "c1,n1"},
         {"patient deleted", [&] { bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0); }, ""},
     };
+    const CTestCapture capture;   // the deletion's failure is told
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(db.Exec("delete from consult"));

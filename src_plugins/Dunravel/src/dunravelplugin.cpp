@@ -3,7 +3,7 @@
 //   PM_HOST_INIT (1)            registrations: statistic and print kinds, search pages, phrase classes, rights, settings page, tables
 //   PM_USER_LOGIN (602)         the group "加工管理" and its buttons, "加工单" also in 常用功能
 //   PM_HOST_COMMAND (4)         a = command (1 the order view "加工单", 3 catalogue, 5 stage statistics, 6 settlement), b = owner
-//   PM_PATIENT_DELETING (83)    a = patient id: his orders go with their steps
+//   PM_PATIENT_DELETING (83)    a = patient id, b = his name: his orders go with their steps
 //   PM_STAT_QUERY_ANNUAL (691)  a = STAT_QUERY* (kind 1 of this module), b = STAT_MONTH_ROWS*
 //   PM_TABLE_UPGRADE (550)      a = table, b = version in and out
 //   PM_STAFF_REPLACED (8234)    a = 1, b = STAFF_REPLACEMENT*

@@ -2,8 +2,11 @@
 // yearly lab fees, replaced staff, missing patient names.
 #include "labfixture.h"
 
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "systemtexts.h"
+#include "testcapture.h"
 
 #include <QTabBar>
 
@@ -36,7 +39,7 @@ TEST_F(LabServicesTest, ARemovedPatientsOrdersGoWithTheirStepsAndOnlyLocalOnesAr
     AddOrder("o1", "p1", "");
     AddOrder("o2", "p1", "branch2");
     AddOrder("o3", "p2", "");
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"));
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"欧'阳娜"));
     EXPECT_EQ(db.Value("select group_concat(id) from task"), QStringLiteral("o3"));
     EXPECT_EQ(db.Value("select group_concat(id order by id) from task_work"), QStringLiteral("o3s1,o3s2"));
     ASSERT_EQ(fakes.sent.size(), 1);
@@ -65,10 +68,11 @@ TEST_F(LabServicesTest, ARemovedOrdersLogLineGoesWithItsDeletion)
         if (*kill && Recordset::Query(log->connection, QStringLiteral("select connection_id() as id")) > 0)
             db.Exec(QStringLiteral("KILL %1").arg(Recordset::Field(log->connection, "id")));
     });
+    const CTestCapture capture;   // the killed deletion is told
     for (const bool killed : {true, false}) {
         *kill = killed;
         fakes.sent.clear();
-        bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"));
+        bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"欧'阳娜"));
         EXPECT_EQ(db.Value("select count(*) from task"), killed ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(db.Value("select count(*) from task_work"), killed ? QStringLiteral("2") : QStringLiteral("0"));
         EXPECT_EQ(db.Value("select group_concat(line) from logged"),
@@ -82,9 +86,12 @@ TEST_F(LabServicesTest, AnOrderWhoseStepsCannotGoStaysWithThem)
     AddOrder("o1", "p1", "");
     ASSERT_TRUE(db.Exec("CREATE TRIGGER keep_steps BEFORE DELETE ON task_work FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kept'"));
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"));
+    CTestCapture capture;
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"欧'阳娜"));
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("1"));
     EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("2"));
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({PatientRowsNotDeletedText(
+                                          QStringLiteral("欧'阳娜"), "加工单", QString::fromUtf8(SystemText::kOperationFailed))}));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
 }

@@ -14,12 +14,15 @@
 #include "testcapture.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -56,6 +59,15 @@ protected:
         bus.AddHandler(PM_USER_GET_ID, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "d1"; });
         bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR,
                        [this](intptr_t, intptr_t b) { reinterpret_cast<QString *>(b)[0] = lastDoctor; });
+    }
+    // The records read on a worker shown.
+    static void Loaded(CFormTreatment &form)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (form.Loading() && clock.elapsed() < 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_FALSE(form.Loading());
     }
     static QStringList Cards(CFormTreatment &form)
     {
@@ -97,6 +109,7 @@ TEST_F(FormTreatmentTest, ListsRecordsAndOtherBranches)
 {
     settings.bMorePat = true;
     CFormTreatment form(settings);
+    Loaded(form);
     EXPECT_EQ(form.patientName()->text(), QStringLiteral("张三"));
     EXPECT_EQ(form.recordNumber()->text(), QStringLiteral("N-p1"));
     EXPECT_TRUE(form.showOuterBox()->isVisibleTo(&form));
@@ -108,6 +121,7 @@ TEST_F(FormTreatmentTest, ListsRecordsAndOtherBranches)
 
     // Other branches: listed as remote; they cannot be changed.
     form.showOuterBox()->setChecked(true);
+    Loaded(form);
     EXPECT_TRUE(form.remoteRefreshButton()->isVisibleTo(&form));
     EXPECT_EQ(Cards(form), QStringList({"r1", "r2*"}));
     held = {131};
@@ -124,11 +138,13 @@ TEST_F(FormTreatmentTest, ListsRecordsAndOtherBranches)
     // Another patient, with a birth date of eight digits.
     current = {"p2", "李四"};
     form.LoadRecords();
+    Loaded(form);
     EXPECT_EQ(Cards(form), QStringList({"r3"}));
     EXPECT_EQ(form.cases()->GetRowAt(0)->birthDate, QStringLiteral("1990-01-02"));
     EXPECT_EQ(form.cases()->GetRowAt(0)->age, QString::number(QDate::currentDate().year() - 1990 + 1));
     current = {};
     form.LoadRecords();
+    Loaded(form);
     EXPECT_EQ(form.cases()->GetRowCount(), 0);
     EXPECT_TRUE(form.patientName()->text().isEmpty());
 }
@@ -136,6 +152,7 @@ TEST_F(FormTreatmentTest, ListsRecordsAndOtherBranches)
 TEST_F(FormTreatmentTest, FollowsRecordsAnnouncedElsewhere)
 {
     CFormTreatment form(settings);
+    Loaded(form);
     ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,date) VALUES('r4','p1','d1','20240301'),"
                         "('r5','p2','d1','20240302')"));
     Announce(form, NET_TREAT_ADDED, "r5", "p2");
@@ -158,6 +175,7 @@ TEST_F(FormTreatmentTest, FollowsRecordsAnnouncedElsewhere)
 TEST_F(FormTreatmentTest, ChecksBeforeNewChangeAndDelete)
 {
     CFormTreatment form(settings);
+    Loaded(form);
     form.ModifyRecord();
     form.DeleteRecord();
     form.SaveAsTemplate();
@@ -172,6 +190,7 @@ TEST_F(FormTreatmentTest, ChecksBeforeNewChangeAndDelete)
     // A remote record goes without log line or broadcast; the delete check is the delete one.
     settings.bShowOuter = true;
     form.LoadRecords();
+    Loaded(form);
     QStringList questions;
     SetMessageBoxAnswerer([&questions](const MessageBoxRequest &box) {
         questions << box.text;
@@ -199,6 +218,7 @@ TEST_F(FormTreatmentTest, ChecksBeforeNewChangeAndDelete)
 TEST_F(FormTreatmentTest, DeleteKeepsTheCardUnlessTheRecordIsGone)
 {
     CFormTreatment form(settings);
+    Loaded(form);
     ChooseToDelete(form, "r1");
     ASSERT_TRUE(db.Exec("RENAME TABLE treatment TO treatment_away"));
     form.DeleteRecord();
@@ -221,6 +241,7 @@ TEST_F(FormTreatmentTest, DeleteKeepsTheCardUnlessTheRecordIsGone)
 TEST_F(FormTreatmentTest, ALockedRecordIsToldBusyAndDeletedAfter)
 {
     CFormTreatment form(settings);
+    Loaded(form);
     ChooseToDelete(form, "r1");
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_TRUE(db.Exec("select id from treatment where id='r1' for update"));
@@ -244,6 +265,39 @@ TEST_F(FormTreatmentTest, ALockedRecordIsToldBusyAndDeletedAfter)
     EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED)}));
     EXPECT_EQ(logLines.size(), 1);
     SetMessageBoxAnswerer({});
+}
+
+} // namespace
+
+namespace {
+
+// Another client holds the records' table: a patient switch returns at once
+// and the window runs on; the rows of a patient switched away from while
+// his read waited are never shown.
+TEST_F(FormTreatmentTest, AHeldTableHoldsNoSwitchAndAStaleReadIsDropped)
+{
+    CFormTreatment form(settings);
+    Loaded(form);
+    ASSERT_TRUE(db.Exec("LOCK TABLES treatment WRITE"));
+    QElapsedTimer clock;
+    clock.start();
+    current = {"p2", "李四"};
+    form.LoadRecords();
+    current = {"p1", "张三"};
+    form.LoadRecords();
+    EXPECT_LT(clock.elapsed(), 1000) << "the switches waited for the table";
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    while (clock.elapsed() < 400)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(ticks, 5) << "the interface thread ran while the read waited";
+    EXPECT_TRUE(form.Loading());
+    ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+    Loaded(form);
+    EXPECT_EQ(Cards(form), QStringList({"r1"}));
+    EXPECT_EQ(form.patientName()->text(), QStringLiteral("张三"));
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 #include "treatmentcache.h"
 #include "treatmentdata.h"
 
+#include "lockwaitender.h"
+#include "messagebox.h"
+#include "patientrowsdelete.h"
+#include "systemtexts.h"
+
 #include <chrono>
+#include <optional>
 #include <thread>
 
 // As the patient form sends it once his row is gone: his name comes with the
@@ -33,6 +39,47 @@ TEST_F(HalvickDatabaseTest, DeletedPatientTakesLocalAndRemoteRecords)
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p2"), 0);
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treatment"), QStringLiteral("0"));
     EXPECT_EQ(logLines.size(), 2);
+}
+
+// A record another desk holds: the patient's records wait off the interface
+// thread, the failure names him and what stayed, none of his records went
+// and no line was written; 重试 once the hold is gone deletes them all.
+TEST_F(HalvickDatabaseTest, DeletedPatientsHeldRecordIsToldAndRetried)
+{
+    UpgradeAll();
+    workerNames["d1"] = QStringLiteral("李医生");
+    AddRecord("r1", "p1", "d1", "20240105");
+    AddRecord("r2", "p1", "d1", "20240106");
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM treatment WHERE id='r2' FOR UPDATE"));
+    QStringList told, leftWhenTold;
+    int linesWhenTold = -1, ended = 0;
+    std::optional<CLockWaitEnder> ender(std::in_place, db);
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        told << request.text;
+        leftWhenTold << db.Value("SELECT GROUP_CONCAT(id ORDER BY id) FROM treatment");
+        linesWhenTold = int(logLines.size());
+        // The other desk lets go, and no lock wait is ended any more.
+        db.Exec("ROLLBACK");
+        if (ender) {
+            ended = ender->Ended();
+            ender.reset();
+        }
+        return told.size() == 1 ? QMessageBox::Retry : QMessageBox::Cancel;
+    });
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"张三"));
+    EXPECT_GT(ended, 0);
+    SetMessageBoxAnswerer({});
+    const NET_RECORD announced{NET_PATIENT_DELETED, "p1", 2};
+    bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&announced), 1);
+    EXPECT_EQ(told, QStringList({PatientRowsNotDeletedText(QStringLiteral("张三"), "病历",
+                                                           QString::fromUtf8(SystemText::kDatabaseBusy))}));
+    EXPECT_EQ(leftWhenTold, QStringList({QStringLiteral("r1,r2")}));
+    EXPECT_EQ(linesWhenTold, 0);
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treatment"), QStringLiteral("0"));
+    EXPECT_EQ(logLines.size(), 2);
+    EXPECT_EQ(fakes.SentTexts(), QStringList({QStringLiteral("%1 r1").arg(NET_TREAT_DELETED),
+                                              QStringLiteral("%1 r2").arg(NET_TREAT_DELETED)}));
 }
 
 TEST_F(HalvickDatabaseTest, DeletedRecordIsAnnouncedWhateverItsBranch)

@@ -8,6 +8,9 @@
 #include "upgradekeys.h"
 
 #include "gridctrl.h"
+#include "patientrowsdelete.h"
+#include "systemtexts.h"
+#include "testcapture.h"
 #include "nettleby.h"
 
 #include <QWidget>
@@ -89,7 +92,10 @@ TEST_F(ReviewTest, DeletionThatFailsIsNeitherLoggedNorAnnounced)
     AddRevisit("r1", "p1", "20240105", 4);
     ASSERT_TRUE(db.Exec("CREATE TRIGGER keep_review BEFORE DELETE ON review FOR EACH ROW "
                         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='kept'"));
-    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    CTestCapture capture;
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), reinterpret_cast<intptr_t>(u8"王小明"));
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList({PatientRowsNotDeletedText(
+                                          QStringLiteral("王小明"), "回访", QString::fromUtf8(SystemText::kOperationFailed))}));
     EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "1");
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_EQ(LogRows(), 0);
@@ -102,7 +108,9 @@ TEST_F(ReviewTest, DeletionWhoseLogLineIsRefusedKeepsTheRevisit)
     Start();
     AddRevisit("r1", "p1", "20240105", 4);
     ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_log BEFORE INSERT ON operlog FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    CTestCapture capture;
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("p1"), 0);
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);
     EXPECT_EQ(db.Value("SELECT count(*) FROM review"), "1");
     EXPECT_TRUE(fakes.sent.isEmpty());
     ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_log"));

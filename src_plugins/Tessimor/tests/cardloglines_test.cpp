@@ -10,7 +10,9 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -180,3 +182,32 @@ TEST_F(CardLogLinesTest, ALineTheLogRefusesStoresNothing)
 }
 
 } // namespace
+
+// A cancelled card another desk holds: the delete's locking read that ends
+// in a lock-wait time-out is a failure (busy, to be tried again), not "the
+// card is no longer cancelled"; once the hold is gone the card goes.
+TEST_F(CardLogLinesTest, AHeldCardsDeleteFailsInsteadOfFindingItChanged)
+{
+    AddCard("c1", "M1", "p1", "gold", 0, 0, 0, 2);
+    const PFN_BUS_SEND send = &CTestBus::BusSend;
+    const auto deleteCard = [send] {
+        QString section;
+        return CardData::DeleteCancelled(send, QStringLiteral("c1"), &section, [](IDbRecordset *) { return true; });
+    };
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM tessimorbase WHERE id='c1' FOR UPDATE"));
+    CardData::DeleteResult held = CardData::DeleteResult::Deleted;
+    std::thread otherDesk([&] { held = deleteCard(); });
+    int ended = 0;
+    for (int i = 0; i < 50 && ended == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ended = db.EndLockWaits();
+    }
+    otherDesk.join();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_GT(ended, 0);
+    EXPECT_EQ(held, CardData::DeleteResult::Failed);
+    EXPECT_EQ(db.Value("select count(*) from tessimorbase"), QStringLiteral("1"));
+    EXPECT_EQ(deleteCard(), CardData::DeleteResult::Deleted);
+    EXPECT_EQ(db.Value("select count(*) from tessimorbase"), QStringLiteral("0"));
+}

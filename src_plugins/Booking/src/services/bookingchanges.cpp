@@ -5,6 +5,7 @@
 #include "bookingbus.h"
 #include "bookingsms.h"
 #include "logline.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -45,46 +46,38 @@ void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QStr
     Broadcast(busSend, code, AppointmentRecord(id, begin));
 }
 
-namespace {
-
-// True only when this statement removed the row: a row another desk
-// deleted first is that desk's to announce and log.
-bool DeleteRow(CRecordsetLease &recordset, const QString &id)
+bool DeletePatientBookings(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                           QList<QByteArray> &announce)
 {
-    return recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id)))
-           && recordset->GetAffectedRows() == 1;
-}
-
-bool DeletePatientBookings(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &patientId,
-                           const QString &patientName)
-{
-    struct Row {
-        QString id, name, doctor, begin, section;
-    };
-    std::vector<Row> rows;
-    if (recordset.Query(QStringLiteral("select id,name,doctor,begin,section from booking where patient=%1").arg(SqlQuote(patientId))) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext())
-            rows.push_back({recordset.Field("id"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"), recordset.Field("section")});
-    }
-    if (rows.empty())
+    announce.clear();
+    QList<QByteArray> records;
+    if (!InOneTransaction(busSend, [&](CRecordsetLease &recordset) {
+            const int found = recordset.Query(
+                QStringLiteral("select id,name,doctor,begin,section from booking where patient=%1 order by id for update").arg(SqlQuote(patientId)));
+            QList<LoggedRowDelete> deletes;
+            for (int i = 0; i < found; ++i, recordset->MoveNext()) {
+                // Without the name handed over, the booking keeps the one it was made for.
+                const QString note = QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除")
+                                         .arg(patientName.isEmpty() ? recordset.Field("name") : patientName, recordset.Field("begin"),
+                                              GetWorkerName(busSend, recordset.Field("doctor")));
+                // Each row with its log line, which the head office's copy is made from.
+                deletes.append({recordset.Field("id"), note, -1, recordset.Field("section").toUtf8()});
+                records.append(AppointmentRecord(recordset.Field("id"), recordset.Field("begin")));
+            }
+            return found >= 0 && DeleteRowsWithLines(busSend, recordset.Get(), "booking", "预约", NET_BOOKING_DELETED, deletes);
+        }))
         return false;
-    // Without the name handed over, the booking keeps the one it was made for.
-    const QString askedName = patientName.isEmpty() ? AskText<PM_PATIENT_GET_NAME>(busSend, patientId) : patientName;
-    bool any = false;
-    for (const Row &row : rows) {
-        const QString note = QStringLiteral("患者：%1 时间：%2,医生：%3, 删除患者时被关联删除")
-                                 .arg(askedName.isEmpty() ? row.name : askedName, row.begin, GetWorkerName(busSend, row.doctor));
-        // Each row with its log line, which the head office's copy is made from.
-        CTransactionGuard transaction(recordset.Get());
-        if (!transaction.IsOpen() || !DeleteRow(recordset, row.id)
-            || !WriteLogLine(busSend, recordset.Get(), "删除", "预约", row.id, note, NET_BOOKING_DELETED, row.section.toUtf8().constData())
-            || !transaction.Commit())
-            continue;
-        any = true;
-        Broadcast(busSend, NET_BOOKING_DELETED, AppointmentRecord(row.id, row.begin));
-    }
-    return any;
+    announce = records;
+    return true;
 }
+
+void AnnounceDeleted(PFN_BUS_SEND busSend, const QList<QByteArray> &records)
+{
+    for (const QByteArray &record : records)
+        Broadcast(busSend, NET_BOOKING_DELETED, record);
+}
+
+namespace {
 
 DeletedBooking ReadRow(CRecordsetLease &recordset)
 {
@@ -188,13 +181,8 @@ QString AppointmentId(const NET_RECORD &record)
     return IdField(record, 0);
 }
 
-bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id,
-                    const QString &patientName)
+bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *id)
 {
-    if (patientId) {
-        CRecordsetLease recordset(busSend);
-        return recordset && DeletePatientBookings(busSend, recordset, QString::fromUtf8(patientId), patientName);
-    }
     return id && DeleteBooking(busSend, items, QString::fromUtf8(id)) == BookingStore::Result::Done;
 }
 

@@ -8,6 +8,7 @@
 #include "bus.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class CBookingItemCache;
@@ -25,12 +26,15 @@ QString AppointmentId(const NET_RECORD &record);
 // The broadcast of an added, changed or deleted appointment.
 void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QString &begin);
 
-// Deletes every appointment of patientId, or the one appointment id (either
-// may be null). True when something was deleted. Only an appointment
-// deleted on its own is announced to its patient by text message.
-// patientName names a patient whose own row is gone already.
-bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *patientId, const char *id,
-                    const QString &patientName = QString());
+// The one appointment id, announced to its patient by text message; true
+// when deleted.
+bool DeleteBookings(PFN_BUS_SEND busSend, CBookingItemCache &items, const char *id);
+// Every appointment of a deleted patient (patientName names him: his own row
+// is gone) with their log lines in one transaction, all or none (database
+// work only; no text message); announce: their records, for AnnounceDeleted.
+bool DeletePatientBookings(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                           QList<QByteArray> &announce);
+void AnnounceDeleted(PFN_BUS_SEND busSend, const QList<QByteArray> &records);
 // The one appointment: announced, logged and its patient told only when
 // this call removed the row; ChangedElsewhere when it was already gone.
 BookingStore::Result DeleteBooking(PFN_BUS_SEND busSend, CBookingItemCache &items, const QString &id);

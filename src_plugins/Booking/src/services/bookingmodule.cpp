@@ -16,6 +16,7 @@
 #include "ckvbookingform.h"
 #include "checkright.h"
 #include "configxml.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -282,14 +283,13 @@ void CBookingModule::OnSmsEditTask(SMS_TASK *task, int kind)
 
 void CBookingModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
-    if (patientId)
-        BookingChanges::DeleteBookings(m_busSend, m_itemCache, patientId, nullptr,
-                                       patientName ? QString::fromUtf8(patientName) : QString());
-}
-
-bool CBookingModule::DeleteBookings(const char *patientId, const char *id)
-{
-    return BookingChanges::DeleteBookings(m_busSend, m_itemCache, patientId, id);
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId), name = patientName ? QString::fromUtf8(patientName) : QString();
+    QList<QByteArray> announce;
+    if (DeletePatientRows(m_busSend, name, "预约",
+                          [&] { return BookingChanges::DeletePatientBookings(m_busSend, id, name, announce); }))
+        BookingChanges::AnnounceDeleted(m_busSend, announce);
 }
 
 BookingStore::Result CBookingModule::DeleteBooking(const QString &id)

@@ -40,8 +40,6 @@ public:
     // The settings dialog of a task of this module's kinds; others are not ours.
     void OnSmsEditTask(SMS_TASK *task, int kind);
     void OnRemindFillTab(CGridCtrl *grid, const char *tabName);
-    // The one routine by which appointments are deleted; true when one was.
-    bool DeleteBookings(const char *patientId, const char *id);
     // One appointment, as the views delete it: ChangedElsewhere when it was already gone.
     BookingStore::Result DeleteBooking(const QString &id);
     void OnTableUpgrade(const char *table, int32_t *version);

@@ -13,17 +13,16 @@ namespace PatientFile {
 
 namespace {
 
-// The patient's registrations as they are about to go.
-QList<DeletedRegistration> ReadRegistrations(IDbRecordset *rs, const QString &quotedId)
+// The patient's registrations as they are about to go; false when the read
+// failed (a lock wait ended, the server gone), which is not "none".
+bool ReadRegistrations(IDbRecordset *rs, const QString &quotedId, QList<DeletedRegistration> &rows)
 {
-    QList<DeletedRegistration> rows;
     const QString sql =
         QStringLiteral("select id,doctor,start_patient,section from patlog where patient=%1 for update").arg(quotedId);
-    if (rs->Query(sql.toUtf8().constData()) <= 0)
-        return rows;
-    for (; !rs->IsEOF(); rs->MoveNext())
+    const int found = rs->Query(sql.toUtf8().constData());
+    for (int i = 0; i < found; ++i, rs->MoveNext())
         rows.append({Field(rs, "id"), Field(rs, "doctor"), Field(rs, "start_patient"), Field(rs, "section").isEmpty()});
-    return rows;
+    return found >= 0;
 }
 
 // The log lines of the patient's rows of this branch, in the deletion's transaction.
@@ -317,7 +316,8 @@ DeleteResult DeleteStored(const QString &id, const QString &name, const QHash<QS
         return DeleteResult::NotFound;
     gone.columns = {Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"), Field(rs, "first_date")};
     gone.local = Field(rs, "section").isEmpty();
-    gone.registrations = ReadRegistrations(rs, quotedId);
+    if (!ReadRegistrations(rs, quotedId, gone.registrations))
+        return DeleteResult::Failed;
     const QStringList statements{QStringLiteral("delete from overall_check where patient=%1").arg(quotedId),
                                  QStringLiteral("delete from patlog where patient=%1").arg(quotedId),
                                  QStringLiteral("delete from patient where id=%1").arg(quotedId)};

@@ -18,6 +18,7 @@
 #include "checkright.h"
 #include "navbutton.h"
 #include "netrecordhop.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "statmonthrows.h"
 #include "trace.h"
@@ -243,10 +244,15 @@ void CDunravelModule::OnHostCommand(int command, MODULE_HANDLE owner)
     }
 }
 
-void CDunravelModule::OnPatientDeleting(const char *patientId)
+void CDunravelModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
-    if (patientId && *patientId)
-        LabStore::DeletePatientOrders(m_busSend, QString::fromUtf8(patientId));
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId);
+    QStringList announce;
+    if (DeletePatientRows(m_busSend, patientName ? QString::fromUtf8(patientName) : QString(), "加工单",
+                          [&] { return LabStore::DeletePatientOrders(m_busSend, id, announce); }))
+        LabStore::AnnounceDeletedOrders(m_busSend, announce);
 }
 
 void CDunravelModule::OnStatQueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS *rows)

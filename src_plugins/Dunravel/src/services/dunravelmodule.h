@@ -30,7 +30,7 @@ public:
     void OnHostInit();
     void OnUserLogin();
     void OnHostCommand(int command, MODULE_HANDLE owner);
-    void OnPatientDeleting(const char *patientId);
+    void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnStatQueryAnnual(const STAT_QUERY *query, STAT_MONTH_ROWS *rows);
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);

@@ -18,9 +18,16 @@ struct DoomedOrder {
     bool local;
 };
 
+// The order's steps and its log line (a local order's: the transfer station
+// carries the deletion by it), in the caller's transaction, after the order.
+bool DeleteStepsAndLog(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOrder &order)
+{
+    return rs.Execute(QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(order.id)))
+           && (!order.local || OrderNotice::Log(busSend, "删除", order.id, order.note, NET_LABORDER_DELETED, rs.Get()));
+}
+
 // Deleted only when this call deleted the order: one another desk deleted a
-// moment before is neither announced nor logged again. A local order's log
-// line, which the transfer station carries the deletion by, goes with it.
+// moment before is neither announced nor logged again.
 OrderRemoval DeleteOrderWithSteps(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOrder &order)
 {
     CTransactionGuard transaction(rs.Get());
@@ -28,31 +35,41 @@ OrderRemoval DeleteOrderWithSteps(PFN_BUS_SEND busSend, CRecordsetLease &rs, con
         return OrderRemoval::Failed;
     if (rs->GetAffectedRows() == 0)
         return OrderRemoval::Gone;
-    return rs.Execute(QStringLiteral("delete from task_work where task=%1").arg(SqlQuote(order.id)))
-                   && (!order.local || OrderNotice::Log(busSend, "删除", order.id, order.note, NET_LABORDER_DELETED, rs.Get()))
-                   && transaction.Commit()
-               ? OrderRemoval::Deleted
-               : OrderRemoval::Failed;
+    return DeleteStepsAndLog(busSend, rs, order) && transaction.Commit() ? OrderRemoval::Deleted : OrderRemoval::Failed;
 }
 
 } // namespace
 
-void DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId)
+bool DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId, QStringList &announce)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return;
-    std::vector<DoomedOrder> orders;
-    if (rs.Query(QStringLiteral("select id,patName,section from task where patient=%1").arg(SqlQuote(patientId))) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext())
-            orders.push_back({rs.Field("id"),
-                              QStringLiteral("患者：%1 删除患者时被关联删除，其下的加工流程也一并删除").arg(rs.Field("patName")),
-                              rs.Field("section").isEmpty()});
-    }
-    for (const DoomedOrder &order : orders) {
-        if (DeleteOrderWithSteps(busSend, rs, order) == OrderRemoval::Deleted && order.local)
-            OrderNotice::Announce(busSend, NET_LABORDER_DELETED, order.id.toUtf8());
-    }
+    announce.clear();
+    QStringList local;
+    if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            const int found = rs.Query(
+                QStringLiteral("select id,patName,section from task where patient=%1 order by id for update").arg(SqlQuote(patientId)));
+            std::vector<DoomedOrder> orders;
+            for (int i = 0; i < found; ++i, rs->MoveNext())
+                orders.push_back({rs.Field("id"),
+                                  QStringLiteral("患者：%1 删除患者时被关联删除，其下的加工流程也一并删除").arg(rs.Field("patName")),
+                                  rs.Field("section").isEmpty()});
+            for (const DoomedOrder &order : orders) {
+                if (!rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(order.id)))
+                    || !DeleteStepsAndLog(busSend, rs, order))
+                    return false;
+                if (order.local)
+                    local << order.id;
+            }
+            return found >= 0;
+        }))
+        return false;
+    announce = local;
+    return true;
+}
+
+void AnnounceDeletedOrders(PFN_BUS_SEND busSend, const QStringList &ids)
+{
+    for (const QString &id : ids)
+        OrderNotice::Announce(busSend, NET_LABORDER_DELETED, id.toUtf8());
 }
 
 OrderRemoval DeleteOrder(PFN_BUS_SEND busSend, const QString &orderId)

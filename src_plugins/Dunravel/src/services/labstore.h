@@ -6,12 +6,15 @@
 #include "bus.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace LabStore {
 
-// Each order goes with its steps in one transaction. A removed patient's
-// orders of this branch are logged and, after their commit, announced.
-void DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId);
+// A removed patient's orders with their steps and the log lines of this
+// branch's orders, all in one transaction or none (database work only);
+// announce: the orders to announce after, with AnnounceDeletedOrders.
+bool DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId, QStringList &announce);
+void AnnounceDeletedOrders(PFN_BUS_SEND busSend, const QStringList &ids);
 // One order with its steps, logged in the same transaction; the caller
 // announces it once deleted. Gone: another desk deleted it first.
 enum class OrderRemoval { Deleted, Gone, Failed };

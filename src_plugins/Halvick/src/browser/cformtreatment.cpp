@@ -196,6 +196,7 @@ void CFormTreatment::LoadRecords()
     m_status->clear();
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(TreatmentBus(), &patient, false)) {
+        m_read.Read(QString(), [](const QString &) { return CBackgroundRead::Apply(); });   // drops one under way
         m_cases->Refresh();
         m_name->clear();
         m_number->clear();
@@ -209,23 +210,40 @@ void CFormTreatment::LoadRecords()
     m_row.patientName = patient.name;
     m_row.folded = m_settings.bFoldAll ? 1 : 0;
     m_row.sex = m_row.age = m_row.address = m_row.phones = m_row.birthDate = QString();
-    TreatmentData::PatientDetails details;
-    if (m_settings.bMorePat && TreatmentData::ReadPatientDetails(patient.id, details)) {
-        m_row.sex = details.sex;
-        const int born = details.birthday.toInt();
-        m_row.age = born == 0 ? QString() : QString::number(QDate::currentDate().year() - born + 1);
-        m_row.address = details.address;
-        m_row.phones = details.phone + QLatin1Char(' ') + details.mobile;
-        m_row.birthDate = details.birthdaydate.size() == 8
-                              ? details.birthdaydate.left(4) + u'-' + details.birthdaydate.mid(4, 2) + u'-'
-                                    + details.birthdaydate.mid(6)
-                              : details.birthdaydate;
-    }
-    TreatmentData::ForEachPatientRecord(patient.id, m_settings.bShowOuter, [this](CTreatmentRecord &record) {
-        FillDataRow(record, m_row);
-        m_cases->InsertRow(&m_row, !m_settings.nOrder);
+    // Read on a worker: a held table leaves the window alive, and the rows of
+    // a patient switched away from meanwhile are dropped.
+    const bool morePat = m_settings.bMorePat, outer = m_settings.bShowOuter;
+    const _DATA_ROW base = m_row;
+    m_read.Read(patient.id, [this, morePat, outer, base](const QString &patientId) -> CBackgroundRead::Apply {
+        _DATA_ROW row = base;
+        TreatmentData::PatientDetails details;
+        if (morePat && TreatmentData::ReadPatientDetails(patientId, details)) {
+            row.sex = details.sex;
+            const int born = details.birthday.toInt();
+            row.age = born == 0 ? QString() : QString::number(QDate::currentDate().year() - born + 1);
+            row.address = details.address;
+            row.phones = details.phone + QLatin1Char(' ') + details.mobile;
+            row.birthDate = details.birthdaydate.size() == 8
+                                ? details.birthdaydate.left(4) + u'-' + details.birthdaydate.mid(4, 2) + u'-'
+                                      + details.birthdaydate.mid(6)
+                                : details.birthdaydate;
+        }
+        const _DATA_ROW patientRow = row;
+        QList<_DATA_ROW> cards;
+        TreatmentData::ForEachPatientRecord(patientId, outer, [&](CTreatmentRecord &record) {
+            FillDataRow(record, row);
+            cards.append(row);
+        });
+        return [this, patientRow, cards] {
+            m_row = patientRow;
+            for (const _DATA_ROW &card : cards) {
+                m_row = card;
+                m_cases->InsertRow(&m_row, !m_settings.nOrder);
+            }
+            m_row = patientRow;
+            m_cases->Refresh();
+        };
     });
-    m_cases->Refresh();
 }
 
 // An added record goes in as a new card, a changed one refreshes its card.

@@ -4,6 +4,7 @@
 // workstations announce; in a chain also the records of other branches.
 #pragma once
 
+#include "patientread.h"
 #include "bus.h"
 #include "datarow.h"
 
@@ -52,6 +53,8 @@ public:
     QLineEdit *recordNumber() const { return m_number; }
     QLabel *status() const { return m_status; }
     QCheckBox *showOuterBox() const { return m_showOuter; }
+    // The current patient's records are being read.
+    bool Loading() const { return m_read.Busy(); }
     QPushButton *remoteRefreshButton() const { return m_remoteRefresh; }
 
 private:
@@ -76,4 +79,5 @@ private:
     QCheckBox *m_showOuter = nullptr;
     QPushButton *m_remoteRefresh = nullptr;
     CRemoteRefresh *m_remote = nullptr;
+    CPatientRead m_read;   // last: a read under way ends before the rest goes
 };

@@ -4,6 +4,7 @@
 #include "treatmentrecord.h"
 
 #include "logline.h"
+#include "patientrowsdelete.h"
 #include "sqlquote.h"
 #include "statmonthrows.h"
 #include "transactionguard.h"
@@ -21,36 +22,27 @@ const char kRecord[] = "病历";
 
 using Row = DeletedRecord;
 
-QList<Row> ReadRows(IDbRecordset *recordset, const QString &sql)
+// False when the read failed (a lock wait ended, the server gone).
+bool ReadRows(IDbRecordset *recordset, const QString &sql, QList<Row> &rows)
 {
-    QList<Row> rows;
-    if (Query(recordset, sql) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            rows.append({Field(recordset, "id"), Field(recordset, "patient"), Field(recordset, "doctor"),
-                         Field(recordset, "date"), Field(recordset, "section")});
-        }
+    const int found = Query(recordset, sql);
+    for (int i = 0; i < found; ++i, recordset->MoveNext()) {
+        rows.append({Field(recordset, "id"), Field(recordset, "patient"), Field(recordset, "doctor"),
+                     Field(recordset, "date"), Field(recordset, "section")});
     }
-    return rows;
+    return found >= 0;
 }
 
 } // namespace
 
 DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId, const QString &patientName)
 {
-    CRecordsetLease recordset(TreatmentBus());
-    if (!recordset)
-        return DeleteResult::NoConnection;
     if (!patientId.isEmpty()) {
-        const QList<Row> rows = ReadRows(
-            recordset.Get(),
-            QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1").arg(SqlQuote(patientId)));
-        for (const Row &row : rows) {
-            // Other branches' rows go silently with their patient.
-            const QString note = row.section.isEmpty() ? DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除"), patientName)
-                                                     : QString();
-            if (DeleteRecordRow(row, note) == DeleteResult::Done && row.section.isEmpty())
-                AnnounceDeletedRecord(row);
-        }
+        QList<DeletedRecord> gone;
+        if (!DeletePatientRecords(patientId, patientName, gone))
+            return DeleteResult::Failed;
+        for (const DeletedRecord &row : gone)
+            AnnounceDeletedRecord(row);
     }
     if (recordId.isEmpty())
         return DeleteResult::Done;
@@ -61,6 +53,36 @@ DeleteResult DeleteTreatment(const QString &patientId, const QString &recordId, 
     if (deleted == DeleteResult::Done)
         AnnounceDeletedRecord(row);
     return deleted;
+}
+
+// Read FOR UPDATE and deleted in one transaction with the log lines: all of
+// them or none. The staff names come from the staff cache, which changes only
+// on the interface thread (held while this waits).
+bool DeletePatientRecords(const QString &patientId, const QString &patientName, QList<DeletedRecord> &gone)
+{
+    gone.clear();
+    QList<DeletedRecord> logged;
+    if (!InOneTransaction(TreatmentBus(), [&](CRecordsetLease &recordset) {
+            const QString sql = QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1 order by id for update")
+                                    .arg(SqlQuote(patientId));
+            QList<Row> rows;
+            if (!ReadRows(recordset.Get(), sql, rows))
+                return false;
+            QList<LoggedRowDelete> deletes;
+            for (const Row &row : rows) {
+                // Other branches' rows go silently with their patient.
+                if (!row.section.isEmpty()) {
+                    deletes.append({row.id, QString()});
+                    continue;
+                }
+                deletes.append({row.id, DeletedRecordNote(row, QStringLiteral(", 删除患者时被关联删除"), patientName)});
+                logged.append(row);
+            }
+            return DeleteRowsWithLines(TreatmentBus(), recordset.Get(), "treatment", kRecord, NET_TREAT_DELETED, deletes);
+        }))
+        return false;
+    gone = logged;
+    return true;
 }
 
 DeleteResult ReadRecordToDelete(const QString &recordId, DeletedRecord &row)

@@ -38,6 +38,9 @@ struct DeletedRecord {
     QString date;
     QString section;
 };
+// Every record of a deleted patient with the log lines of this clinic's rows,
+// all in one transaction (database work only); gone: the rows to announce.
+bool DeletePatientRecords(const QString &patientId, const QString &patientName, QList<DeletedRecord> &gone);
 DeleteResult ReadRecordToDelete(const QString &recordId, DeletedRecord &row);
 // patientName, when given, instead of the name asked over the bus.
 QString DeletedRecordNote(const DeletedRecord &row, const QString &suffix = QString(),

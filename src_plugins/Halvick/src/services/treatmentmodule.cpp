@@ -26,6 +26,7 @@
 #include "checkright.h"
 #include "configxml.h"
 #include "netrecordhop.h"
+#include "patientrowsdelete.h"
 #include "tabledescs.h"
 #include "trace.h"
 #include "xmldomopt.h"
@@ -239,9 +240,13 @@ void CTreatmentModule::OnPatientChanged()
 
 void CTreatmentModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
-    if (patientId && *patientId)
-        TreatmentData::DeleteTreatment(QString::fromUtf8(patientId), QString(),
-                                       patientName ? QString::fromUtf8(patientName) : QString());
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId), name = patientName ? QString::fromUtf8(patientName) : QString();
+    QList<TreatmentData::DeletedRecord> gone;
+    if (DeletePatientRows(TreatmentBus(), name, "病历", [&] { return TreatmentData::DeletePatientRecords(id, name, gone); }))
+        for (const TreatmentData::DeletedRecord &row : gone)
+            TreatmentData::AnnounceDeletedRecord(row);
 }
 
 // The pages are not paged: the lowered number tells the window it saw the last page.

@@ -14,6 +14,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "navbutton.h"
+#include "patientrowsdelete.h"
 #include "qznimagebox.h"
 #include "recordsetlease.h"
 #include "savewait.h"
@@ -135,8 +136,11 @@ void CImbraselModule::OnPatientDeleting(const char *patientId, const char8_t *pa
 {
     if (!patientId || !*patientId)
         return;
-    PictureArchive::DeletePictures(m_busSend, QString::fromUtf8(patientId), QString(),
-                                   patientName ? QString::fromUtf8(patientName) : QString());
+    const QString id = QString::fromUtf8(patientId), name = patientName ? QString::fromUtf8(patientName) : QString();
+    std::vector<PictureArchive::DeletedPicture> deleted;
+    if (DeletePatientRows(m_busSend, name, "影像",
+                          [&] { return PictureArchive::DeletePatientPictureRows(m_busSend, id, name, deleted); }))
+        PictureArchive::FinishDeletedPictures(m_busSend, deleted);
 }
 
 // Picture work the user started waits for the file store and the database
@@ -209,7 +213,7 @@ void CImbraselModule::OnDelete(const QZNIMAGE *item)
     const QString ownerName = PictureArchive::OwnerNameOf(m_busSend, id);
     std::vector<PictureArchive::DeletedPicture> deleted;
     // A failure other than a wait for the server is told as before: not at all.
-    RunWaiting([&] { return PictureArchive::DeletePictureRows(m_busSend, QString(), id, ownerName, deleted); });
+    RunWaiting([&] { return PictureArchive::DeletePictureRows(m_busSend, id, ownerName, deleted); });
     PictureArchive::FinishDeletedPictures(m_busSend, deleted);
 }
 

@@ -7,6 +7,7 @@
 
 #include "hostnow.h"
 #include "logline.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
 #include "sqlquote.h"
@@ -42,16 +43,14 @@ QString PictureOwnerName(PFN_BUS_SEND busSend, const QString &patientId)
     return name;
 }
 
-std::vector<DeletedPicture> RowsToDelete(CRecordsetLease &rs, const QString &patientId, const QString &pictureId)
+// False when the read failed; suffix: " for update" inside a transaction.
+bool RowsToDelete(CRecordsetLease &rs, const QString &where, std::vector<DeletedPicture> &rows,
+                  const QString &suffix = QString())
 {
-    std::vector<DeletedPicture> rows;
-    const QString where = patientId.isEmpty() ? QStringLiteral("id=%1").arg(SqlQuote(pictureId))
-                                              : QStringLiteral("owner=%1").arg(SqlQuote(patientId));
-    if (rs.Query(QStringLiteral("select id,owner,date,Path,graph from picture where ") + where) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext())
-            rows.push_back({rs.Field("id"), rs.Field("owner"), rs.Field("date"), rs.Field("Path"), rs.Field("graph")});
-    }
-    return rows;
+    const int found = rs.Query(QStringLiteral("select id,owner,date,Path,graph from picture where ") + where + suffix);
+    for (int i = 0; i < found; ++i, rs->MoveNext())
+        rows.push_back({rs.Field("id"), rs.Field("owner"), rs.Field("date"), rs.Field("Path"), rs.Field("graph")});
+    return found >= 0;
 }
 
 // The stored key a column of the row names; nothing when the row is gone or
@@ -166,17 +165,6 @@ QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPO
     return InsertPictureRow(busSend, key, ext, import);
 }
 
-bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &patientName)
-{
-    if (patientId.isEmpty() && pictureId.isEmpty())
-        return true;
-    std::vector<DeletedPicture> deleted;
-    const QString ownerName = patientId.isEmpty() ? OwnerNameOf(busSend, pictureId) : patientName;
-    const bool allGone = DeletePictureRows(busSend, patientId, pictureId, ownerName, deleted);
-    FinishDeletedPictures(busSend, deleted);
-    return allGone;
-}
-
 QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId)
 {
     CRecordsetLease rs(busSend);
@@ -184,14 +172,16 @@ QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId)
     return found ? PictureOwnerName(busSend, rs.Field("owner")) : QString();
 }
 
-bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &ownerName,
+bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &pictureId, const QString &ownerName,
                        std::vector<DeletedPicture> &deleted)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
     bool allGone = true;
-    for (const DeletedPicture &row : RowsToDelete(rs, patientId, pictureId)) {
+    std::vector<DeletedPicture> rows;
+    RowsToDelete(rs, QStringLiteral("id=%1").arg(SqlQuote(pictureId)), rows);
+    for (const DeletedPicture &row : rows) {
         // Each row with its log line, which the branch queue is made from; a
         // row another desk deleted first is that desk's to announce.
         CTransactionGuard transaction(rs.Get());
@@ -201,15 +191,30 @@ bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QSt
         }
         if (rs->GetAffectedRows() != 1)
             continue;
-        QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(ownerName, row.date, row.path);
-        if (!patientId.isEmpty())
-            note += QStringLiteral(", 删除患者时被关联删除");
+        const QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(ownerName, row.date, row.path);
         if (WriteLogLine(busSend, rs.Get(), "删除", "图像", row.id, note, NET_IMAGE_DELETED) && transaction.Commit())
             deleted.push_back(row);
         else
             allGone = false;
     }
     return allGone;
+}
+
+bool DeletePatientPictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                              std::vector<DeletedPicture> &deleted)
+{
+    std::vector<DeletedPicture> rows;
+    if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            if (!RowsToDelete(rs, QStringLiteral("owner=%1").arg(SqlQuote(patientId)), rows, QStringLiteral(" order by id for update")))
+                return false;
+            QList<LoggedRowDelete> deletes;
+            for (const DeletedPicture &row : rows)
+                deletes.append({row.id, QStringLiteral("患者：%1 日期：%2,图像：%3, 删除患者时被关联删除").arg(patientName, row.date, row.path)});
+            return DeleteRowsWithLines(busSend, rs.Get(), "picture", "图像", NET_IMAGE_DELETED, deletes);
+        }))
+        return false;
+    deleted.insert(deleted.end(), rows.begin(), rows.end());
+    return true;
 }
 
 void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted)

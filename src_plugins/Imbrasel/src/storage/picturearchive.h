@@ -31,14 +31,8 @@ QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString
 QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg);
 QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg);
 
-// A patient's pictures (patientId, once his own row is gone: patientName
-// names him in the log) or one picture (pictureId): rows, files, records and
-// log rows. False when a row could not be deleted; a row already gone counts
-// as deleted.
-bool DeletePictures(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId,
-                    const QString &patientName = QString());
-// The same in two steps, for a window that waits for the server off the
-// interface thread: the rows with their log lines, each in its own
+// A picture deleted in two steps, for a window that waits for the server off
+// the interface thread: the row with its log line in its own
 // transaction (database work only; ownerName, asked before, names the owner
 // in the log; the rows this call deleted are added to deleted), then their
 // files and announcements on the interface thread.
@@ -47,8 +41,12 @@ struct DeletedPicture {
 };
 // The name of a picture's owner (asked over the bus); empty when there is no such row.
 QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId);
-bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &pictureId, const QString &ownerName,
+bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &pictureId, const QString &ownerName,
                        std::vector<DeletedPicture> &deleted);
+// A deleted patient's rows with their log lines in one transaction, all or
+// none (database work only); the rows are added to deleted.
+bool DeletePatientPictureRows(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                              std::vector<DeletedPicture> &deleted);
 void FinishDeletedPictures(PFN_BUS_SEND busSend, const std::vector<DeletedPicture> &deleted);
 // Stored files no row names any more are deleted.
 void DeleteUnusedFiles(PFN_BUS_SEND busSend, const QStringList &keys);

@@ -506,7 +506,7 @@ void CKvPictureForm::DeletePictures(const QStringList &ids)
     const bool allGone = wait.Run([&] {
         bool all = true;
         for (const QString &id : ids) {
-            if (PictureArchive::DeletePictureRows(m_busSend, QString(), id, ownerName, deleted))
+            if (PictureArchive::DeletePictureRows(m_busSend, id, ownerName, deleted))
                 gone << id;
             else
                 all = false;

@@ -54,8 +54,11 @@ bool CheckEntry(PFN_BUS_SEND busSend, CRecordsetLease &rs, const LogEntry &entry
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return false;
-    if (rs.Query(QStringLiteral("select SynChecked from operlog where id=%1 FOR UPDATE").arg(entry.id)) <= 0
-        || rs.Field("SynChecked").toInt() != 0)
+    // A read that failed (a lock wait ended, the server gone) leaves the entry for the next look.
+    const int found = rs.Query(QStringLiteral("select SynChecked from operlog where id=%1 FOR UPDATE").arg(entry.id));
+    if (found < 0)
+        return false;
+    if (found == 0 || rs.Field("SynChecked").toInt() != 0)
         return true;
     const int mode = CRallisteModule::GetTransferMode(busSend, static_cast<uint16_t>(entry.token));
     if (mode >= 0 && (!headOffice || BelongsToBranch(busSend, rs, entry)) && !SyncQueue::Pend(rs.Get(), entry.objId, entry.token, mode))

@@ -4,10 +4,13 @@
 #include "reviewrecord.h"
 
 #include "logline.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "workername.h"
+
+#include <functional>
 
 namespace ReviewChanges {
 
@@ -46,6 +49,27 @@ QList<DoomedRevisit> RevisitsToDelete(CRecordsetLease &rs, const QString &condit
 QString NoteText(const QString &patientName, const QString &reviewDate, const QString &doctorName)
 {
     return QStringLiteral("患者：%1 日期：%2,医生：%3").arg(patientName, reviewDate, doctorName);
+}
+
+// The rows in one transaction, locked in the order of their ids as every desk
+// locks them, with the log lines of this branch's rows: all or none.
+bool DeleteWhere(PFN_BUS_SEND busSend, const QString &condition, QList<DeletedRevisit> &deleted,
+                 const std::function<QString(const DeletedRevisit &)> &note)
+{
+    QList<DeletedRevisit> rows;
+    if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            const int found = rs.Query(
+                QStringLiteral("select id,patient,doctor,review_date,section from review where %1 order by id for update").arg(condition));
+            QList<LoggedRowDelete> deletes;
+            for (int i = 0; i < found; ++i, rs->MoveNext())
+                rows.append({rs.Field("id"), rs.Field("patient"), rs.Field("doctor"), rs.Field("review_date"), rs.Field("section")});
+            for (const DeletedRevisit &row : std::as_const(rows))
+                deletes.append({row.id, row.section.isEmpty() ? note(row) : QString()});
+            return found >= 0 && DeleteRowsWithLines(busSend, rs.Get(), "review", "回访", NET_REVIEW_DELETED, deletes);
+        }))
+        return false;
+    deleted = rows;
+    return true;
 }
 
 } // namespace
@@ -114,37 +138,6 @@ void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
     }
 }
 
-void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId, const QString &patientName)
-{
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return;
-    const bool ofPatient = !patientId.isEmpty();
-    const QList<DoomedRevisit> rows = RevisitsToDelete(
-        rs, ofPatient ? QStringLiteral("patient=%1").arg(SqlQuote(patientId)) : QStringLiteral("id=%1").arg(SqlQuote(revisitId)));
-    if (rows.isEmpty())
-        return;
-    QString patient = patientId;
-    if (!ofPatient && rs.Query(QStringLiteral("select patient from review where id=%1").arg(SqlQuote(revisitId))) > 0)
-        patient = rs.Field("patient");
-    const QString name = patientName.isEmpty() ? PatientName(busSend, patient) : patientName;
-    for (const DoomedRevisit &row : rows) {
-        // A branch's copy goes unlogged; any other row goes with its log line.
-        const bool logged = row.section.isEmpty();
-        QString note = logged ? LogNote(busSend, name, row.reviewDate, row.doctor) : QString();
-        if (ofPatient)
-            note += QStringLiteral(", 删除患者时被关联删除");
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from review where id=%1").arg(SqlQuote(row.id)))
-            || rs->GetAffectedRows() == 0
-            || (logged && !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, note, NET_REVIEW_DELETED))
-            || !transaction.Commit())
-            continue;
-        if (logged)
-            Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
-    }
-}
-
 RevisitNames ChosenNames(PFN_BUS_SEND busSend, const QStringList &ids)
 {
     RevisitNames names;
@@ -171,36 +164,21 @@ bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, const RevisitNames &nam
     deleted.clear();
     if (ids.isEmpty())
         return true;
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return false;
-    // Locked in the order of their ids, as every desk locks them.
-    ids.sort();
     QStringList quoted;
     for (const QString &id : ids)
         quoted << SqlQuote(id);
-    const QString chosen = quoted.join(u',');
-    const int found = rs.Query(
-        QStringLiteral("select id,patient,doctor,review_date,section from review where id in (%1) order by id for update").arg(chosen));
-    if (found < 0)
-        return false;
-    QList<DeletedRevisit> rows;
-    for (int i = 0; i < found; ++i, rs->MoveNext())
-        rows.append({rs.Field("id"), rs.Field("patient"), rs.Field("doctor"), rs.Field("review_date"), rs.Field("section")});
-    if (!rs.Execute(QStringLiteral("delete from review where id in (%1)").arg(chosen)))
-        return false;
-    for (const DeletedRevisit &row : std::as_const(rows)) {
-        const QString note = NoteText(names.patients.value(row.patient), row.reviewDate, names.doctors.value(row.doctor));
-        if (row.section.isEmpty() && !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, note, NET_REVIEW_DELETED))
-            return false;
-    }
-    if (!transaction.Commit())
-        return false;
-    deleted = rows;
-    return true;
+    return DeleteWhere(busSend, QStringLiteral("id in (%1)").arg(quoted.join(u',')), deleted, [&](const DeletedRevisit &row) {
+        return NoteText(names.patients.value(row.patient), row.reviewDate, names.doctors.value(row.doctor));
+    });
+}
+
+bool DeletePatientRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                           QList<DeletedRevisit> &deleted)
+{
+    deleted.clear();
+    return DeleteWhere(busSend, QStringLiteral("patient=%1").arg(SqlQuote(patientId)), deleted, [&](const DeletedRevisit &row) {
+        return LogNote(busSend, patientName, row.reviewDate, row.doctor) + QStringLiteral(", 删除患者时被关联删除");
+    });
 }
 
 void TellDeleted(PFN_BUS_SEND busSend, const QList<DeletedRevisit> &deleted)

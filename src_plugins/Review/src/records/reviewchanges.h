@@ -33,12 +33,6 @@ QString LogNote(PFN_BUS_SEND busSend, const QString &patientName, const QString 
 QString WrittenNote(PFN_BUS_SEND busSend, CReviewRecord &revisit);
 void AnnounceStored(PFN_BUS_SEND busSend, CReviewRecord &revisit, bool isNew);
 
-// Every revisit of the patient (patientId not empty) or the one revisit:
-// each row of this branch is deleted with its log line in one transaction,
-// then announced; another branch's row goes unlogged. patientName names a
-// patient whose own row is gone already.
-void DeleteRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &revisitId,
-                    const QString &patientName = QString());
 // The revisits chosen in the list, deleted in one transaction with the log
 // lines of this branch's rows (all or none; safe off the interface thread,
 // nothing announced); deleted: the rows found, a row another desk deleted
@@ -52,7 +46,11 @@ struct RevisitNames {
 };
 RevisitNames ChosenNames(PFN_BUS_SEND busSend, const QStringList &ids);
 bool DeleteChosen(PFN_BUS_SEND busSend, QStringList ids, const RevisitNames &names, QList<DeletedRevisit> &deleted);
-// After DeleteChosen: each deleted row of this branch announced.
+// Every revisit of a deleted patient (patientName names him: his own row is
+// gone) the same way, the doctors' names from the staff cache.
+bool DeletePatientRevisits(PFN_BUS_SEND busSend, const QString &patientId, const QString &patientName,
+                           QList<DeletedRevisit> &deleted);
+// After DeleteChosen or DeletePatientRevisits: each deleted row of this branch announced.
 void TellDeleted(PFN_BUS_SEND busSend, const QList<DeletedRevisit> &deleted);
 // Every revisit following the source record (treatment_id) not yet made:
 // each row deleted with its log line "id=<revisit id>" in one transaction,

@@ -18,6 +18,7 @@
 #include "hostnow.h"
 #include "navbutton.h"
 #include "netrecordhop.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
 #include "trace.h"
@@ -206,9 +207,12 @@ void CReviewModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
 
 void CReviewModule::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
-    if (patientId && *patientId)
-        ReviewChanges::DeleteRevisits(m_busSend, QString::fromUtf8(patientId), QString(),
-                                      patientName ? QString::fromUtf8(patientName) : QString());
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId), name = patientName ? QString::fromUtf8(patientName) : QString();
+    QList<ReviewChanges::DeletedRevisit> gone;
+    if (DeletePatientRows(m_busSend, name, "回访", [&] { return ReviewChanges::DeletePatientRevisits(m_busSend, id, name, gone); }))
+        ReviewChanges::TellDeleted(m_busSend, gone);
 }
 
 void CReviewModule::OnTableUpgrade(const char *table, int32_t *version)

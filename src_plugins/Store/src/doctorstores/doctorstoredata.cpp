@@ -232,17 +232,20 @@ WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &oper
         if (!transaction.IsOpen())
             return WriteResult::Failed;
         const QString useId = SqlQuote(id);
-        if (recordset.Query(QStringLiteral("select * from resuse where id=%1 for update").arg(useId)) <= 0)
-            return WriteResult::NotFound;
+        // A read that failed (a lock wait ended, the server gone) is no row gone.
+        const int found = recordset.Query(QStringLiteral("select * from resuse where id=%1 for update").arg(useId));
+        if (found <= 0)
+            return found < 0 ? WriteResult::Failed : WriteResult::NotFound;
         row.m_pRecordset = recordset.Get();
         row.CopyRow();
         if (row.GetType() != kUse) {
             row.m_pRecordset = nullptr;
             return WriteResult::NotFound;
         }
-        if (recordset.Query(QStringLiteral("select id from resuse where origin=%1 for update").arg(useId)) > 0) {
+        const int undone = recordset.Query(QStringLiteral("select id from resuse where origin=%1 for update").arg(useId));
+        if (undone != 0) {
             row.m_pRecordset = nullptr;
-            return WriteResult::AlreadyUndone;
+            return undone < 0 ? WriteResult::Failed : WriteResult::AlreadyUndone;
         }
         QString rowId;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &rowId);

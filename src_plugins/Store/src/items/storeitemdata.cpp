@@ -33,18 +33,7 @@ QStringList FormValues(const STOCK_ITEM_FORM &form)
 const char *const kFormColumns[] = {"name", "sNumber", "size", "spell", "note", "min", "class", "CheckDate",
                                     "bShow", "unit", "plant", "price_in", "price_out", "howuse"};
 
-// The statements of an item's change with its log line, all or none.
-bool RunLogged(PFN_BUS_SEND busSend, const QStringList &statements, const char *oper, const QString &id,
-               const QString &logNote, uint16_t token)
-{
-    CRecordsetLease recordset(busSend);
-    if (!recordset)
-        return false;
-    IDbRecordset *connection = recordset.Get();
-    return CTransactionGuard::RunAll(connection, statements, [&] {
-        return WriteLogLine(busSend, connection, oper, "库存物品", id, logNote, token);
-    });
-}
+const char kItemLogObject[] = "库存物品";
 
 bool ReadBatches(PFN_BUS_SEND busSend, const QString &sql, QList<StockBatch> &batches)
 {
@@ -98,8 +87,8 @@ bool UpdateItem(PFN_BUS_SEND busSend, const QString &id, const STOCK_ITEM_FORM &
     QStringList sets;
     for (int i = 0; i < values.size(); ++i)
         sets << QString::fromUtf8(kFormColumns[i]) + QLatin1Char('=') + values[i];
-    return RunLogged(busSend, {QStringLiteral("update resCode set %1 where id=%2").arg(sets.join(QLatin1Char(',')), SqlQuote(id))},
-                     "修改", id, logNote, NET_STOCK_ITEM_CHANGED);
+    return RunAllWithLogLine(busSend, {QStringLiteral("update resCode set %1 where id=%2").arg(sets.join(QLatin1Char(',')), SqlQuote(id))},
+                             "修改", kItemLogObject, id, logNote, NET_STOCK_ITEM_CHANGED);
 }
 
 QString InsertItem(PFN_BUS_SEND busSend, const STOCK_ITEM_FORM &form, const QString &logNote)
@@ -112,7 +101,7 @@ QString InsertItem(PFN_BUS_SEND busSend, const STOCK_ITEM_FORM &form, const QStr
         columns << QString::fromUtf8(column);
     const QString sql = QStringLiteral("insert into resCode(id,%1) VALUES(%2,%3)")
                             .arg(columns.join(QLatin1Char(',')), SqlQuote(id), FormValues(form).join(QLatin1Char(',')));
-    return RunLogged(busSend, {sql}, "新增", id, logNote, NET_STOCK_ITEM_ADDED) ? id : QString();
+    return RunAllWithLogLine(busSend, {sql}, "新增", kItemLogObject, id, logNote, NET_STOCK_ITEM_ADDED) ? id : QString();
 }
 
 void ApplyForm(CResCodeRecord &item, const STOCK_ITEM_FORM &form)
@@ -148,11 +137,11 @@ int HasBatchStock(PFN_BUS_SEND busSend, const QString &id)
 bool DeleteItem(PFN_BUS_SEND busSend, const QString &id, const QString &logNote)
 {
     const QString key = SqlQuote(id);
-    return RunLogged(busSend,
-                     {QStringLiteral("delete from resCode where ID=%1").arg(key),
-                      QStringLiteral("delete from rescode_mx where resid=%1").arg(key),
-                      QStringLiteral("delete from resInfo where res=%1").arg(key)},
-                     "删除", id, logNote, NET_STOCK_ITEM_DELETED);
+    return RunAllWithLogLine(busSend,
+                             {QStringLiteral("delete from resCode where ID=%1").arg(key),
+                              QStringLiteral("delete from rescode_mx where resid=%1").arg(key),
+                              QStringLiteral("delete from resInfo where res=%1").arg(key)},
+                             "删除", kItemLogObject, id, logNote, NET_STOCK_ITEM_DELETED);
 }
 
 bool SetItemFlags(PFN_BUS_SEND busSend, const QString &id, int bShow, int checkDate)

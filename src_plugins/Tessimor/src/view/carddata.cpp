@@ -119,8 +119,11 @@ DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *s
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return DeleteResult::Failed;
-    if (rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(id))) <= 0
-        || rs.Field("state").toInt() != 2)
+    // A read that failed (a lock wait ended, the server gone) is no card changed elsewhere.
+    const int found = rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(id)));
+    if (found < 0)
+        return DeleteResult::Failed;
+    if (found == 0 || rs.Field("state").toInt() != 2)
         return DeleteResult::NotCancelled;
     if (section)
         *section = rs.Field("section");
