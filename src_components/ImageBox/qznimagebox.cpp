@@ -169,8 +169,9 @@ void CQZNImageBox::ShowEntry(QListWidgetItem *item, const QZNIMAGE &entry)
 {
     ++m_quiet;
     item->setData(kKeyRole, entry.path);
-    item->setText(entry.note);
-    item->setToolTip(entry.note);
+    const QString shown = ShownNote(entry.note);
+    item->setText(shown);
+    item->setToolTip(shown);
     ThumbnailState state = ThumbnailWaiting;
     item->setIcon(QIcon(Thumbnail(entry, state)));
     item->setData(kThumbnailStateRole, state);
@@ -183,6 +184,20 @@ void CQZNImageBox::ShowEntry(QListWidgetItem *item, const QZNIMAGE &entry)
     }
     item->setFlags(flags);
     --m_quiet;
+}
+
+void CQZNImageBox::SetNoteShown(std::function<QString(const QString &)> shown)
+{
+    m_noteShown = std::move(shown);
+    for (int row = 0; row < count(); ++row) {
+        if (const QZNIMAGE *entry = EntryOf(item(row)))
+            ShowEntry(item(row), *entry);
+    }
+}
+
+QString CQZNImageBox::ShownNote(const QString &note) const
+{
+    return m_noteShown ? m_noteShown(note) : note;
 }
 
 bool CQZNImageBox::AddImage(const QString &path, const QString &note, const QString &id,
@@ -254,6 +269,7 @@ void CQZNImageBox::Clone(const CQZNImageBox *other)
     if (!other || other == this)
         return;
     Clear();
+    m_noteShown = other->m_noteShown;
     if (other->m_thumbnail == m_thumbnail)
         m_drawn = other->m_drawn;
     for (const QZNIMAGE *source : other->GetPicList()) {
@@ -444,7 +460,7 @@ void CQZNImageBox::OnItemChanged(QListWidgetItem *item)
         const bool marked = item->checkState() == Qt::Checked;
         entry->state = marked ? entry->state | QZNIMAGE_MARKED : entry->state & ~QZNIMAGE_MARKED;
     }
-    if (item->text() != entry->note) {
+    if (item->text() != ShownNote(entry->note)) {
         // The parent stores the note (or not), once the label's editor has
         // closed: a save's wait inside the list's commit would free the
         // editor under it. The box then shows what it holds.

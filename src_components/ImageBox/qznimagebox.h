@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // Thumbnail size and the gap around each (either may be null).
     void SetImage(const QSize *thumbnail, const void *unused, const QSize *gap);
     void SetMode(quint16 layout, quint16 marks);
+    // How a note is shown under its thumbnail (a stored day in the lists'
+    // form); the note itself is kept, and an edit that leaves the shown
+    // text as it was stores nothing.
+    void SetNoteShown(std::function<QString(const QString &)> shown);
     bool Create(QWidget *parent, int id);
     int GetDlgCtrlID() const { return m_id; }
 
@@ -105,5 +110,7 @@ private:
     quint16 m_layout = 2;
     quint16 m_marks = 0;
     int m_id = 0;
+    QString ShownNote(const QString &note) const;
     int m_quiet = 0;
+    std::function<QString(const QString &)> m_noteShown;
 };

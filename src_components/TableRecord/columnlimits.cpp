@@ -36,9 +36,12 @@ QString OwnKey(const QString &table)
 
 bool ReadLengths(IDbRecordset *recordset, const QString &table, Lengths &lengths)
 {
-    const QString sql = QStringLiteral("SELECT COLUMN_NAME AS c, CHARACTER_MAXIMUM_LENGTH AS n "
+    // A text column holds bytes, not characters: it takes as many characters
+    // as fit at four bytes each, so whatever is typed is stored.
+    const QString sql = QStringLiteral("SELECT COLUMN_NAME AS c, IF(DATA_TYPE IN ('char','varchar'), "
+                                       "CHARACTER_MAXIMUM_LENGTH, CHARACTER_OCTET_LENGTH DIV 4) AS n "
                                        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
-                                       "AND TABLE_NAME=%1 AND DATA_TYPE IN ('char','varchar')")
+                                       "AND TABLE_NAME=%1 AND DATA_TYPE IN ('char','varchar','tinytext','text')")
                             .arg(SqlQuote(table.toLower()));
     if (recordset->Query(sql.toUtf8().constData()) < 0)
         return false;

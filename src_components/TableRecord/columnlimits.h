@@ -1,4 +1,4 @@
-// The lengths of a table's char and varchar columns, read from the server
+// The lengths of a table's char, varchar and text columns, read from the server
 // once per table and kept for the run, so a text edit bound to a column can
 // refuse what the column could not hold (strict mode would refuse the save):
 //
@@ -19,7 +19,8 @@
 
 class CColumnLimits {
 public:
-    // Characters the column holds; 0 when it is no char/varchar column, the
+    // Characters the column holds (a text column: what fits at four bytes a
+    // character); 0 when it is no char/varchar/text column, the
     // table is unknown or the server could not be asked (no limit then).
     static int MaxLength(IDbRecordset *recordset, const QString &table, const QString &column);
     // The same, with a recordset borrowed on the bus when the table is new.

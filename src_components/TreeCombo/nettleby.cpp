@@ -249,6 +249,13 @@ void Nettleby::UpdateAncestors(QStandardItem *item)
 
 // The box shows the chosen item; with check boxes, the highest ticked
 // items when some are ticked.
+void Nettleby::SetNoneTickedText(const QString &text)
+{
+    m_noneTicked = text;
+    m_hasNoneTicked = true;
+    ShowText();
+}
+
 void Nettleby::ShowText()
 {
     QString text = m_tree->GetItemText(m_tree->GetSelectedItem());
@@ -260,6 +267,8 @@ void Nettleby::ShowText()
         }
         if (!ticked.isEmpty())
             text = ticked.join(QLatin1Char(','));
+        else if (m_hasNoneTicked)
+            text = m_noneTicked;
     }
     setItemText(0, text);
     setToolTip(text);

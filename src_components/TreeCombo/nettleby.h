@@ -30,6 +30,9 @@ public:
     int GetDlgCtrlID() const { return m_id; }
     void SetHasCheckboxes(bool has = true);
     bool GetHasCheckboxes() const { return m_tree->IsCheckable(); }
+    // What a box with check boxes shows closed while nothing is ticked, where
+    // the selected item's text ("全部") would read as everything ticked.
+    void SetNoneTickedText(const QString &text);
 
     // Finds or makes every level of the path; returns the last one.
     QStandardItem *AddString(const QString &path);
@@ -70,4 +73,6 @@ private:
     NettlebyDropList *m_tree;
     int m_id = 0;
     int m_quiet = 0;
+    QString m_noneTicked;
+    bool m_hasNoneTicked = false;
 };

@@ -23,6 +23,13 @@ CMenuBar::CMenuBar(int height, QWidget *parent)
 uint8_t CMenuBar::AddPage(const PAGE_ITEM &item, int kind, bool permanent)
 {
     Page page = BarPage::FromPageItem(item, this);
+    // A window added gets the height it asks for: the bar grows (the user may
+    // drag it back), so a module's panel is not cut at the default height.
+    if (item.window) {
+        const int margins = kind == KindGroup ? kGroupAreaMargins : kPaneAreaMargins;
+        if (const int needed = item.window->minimumHeight() + margins; needed > thickness())
+            setThickness(needed);
+    }
     if (item.icon)
         page.icon = *item.icon;
     page.permanent = permanent;

@@ -51,6 +51,10 @@ protected:
     void layoutWindows() override;
 
 private:
+    // The bar's height beyond that of its group and pane areas (layoutWindows).
+    static constexpr int kGroupAreaMargins = 34 + 8;
+    static constexpr int kPaneAreaMargins = 33 + 3 + 2;
+
     int bandRight() const { return width() - 220; }
     bool groupShown(const Page &group) const;
     void arrange();

@@ -390,6 +390,34 @@ TEST_F(MainWindowTest, DraggedBarsKeepTheirSizeInConfig)
     EXPECT_EQ(frame->menuBarHeight(), 105);   // 6 is below 20
 }
 
+// A module's panel taller than the bar's group area (the report centre's)
+// grows the bar so it is shown whole; the height is kept for the next start.
+TEST_F(MainWindowTest, AGroupPanelTallerThanTheBarGrowsIt)
+{
+    startHost();
+    CMenuBar *menuBar = frame->groupMenuBar();
+    ASSERT_EQ(menuBar->height(), 105);
+    QWidget panel;
+    panel.setMinimumHeight(96);
+    PAGE_ITEM group{"报表中心", &panel, nullptr, 1};
+    char kind = PAGE_GROUP_TAB;
+    MessageBus::BusSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&group), reinterpret_cast<intptr_t>(&kind));
+    QApplication::processEvents();
+    EXPECT_EQ(menuBar->height(), 96 + 42);
+    EXPECT_GE(panel.height(), 96);
+    QString stored;
+    ASSERT_TRUE(ReadConfigValue("Position", "MenuBarHeight", stored));
+    EXPECT_EQ(stored, QString::number(96 + 42));
+    // A small one leaves the bar as it is.
+    QWidget small;
+    small.setMinimumHeight(20);
+    PAGE_ITEM other{"小面板", &small, nullptr, 0};
+    kind = PAGE_GROUP_TAB;
+    MessageBus::BusSend(PM_UI_ADD_PAGE, reinterpret_cast<intptr_t>(&other), reinterpret_cast<intptr_t>(&kind));
+    EXPECT_EQ(menuBar->height(), 96 + 42);
+    menuBar->RemovePluginItems();
+}
+
 // A module that fills both bars at every login, as the patient module does.
 QWidget *patientList = nullptr;
 void ModuleLogin(intptr_t, intptr_t)

@@ -144,6 +144,29 @@ TEST_F(ImageBox, ANoteEditIsToldAfterItsEditorHasClosed)
     EXPECT_EQ(box.item(1)->text(), QStringLiteral("根尖片"));
 }
 
+// A note is shown in the form the box is given and kept as stored: an edit
+// that leaves the shown text as it was tells nothing; a clone shows alike.
+TEST_F(ImageBox, ANoteIsShownInTheGivenFormAndKeptAsStored)
+{
+    ASSERT_TRUE(box.AddImage(paths[0], QStringLiteral("20261217"), QStringLiteral("id0")));
+    box.SetNoteShown([](const QString &note) { return note == "20261217" ? QStringLiteral("2026-12-17") : note; });
+    EXPECT_EQ(box.item(0)->text(), QStringLiteral("2026-12-17"));
+    EXPECT_EQ(box.item(1)->text(), QStringLiteral("note1"));
+    EXPECT_EQ(box.GetImageInfo(paths[0])->note, QStringLiteral("20261217"));
+    box.show();
+    box.editItem(box.item(0));
+    QLineEdit *editor = box.findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    EXPECT_TRUE(std::find(codes.begin(), codes.end(), 4) == codes.end()) << "nothing to store";
+    CQZNImageBox copy;
+    copy.Create(nullptr, 2005);
+    copy.Clone(&box);
+    EXPECT_EQ(copy.item(0)->text(), QStringLiteral("2026-12-17"));
+}
+
 TEST_F(ImageBox, DeleteImagesTellsTheParentFirst)
 {
     box.SetState(paths[0], QZNIMAGE_MARKED);

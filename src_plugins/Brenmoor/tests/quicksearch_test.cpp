@@ -52,11 +52,11 @@ protected:
             QTest::keyClick(list, Qt::Key_Return);
     }
 
-    void Echo(uint16_t code, const QString &id)
+    void Echo(uint16_t code, const QString &id, bool localEcho = true)
     {
         const QByteArray data = NetSlotRecord({id, QString()});
         NET_RECORD record{code, data.constData(), uint32_t(data.size())};
-        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
+        bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), localEcho ? 1 : 0);
     }
 
     static QWidget *List(CPindlow *edit)
@@ -172,6 +172,38 @@ TEST_F(QuickSearchTest, PatientSavedHereIsCachedAtOnce)
     EXPECT_EQ(CurrentPatientId(), PatientId(4));
     Choose(edit, "13500004444");
     EXPECT_EQ(CurrentPatientId(), PatientId(3));
+}
+
+// The pane's count follows patients added and deleted here and at other
+// desks at once, without waiting for the pane to be painted; a deletion told
+// twice takes one off.
+TEST_F(QuickSearchTest, CountFollowsAddedAndDeletedPatients)
+{
+    CPindlow *edit = LogIn();
+    ASSERT_TRUE(edit);
+    QLabel *count = edit->parentWidget()->findChild<QLabel *>(QStringLiteral("count"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("[2位]"));
+    const struct {
+        uint16_t code;
+        int patient;
+        bool localEcho;
+        const char *shown;
+    } steps[] = {
+        {NET_PATIENT_ADDED, 3, true, "[3位]"},   {NET_PATIENT_ADDED, 4, false, "[4位]"},
+        {NET_PATIENT_DELETED, 4, false, "[3位]"}, {NET_PATIENT_DELETED, 4, true, "[3位]"},
+        {NET_PATIENT_DELETED, 3, true, "[2位]"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.shown);
+        if (step.code == NET_PATIENT_ADDED)
+            AddPatient({PatientId(step.patient), "孙七", "sq", QStringLiteral("00010%1").arg(step.patient), "", ""});
+        else
+            ASSERT_TRUE(db.Exec("DELETE FROM patient WHERE id='" + PatientId(step.patient) + "'"));
+        Echo(step.code, PatientId(step.patient), step.localEcho);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count->text(), QString::fromUtf8(step.shown));
+    }
 }
 
 class QuickLookupStartTest : public PatientTestBase {

@@ -103,6 +103,24 @@ protected:
     std::unique_ptr<CFormStatCost> view;
 };
 
+// An order saved without a number is listed by the automatic form of its
+// serial; one with a number by that number.
+TEST_F(SettlementTest, AnOrderWithoutANumberIsListedByItsSerial)
+{
+    AddOrder("o1", "p1", 1, 0);
+    AddOrder("o2", "p1", 1, 0);
+    ASSERT_TRUE(db.Exec("update task set jgsid='' where id='o2'"));
+    const int serial = db.Value("select number from task where id='o2'").toInt();
+    ASSERT_GT(serial, 0);
+    OpenAndQuery();
+    QStringList shown;
+    for (int row = 1; row <= 2; ++row)
+        shown << Cell(row, CFormStatCost::kNumber);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QString::asprintf("%06d", serial), "Jo1"}));
+    EXPECT_EQ(db.Value("select jgsid from task where id='o2'"), QString()) << "the stored number stays empty";
+}
+
 TEST_F(SettlementTest, TheAmountIsTheStoredFeeFromOneCentOnElseTheCataloguesFee)
 {
     struct Case {

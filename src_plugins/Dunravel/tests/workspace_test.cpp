@@ -102,6 +102,13 @@ TEST_F(WorkSpaceTest, RowsShowTheOrderWithNamesFromTheServices)
     ShowPage();
     EXPECT_EQ(page->Grid()->RowTexts(1),
               (QStringList{"Jo1", "name of pat-o1", "取模", "烤瓷冠", "全瓷冠", kWorkSpaceDay.toString(QStringLiteral("yyyy-MM-dd")), "王业务"}));
+
+    // Saved without a number: the automatic form of its serial.
+    AddSentOrder(QStringLiteral("o2"), 0);
+    ASSERT_TRUE(db.Exec("update task set jgsid='' where id='o2'"));
+    ShowPage();
+    const QString serial = QString::asprintf("%06d", db.Value("select number from task where id='o2'").toInt());
+    EXPECT_TRUE(Numbers().contains(serial)) << Numbers().join(u',').toStdString();
 }
 
 TEST_F(WorkSpaceTest, AnnouncementsAddChangeAndRemoveListedOrdersOnly)

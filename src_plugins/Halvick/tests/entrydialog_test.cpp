@@ -232,6 +232,21 @@ TEST_F(EntryDialogTest, AnotherDesksChangeIsKeptOrTold)
     }
 }
 
+// Every section takes no more than its text column holds: a long paste is
+// stored, never refused by the server.
+TEST_F(EntryDialogTest, SectionsTakeWhatTheirColumnsHold)
+{
+    EntryDialog dialog("", cache, settings);
+    ASSERT_TRUE(dialog.loaded);
+    for (auto field : {CDlg_Diagnose2::ZS, CDlg_Diagnose2::FZJC, CDlg_Diagnose2::Custom})
+        dialog.field(field)->setPlainText(QStringLiteral("牙痛").repeated(20000));
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList());
+    const QString held = QString::number(65535 / 4);
+    EXPECT_EQ(db.Rows("select char_length(ZS),char_length(FZJC),char_length(custom) from treatment where id='rnew'"),
+              (QList<QStringList>{{held, held, held}}));
+}
+
 // A past history from a template far longer than the 200 characters of old
 // reaches the record whole.
 TEST_F(EntryDialogTest, LongPastHistoryFromATemplateIsKeptWhole)

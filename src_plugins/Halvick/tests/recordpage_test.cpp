@@ -355,6 +355,23 @@ TEST_F(RecordEntryTest, FailedWriteKeepsTheDialogAndThePage)
     delete dialog;
 }
 
+// A section takes no more than its text column holds, so a long paste is
+// stored instead of refused by the server; the other desk's record is kept.
+TEST_F(RecordEntryTest, SectionTakesWhatItsColumnHolds)
+{
+    SeedTwoRecords();
+    auto view = OpenView();
+    QPointer<CDlg_Diagnose> dialog = CDlg_Diagnose::Open("r1", 1);
+    ASSERT_TRUE(dialog);
+    QPlainTextEdit *complaint = dialog->FieldEdit(CDlg_Diagnose::kZS);
+    complaint->setPlainText(QStringLiteral("牙痛").repeated(20000));
+    const int held = int(complaint->toPlainText().size());
+    EXPECT_EQ(held, 65535 / 4);
+    EXPECT_TRUE(dialog->Save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').left(200).toStdString();
+    EXPECT_EQ(db.Value("SELECT char_length(ZS) FROM treatment WHERE id='r1'"), QString::number(held));
+}
+
 // Only a real visit day is stored; the onset day may also stay empty.
 TEST_F(RecordEntryTest, VisitDateMustBeARealDay)
 {

@@ -88,6 +88,27 @@ TEST_F(PictureViewTest, RecordsOfTheCurrentPatientGiveOneItemPerPicture)
     EXPECT_EQ(Items(view), 0);
 }
 
+// The note under a thumbnail that holds a day reads as the lists' dates;
+// any other note as typed. What is stored stays.
+TEST_F(PictureViewTest, ADayUnderAThumbnailReadsAsTheListsShowDays)
+{
+    const QString day = Import(WritePicture(QStringLiteral("a.png"), "PNG"));
+    const QString typed = Import(WritePicture(QStringLiteral("b.png"), "PNG"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set note='20261217' where id=%1").arg(SqlQuote(day))));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set note='根尖片' where id=%1").arg(SqlQuote(typed))));
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    ASSERT_EQ(Items(view), 2);
+    QStringList shown, kept;
+    for (int row = 0; row < view.imageBox()->count(); ++row)
+        shown << view.imageBox()->item(row)->text();
+    for (const QZNIMAGE *item : view.imageBox()->GetPicList())
+        kept << item->note;
+    shown.sort();
+    kept.sort();
+    EXPECT_EQ(shown, (QStringList{"2026-12-17", "根尖片"}));
+    EXPECT_EQ(kept, (QStringList{"20261217", "根尖片"}));
+}
+
 TEST_F(PictureViewTest, StageAndDateSavedAndMarkedPicturesDeleted)
 {
     const QStringList ids = {Import(WritePicture(QStringLiteral("a.png"), "PNG")), Import(WritePicture(QStringLiteral("b.png"), "PNG")),

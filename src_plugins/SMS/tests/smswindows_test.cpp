@@ -504,8 +504,9 @@ TEST_F(SmsWindowsTest, DeletingHeldQueuedMessagesIsToldBusyAndTheNextTryDeletes)
 
 // Another client holds the outbox: handing composed messages over waits off
 // the interface thread with the saving notice, is told busy and queues
-// nobody; the next try queues each recipient once. A text with a recipient
-// tag (a row each, in steps) and one without (one row for all).
+// nobody; the next try queues each recipient once and the open outbox shows
+// them at once. A text with a recipient tag (a row each, in steps) and one
+// without (one row for all).
 TEST_F(SmsWindowsTest, ComposedMessagesBehindAHeldOutboxAreToldBusyAndTheNextTryQueues)
 {
     const struct {
@@ -515,6 +516,8 @@ TEST_F(SmsWindowsTest, ComposedMessagesBehindAHeldOutboxAreToldBusyAndTheNextTry
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(db.Exec(QStringLiteral("delete from notemsg")));
+        CFormMain view;
+        auto *count = view.findChild<QLabel *>(QStringLiteral("outboxCount"));
         CDlgSend compose(*module);
         const auto fill = [&] {
             compose.AddRecipient(QStringLiteral("王"), QStringLiteral("13812345678"), QStringLiteral("先生"), nullptr);
@@ -541,6 +544,8 @@ TEST_F(SmsWindowsTest, ComposedMessagesBehindAHeldOutboxAreToldBusyAndTheNextTry
         compose.accept();
         EXPECT_EQ(boxes.last(), QStringLiteral("发送请求保存成功！"));
         EXPECT_EQ(db.Value(QStringLiteral("select count(*) from notemsg where Box='Send'")), QString::number(c.rows));
+        EXPECT_EQ(count->text(), QStringLiteral("共有%1条待发短信").arg(c.rows));
+        EXPECT_EQ(Grid(&view, "outbox")->GetRowCount(), c.rows + 1);
     }
 }
 

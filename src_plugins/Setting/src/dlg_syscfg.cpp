@@ -27,10 +27,15 @@ CDlg_SysCfg::CDlg_SysCfg(bool system, const QList<CSettingsPage *> &pages)
     layout->addWidget(m_content, 1);
     layout->addWidget(buttons);
 
+    // The sheet opens with the room of its largest page: it never grows on
+    // a tab switch, and no page is squeezed.
+    QSize room;
     for (CSettingsPage *page : pages) {
         m_pages.append(page);
         m_tabs->addTab(page->windowTitle());
+        room = room.expandedTo(page->minimumSize()).expandedTo(page->minimumSizeHint());
     }
+    m_content->setMinimumSize(room);
     connect(m_tabs, &QTabBar::currentChanged, this, &CDlg_SysCfg::ShowTab);
     ShowTab(m_tabs->currentIndex());
     // Apply starts disabled, whatever the first page did while it filled itself.

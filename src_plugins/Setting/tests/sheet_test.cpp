@@ -128,6 +128,23 @@ TEST_F(SheetTest, PagesStandInRegistrationOrderWithOtherLast)
     }
 }
 
+// The sheet opens with the room of its largest page and keeps its size on a
+// tab switch; the large page gets all it asks for.
+TEST_F(SheetTest, TheSheetFitsItsLargestPageFromTheStart)
+{
+    open(1, 0, [&](Sheet &sheet) {
+        const QSize opened = sheet.dialog->size();
+        sheet.tabBar()->setCurrentIndex(1);
+        QApplication::processEvents();
+        EXPECT_EQ(sheet.dialog->size(), opened);
+        CSettingsPage *page = sheet.currentPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->windowTitle(), QStringLiteral("B系统"));
+        EXPECT_GE(page->width(), 620);
+        EXPECT_GE(page->height(), 420);
+    });
+}
+
 TEST_F(SheetTest, RightsGuardTheSheetsUnlessAskedNotTo)
 {
     rightsHeld.clear();

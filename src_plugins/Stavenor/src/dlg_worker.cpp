@@ -152,6 +152,7 @@ void CDlg_Worker::BuildControls()
     m_sorts->setObjectName(QStringLiteral("sorts"));
     m_sorts->SubclassDlgItem(2001, this);
     m_sorts->SetHasCheckboxes(true);
+    m_sorts->SetNoneTickedText(WorkerText("无"));
     form->addRow(WorkerText("业务分类"), m_sorts);
     m_fullTime = new QRadioButton(WorkerText("全职"), this);
     m_partTime = new QRadioButton(WorkerText("兼职"), this);

@@ -159,8 +159,10 @@ TEST_F(StaffEditorTest, NewEntryStartsBlankAndAConflictIsToldAsOne)
     auto *sorts = dialog->findChild<Nettleby *>(QStringLiteral("sorts"));
     ASSERT_TRUE(sorts);
     ASSERT_TRUE(sorts->GetFirstCheckedItem()) << "a doctor's ticks shown";
+    EXPECT_NE(sorts->currentText(), QStringLiteral("无"));
     dialog->OnNew();
     EXPECT_FALSE(sorts->GetFirstCheckedItem());
+    EXPECT_EQ(sorts->currentText(), QStringLiteral("无")) << "closed, nothing ticked reads as no sort, not all";
 
     const QString length = db->Value("select character_maximum_length from information_schema.columns where "
                                      "table_schema=database() and table_name='worker' and column_name='address'");

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <memory>
+
 struct ScenarioPatient;
 
 // Registers a new patient through "初诊挂号"; he becomes the current patient.
@@ -39,20 +41,35 @@ inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
     s.act([button](CDriver &d) { d.barClickLater(button); });
 }
 
-// Opens a settings sheet of 设置 and shows its page (tab) page.
+// Opens a settings sheet of 设置 and shows its page (tab) page. The sheet
+// keeps the size it opened with, and the page is photographed for the
+// layout step.
 inline void OpenSettingsPage(Step &s, const QString &sheet, const QString &page)
 {
     OpenFromMenu(s, QStringLiteral("设置"), sheet);
     s.waitFor(QStringLiteral("the sheet ") + sheet, [sheet](CDriver &d) { return d.findWindow(sheet); });
-    s.act([sheet, page](CDriver &d) {
-        auto *tabs = d.window(sheet)->findChild<QTabBar *>();
+    auto opened = std::make_shared<QSize>();
+    auto tab = std::make_shared<int>(-1);
+    s.act([sheet, page, opened, tab](CDriver &d) {
+        QWidget *window = d.window(sheet);
+        *opened = window->size();
+        auto *tabs = window->findChild<QTabBar *>();
         for (int i = 0; tabs && i < tabs->count(); ++i) {
             if (tabs->tabText(i) == page) {
+                *tab = i;
                 QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(i).center());
                 return;
             }
         }
         throw StepFailed(QStringLiteral("the sheet has no tab ") + page);
+    });
+    s.waitFor(QStringLiteral("the page in the sheet's size"), [sheet, opened, tab](CDriver &d) {
+        QWidget *window = d.window(sheet);
+        if (window->size() != *opened)
+            throw StepFailed(QStringLiteral("the sheet went from %1x%2 to %3x%4 on the tab")
+                                 .arg(opened->width()).arg(opened->height()).arg(window->width()).arg(window->height()));
+        d.screenshot(QStringLiteral("settings-%1-tab%2").arg(window->windowTitle() == QStringLiteral("系统配置") ? "system" : "local").arg(*tab), window);
+        return true;
     });
 }
 

@@ -624,8 +624,7 @@ void ApplyRefresh(const RefreshResult &result)
 {
     QMutexLocker lock(&QuickBufferLock());
     for (const QByteArray &id : result.deleted)
-        if (char *record = LookupQuickRecord(id.constData()))
-            ClearQuickRecord(record);
+        ForgetCachedPatient(id);
     if (result.count >= 0)
         QuickBuffer.count = result.count;
 }
@@ -1005,7 +1004,8 @@ int QuickRecordTextLength(const char *text)
 void ClearQuickRecord(char *record)
 {
     QMutexLocker lock(&QuickBufferLock());
-    if (!record || !*record)
+    // A record blanked already is no patient: the count is not taken twice.
+    if (!record || !*record || IsBlank(record))
         return;
     memset(record, ' ', strlen(record));
     --QuickBuffer.count;
@@ -1108,6 +1108,13 @@ const RecordBlock &QuickRecordBlock()
 {
     static const QuickBlock block;
     return block;
+}
+
+void ForgetCachedPatient(const QByteArray &id)
+{
+    QMutexLocker lock(&QuickBufferLock());
+    if (char *record = QuickBuffer.records && !id.isEmpty() ? LookupQuickRecord(id.constData()) : nullptr)
+        ClearQuickRecord(record);
 }
 
 void CacheSavedPatient(const QString &id)

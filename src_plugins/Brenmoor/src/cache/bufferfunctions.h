@@ -105,6 +105,8 @@ const RecordBlock &QuickRecordBlock();
 
 // A patient saved here or elsewhere, read again into the cache.
 void CacheSavedPatient(const QString &id);
+// A patient deleted here or elsewhere leaves the cache (and its count).
+void ForgetCachedPatient(const QByteArray &id);
 
 void RefreshQuickBuffer();
 // Waits for a running refresh pass to end (module exit).

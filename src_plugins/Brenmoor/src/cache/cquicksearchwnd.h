@@ -25,6 +25,8 @@ public:
     QPushButton *QueryButton() const { return m_button; }
     // Only records whose doctor fields hold the aim are found; empty: all.
     void SetFilterAim(const QString &aim);
+    // The cached patients and the user as they are now.
+    void ShowCounts();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,7 +34,6 @@ protected:
 private:
     bool CreateEdit();
     void BuildLayout();
-    void ShowCounts();
     void OnSelect(int controlId, const QString &patientId);
     void OnQuery();
 

@@ -2,6 +2,7 @@
 
 #include "bufferfunctions.h"
 #include "ckvbasicinfoform.h"
+#include "cquicksearchwnd.h"
 #include "cworkspace.h"
 #include "patientbus.h"
 #include "patientglobals.h"
@@ -136,6 +137,13 @@ void CNetFollowUps::Handle(const NET_RECORD &record, bool localEcho)
     if ((code == NET_PATIENT_ADDED || code == NET_PATIENT_CHANGED) && record.data)
         CacheSavedPatient(ReadNetText(record, 0, NET_ID_FIELD_SIZE));
     PassToWindows(record, localEcho);
+    // The patient list tells a deletion with the cached name first.
+    if (code == NET_PATIENT_DELETED && record.data)
+        ForgetCachedPatient(ReadNetText(record, 0, NET_ID_FIELD_SIZE).toUtf8());
+    if (code == NET_PATIENT_ADDED || code == NET_PATIENT_DELETED) {
+        if (CQuickSearchWnd *quickSearch = m_module->QuickSearch())
+            quickSearch->ShowCounts();
+    }
 }
 
 // The patient's visit fields follow the registration; a first visit also

@@ -94,12 +94,13 @@ CConfigSys::CConfigSys(CChargeModule &module, QWidget *parent)
         y += 26;
     }
     box(kPrinter, QRect(15, 222, 300, 22));
+    box(kNoRecharge, QRect(320, 222, 225, 22));
     label("打印格式中收费明细最多", QRect(15, 248, 150, 22));
     place(new QLineEdit(this), kRowCountEdit, QRect(165, 248, 40, 22));
     label("行", QRect(210, 248, 20, 22));
     box(kReason, QRect(250, 248, 295, 22));
-    box(kNoRecharge, QRect(15, 275, 230, 22));
-    box(kRefundFlag, QRect(250, 275, 295, 22));
+    // The refund flag's note needs the whole row.
+    box(kRefundFlag, QRect(15, 275, 530, 22));
     (new QGroupBox(QStringLiteral(" 严谨型收费设置 "), this))->setGeometry(5, 310, 545, 205);
     box(kCompact, QRect(15, 330, 150, 22));
     label("启用严谨型收费后，为保证数据的一贯性，请调整修复原有数据！", QRect(170, 330, 370, 22));

@@ -150,7 +150,7 @@ bool WriteAutoNumber(CRecordsetLease &rs, CTaskRecord &order, const QString &id)
 {
     if (rs.Query(QStringLiteral("select number from task where id=%1").arg(SqlQuote(id))) <= 0)
         return false;
-    const QString number = QString::asprintf("%06d", rs.Field("number").toInt());
+    const QString number = CTaskRecord::AutoNumber(rs.Field("number").toInt());
     if (!rs.Execute(QStringLiteral("update task set jgsid=%1 where id=%2").arg(SqlQuote(number), SqlQuote(id))))
         return false;
     order.SetValue(QStringLiteral("jgsid"), number);

@@ -17,6 +17,7 @@
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "hostnow.h"
+#include "listdate.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "qznimagebox.h"
@@ -168,6 +169,7 @@ void CFormTaskInfo::CreateChildren()
     m_images = new CQZNImageBox(this);
     const QSize thumbnail(65, 65), gap(5, 27);
     m_images->SetMode(2, 0);
+    m_images->SetNoteShown(&ListDate);   // a picture's note starts as its day
     m_images->SetImage(&thumbnail, nullptr, &gap);
     m_images->Create(this, 2001);
     m_images->setObjectName(QStringLiteral("2001"));

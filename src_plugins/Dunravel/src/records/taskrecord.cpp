@@ -43,3 +43,16 @@ TABLE_FIELD_LIST &CTaskRecord::GetFieldList()
     };
     return fields;
 }
+
+QString CTaskRecord::AutoNumber(int serial)
+{
+    return QString::asprintf("%06d", serial);
+}
+
+QString CTaskRecord::ShownNumber(const QString &jgsid, const QString &serial)
+{
+    if (!jgsid.isEmpty())
+        return jgsid;
+    const int number = serial.toInt();
+    return number > 0 ? AutoNumber(number) : QString();
+}

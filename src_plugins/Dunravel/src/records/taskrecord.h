@@ -38,4 +38,10 @@ public:
     void SetPos(const QString &value) { SetText("pos", value); }
     void SetQuantity(double value) { SetDouble("quantity", value); }
     void SetOtherItems(const QString &value) { SetText("otherItems", value); }
+
+    // The number an automatically numbered order gets from its serial.
+    static QString AutoNumber(int serial);
+    // The number a list shows: the order's own, else the automatic form of
+    // its serial, so an order saved without one is still told apart.
+    static QString ShownNumber(const QString &jgsid, const QString &serial);
 };

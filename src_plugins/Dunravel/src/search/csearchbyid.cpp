@@ -50,7 +50,7 @@ void CSearchByID::Run(int32_t &pageNumber)
     for (int row = 1; row <= rows; ++row) {
         const LabSearchOrder &order = orders[row - 1];
         LabSearchGrid::PutPatient(grid, row, order.patient);
-        const QString texts[] = {order.jgsid,
+        const QString texts[] = {order.shownNumber,
                                  order.patName,
                                  LabCatalogue::GetTaskTermName(order.category, 0),
                                  LabCatalogue::GetTaskTermName(order.type, 1),

@@ -84,7 +84,7 @@ void CSearchByTime::Run(int32_t &pageNumber)
         const double fee = order.cost;
         if (showFees)
             fees += fee;
-        const QString texts[] = {order.jgsid,
+        const QString texts[] = {order.shownNumber,
                                  AskText<PM_PATIENT_GET_NUMBER>(m_busSend, order.patient),
                                  AskText<PM_PATIENT_GET_NAME>(m_busSend, order.patient),
                                  LabCatalogue::GetTaskTermName(order.type, 1),

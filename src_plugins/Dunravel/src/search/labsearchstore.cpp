@@ -14,6 +14,7 @@ LabSearchOrder LabSearchOrderOf(CTaskRecord &row)
     row.m_pRecordset = nullptr;
     LabSearchOrder order;
     order.jgsid = row.GetValue(QStringLiteral("jgsid"));
+    order.shownNumber = CTaskRecord::ShownNumber(order.jgsid, row.GetValue(QStringLiteral("number")));
     order.patient = row.GetPatient();
     order.patName = row.GetPatName();
     order.doctor = row.GetDoctor();

@@ -11,6 +11,7 @@
 
 struct LabSearchOrder {
     QString jgsid;
+    QString shownNumber;   // jgsid, else the automatic form of the serial
     QString patient;
     QString patName;
     QString doctor;

@@ -38,7 +38,7 @@ SettlementOrder SettlementOrderOf(CTaskRecord &row)
     row.m_pRecordset = nullptr;
     SettlementOrder order;
     order.id = row.GetId();
-    order.jgsid = row.GetValue(QStringLiteral("jgsid"));
+    order.jgsid = CTaskRecord::ShownNumber(row.GetValue(QStringLiteral("jgsid")), row.GetValue(QStringLiteral("number")));
     order.hospital = row.GetValue(QStringLiteral("hospital"));
     order.doctor = row.GetDoctor();
     order.patient = row.GetPatient();

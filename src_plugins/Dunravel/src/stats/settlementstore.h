@@ -28,7 +28,7 @@ struct SettlementFilter {
 
 struct SettlementOrder {
     QString id;
-    QString jgsid;
+    QString jgsid;   // as shown: the automatic form of the serial when the order has no number
     QString hospital;
     QString doctor;
     QString patient;

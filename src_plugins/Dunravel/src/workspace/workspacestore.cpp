@@ -1,16 +1,19 @@
 // See workspacestore.h.
 #include "workspacestore.h"
 
+#include "taskrecord.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
 namespace {
 
-const char kWorkSpaceSelect[] = "select id,jgsid,patient,patName,type,salesman,date_send,stage from task where ";
+const char kWorkSpaceSelect[] = "select id,number,jgsid,patient,patName,type,salesman,date_send,stage from task where ";
 
 WorkSpaceOrder WorkSpaceRowOf(CRecordsetLease &rs)
 {
-    return {rs.Field("id"),       rs.Field("jgsid"),     rs.Field("patient"), rs.Field("patName"),
+    return {rs.Field("id"),       CTaskRecord::ShownNumber(rs.Field("jgsid"), rs.Field("number")),
+            rs.Field("patient"), rs.Field("patName"),
             rs.Field("type"),     rs.Field("salesman"),  rs.Field("date_send"), rs.Field("stage")};
 }
 

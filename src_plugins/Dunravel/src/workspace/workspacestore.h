@@ -10,7 +10,7 @@
 
 struct WorkSpaceOrder {
     QString id;
-    QString jgsid;
+    QString jgsid;   // as shown: the automatic form of the serial when the order has no number
     QString patient;
     QString patName;
     QString type;

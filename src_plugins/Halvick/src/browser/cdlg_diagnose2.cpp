@@ -22,6 +22,7 @@
 #include "trevassa.h"
 #include "workername.h"
 #include "systemtexts.h"
+#include "textlimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +119,8 @@ CDlg_Diagnose2::CDlg_Diagnose2(const QString &recordId, CTreatmentCache &cache, 
         auto *label = new QLabel(caption, this);
         label->setBuddy(edit);
         edit->setObjectName(QString::fromLatin1(kFields[i].column));
+        // Typed no longer than the column holds: the server never refuses it.
+        CTextLimit::Set(edit, RecordEntryData::ColumnLength(kFields[i].column));
         grid->addWidget(label, i / 2 * 2, i % 2);
         grid->addWidget(edit, i / 2 * 2 + 1, i % 2);
         connect(edit, &QPlainTextEdit::textChanged, this, &CDlg_Diagnose2::SetModified);

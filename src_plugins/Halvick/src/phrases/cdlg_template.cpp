@@ -9,6 +9,7 @@
 #include "columnlimits.h"
 #include "messagebox.h"
 #include "olbrecht.h"
+#include "textlimit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -92,6 +93,9 @@ void CDlg_Template::Build(const QString &parentId)
     if (parentId.isEmpty() || m_class->currentIndex() < 0)
         m_class->setCurrentIndex(-1);
     CColumnLimits::Apply(TreatmentBus(), QStringLiteral("template"), {std::pair{m_name, "name"}, std::pair{m_spell, "spell"}});
+    for (int i = 0; i < _DATA_ROW::kTexts; ++i)
+        CTextLimit::Set(m_sections[i], CColumnLimits::MaxLengthOnBus(TreatmentBus(), QStringLiteral("template"),
+                                                                    QString::fromLatin1(kColumns[i])));
     connect(m_name, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_spell->setText(COlbrecht::SearchKey(text, m_spell->maxLength())); });
     connect(save, &QPushButton::clicked, this, [this] { Save(); });

@@ -19,6 +19,7 @@
 #include "selectedpatient.h"
 #include "workername.h"
 #include "systemtexts.h"
+#include "textlimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -189,6 +190,8 @@ void CDlg_Diagnose::BuildWindow()
     for (int f = 0; f < kFieldCount; ++f) {
         m_field[f] = new QPlainTextEdit(this);
         m_field[f]->setObjectName(QString::fromLatin1(kFieldNames[f]));
+        // Typed no longer than the column holds: the server never refuses it.
+        CTextLimit::Set(m_field[f], RecordEntryData::ColumnLength(kFieldNames[f]));
         m_field[f]->setTabChangesFocus(true);
         m_field[f]->installEventFilter(this);
         connect(m_field[f], &QPlainTextEdit::textChanged, this, &CDlg_Diagnose::SetModified);

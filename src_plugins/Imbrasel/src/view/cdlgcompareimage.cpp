@@ -1,5 +1,6 @@
 #include "cdlgcompareimage.h"
 
+#include "listdate.h"
 #include "qznimagebox.h"
 
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@ CDlgCompareImage::CDlgCompareImage(const QStringList &paths, const QStringList &
     const QSize thumbnail(350, 350), gap(10, 20);
     m_box->SetImage(&thumbnail, nullptr, &gap);
     m_box->SetMode(0, 2);
+    m_box->SetNoteShown(&ListDate);   // a picture's note starts as its day
     m_box->setObjectName(QStringLiteral("imageBox"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include "columnlimits.h"
 #include "configxml.h"
 #include "hostnow.h"
+#include "listdate.h"
 #include "messagebox.h"
 #include "savewait.h"
 #include "qznimagebox.h"
@@ -117,6 +118,7 @@ void CKvPictureForm::Build()
     m_box = new CQZNImageBox(this);
     const QSize thumbnail(150, 150), gap(10, 30);
     m_box->SetMode(2, 0);
+    m_box->SetNoteShown(&ListDate);   // a picture's note starts as its day
     m_box->SetImage(&thumbnail, nullptr, &gap);
     m_box->setObjectName(QStringLiteral("imageBox"));
     m_markOnClick = new QCheckBox(QStringLiteral("选择图像"), this);

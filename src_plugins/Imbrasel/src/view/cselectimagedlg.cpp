@@ -3,6 +3,7 @@
 #include "picturestorage.h"
 #include "pictureviewdata.h"
 
+#include "listdate.h"
 #include "messagebox.h"
 #include "qznimagebox.h"
 #include "selectedpatient.h"
@@ -25,6 +26,7 @@ CSelectImageDlg::CSelectImageDlg(PFN_BUS_SEND busSend, QString *id, PICTURE_FILE
     const QSize thumbnail(200, 200), gap(10, 30);
     m_box->SetImage(&thumbnail, nullptr, &gap);
     m_box->SetMode(2, 0);
+    m_box->SetNoteShown(&ListDate);   // a picture's note starts as its day
     m_box->setObjectName(QStringLiteral("imageBox"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);

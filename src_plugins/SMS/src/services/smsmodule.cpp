@@ -128,6 +128,17 @@ void CSmsModule::SetTaskManager(CDlgTask *dialog)
     m_taskManager = dialog;
 }
 
+void CSmsModule::SetOutboxView(CFormMain *view)
+{
+    m_outboxView = view;
+}
+
+void CSmsModule::OutboxChanged()
+{
+    if (m_outboxView)
+        m_outboxView->Reload();
+}
+
 void CSmsModule::StartSender()
 {
     m_sender.reset();
@@ -296,6 +307,8 @@ void CSmsModule::Queue(const SMS_RECIPIENT *recipient, const SMS_TEXT *text)
     if (!rs || !SmsOutbox::Insert(m_busSend, rs.Get(), m_lists.ReplaceClinicTags(message),
                                   SmsOutbox::Entry(QString::fromUtf8(recipient->name), mobile), date))
         CStationTask::NoteFailure();
+    else
+        OutboxChanged();
 }
 
 void CSmsModule::RegisterKind(const SMS_TASK_KIND *kind)

@@ -13,6 +13,7 @@
 
 class CDlgSend;
 class CDlgTask;
+class CFormMain;
 class CSmsSender;
 
 class CSmsModule {
@@ -53,6 +54,9 @@ public:
     // The compose window, made once; null before the first compose.
     CDlgSend *ComposeDialog() const;
     void SetTaskManager(CDlgTask *dialog);
+    // The open outbox view, shown again when this station queued messages.
+    void SetOutboxView(CFormMain *view);
+    void OutboxChanged();
     void AnnounceTask(uint16_t code, const QString &id);
     // A task deleted at another station: out of an open task list first, then freed.
     void DropTask(const QString &id);
@@ -74,4 +78,5 @@ private:
     std::unique_ptr<QObject> m_uiContext;   // queued calls from the sender thread run in its name
     QPointer<CDlgSend> m_compose;
     QPointer<CDlgTask> m_taskManager;
+    QPointer<CFormMain> m_outboxView;
 };

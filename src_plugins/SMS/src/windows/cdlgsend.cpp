@@ -340,6 +340,7 @@ void CDlgSend::accept()
         ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QStringLiteral("发送请求保存失败！"), windowTitle());
         return;
     }
+    m_module.OutboxChanged();
     ShowMessageBox(QStringLiteral("发送请求保存成功！"), windowTitle());
     ClearList();
     QDialog::accept();

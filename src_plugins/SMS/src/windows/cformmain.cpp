@@ -91,6 +91,12 @@ CFormMain::CFormMain(QWidget *parent)
     layout->addWidget(m_grid, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, &CFormMain::ShowTab);
     ShowTab(0);
+    CSmsModule::Instance()->SetOutboxView(this);
+}
+
+void CFormMain::Reload()
+{
+    ShowTab(m_tabs->currentIndex());
 }
 
 void CFormMain::ShowTab(int index)

@@ -18,6 +18,8 @@ public:
     Q_INVOKABLE explicit CFormMain(QWidget *parent = nullptr);
 
     int CurrentTab() const { return m_tab; }
+    // The shown tab read again.
+    void Reload();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

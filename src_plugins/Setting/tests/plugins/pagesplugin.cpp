@@ -1,6 +1,7 @@
 // A test module that registers settings pages at start-up, as the modules
 // of the system do: one page for each sheet, titled after the module.
-// Module "B" also registers its local page twice and sends a null page.
+// Module "B" also registers its local page twice and sends a null page; its
+// system page is wider and higher than the others, as a placed page is.
 #include "bus.h"
 #include "settingspage.h"
 
@@ -30,6 +31,7 @@ void OnHostInit(intptr_t, intptr_t)
     AddPage(localPage, 0);
     AddPage(systemPage, 1);
     if (name == QLatin1String("B")) {
+        systemPage->setMinimumSize(620, 420);
         AddPage(localPage, 0);
         AddPage(nullptr, 0);
     }

@@ -3,6 +3,7 @@
 // by doctor in "收费统计表" and "综合统计表", read against the receipts the
 // day saved, and the day's refund netted out by category in "收费大类统计表".
 #include "driver.h"
+#include "layoutcheck.h"
 #include "stepparts.h"
 
 #include <QDate>
@@ -49,6 +50,12 @@ void OpenReport(Step &s, const QString &report, const QString &kind)
     s.waitFor(QStringLiteral("the group tab ") + kReportCentre, [](CDriver &d) { return d.barShows(kReportCentre); });
     s.act([](CDriver &d) { d.barClickLater(kReportCentre); });
     s.waitFor(QStringLiteral("the report toolbar"), [](CDriver &d) { return ReportToolbar(d)->isVisible(); });
+    // In the bar as the host gives it room: no choice or caption cut.
+    s.act([](CDriver &d) {
+        const QStringList faults = LayoutCheck::Faults(ReportToolbar(d));
+        if (!faults.isEmpty())
+            throw StepFailed(QStringLiteral("the report toolbar: ") + faults.join(QStringLiteral("; ")));
+    });
     s.act([report, kind](CDriver &d) {
         QWidget *toolbar = ReportToolbar(d);
         QTreeWidget *doctors = d.child<QTreeWidget>(toolbar, "doctorTree");

@@ -42,9 +42,10 @@ void OpenCompose(Step &s)
     s.waitFor(QStringLiteral("the compose window"), [](CDriver &d) { return d.findWindow(kCompose); });
 }
 
-// The queued tab read again: the count it shows, the rows it lists, and
-// those of the messages to 王小明 (a busy chain's queue lists others beside
-// them, in no order).
+// The queued tab as shown (read again first when reread: what another
+// station queued shows only then): the count it shows, the rows it lists,
+// and those of the messages to 王小明 (a busy chain's queue lists others
+// beside them, in no order).
 struct Queued {
     QString count;
     int listed = 0;
@@ -53,12 +54,14 @@ struct Queued {
     QString seen() const { return count + u' ' + ours.join(QStringLiteral(" / ")); }
 };
 
-Queued QueuedList(CDriver &d)
+Queued QueuedList(CDriver &d, bool reread = true)
 {
     QWidget *view = SmsView(d);
     auto *tabs = d.child<QTabBar>(view, "outboxTabs");
-    tabs->setCurrentIndex(1);
-    tabs->setCurrentIndex(0);
+    if (reread) {
+        tabs->setCurrentIndex(1);
+        tabs->setCurrentIndex(0);
+    }
     Queued queued;
     queued.count = d.child<QLabel>(view, "outboxCount")->text();
     for (QWidget *grid : d.grids(view)) {
@@ -102,8 +105,9 @@ const StepRegistrar composeMessage("write a message to 王小明 in 短信管理
     });
     AnswerBox(s, QStringLiteral("发送请求保存成功！"), QMessageBox::Ok);
     s.waitFor(QStringLiteral("the compose window hidden"), [](CDriver &d) { return !d.findWindow(kCompose); });
+    // Shown at once, without switching tabs.
     s.waitFor(QStringLiteral("the message in 待发短信"), [](CDriver &d) {
-        const Queued queued = QueuedList(d);
+        const Queued queued = QueuedList(d, false);
         d.note(queued.seen());
         return queued.countsItsRows() && queued.ours.size() == 1
                && queued.ours.first().endsWith(QStringLiteral("|王小明您好，明天复诊"));
