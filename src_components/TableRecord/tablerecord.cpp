@@ -151,6 +151,7 @@ void CTableRecord::CopyRow()
 void CTableRecord::Clear()
 {
     m_valueMap.clear();
+    m_undeclared.clear();
     m_loaded.clear();
     m_numberColumns.clear();
     m_writtenColumns.clear();
@@ -165,6 +166,11 @@ void CTableRecord::MarkLoaded()
         if (field)
             m_loaded.insert(field->name, (field->flags & FIELD_KEY) ? it.value() : StoredForm(it.value()));
     }
+}
+
+void CTableRecord::SetUndeclaredValue(const QString &column, const QString &value)
+{
+    m_undeclared.insert(column, value);
 }
 
 void CTableRecord::CopyValues(CTableRecord *source)
@@ -209,9 +215,13 @@ bool CTableRecord::Insert()
 {
     if (!m_pRecordset)
         return false;
-    const WrittenColumns columns = CollectColumns(FIELD_SKIP);
+    WrittenColumns columns = CollectColumns(FIELD_SKIP);
     if (columns.names.isEmpty())
         return false;
+    for (auto it = m_undeclared.cbegin(); it != m_undeclared.cend(); ++it) {
+        columns.names.append(QuotedColumn(it.key()));
+        columns.values.append(SqlQuote(StoredForm(it.value())));
+    }
     const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                             .arg(GetTableName(), columns.names.join(QLatin1Char(',')),
                                  columns.values.join(QLatin1Char(',')));

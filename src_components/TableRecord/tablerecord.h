@@ -82,6 +82,12 @@ public:
     void SetFieldSkip(const QString &column, bool skip);
     void CopyRow();   // current row of the bound recordset into the map
     void Clear();
+    // A column the table has but the dictionary does not list, for a whole
+    // row copied in (the data manager's import): Insert writes it with the
+    // others, in stored form (a NOT NULL column without a default must be in
+    // the row's INSERT); nothing else reads it. Clear drops it.
+    void SetUndeclaredValue(const QString &column, const QString &value);
+    const QMap<QString, QString> &UndeclaredValues() const { return m_undeclared; }
     // Every column the other record holds, over this one's; the rest kept.
     void CopyValues(CTableRecord *source);
 
@@ -153,6 +159,7 @@ private:
         QStringList values;
     };
     WrittenColumns CollectColumns(uint8_t excludedFlags);
+    QMap<QString, QString> m_undeclared;
     bool IsChanged(const QString &column, const QString &storedValue) const;
     QString LoadedCondition(const QString &column) const;
     QString KeyCondition();

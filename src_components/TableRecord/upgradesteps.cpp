@@ -1,6 +1,7 @@
 // Running a table's upgrade steps from its stored version.
 #include "upgradesteps.h"
 
+#include "freshtableplan.h"
 #include "recordsetlease.h"
 #include "sqlmode.h"
 #include "sqlquote.h"
@@ -10,16 +11,12 @@
 #include <QStringList>
 
 #include <dlfcn.h>
+#include <optional>
 #include <utility>
 
 namespace {
 
 thread_local CUpgradeSteps::IProgress *upgradeProgress = nullptr;
-
-bool Runs(const CUpgradeSteps::Step &step, int version)
-{
-    return step.creation ? version < step.from : version == step.from;
-}
 
 // Errors a statement meets when a killed run already made its change: an
 // ALTER either ran whole or not at all, so it is done.
@@ -105,7 +102,8 @@ bool RunSpecial(IDbRecordset *recordset, const char *table, int from, const CUpg
 // skip a key a step drops and adds again. Where the first fails the table is
 // not in the form its version says, and the climb stops there (told at every
 // login) -- unless a killed run was in that very statement.
-bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int from, const CUpgradeSteps::Step &step)
+bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int from, const CUpgradeSteps::Step &step,
+             std::size_t stepIndex, CFreshTablePlan *plan)
 {
     const int resumeAt = upgradeProgress ? upgradeProgress->ResumeAt(recordset, table, from) : -1;
     if (step.sql.empty()) {
@@ -121,7 +119,8 @@ bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int
             continue;   // ran before the kill
         if (upgradeProgress && upgradeProgress->Marks())
             upgradeProgress->StatementStarting(recordset, table, from, index);
-        bool ran = ExecuteMarked(recordset, table, from, index, step.sql[i]);
+        bool ran = (plan && plan->RunJoined(recordset, stepIndex, i))
+                   || ExecuteMarked(recordset, table, from, index, step.sql[i]);
         const uint32_t error = ran ? 0 : recordset->LastErrorNumber();
         if (!ran && index == resumeAt && WasDoneBefore(error))
             ran = true;
@@ -276,8 +275,13 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
         return version;
     QByteArray module;
     bool started = false, relaxed = false;
-    for (const Step &step : found->steps) {
-        if (!Runs(step, version))
+    // A table made fresh runs its steps in one go: what can be joined is.
+    std::optional<CFreshTablePlan> plan;
+    if (upgradeProgress && !upgradeProgress->Marks())
+        plan.emplace(*found, version);
+    for (std::size_t stepIndex = 0; stepIndex < found->steps.size(); ++stepIndex) {
+        const Step &step = found->steps[stepIndex];
+        if (!step.RunsAt(version))
             continue;
         // The tables' own statements carry defaults strict mode refuses
         // (`int default ''`): they run under the server's mode, and the
@@ -292,7 +296,7 @@ int CUpgradeSteps::Upgrade(IDbRecordset *recordset, const char *table, int versi
         }
         if (upgradeProgress)
             upgradeProgress->StepStarting(found->name, version, step.to);
-        if (!RunStep(recordset, module.constData(), found->name, version, step))
+        if (!RunStep(recordset, module.constData(), found->name, version, step, stepIndex, plan ? &*plan : nullptr))
             continue;
         version = step.to;
         if (upgradeProgress)

@@ -52,6 +52,8 @@ public:
         bool always;
         std::vector<const char *> sql;   // first one decides; empty = nothing to change
         Special special = nullptr;       // runs after the first statement's success
+
+        bool RunsAt(int version) const { return creation ? version < from : version == from; }
     };
 
     struct Table {
@@ -94,7 +96,8 @@ public:
         // The step's first statement failed: the run was not killed there.
         virtual void StepStopped(IDbRecordset *recordset, const char *table) { (void)recordset, (void)table; }
         // False while a table is made fresh: a killed run starts it anew, so
-        // no statement is marked.
+        // no statement is marked, and its statements are joined where they
+        // can be (CFreshTablePlan).
         virtual bool Marks() const { return true; }
         // A statement failed where no expected answer explains it (index:
         // the statement; the step's function counts as the first past them),

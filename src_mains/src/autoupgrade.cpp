@@ -131,7 +131,7 @@ CAutoUpgrade::Outcome CAutoUpgrade::Run()
     }
     Trace("TOLV: 升级配置文件:%s 本地路径:%s", Utf8(published).constData(), Utf8(copyPath).constData());
     AddLocalModuleVersions();
-    const ProfileFile copy(copyPath);
+    const CProfileFile copy(copyPath);
     bool success = InstallSection(copy, QStringLiteral("num"), QStringLiteral("load"), m_pluginFolder);
     if (success) {
         // Plugin.ini is replaced whatever the other files gave.
@@ -158,24 +158,24 @@ void CAutoUpgrade::CleanUp() const
 
 void CAutoUpgrade::AddLocalModuleVersions()
 {
-    const ProfileFile local(m_programFolder + kPluginIni);
-    const int count = local.readInt(QStringLiteral("module"), QStringLiteral("count"), 0);
+    const CProfileFile local(m_programFolder + kPluginIni);
+    const int count = local.ReadInt(QStringLiteral("module"), QStringLiteral("count"), 0);
     for (int i = 1; i <= count; ++i) {
-        const QString name = local.readString(QStringLiteral("module"), QString::number(i));
+        const QString name = local.ReadString(QStringLiteral("module"), QString::number(i));
         if (!name.isEmpty())
-            m_versions[name] = local.readInt(QStringLiteral("version"), name, 0);
+            m_versions[name] = local.ReadInt(QStringLiteral("version"), name, 0);
     }
 }
 
-bool CAutoUpgrade::InstallSection(const ProfileFile &copy, const QString &countSection, const QString &nameSection,
+bool CAutoUpgrade::InstallSection(const CProfileFile &copy, const QString &countSection, const QString &nameSection,
                                   const QString &folder)
 {
-    const int count = copy.readInt(countSection, QStringLiteral("count"), 0);
+    const int count = copy.ReadInt(countSection, QStringLiteral("count"), 0);
     for (int i = 1; i <= count; ++i) {
-        const QString name = copy.readString(nameSection, QString::number(i));
+        const QString name = copy.ReadString(nameSection, QString::number(i));
         if (name.isEmpty())
             continue;
-        const int published = copy.readInt(QStringLiteral("version"), name, 0);
+        const int published = copy.ReadInt(QStringLiteral("version"), name, 0);
         if (published < 1 || m_versions.value(name, 0) >= published)
             continue;
         if (!InstallFile(copy, name, folder))
@@ -184,10 +184,10 @@ bool CAutoUpgrade::InstallSection(const ProfileFile &copy, const QString &countS
     return true;
 }
 
-bool CAutoUpgrade::InstallFile(const ProfileFile &copy, const QString &name, const QString &folder)
+bool CAutoUpgrade::InstallFile(const CProfileFile &copy, const QString &name, const QString &folder)
 {
     const QByteArray shownName = Utf8(name);
-    const QString key = copy.readString(QStringLiteral("path"), name, QString(), kMaxStoreKey);
+    const QString key = copy.ReadString(QStringLiteral("path"), name, QString(), kMaxStoreKey);
     if (!IsPlainFileName(name)) {
         Trace("TOLV: 模块名%s含有路径，不予安装！", shownName.constData());
         return false;
@@ -201,7 +201,7 @@ bool CAutoUpgrade::InstallFile(const ProfileFile &copy, const QString &name, con
         Trace("TOLV: 从文件服务器下载文件%s失败！", Utf8(key).constData());
         return false;
     }
-    const QString digest = copy.readString(kDigestSection, name);
+    const QString digest = copy.ReadString(kDigestSection, name);
     if (digest.isEmpty() || digest.compare(FileDigest(fetched), Qt::CaseInsensitive) != 0) {
         Trace("TOLV: 模块%s的文件校验值不符，不予安装！", shownName.constData());
         return false;

@@ -26,9 +26,9 @@ public:
 private:
     void CleanUp() const;
     void AddLocalModuleVersions();
-    bool InstallSection(const ProfileFile &copy, const QString &countSection, const QString &nameSection,
+    bool InstallSection(const CProfileFile &copy, const QString &countSection, const QString &nameSection,
                         const QString &folder);
-    bool InstallFile(const ProfileFile &copy, const QString &name, const QString &folder);
+    bool InstallFile(const CProfileFile &copy, const QString &name, const QString &folder);
     bool ReplacePluginIni(const QString &copyPath) const;
 
     QString m_programFolder;

@@ -81,7 +81,7 @@ bool CHostApp::InitInstance()
 
 bool CHostApp::loadModules()
 {
-    const ProfileFile ini(programFolder() + QStringLiteral("Plugin.ini"));
+    const CProfileFile ini(programFolder() + QStringLiteral("Plugin.ini"));
     PluginLoader loader(ini, programFolder() + QStringLiteral("plugin/"));
     const PluginLoader::Result result = loader.loadAll(&MessageBus::BusRegister, &MessageBus::BusSend);
     m_versions = loader.versionTable();
@@ -90,8 +90,8 @@ bool CHostApp::loadModules()
     if (const QString notice = loader.failureNotice(); !notice.isEmpty())
         ShowWarning(notice, QString::fromUtf8(kAppTitle));
 
-    m_versionText = ini.readString(QStringLiteral("info"), QStringLiteral("version"), QString(), kMaxVersionText);
-    const QByteArray selfMode = ini.readString(QStringLiteral("info"), QStringLiteral("selfmode")).toUtf8();
+    m_versionText = ini.ReadString(QStringLiteral("info"), QStringLiteral("version"), QString(), kMaxVersionText);
+    const QByteArray selfMode = ini.ReadString(QStringLiteral("info"), QStringLiteral("selfmode")).toUtf8();
     m_selfMode = selfMode.isEmpty() ? 0 : static_cast<signed char>(selfMode.front());
     return true;
 }

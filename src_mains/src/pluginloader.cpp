@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxModuleName = 63;
 }
 
-PluginLoader::PluginLoader(const ProfileFile &ini, const QString &pluginFolder)
+PluginLoader::PluginLoader(const CProfileFile &ini, const QString &pluginFolder)
     : m_ini(ini), m_pluginFolder(pluginFolder)
 {
 }
@@ -24,9 +24,9 @@ bool PluginLoader::isNetworkingModule(const QString &fileName)
 
 PluginLoader::Result PluginLoader::loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend)
 {
-    const int count = m_ini.readInt(QStringLiteral("num"), QStringLiteral("count"), 0);
+    const int count = m_ini.ReadInt(QStringLiteral("num"), QStringLiteral("count"), 0);
     for (int i = 1; i <= count; ++i) {
-        const QString name = m_ini.readString(QStringLiteral("load"), QString::number(i), QString(),
+        const QString name = m_ini.ReadString(QStringLiteral("load"), QString::number(i), QString(),
                                               kMaxModuleName);
         if (name.isEmpty())
             continue;
@@ -34,7 +34,7 @@ PluginLoader::Result PluginLoader::loadAll(PFN_BUS_REGISTER busRegister, PFN_BUS
             ShowMessageBox(QString::fromUtf8(kNetworkingMissing), QString::fromUtf8(kAppTitle));
             return Result::NetworkingMissing;
         }
-        m_versions.insert(name, m_ini.readInt(QStringLiteral("version"), name, 0));
+        m_versions.insert(name, m_ini.ReadInt(QStringLiteral("version"), name, 0));
     }
     return Result::Loaded;
 }

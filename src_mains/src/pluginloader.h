@@ -13,7 +13,7 @@ class PluginLoader {
 public:
     enum class Result { Loaded, NetworkingMissing };
 
-    PluginLoader(const ProfileFile &ini, const QString &pluginFolder);
+    PluginLoader(const CProfileFile &ini, const QString &pluginFolder);
 
     // Walks section "load" from 1 to num/count. Stops at once, and reports
     // it, when the workstation messaging module cannot be loaded.
@@ -31,7 +31,7 @@ public:
 private:
     bool loadOne(const QString &fileName, PFN_BUS_REGISTER busRegister, PFN_BUS_SEND busSend);
 
-    const ProfileFile &m_ini;
+    const CProfileFile &m_ini;
     QString m_pluginFolder;
     QMap<QString, int> m_versions;
     QStringList m_failed;

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[num]\ncount=1\n[load]\n1=TestClinic.so\n");
         ini.close();
-        const ProfileFile profile(ini.fileName());
+        const CProfileFile profile(ini.fileName());
         PluginLoader loader(profile, QStringLiteral(Q8_TEST_PLUGIN_DIR "/"));
         loader.loadAll(&MessageBus::BusRegister, &MessageBus::BusSend);
         ASSERT_EQ(MessageBus::instance().loadedModules().size(), 1u);

@@ -45,7 +45,7 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(ini);
         file.close();
-        profile = std::make_unique<ProfileFile>(dir.filePath("Plugin.ini"));
+        profile = std::make_unique<CProfileFile>(dir.filePath("Plugin.ini"));
         loader = std::make_unique<PluginLoader>(*profile, QStringLiteral(Q8_TEST_PLUGIN_DIR "/"));
         return loader->loadAll(&MessageBus::BusRegister, &MessageBus::BusSend);
     }
@@ -66,7 +66,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<ProfileFile> profile;
+    std::unique_ptr<CProfileFile> profile;
     std::unique_ptr<PluginLoader> loader;
     QStringList boxes;
 };
@@ -148,7 +148,7 @@ TEST_F(PluginLoaderTest, MissingNetworkingModuleEndsStartUpWhateverItsCase)
 
 TEST_F(PluginLoaderTest, NoPluginIniLoadsNothing)
 {
-    ProfileFile none(dir.filePath("absent.ini"));
+    CProfileFile none(dir.filePath("absent.ini"));
     PluginLoader empty(none, QStringLiteral(Q8_TEST_PLUGIN_DIR "/"));
     EXPECT_EQ(empty.loadAll(&MessageBus::BusRegister, &MessageBus::BusSend), PluginLoader::Result::Loaded);
     EXPECT_TRUE(MessageBus::instance().loadedModules().empty());

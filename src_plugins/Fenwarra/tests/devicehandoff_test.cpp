@@ -4,7 +4,6 @@
 #include "devicefixture.h"
 
 #include "cdlgslida.h"
-#include "profilefile.h"
 #include "sidexisexchange.h"
 
 #include <QDir>
@@ -256,19 +255,3 @@ TEST_F(DeviceHandOffTest, SidexisMakesNoReceiveFolder)
     EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("Camera"))));
 }
 
-TEST_F(DeviceHandOffTest, ProfileKeysAreUpdatedInPlaceInGb18030)
-{
-    const QString ini = QDir(home.path()).filePath(QStringLiteral("p.ini"));
-    QFile file(ini);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QStringEncoder encoder("GB18030");
-    file.write(encoder(QStringLiteral("[Other]\r\nx=1\r\n[Patient]\r\nLast=旧\r\nID=1\r\n\r\n[Tail]\r\ny=2\r\n")));
-    file.close();
-    ASSERT_TRUE(ProfileFile::WriteString(ini, QStringLiteral("Patient"), QStringLiteral("ID"), QStringLiteral("7")));
-    ASSERT_TRUE(ProfileFile::WriteString(ini, QStringLiteral("patient"), QStringLiteral("last"), QStringLiteral("新")));
-    ASSERT_TRUE(ProfileFile::WriteString(ini, QStringLiteral("Patient"), QStringLiteral("Year"), QStringLiteral("1990")));
-    EXPECT_EQ(ProfileLines(ini), (QStringList{"[Other]", "x=1", "[Patient]", QStringLiteral("last=新"), "ID=7", "Year=1990", "",
-                                              "[Tail]", "y=2"}));
-    EXPECT_FALSE(ProfileFile::WriteString(QDir(home.path()).filePath(QStringLiteral("no/such/p.ini")), QStringLiteral("Patient"),
-                                          QStringLiteral("ID"), QStringLiteral("7")));
-}

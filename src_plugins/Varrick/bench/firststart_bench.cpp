@@ -4,6 +4,8 @@
 // the plainest tool, the mariadb client making the same tables from their
 // CREATE TABLE statements in one run. A second start on the made tables
 // follows. For each it counts the failed-statement lines of the default log.
+// At the end the same tables are made step by step, as an older database's
+// upgrade makes them, and compared with what the first start made.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/FirstStartBench [REPEATS]
 #include "benchdatabase.h"
 #include "clientbaseline.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +70,46 @@ QStringList CreateStatements(CTestDatabase &db)
     return statements;
 }
 
+// Every table's form and row count, by name.
+QMap<QString, QString> TableForms(CTestDatabase &db)
+{
+    QMap<QString, QString> forms;
+    for (const QStringList &table : db.Rows(QStringLiteral("SHOW TABLES"))) {
+        const QString name = SqlQuoteName(table.value(0));
+        forms.insert(table.value(0), db.Rows(QStringLiteral("SHOW CREATE TABLE %1").arg(name)).value(0).value(1)
+                                         + QStringLiteral("\nrows: ")
+                                         + db.Value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)));
+    }
+    return forms;
+}
+
+// The same tables made as an older database's upgrade makes them, each
+// statement on its own with its resume mark (every table given version 0
+// beforehand): the fresh start's joined form must be the same. Returns the
+// tables that differ.
+QStringList StepwiseDiffers(CTestBus &bus, const QMap<QString, QString> &made)
+{
+    auto db = BenchDatabase::Open(QStringLiteral("q8_bench_first_start_steps"));
+    if (!db)
+        return {QStringLiteral("(no database)")};
+    db->Exec(made.value(QStringLiteral("parameter")).section(QStringLiteral("\nrows: "), 0, 0));
+    for (const QString &table : made.keys()) {
+        if (table != QLatin1String("parameter"))
+            db->Exec(QStringLiteral("insert into parameter(id,name,intValue,type) values(%1,%1,0,0)").arg(SqlQuote(table)));
+    }
+    Start(bus);
+    const QMap<QString, QString> stepwise = TableForms(*db);
+    QStringList differ;
+    for (auto table = made.cbegin(); table != made.cend(); ++table) {
+        if (table.key() != QLatin1String("parameter") && stepwise.value(table.key()) != table.value()) {
+            differ << table.key();
+            std::printf("  %s joined:\n%s\n  step by step:\n%s\n", qPrintable(table.key()), qPrintable(table.value()),
+                        qPrintable(stepwise.value(table.key())));
+        }
+    }
+    return differ;
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -79,6 +122,7 @@ int FirstStarts()
     const int repeats = arguments.size() > 1 ? std::max(1, arguments.at(1).toInt()) : 3;
     CTestBus &bus = CTestBus::Instance();
     std::vector<double> first, second, client;
+    QMap<QString, QString> forms;
     for (int i = 0; i < repeats; ++i) {
         QStringList statements;
         {
@@ -87,6 +131,7 @@ int FirstStarts()
                 return BenchDatabase::NoDatabase();
             const StartRun made = Start(bus);
             statements = CreateStatements(*db);
+            forms = TableForms(*db);
             auto again = BenchDatabase::Open(QStringLiteral("q8_bench_first_start"), true);
             const StartRun later = Start(bus);
             std::printf("first start %8.1f ms (%lld tables, %d failed-statement lines); second start %6.1f ms "
@@ -101,7 +146,11 @@ int FirstStarts()
     }
     std::printf("median of %d: first start %.1f ms, mariadb client %.1f ms, second start %.1f ms\n", repeats,
                 Median(first), Median(client), Median(second));
-    return 0;
+    const QStringList differ = StepwiseDiffers(bus, forms);
+    std::printf("tables made step by step as the first start made them: %lld of %lld%s%s\n",
+                static_cast<long long>(forms.size() - differ.size()), static_cast<long long>(forms.size()),
+                differ.isEmpty() ? "" : "; differ: ", qPrintable(differ.join(QStringLiteral(", "))));
+    return differ.isEmpty() ? 0 : 1;
 }
 
 } // namespace

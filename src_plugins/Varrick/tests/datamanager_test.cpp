@@ -398,6 +398,48 @@ TEST_F(DataManagerTest, OverwriteOfOneRowKeepsColumnsTheFileDoesNotHold)
     }
 }
 
+// A table's columns its record does not list (a card's cardid: NOT NULL
+// without a default, written only by statements of the card module's own)
+// go out and come back with their rows: into empty tables, over existing
+// rows, and in the detail rows; a NULL stays NULL.
+TEST_F(DataManagerTest, ColumnsTheRecordDoesNotListTravelWithTheRow)
+{
+    StartModules();
+    ASSERT_TRUE(db->Exec("CREATE TABLE card (id varchar(32) NOT NULL default '', name varchar(20) NOT NULL default '', "
+                         "cardid char(32) NOT NULL, points int NULL default 0, PRIMARY KEY (id))"));
+    ASSERT_TRUE(db->Exec("CREATE TABLE cardop (id varchar(32) NOT NULL default '', card varchar(32) NOT NULL default '', "
+                         "cardid char(32) NOT NULL, fee decimal(10,2) NULL, PRIMARY KEY (id))"));
+    ASSERT_TRUE(db->Exec("INSERT INTO card VALUES ('c1','甲','K1',5),('c2','乙','K2',NULL)"));
+    ASSERT_TRUE(db->Exec("INSERT INTO cardop VALUES ('o1','c1','K1',12.50),('o2','c1','K1',NULL)"));
+    auto *card = new TABLE_DESC;
+    card->record = new CSampleRecord(QStringLiteral("card"), {{"id", "ID", FIELD_KEY}, {"name", "名称"}});
+    card->detailRecord = new CSampleRecord(QStringLiteral("cardop"), {{"id", "ID", FIELD_KEY}, {"card", "卡"}});
+    card->detailLink = "card";
+    card->caption = "会员卡";
+    card->flags = TABLE_FLAG_BASIC;
+    CTestBus::BusSend(PM_TABLE_REGISTER, reinterpret_cast<intptr_t>(card), 0);
+    const QString rows = QStringLiteral("select c.id, c.name, c.cardid, ifnull(c.points,'NULL'), ifnull(o.id,''), "
+                                        "ifnull(o.cardid,''), ifnull(o.fee,'NULL') from card c "
+                                        "left join cardop o on o.card=c.id order by c.id, o.id");
+    const QList<QStringList> before = db->Rows(rows);
+
+    CXmlDomOpt document;
+    ASSERT_TRUE(CDataFile::Start(document, dir.filePath(QStringLiteral("card.xml")), nullptr).isEmpty());
+    CDataOperation engine(&CTestBus::BusSend, {}, [](CTableRecord &, CTableRecord &) { return int(OVERWRITE_ALL); });
+    engine.Run(DATA_OP_EXPORT, {card}, {}, &document);
+    ASSERT_TRUE(db->Exec("delete from card"));
+    ASSERT_TRUE(db->Exec("delete from cardop"));
+    engine.Run(DATA_OP_IMPORT, {card}, {}, &document);
+    EXPECT_EQ(engine.Refused(), 0);
+    EXPECT_EQ(db->Rows(rows), before);
+
+    ASSERT_TRUE(db->Exec("update card set cardid='X', points=9"));
+    ASSERT_TRUE(db->Exec("update cardop set cardid='X', fee=1"));
+    engine.Run(DATA_OP_IMPORT, {card}, {}, &document);
+    EXPECT_EQ(engine.Refused(), 0);
+    EXPECT_EQ(db->Rows(rows), before);
+}
+
 // Numbers and dates: a NULL goes out and comes back as NULL (an old file's
 // empty text in a NULL column too); a row whose number does not read, or
 // that the server refuses, is counted and told, never reported as imported.

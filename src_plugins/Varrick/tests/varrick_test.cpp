@@ -4,6 +4,7 @@
 #include "recordsetlease.h"
 #include "tablerecord.h"
 #include "tableregistry.h"
+#include "forwardingrecordset.h"
 #include "testbus.h"
 #include "testcapture.h"
 #include "testdatabase.h"
@@ -508,15 +509,14 @@ TEST_F(VarrickTest, LookupsFindTheFirstRegisteredMatch)
 // A desk's connection that, once its step's first row change is committed,
 // holds still until another desk waits for its turn to upgrade: a desk in
 // the middle of a long step when a second one starts.
-class CHoldingRecordset : public IDbRecordset {
+class CHoldingRecordset : public CForwardingRecordset {
 public:
-    CHoldingRecordset(IDbRecordset *real, CTestDatabase &watcher) : m_real(real), m_watcher(watcher) {}
+    CHoldingRecordset(IDbRecordset *real, CTestDatabase &watcher) : CForwardingRecordset(real), m_watcher(watcher) {}
     bool SawWaiter() const { return m_sawWaiter; }
 
-    int32_t Query(const char *sql) override { return m_real->Query(sql); }
     bool Execute(const char *sql) override
     {
-        const bool ran = m_real->Execute(sql);
+        const bool ran = Real()->Execute(sql);
         if (ran && !m_held && qstrcmp(sql, "COMMIT") == 0) {
             m_held = true;
             QElapsedTimer waited;
@@ -529,18 +529,8 @@ public:
         }
         return ran;
     }
-    const char *GetField(const char *column) override { return m_real->GetField(column); }
-    bool IsEOF() override { return m_real->IsEOF(); }
-    void MoveNext() override { m_real->MoveNext(); }
-    void MovePrev() override { m_real->MovePrev(); }
-    void MoveFirst() override { m_real->MoveFirst(); }
-    void Release() override {}
-    uint32_t GetAffectedRows() override { return m_real->GetAffectedRows(); }
-    uint32_t LastErrorNumber() override { return m_real->LastErrorNumber(); }
-    void ExpectFailures(bool expected) override { m_real->ExpectFailures(expected); }
 
 private:
-    IDbRecordset *m_real;
     CTestDatabase &m_watcher;
     bool m_held = false;
     bool m_sawWaiter = false;

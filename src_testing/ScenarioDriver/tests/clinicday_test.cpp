@@ -50,6 +50,21 @@ bool FillChainYear(CTestDatabase &db)
     return fill.waitForFinished(-1) && fill.exitStatus() == QProcess::NormalExit && fill.exitCode() == 0;
 }
 
+// The default log's lines on standard error are the stamped ones (the day's
+// trace lines are not): none may tell a failed statement that is an
+// upgrade's expected answer (a table or column not there yet, already there).
+QStringList ExpectedAnswersLogged(const QString &errors)
+{
+    static const QRegularExpression logged(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "
+                       "database statement failed: error (1146|1054|1050|1060|1061|1068|1091)\\b.*$"),
+        QRegularExpression::MultilineOption);
+    QStringList lines;
+    for (auto match = logged.globalMatch(errors); match.hasNext();)
+        lines << match.next().captured(0);
+    return lines;
+}
+
 struct ScenarioRun {
     CTestDatabase db;
     CQ8Run q8;
@@ -66,6 +81,8 @@ struct ScenarioRun {
             && q8.Start(scenario, QString(), environment))
             result = q8.Wait(qEnvironmentVariableIsEmpty("Q8_CLINIC_DAY_YEAR") ? limitSeconds : 4 * limitSeconds);
         std::cout << result.output.toStdString() << std::flush;
+        // From the first start on the empty database through the day.
+        EXPECT_EQ(ExpectedAnswersLogged(result.errors), QStringList());
     }
 };
 

@@ -1,49 +1,21 @@
 #include "commissionformulas.h"
 
+#include "profilefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace CommissionFormulas {
 
 namespace {
 
 constexpr int kFormulaLength = 255;
-const char kFormulaSection[] = "[math]";
+const char kFormulaSection[] = "math";
 
 QString &OverriddenPath()
 {
     static QString path;
     return path;
-}
-
-QStringList FormulaFileLines()
-{
-    QFile file(FilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-bool IsSectionLine(const QString &line) { return line.trimmed().startsWith(QLatin1Char('[')); }
-
-bool IsMathSection(const QString &line)
-{
-    return line.trimmed().compare(QLatin1String(kFormulaSection), Qt::CaseInsensitive) == 0;
-}
-
-// The key of a "key=value" line, empty for other lines.
-QString LineKey(const QString &line)
-{
-    const int equals = line.indexOf(QLatin1Char('='));
-    return equals > 0 ? line.left(equals).trimmed() : QString();
 }
 
 } // namespace
@@ -79,51 +51,14 @@ void SetFilePath(const QString &path) { OverriddenPath() = path; }
 
 QString Read(const QString &key)
 {
-    bool inMath = false;
-    for (const QString &line : FormulaFileLines()) {
-        if (IsSectionLine(line)) {
-            inMath = IsMathSection(line);
-            continue;
-        }
-        if (inMath && LineKey(line).compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed().left(kFormulaLength);
-    }
-    return DefaultFormula(key);
+    return CProfileFile(FilePath()).ReadString(QLatin1String(kFormulaSection), key, DefaultFormula(key), kFormulaLength);
 }
 
 bool Write(const QString &key, const QString &formula)
 {
-    QStringList lines = FormulaFileLines();
-    const QString entry = key + QLatin1Char('=') + formula;
-    int section = -1;
-    int end = lines.size();
-    for (int i = 0; i < lines.size(); ++i) {
-        if (!IsSectionLine(lines[i]))
-            continue;
-        if (section >= 0) {
-            end = i;
-            break;
-        }
-        if (IsMathSection(lines[i]))
-            section = i;
-    }
-    if (section < 0) {
-        lines << QString::fromLatin1(kFormulaSection) << entry;
-    } else {
-        int found = -1;
-        for (int i = section + 1; i < end && found < 0; ++i)
-            if (LineKey(lines[i]).compare(key, Qt::CaseInsensitive) == 0)
-                found = i;
-        if (found >= 0)
-            lines[found] = entry;
-        else
-            lines.insert(end, entry);
-    }
-    QSaveFile file(FilePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    return file.commit();
+    CProfileFile file(FilePath());
+    file.WriteString(QLatin1String(kFormulaSection), key, formula);
+    return file.Save();
 }
 
 bool IsFormulaFunction(const QString &name)

@@ -30,13 +30,13 @@ QString SexWord(const QString &sex, const char *male, const char *female)
     return QString::fromLatin1(DevicePatient::IsMale(sex) ? male : female);
 }
 
-// Keys written one after the other; the first that fails stops the rest.
+// The keys land together or not at all.
 bool WriteProfileKeys(const QString &file, const QList<QPair<QString, QString>> &keys)
 {
+    CProfileFile profile(file, DevicePatient::kProfileEncoding);
     for (const auto &[key, value] : keys)
-        if (!ProfileFile::WriteString(file, QStringLiteral("Patient"), key, value))
-            return false;
-    return true;
+        profile.WriteString(QStringLiteral("Patient"), key, value);
+    return profile.Save();
 }
 
 // What kinds 11, 12 and 13 start from: their program checked, the wait

@@ -18,6 +18,9 @@ QString CurrentChartNumber(PFN_BUS_SEND busSend);
 // caller). False without a connection or without the row.
 bool ReadRow(PFN_BUS_SEND busSend, const QString &patientId, const char *columns, QHash<QString, QString> &row);
 
+// The vendor programs' encoding, of their settings files too.
+inline constexpr char kProfileEncoding[] = "GB18030";
+
 // Length in GB18030 bytes, the vendor programs' measure (a Chinese character is two).
 int ByteLength(const QString &text);
 

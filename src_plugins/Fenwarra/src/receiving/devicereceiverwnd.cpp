@@ -306,11 +306,12 @@ void CDeviceReceiverWnd::HandOffCliniview(const PATIENT_ID_NAME &patient)
          << qMakePair(QStringLiteral("WORKPHONE"), row.value(QStringLiteral("phone")))
          << qMakePair(QStringLiteral("EMAIL1"), row.value(QStringLiteral("email")));
     const QString file = QDir(m_settings.CliniviewFolder()).filePath(QStringLiteral("CLINIVIEW.ini"));
-    for (const auto &[key, value] : keys) {
-        if (!ProfileFile::WriteString(file, QStringLiteral("PracticeManagementInterface"), key, value)) {
-            ShowMessageBox(QStringLiteral("写CLINIVIEW.ini文件失败!"), QString());
-            return;
-        }
+    CProfileFile profile(file, DevicePatient::kProfileEncoding);
+    for (const auto &[key, value] : keys)
+        profile.WriteString(QStringLiteral("PracticeManagementInterface"), key, value);
+    if (!profile.Save()) {
+        ShowMessageBox(QStringLiteral("写CLINIVIEW.ini文件失败!"), QString());
+        return;
     }
     DeviceProgram::Start(m_settings.CLINIVIEW);
 }

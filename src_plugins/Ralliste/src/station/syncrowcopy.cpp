@@ -2,6 +2,7 @@
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "tablecolumns.h"
 #include "tablerecord.h"
 #include "transactionguard.h"
 
@@ -56,28 +57,21 @@ bool Execute(IDbRecordset *on, const QString &sql)
 
 // Every column the table has where the rows are read, not the record's
 // dictionary: a column the record does not list but the table requires
-// (NOT NULL without a default) would refuse the row on the other side. A
-// column the record lists keeps the record's spelling.
-std::optional<QStringList> TableColumns(IDbRecordset *from, CTableRecord &prototype)
+// (NOT NULL without a default) would refuse the row on the other side.
+std::optional<QStringList> RealColumns(IDbRecordset *from, CTableRecord &prototype)
 {
-    const QString sql = QStringLiteral("select COLUMN_NAME from information_schema.COLUMNS where TABLE_SCHEMA=DATABASE() "
-                                       "and TABLE_NAME=%1 order by ORDINAL_POSITION")
-                            .arg(SqlQuote(prototype.GetTableName()));
-    const int count = Query(from, sql);
-    if (count <= 0) {
-        if (count == 0)
-            t_failure = QStringLiteral("no table %1").arg(prototype.GetTableName());
+    const auto read = TableColumns::Read(from, prototype.GetTableName(), &prototype);
+    if (!read) {
+        Failed(from);
+        return std::nullopt;
+    }
+    if (read->isEmpty()) {
+        t_failure = QStringLiteral("no table %1").arg(prototype.GetTableName());
         return std::nullopt;
     }
     QStringList columns;
-    for (; !from->IsEOF(); from->MoveNext())
-        columns << Recordset::Field(from, "COLUMN_NAME");
-    for (QString &column : columns) {
-        for (const TABLE_FIELD &field : prototype.GetFieldList()) {
-            if (field.name.compare(column, Qt::CaseInsensitive) == 0)
-                column = field.name;
-        }
-    }
+    for (const TableColumns::Column &column : *read)
+        columns << column.name;
     return columns;
 }
 
@@ -281,7 +275,7 @@ QStringList Rows::Column(const QString &column) const
 
 std::optional<Rows> Read(IDbRecordset *from, CTableRecord &prototype, const QString &condition, const QString &tail)
 {
-    const std::optional<QStringList> columns = TableColumns(from, prototype);
+    const std::optional<QStringList> columns = RealColumns(from, prototype);
     if (!columns)
         return std::nullopt;
     Rows rows{prototype.GetTableName(), prototype.GetKeyName(), QString(), *columns, {}};

@@ -2,8 +2,7 @@
 
 #include "datafile.h"
 
-#include "recordsetlease.h"
-#include "sqlquote.h"
+#include "tablecolumns.h"
 
 #include <QRegularExpression>
 
@@ -31,19 +30,18 @@ bool IsWrittenNumber(const QString &text)
 
 } // namespace
 
-void CColumnKinds::Read(IDbRecordset *recordset, const QString &table)
+bool CColumnKinds::Read(IDbRecordset *recordset, const QString &table, CTableRecord *record)
 {
     m_columns.clear();
-    const QString sql = QStringLiteral("select column_name, data_type, is_nullable from information_schema.columns "
-                                       "where table_schema=database() and lower(table_name)=lower(%1)")
-                            .arg(SqlQuote(table));
-    if (Recordset::Query(recordset, sql) <= 0)
-        return;
-    for (; !recordset->IsEOF(); recordset->MoveNext()) {
-        m_columns.insert(Recordset::Field(recordset, "column_name").toLower(),
-                         {KindOfType(Recordset::Field(recordset, "data_type")),
-                          Recordset::Field(recordset, "is_nullable") == QLatin1String("YES")});
+    m_names.clear();
+    const auto columns = TableColumns::Read(recordset, table, record);
+    if (!columns)
+        return false;
+    for (const TableColumns::Column &column : *columns) {
+        m_names << column.name;
+        m_columns.insert(column.name.toLower(), {KindOfType(column.dataType), column.nullable});
     }
+    return true;
 }
 
 CColumnKinds::Kind CColumnKinds::Of(const QString &column) const

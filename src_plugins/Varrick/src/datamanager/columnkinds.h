@@ -8,13 +8,21 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+
+class CTableRecord;
 
 class CColumnKinds {
 public:
     enum class Kind { Text, Number, Date };
 
-    // Reads the table's columns; the recordset's current result is replaced.
-    void Read(IDbRecordset *recordset, const QString &table);
+    // Reads the table's columns (record: whose spelling of them is kept);
+    // false when the server did not answer. The recordset's current result
+    // is replaced.
+    bool Read(IDbRecordset *recordset, const QString &table, CTableRecord *record);
+    // Every column the table has, in its order: those the record does not
+    // list travel too.
+    const QStringList &Names() const { return m_names; }
 
     Kind Of(const QString &column) const;
     bool Nullable(const QString &column) const;
@@ -29,4 +37,5 @@ private:
         bool nullable = false;
     };
     QHash<QString, Column> m_columns;   // by lower-case name
+    QStringList m_names;
 };

@@ -9,6 +9,7 @@
 #include "systemtexts.h"
 #include "tablerecord.h"
 #include "recordsetlease.h"
+#include "transactionguard.h"
 #include "xmldomopt.h"
 
 namespace {
@@ -149,15 +150,14 @@ CDataOperation::Result CDataOperation::Export(Table &table, const DATA_RANGE &ra
     const QString sql = ExportStatement(table, range, patientIds);
     if (sql.isEmpty())
         return Result::None;
-    table.kinds.Read(m_recordset, table.name);
-    if (table.hasDetail)
-        table.detailKinds.Read(m_recordset, table.detailName);
+    if (!ReadKinds(table))
+        return Result::Failure;
     const int rows = m_recordset->Query(Utf8(sql).constData());
     if (rows < 0)
         return Result::Failure;
     if (rows > 0) {
         for (; !m_recordset->IsEOF(); m_recordset->MoveNext()) {
-            ExportRow(document, table.list, table.name, table.record, table.kinds, m_recordset);
+            ExportRow(document, table.list, table.name, table.kinds, m_recordset);
             if (table.hasDetail)
                 ExportDetails(table, document, FieldText(m_recordset, table.key));
         }
@@ -179,14 +179,15 @@ QString CDataOperation::ExportStatement(const Table &table, const DATA_RANGE &ra
     return QStringLiteral("select * from %1").arg(table.name);
 }
 
+// Every column the table has, whether or not its record lists it.
 void CDataOperation::ExportRow(CXmlDomOpt &document, const XmlNode &list, const QString &name,
-                               CTableRecord *record, const CColumnKinds &kinds, IDbRecordset *recordset)
+                               const CColumnKinds &kinds, IDbRecordset *recordset)
 {
     const XmlNode row = document.AddChild(list, name);
-    for (const TABLE_FIELD &field : record->GetFieldList()) {
-        const QString value = FieldText(recordset, field.name);
-        const XmlNode element = document.AddChild(row, field.name);
-        if (kinds.IsNull(field.name, value))
+    for (const QString &column : kinds.Names()) {
+        const QString value = FieldText(recordset, column);
+        const XmlNode element = document.AddChild(row, column);
+        if (kinds.IsNull(column, value))
             CDataFile::WriteNull(element);
         else
             CDataFile::WriteText(element, value);
@@ -203,7 +204,7 @@ void CDataOperation::ExportDetails(Table &table, CXmlDomOpt &document, const QSt
                             .arg(table.detailName, QString::fromUtf8(table.desc->detailLink), SqlQuote(keyValue));
     if (details->Query(Utf8(sql).constData()) > 0) {
         for (; !details->IsEOF(); details->MoveNext())
-            ExportRow(document, table.detailList, table.detailName, table.desc->detailRecord, table.detailKinds, details);
+            ExportRow(document, table.detailList, table.detailName, table.detailKinds, details);
     }
 }
 
@@ -216,9 +217,8 @@ CDataOperation::Result CDataOperation::Import(Table &table, const DATA_RANGE &ra
     if (!table.list)
         return Result::Failure;
     int answer = 0;   // a remembered "all" answer holds for this table only
-    table.kinds.Read(m_recordset, table.name);
-    if (table.hasDetail)
-        table.detailKinds.Read(m_recordset, table.detailName);
+    if (!ReadKinds(table))
+        return Result::Failure;
     table.record->m_pRecordset = m_recordset;
     for (int i = 1; i <= document.CountChildren(table.list, table.name); ++i) {
         const XmlNode row = document.FindChild(table.list, table.name, i);
@@ -262,16 +262,51 @@ bool CDataOperation::ReadRow(Table &table, const CColumnKinds &kinds, CTableReco
             continue;
         }
         if (!kinds.Takes(field.name, text)) {
-            const QString reason = QString::fromUtf8(VarrickText::kValueUnreadable)
-                                       .arg(field.caption.isEmpty() ? field.name : field.caption, text);
-            if (!table.reasons.contains(reason))
-                table.reasons << reason;
-            ++table.refused;
+            Refuse(table, QString::fromUtf8(VarrickText::kValueUnreadable)
+                              .arg(field.caption.isEmpty() ? field.name : field.caption, text));
             return false;
         }
         record->SetValue(field.name, text);
     }
+    return ReadUndeclared(table, kinds, record, document, row, nulls);
+}
+
+// The table's columns the record does not list travel with the row.
+bool CDataOperation::ReadUndeclared(Table &table, const CColumnKinds &kinds, CTableRecord *record,
+                                    CXmlDomOpt &document, const XmlNode &row, QStringList &nulls)
+{
+    for (const QString &column : kinds.Names()) {
+        const XmlNode value = document.FindChild(row, column);
+        if (!value || Declares(record, column))
+            continue;
+        QString text;
+        document.GetText(value, text);
+        if (CDataFile::IsNull(value) || kinds.IsNull(column, text)) {
+            nulls << column;
+            continue;
+        }
+        if (!kinds.Takes(column, text)) {
+            Refuse(table, QString::fromUtf8(VarrickText::kValueUnreadable).arg(column, text));
+            return false;
+        }
+        record->SetUndeclaredValue(column, text);
+    }
     return true;
+}
+
+bool CDataOperation::Declares(CTableRecord *record, const QString &column)
+{
+    for (const TABLE_FIELD &field : record->GetFieldList()) {
+        if (field.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool CDataOperation::ReadKinds(Table &table)
+{
+    return table.kinds.Read(m_recordset, table.name, table.record)
+           && (!table.hasDetail || table.detailKinds.Read(m_recordset, table.detailName, table.desc->detailRecord));
 }
 
 CDataOperation::RowOutcome CDataOperation::ImportRow(Table &table, CXmlDomOpt &document, const XmlNode &row, int &answer)
@@ -283,7 +318,10 @@ CDataOperation::RowOutcome CDataOperation::ImportRow(Table &table, CXmlDomOpt &d
     const QString keyValue = record->GetValue(table.key);
     const QString sql = QStringLiteral("select * from %1 where %2=%3").arg(table.name, table.key, SqlQuote(keyValue));
     if (m_recordset->Query(Utf8(sql).constData()) <= 0) {
-        if (!record->Insert() || !WriteNulls(table.name, record, table.key, nulls))
+        // The row and what the record does not write land together.
+        CTransactionGuard transaction(m_recordset);
+        if (!transaction.IsOpen() || !record->Insert() || !WriteOthers(table.name, record, table.key, nulls)
+            || !transaction.Commit())
             return Refuse(table, ServerRefusal(record));
         return RowOutcome::Written;
     }
@@ -298,22 +336,29 @@ CDataOperation::RowOutcome CDataOperation::ImportRow(Table &table, CXmlDomOpt &d
         if (answer != OVERWRITE_ONE && answer != OVERWRITE_ALL)
             return RowOutcome::Skipped;
     }
-    const CTableRecord::WriteResult written = record->Update();
+    CTransactionGuard transaction(m_recordset);
+    const CTableRecord::WriteResult written =
+        transaction.IsOpen() ? record->Update() : CTableRecord::WriteResult::Failed;
     if (written == CTableRecord::WriteResult::ChangedElsewhere)
         return Refuse(table, QString::fromUtf8(SystemText::kChangedElsewhere));
-    if (written != CTableRecord::WriteResult::Done || !WriteNulls(table.name, record, table.key, nulls))
+    if (written != CTableRecord::WriteResult::Done || !WriteOthers(table.name, record, table.key, nulls)
+        || !transaction.Commit())
         return Refuse(table, ServerRefusal(record));
     return RowOutcome::Written;
 }
 
-bool CDataOperation::WriteNulls(const QString &tableName, CTableRecord *record, const QString &key,
-                                const QStringList &nulls)
+// The NULLs the record cannot write and the columns it does not list.
+bool CDataOperation::WriteOthers(const QString &tableName, CTableRecord *record, const QString &key,
+                                 const QStringList &nulls)
 {
-    if (nulls.isEmpty())
-        return true;
     QStringList assignments;
     for (const QString &column : nulls)
-        assignments << column + QStringLiteral("=NULL");
+        assignments << SqlQuoteName(column) + QStringLiteral("=NULL");
+    const QMap<QString, QString> &undeclared = record->UndeclaredValues();
+    for (auto it = undeclared.cbegin(); it != undeclared.cend(); ++it)
+        assignments << SqlQuoteName(it.key()) + QLatin1Char('=') + SqlQuote(CTableRecord::StoredForm(it.value()));
+    if (assignments.isEmpty())
+        return true;
     return Recordset::Execute(m_recordset, QStringLiteral("update %1 set %2 where %3=%4")
                                                .arg(tableName, assignments.join(QLatin1Char(',')), key,
                                                     SqlQuote(record->GetValue(key))));
@@ -361,8 +406,11 @@ void CDataOperation::ImportDetails(Table &table, CXmlDomOpt &document, const QSt
             if (!detail->GetValueMap()->contains(it.key()) && !nulls.contains(it.key()))
                 detail->SetValue(it.key(), it.value());
         }
-        const CTableRecord::WriteResult written = detail->Save();
-        if (written != CTableRecord::WriteResult::Done || !WriteNulls(table.detailName, detail, detail->GetKeyName(), nulls))
+        CTransactionGuard transaction(m_recordset);
+        const CTableRecord::WriteResult written =
+            transaction.IsOpen() ? detail->Save() : CTableRecord::WriteResult::Failed;
+        if (written != CTableRecord::WriteResult::Done
+            || !WriteOthers(table.detailName, detail, detail->GetKeyName(), nulls) || !transaction.Commit())
             Refuse(table, ServerRefusal(detail));
     }
     detail->m_pRecordset = nullptr;

@@ -73,8 +73,10 @@ private:
     bool Describe(TABLE_DESC *desc, const DATA_RANGE &range, CXmlDomOpt *document, Table &table);
     Result Export(Table &table, const DATA_RANGE &range, CXmlDomOpt &document, const QStringList *patientIds);
     QString ExportStatement(const Table &table, const DATA_RANGE &range, const QStringList *patientIds);
-    void ExportRow(CXmlDomOpt &document, const XmlNode &list, const QString &name, CTableRecord *record,
-                   const CColumnKinds &kinds, IDbRecordset *recordset);
+    void ExportRow(CXmlDomOpt &document, const XmlNode &list, const QString &name, const CColumnKinds &kinds,
+                   IDbRecordset *recordset);
+    // The table's columns (and its detail table's), or false.
+    bool ReadKinds(Table &table);
     void ExportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue);
     Result Import(Table &table, const DATA_RANGE &range, CXmlDomOpt &document);
     bool InRange(const Table &table, const DATA_RANGE &range, CXmlDomOpt &document, const XmlNode &row);
@@ -82,8 +84,11 @@ private:
     void ImportDetails(Table &table, CXmlDomOpt &document, const QString &keyValue);
     static bool ReadRow(Table &table, const CColumnKinds &kinds, CTableRecord *record, CXmlDomOpt &document,
                         const XmlNode &row, QStringList &nulls);
-    bool WriteNulls(const QString &tableName, CTableRecord *record, const QString &key, const QStringList &nulls);
-    RowOutcome Refuse(Table &table, const QString &reason);
+    static bool ReadUndeclared(Table &table, const CColumnKinds &kinds, CTableRecord *record, CXmlDomOpt &document,
+                               const XmlNode &row, QStringList &nulls);
+    static bool Declares(CTableRecord *record, const QString &column);
+    bool WriteOthers(const QString &tableName, CTableRecord *record, const QString &key, const QStringList &nulls);
+    static RowOutcome Refuse(Table &table, const QString &reason);
     QString ServerRefusal(CTableRecord *record);
     QString ResultLine(const Table &table, int operation, Result result) const;
     Result CleanUp(Table &table, const DATA_RANGE &range);

@@ -3,6 +3,7 @@
 #include "sqlquote.h"
 #include "recordsetlease.h"
 #include "trace.h"
+#include "transactionguard.h"
 
 #include <QStringList>
 
@@ -76,15 +77,15 @@ void CUpgradeProgress::StatementStarting(IDbRecordset *recordset, const char *ta
 
 void CUpgradeProgress::StepStopped(IDbRecordset *recordset, const char *table)
 {
-    if (IsMine(table))
+    // A fresh table's mark stays until its version is stored.
+    if (IsMine(table) && !m_fresh)
         ClearMark(recordset);
 }
 
 void CUpgradeProgress::ClearMark(IDbRecordset *recordset)
 {
     if (recordset)
-        Recordset::Execute(recordset, QStringLiteral("delete from parameter where id=%1 and type=%2")
-                                          .arg(SqlQuote(MarkId(m_table)), QString::number(kStatementMark)));
+        Recordset::Execute(recordset, ClearMarkStatement());
 }
 
 void CUpgradeProgress::Store(IDbRecordset *recordset, int version)
@@ -111,21 +112,39 @@ void CUpgradeProgress::StatementFailed(const char *module, const char *table, in
               error, module);
 }
 
+QString CUpgradeProgress::ClearMarkStatement() const
+{
+    return QStringLiteral("delete from parameter where id=%1 and type=%2")
+        .arg(SqlQuote(MarkId(m_table)), QString::number(kStatementMark));
+}
+
+// A fresh table's mark and its version land in one commit each.
 void CUpgradeProgress::Begin(IDbRecordset *recordset)
 {
     if (!m_fresh || !recordset)
         return;
-    ClearMark(recordset);
-    Recordset::Execute(recordset, QStringLiteral("insert into parameter(id,name,strValue,type) VALUES(%1,%1,%2,%3)")
-                                      .arg(SqlQuote(MarkId(m_table)), SqlQuote(QLatin1String(kBeingMade)),
-                                           QString::number(kStatementMark)));
+    CTransactionGuard::RunAll(recordset, {ClearMarkStatement(),
+                                          QStringLiteral("insert into parameter(id,name,strValue,type) VALUES(%1,%1,%2,%3)")
+                                              .arg(SqlQuote(MarkId(m_table)), SqlQuote(QLatin1String(kBeingMade)),
+                                                   QString::number(kStatementMark))});
 }
 
 void CUpgradeProgress::Finish(IDbRecordset *recordset, int version)
 {
+    if (!m_fresh || !recordset) {
+        Store(recordset, version);
+        return;
+    }
+    const int stored = m_stored;
+    const QString id = m_id;
+    CTransactionGuard transaction(recordset);
     Store(recordset, version);
-    if (m_fresh && m_stored == version)
-        ClearMark(recordset);
+    if (m_stored == version)
+        Recordset::Execute(recordset, ClearMarkStatement());
+    if (transaction.IsOpen() && !transaction.Commit()) {
+        m_stored = stored;   // nothing of it stands
+        m_id = id;
+    }
 }
 
 bool CUpgradeProgress::LeftHalfMade(IDbRecordset *recordset, const QString &table)

@@ -46,6 +46,7 @@ private:
     bool IsMine(const char *table) const;
     // The row in table parameter that marks the statement a step is in.
     static QString MarkId(const QString &table);
+    QString ClearMarkStatement() const;
     void ClearMark(IDbRecordset *recordset);
     void Store(IDbRecordset *recordset, int version);
 
