@@ -153,7 +153,10 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     QString where = StatRange("oper_time", begin, end);
     if (!cashierId.isEmpty())
         where += QStringLiteral(" and receiver=") + SqlQuote(cashierId);
-    where += QStringLiteral(" and iscancel=0 and type<>%1 and section=''").arg(kStatRefundType);
+    // Only paid receipts hold amounts received: with the state given, the
+    // branch's own key holds the range (the paid key alone would have the
+    // server read every paid receipt of the chain, row by row).
+    where += QStringLiteral(" and iscancel=0 and ispayed=1 and type<>%1 and section=''").arg(kStatRefundType);
     QList<PAY_METHOD> byNote;
     PAY_METHOD bank;
     bank.name = QStringLiteral("银行卡");
@@ -175,7 +178,7 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     select << noteColumns;
     double cash = 0, card = 0;
     std::vector<QMap<QString, double>> byMethod(size_t(byNote.size()));
-    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt where %2 group by %3")
+    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt IGNORE INDEX (paid) where %2 group by %3")
                                  .arg(select.join(QLatin1Char(',')), where, noteColumns.join(QLatin1Char(','))))
         > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
