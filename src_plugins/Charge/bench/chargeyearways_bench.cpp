@@ -10,10 +10,13 @@
 //     from the rows, as a repair would make it),
 // through the database module and by the mariadb client in the same run, on
 // the test server's buffer pool; the three answers are compared row by row.
+// Beside them the desk's two lists of its own section (the unpaid receipts
+// and the last day's paid ones) as its refresh reads them.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeYearWaysBench
 #include "chargeyear.h"
 #include "clientbaseline.h"
 
+#include "receiptqueries.h"
 #include "recordsetlease.h"
 
 #include <QElapsedTimer>
@@ -87,6 +90,33 @@ bool Build(CTestDatabase &db, const char *what, const QStringList &statements)
     return true;
 }
 
+void TimeDesk(CTestDatabase &db)
+{
+    std::printf("\nthe desk's lists of its own section\n");
+    qsizetype unpaid = 0, paid = 0;
+    const double unpaidMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CRecordCache<CReceiptRecord> receipts;
+        ReceiptQueries::UnpaidReceipts(rs.Get(), true, receipts);
+        unpaid = receipts.List().size();
+    });
+    const double paidMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CRecordCache<CReceiptRecord> receipts;
+        ReceiptQueries::PaidReceipts(rs.Get(), QStringLiteral("2026-12-31"), QString(), receipts);
+        paid = receipts.List().size();
+    });
+    std::printf("  unpaid %lld rows %.1f ms, paid on the last day %lld rows %.1f ms through the module\n",
+                static_cast<long long>(unpaid), unpaidMs, static_cast<long long>(paid), paidMs);
+    ClientBaseline::TimeIntoFile(
+        db, "    the same",
+        {QStringLiteral("select id,client,date,fee_need,payBefore,server,note,type from receipt where ispayed=0 and "
+                        "iscancel=0 and type<>3 and section='' order by date"),
+         QStringLiteral("select id,client,oper_time,fee_fact,server,fid,receiver,Business,printnumber,type from receipt "
+                        "where ispayed=1 and iscancel=0 and type<>3 and section='' and oper_time>='2026-12-31' and "
+                        "oper_time<='2026-12-31}'")});
+}
+
 int MeasureYearWays()
 {
     // Left to the end of the process: the bus outlives main.
@@ -94,6 +124,7 @@ int MeasureYearWays()
     if (!world.Prepare(QStringLiteral("q8_bench_yearways")))
         return BenchDatabase::NoDatabase();
     CTestDatabase &db = *world.db;
+    TimeDesk(db);
     const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
     ChargeYear::SetPool(db, 2048LL << 20);
     const bool built =
