@@ -207,7 +207,7 @@ void TimePayment(StatsWorld &w, const StatsRange &range)
     CRecordsetLease rs(&CTestBus::BusSend);
     const QList<PAY_METHOD> methods = w.module->Cache().GetPaymentMethods(false);
     const double queryMs =
-        BenchDatabase::MedianMs(kStatsRepeats, [&] { ChargeStatQueries::SplitByPayment(rs.Get(), range.begin, range.end, QString(), methods, true); });
+        BenchDatabase::MedianMs(kStatsRepeats, [&] { ChargeStatQueries::SplitByPayment(rs.Get(), range.begin, range.end, QString(), methods); });
     rs = CRecordsetLease();
     const double bareMs = BareMs(QStringLiteral("select banknote, sum(fact_creditcard) as s from receipt where %1 and "
                                                 "iscancel=0 and type<>3 and section='' group by banknote")

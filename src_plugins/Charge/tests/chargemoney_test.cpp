@@ -164,14 +164,11 @@ protected:
     static void AddOwnWindows(IDbRecordset *rs, QMap<QString, QString> &windows, const QDate &begin,
                               const QDate &end)
     {
-        // The head office's form finds the same receipts on the section's key.
-        for (const bool amongBranches : {false, true}) {
-            QMap<QString, double> payments;
-            for (const ChargeStatQueries::PaymentRow &row :
-                 ChargeStatQueries::SplitByPayment(rs, begin, end, QString(), {}, amongBranches))
-                payments[row.method + row.note] += row.amount;
-            windows[amongBranches ? "缴费方式统计 总部" : "缴费方式统计"] = MoneyPairs(payments);
-        }
+        QMap<QString, double> payments;
+        for (const ChargeStatQueries::PaymentRow &row :
+             ChargeStatQueries::SplitByPayment(rs, begin, end, QString(), {}))
+            payments[row.method + row.note] += row.amount;
+        windows["缴费方式统计"] = MoneyPairs(payments);
 
         QList<ChargeCashierQueries::CashierDay> days;
         EXPECT_TRUE(ChargeCashierQueries::ReceiptDays(rs, begin, end, "C1", days));
@@ -210,7 +207,6 @@ TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
         {"提成业绩", "D2=320.00"},
         // The split of the charge statistics' 920.00 paid: refunds and their refunded receipts left out.
         {"缴费方式统计", "会员卡=70.00 现金=400.00 银行卡工行=400.00 银行卡建行=50.00"},
-        {"缴费方式统计 总部", "会员卡=70.00 现金=400.00 银行卡工行=400.00 银行卡建行=50.00"},
         {"收费日志", "bank=450.00 card=70.00 cash=400.00 debt=50.00 due=1170.00 fact=920.00 total=1220.00"},
         {"大类统计 实收", "D1/P=400.00 D1/T=200.00 D2/T=320.00"},
         {"大类统计 应收", "D1/P=400.00 D1/T=200.00 D2/T=320.00"},
@@ -221,7 +217,7 @@ TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
         {"财务报告 项目", "repaid 洁牙 50.00 | 冠 1 400.00/400.00 | 洁牙 2 320.00/270.00 | 补牙 2 200.00/200.00"},
     };
     // A branch's own windows (cashiers, payments, commission) exist only at its database.
-    const QStringList ownOnly = {"收款员统计", "快速统计 D1 03-09", "提成业绩", "缴费方式统计", "缴费方式统计 总部"};
+    const QStringList ownOnly = {"收款员统计", "快速统计 D1 03-09", "提成业绩", "缴费方式统计"};
     for (const MoneyRange &range : kMoneyRanges) {
         const QMap<QString, QString> found = Figures(rs.Get(), range.begin, range.end);
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)

@@ -51,7 +51,7 @@ void CDlgPayment::Run()
         return;
     }
     const QList<ChargeStatQueries::PaymentRow> rows = ChargeStatQueries::SplitByPayment(
-        rs.Get(), begin, end, ChosenCashier(2011), m_module.Cache().GetPaymentMethods(false), m_module.IsHeadOffice());
+        rs.Get(), begin, end, ChosenCashier(2011), m_module.Cache().GetPaymentMethods(false));
     double total = 0;
     const auto append = [this](const QString &method, const QString &note, double amount) {
         const int row = m_grid->InsertRow(QString());

@@ -148,19 +148,12 @@ QHash<QString, BranchTakings> TakingsByBranch(PFN_BUS_SEND busSend, IDbRecordset
 // methods together (few combinations); each method's notes are summed here.
 // A statement per method read the year's receipts once each.
 QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &cashierId,
-                                 const QList<PAY_METHOD> &methods, bool amongBranches)
+                                 const QList<PAY_METHOD> &methods)
 {
     QString where = StatRange("oper_time", begin, end);
     if (!cashierId.isEmpty())
         where += QStringLiteral(" and receiver=") + SqlQuote(cashierId);
     where += QStringLiteral(" and iscancel=0 and type<>%1 and section=''").arg(kStatRefundType);
-    // Only paid receipts hold amounts received: with the state given, the
-    // section's key holds the range. The server's guess of the section's share
-    // takes that key for a clinic's own table too, row by row (five times a
-    // scan of the year on a small pool), so it is named only at a head office.
-    const QString from = amongBranches ? QStringLiteral("receipt FORCE INDEX (section_paid)") : QStringLiteral("receipt");
-    if (amongBranches)
-        where += QStringLiteral(" and ispayed=1");
     QList<PAY_METHOD> byNote;
     PAY_METHOD bank;
     bank.name = QStringLiteral("银行卡");
@@ -182,8 +175,13 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     select << noteColumns;
     double cash = 0, card = 0;
     std::vector<QMap<QString, double>> byMethod(size_t(byNote.size()));
-    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 where %3 group by %4")
-                                 .arg(select.join(QLatin1Char(',')), from, where, noteColumns.join(QLatin1Char(','))))
+    // The section's keys would have each of the section's receipts read row
+    // by row: slower than the range read front to back unless the section is
+    // a small share of a large table (the payment columns are too many to
+    // cover).
+    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt IGNORE INDEX (section_paid, section_unpaid) where %2 "
+                                            "group by %3")
+                                 .arg(select.join(QLatin1Char(',')), where, noteColumns.join(QLatin1Char(','))))
         > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             cash += StatNumber(rs, "cash");

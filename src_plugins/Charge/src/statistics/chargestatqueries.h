@@ -53,11 +53,8 @@ struct PaymentRow {
 };
 // Cash and member card always, bank card and each enabled method per note
 // (rows of a zero amount left out); receipts of a branch database only,
-// refunds and voided ones left out. cashierId empty: every cashier. At a
-// head office (amongBranches) the own section is one of many and its receipts
-// are found on their section's key; elsewhere they are most of the table,
-// which is read front to back.
+// refunds and voided ones left out. cashierId empty: every cashier.
 QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &cashierId,
-                                 const QList<PAY_METHOD> &methods, bool amongBranches = false);
+                                 const QList<PAY_METHOD> &methods);
 
 } // namespace ChargeStatQueries
