@@ -20,8 +20,8 @@ struct YearPart {
     std::vector<const char *> statements;
 };
 
-// {last} the year's last day; {pat} the patients; {br} the three branches
-// (ELT(1+n%{nbr},{br})); {yday} the day of the year of seq, {ytime} a time of
+// {last} the year's last day; {pat} the patients; {br} the branches
+// (ELT(1+n%{nbr},{br})); {receipts}, {lines}, {repaylast} the charges' rows at the scale; {yday} the day of the year of seq, {ytime} a time of
 // that day between 08:00 and 19:59.
 const std::vector<YearPart> &YearParts()
 {
@@ -73,7 +73,7 @@ const std::vector<YearPart> &YearParts()
             "IF(seq%5=3,t.fact*t.sgn,0), IF(seq%5=4,t.fact*t.sgn,0), round(t.fact*t.sgn*0.05,2) "
             "FROM (SELECT seq, 100+seq%500 AS total, 100+seq%500-seq%20 AS need, IF(seq%50=0,30,0) AS prior, "
             "IF(seq%100 IN (1,2,3),0,100+seq%500-seq%20+IF(seq%50=0,30,0)-IF(seq%25=0,50,0)) AS fact, "
-            "IF(seq%200=7,-1,1) AS sgn FROM (SELECT CAST(seq AS SIGNED) AS seq FROM seq_1_to_300000) u) t",
+            "IF(seq%200=7,-1,1) AS sgn FROM (SELECT CAST(seq AS SIGNED) AS seq FROM seq_1_to_{receipts}) u) t",
             // The counter-receipts of the voided ones.
             "INSERT INTO receipt(id,fid,Client,Server,Business,Receiver,section,date,oper_time,type,ispayed,iscancel,"
             "original,fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
@@ -86,13 +86,13 @@ const std::vector<YearPart> &YearParts()
             "SELECT concat('D',seq), concat('R',r), seq%30, concat('项目',seq%200), '次', 40+seq%100, 1+seq%3, "
             "(40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), ELT(1+r%{nbr},{br}), "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
-            "FROM (SELECT seq, 1+seq%300000 AS r FROM seq_1_to_750000) t",
+            "FROM (SELECT seq, 1+seq%{receipts} AS r FROM seq_1_to_{lines}) t",
         }},
         {ChainYear::Repayments, "Charge", {"repayment"}, {
-            // Every tenth receipt pays an earlier line's debt: line D<25n> of receipt R<1+25n%300000>.
+            // Every tenth receipt pays an earlier line's debt: line D<25n> of receipt R<1+25n%receipts>.
             "INSERT INTO repayment(id,receipt,detail,name,category,repay,fact_pay,section,inputdate) "
             "SELECT concat('Y',seq), concat('R',r), concat('D',25*seq), concat('项目',(25*seq)%200), (25*seq)%30, "
-            "concat('R',1+(25*seq)%300000), 20+seq%80, ELT(1+r%{nbr},{br}), "
+            "concat('R',1+(25*seq)%{receipts}), 20+seq%80, ELT(1+r%{nbr},{br}), "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
             "FROM (SELECT seq, 1+seq*10 AS r FROM seq_1_to_{repaylast}) t",
         }},
@@ -187,7 +187,9 @@ QString Placed(const char *statement, const ChainYear::Options &options)
         .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate))
         .replace(QLatin1String("{patlast}"), QString::number(options.patients - 1))
         .replace(QLatin1String("{pat}"), QString::number(options.patients))
-        .replace(QLatin1String("{repaylast}"), QString::number(ChainYear::kRepayments))
+        .replace(QLatin1String("{repaylast}"), QString::number(ChainYear::kRepayments * options.scale))
+        .replace(QLatin1String("{receipts}"), QString::number(ChainYear::kReceipts * options.scale))
+        .replace(QLatin1String("{lines}"), QString::number(ChainYear::kLines * options.scale))
         .replace(QLatin1String("{nbr}"), QString::number(options.branches.size()))
         .replace(QLatin1String("{br}"), quoted.join(QLatin1Char(',')));
 }
@@ -213,6 +215,25 @@ QStringList Owners(unsigned parts)
         if ((parts & part.part) && !owners.contains(QString::fromUtf8(part.owner)))
             owners << QString::fromUtf8(part.owner);
     return owners;
+}
+
+int Scale()
+{
+    bool given = false;
+    const int scale = qEnvironmentVariableIntValue("Q8_YEAR_SCALE", &given);
+    return given && scale > 1 ? scale : 1;
+}
+
+QStringList Branches(const QStringList &otherwise)
+{
+    bool given = false;
+    const int count = qEnvironmentVariableIntValue("Q8_YEAR_BRANCHES", &given);
+    if (!given || count < 1)
+        return otherwise;
+    QStringList branches = {QString()};
+    for (int i = 1; i < count; ++i)
+        branches << QStringLiteral("B%1").arg(i);
+    return branches;
 }
 
 bool LoadOwners(unsigned parts)

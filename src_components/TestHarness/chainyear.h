@@ -35,7 +35,10 @@
 //                       else ChainYear::UpgradeOnBus(rs, t);
 //                   });
 // Options::branches names the branches, three unless a benchmark asks for
-// more (a head office's own section is '' too).
+// more (a head office's own section is '' too); Options::scale multiplies the
+// charges' rows (receipts, their lines and repayments; the days stay 365, the
+// other tables their size). Both come from the environment when it gives them:
+//   Q8_YEAR_SCALE=5 Q8_YEAR_BRANCHES=50 build/bench/ChargeStatsBench
 // Figures a benchmark prints can take the counts from ChainYear::kReceipts etc.
 #pragma once
 
@@ -86,12 +89,18 @@ constexpr int kTextMessages = 300000;
 constexpr int kDoctors = 40;
 constexpr int kCategories = 30;   // the lines' category ids, 0 to 29
 
+// Q8_YEAR_SCALE, 1 when not given.
+int Scale();
+// Q8_YEAR_BRANCHES=N: '' and B1..B<N-1>; otherwise when not given.
+QStringList Branches(const QStringList &otherwise);
+
 struct Options {
     QDate lastDay = QDate(2026, 12, 31);
     int patients = 60000;
     // The branch ids, rows spread evenly over them; the first, '', is the
     // section of the desk that measures or plays the day (a clinic's own rows).
-    QStringList branches = {QString(), QStringLiteral("B2"), QStringLiteral("B3")};
+    QStringList branches = Branches({QString(), QStringLiteral("B2"), QStringLiteral("B3")});
+    int scale = Scale();
 };
 
 using Upgrade = std::function<void(IDbRecordset *, const char *table)>;

@@ -6,6 +6,7 @@
 // years, card operations; 40 doctors D00.., 20 nurses N00.., 16 cashiers
 // C00..; payment methods 1 and 2 (医保卡, 赠券) on. The charge tables are
 // brought up by the charge schema linked here, the others by their owners.
+// Q8_YEAR_SCALE and Q8_YEAR_BRANCHES size it otherwise (chainyear.h).
 #pragma once
 
 #include "chargemodule.h"
@@ -43,9 +44,10 @@ inline ChainYear::Options YearOptions()
 {
     ChainYear::Options options;
     options.lastDay = QDate(2026, 12, 31);
-    options.branches = {QString()};
+    QStringList branches = {QString()};
     for (int i = 1; i <= kBranches; ++i)
-        options.branches << QStringLiteral("B%1").arg(i);
+        branches << QStringLiteral("B%1").arg(i);
+    options.branches = ChainYear::Branches(branches);
     return options;
 }
 
@@ -61,9 +63,10 @@ inline bool LoadOwners()
 inline void AnswerTheChain(DOMAIN_LIST &domains, CTestFakes &fakes)
 {
     CTestBus &bus = CTestBus::Instance();
-    for (int i = 1; i <= kBranches; ++i)
-        domains.push_back(new DOMAIN_ITEM{QStringLiteral("B%1").arg(i), QString(), QStringLiteral("%1店").arg(i),
-                                          4 << 16, 0, QString()});
+    const QStringList branches = YearOptions().branches.mid(1);
+    for (qsizetype i = 0; i < branches.size(); ++i)
+        domains.push_back(new DOMAIN_ITEM{branches[i], QString(), QStringLiteral("%1店").arg(i + 1), 4 << 16, 0,
+                                          QString()});
     fakes.staffNamePrefix = QStringLiteral("员工");
     fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
     bus.AddHandler(PM_HOST_NOW, [](intptr_t a, intptr_t) {

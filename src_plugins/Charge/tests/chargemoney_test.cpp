@@ -128,6 +128,16 @@ protected:
                 for (const CategoryStatQueries::ItemFigure &figure : figures)
                     items[doctor + '/' + figure.name] += figure.sum;
             windows[received ? "分类统计 实收" : "分类统计 应收"] = MoneyPairs(items);
+            if (!HeadOffice()) {
+                // The branch's own receipts first, on their section's key.
+                request.condition = "receipt.section='' and 1=1";
+                request.ownBranch = true;
+                QMap<QString, double> own;
+                for (const auto &[doctor, figures] : CategoryStatQueries::DoctorItems(rs, request).asKeyValueRange())
+                    for (const CategoryStatQueries::ItemFigure &figure : figures)
+                        own[doctor + '/' + figure.name] += figure.sum;
+                EXPECT_EQ(MoneyPairs(own).toStdString(), MoneyPairs(items).toStdString()) << received;
+            }
         }
         FinancialReportQueries::Request report;
         report.begin = begin;

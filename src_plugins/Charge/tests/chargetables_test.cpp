@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 49), 49);
+    EXPECT_EQ(Upgrade("receipt", 50), 50);
     EXPECT_EQ(Upgrade("detail", 27), 27);
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
@@ -115,6 +115,11 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "receipt.report_methods.other3,receipt.report_methods.other4,receipt.report_methods.other5,"
                              "receipt.report_servers.date,receipt.report_servers.iscancel,receipt.report_servers.original,"
                              "receipt.report_servers.Server,receipt.report_servers.fee_need,receipt.report_servers.fee_fact,"
+                             "receipt.section_paid.section,receipt.section_paid.ispayed,receipt.section_paid.iscancel,"
+                             "receipt.section_paid.oper_time,receipt.section_paid.type,receipt.section_paid.Server,"
+                             "receipt.section_paid.Business,receipt.section_paid.Receiver,receipt.section_paid.assist_server,"
+                             "receipt.section_unpaid.section,receipt.section_unpaid.ispayed,receipt.section_unpaid.iscancel,"
+                             "receipt.section_unpaid.date,"
                              "receipt.server_time.Server,"
                              "receipt.server_time.oper_time,receipt.time_staff.oper_time,receipt.time_staff.Server,"
                              "receipt.time_staff.section,receipt.time_staff.iscancel,receipt.time_staff.ispayed,"

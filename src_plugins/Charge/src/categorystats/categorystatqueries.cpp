@@ -68,7 +68,7 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
                     QStringLiteral("select %1 as category,%2 as staff,%3 as sum from %4 where %5 "
                                    "and receipt.section='' and %6 and %7 group by %2,%1")
                         .arg(category, staff, CategoryStatAggregate(request, table),
-                             ReceiptLines::Join(table, request.begin, request.end), ReceiptFigures::LinesCounted(),
+                             ReceiptLines::OwnBranchJoin(table), ReceiptFigures::LinesCounted(),
                              CategoryStatRange(request), request.condition),
                     entries);
     }
@@ -107,7 +107,9 @@ QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &r
                                            "%2 as sum from %3 where %4 and %5 and %6 "
                                            "group by receipt.Server,%1.category,%1.name")
                                 .arg(table, CategoryStatAggregate(request, table),
-                                     ReceiptLines::Join(table, request.begin, request.end), request.condition,
+                                     request.ownBranch ? ReceiptLines::OwnBranchJoin(table)
+                                                       : ReceiptLines::Join(table, request.begin, request.end),
+                                     request.condition,
                                      CategoryStatRange(request), ReceiptFigures::LinesCounted());
         if (Recordset::Query(rs, sql) <= 0)
             continue;

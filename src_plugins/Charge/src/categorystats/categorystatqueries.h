@@ -23,6 +23,7 @@ struct Request {
     bool finance = false;          // finance categories (finance2) instead of charge categories
     QString staffColumn;           // receipt column fixed by the window: Server, receiver, ...
     QString condition = QStringLiteral("1=1");   // branch and scope conditions on receipt, never input
+    bool ownBranch = false;        // the condition holds receipt.section='': its key leads
 };
 
 struct Entry {

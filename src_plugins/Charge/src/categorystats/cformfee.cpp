@@ -112,9 +112,11 @@ void CFormFee::OnStatistics()
         return;
     if (m_module.IsHeadOffice())
         request.condition = StatisticScope::StaffCondition(m_busSend, "receipt.Server");
-    else
+    else {
         request.condition = QStringLiteral("receipt.section='' and ")
                             + StatisticScope::StaffCondition(m_busSend, "receipt.Server");
+        request.ownBranch = true;
+    }
     ResetStatisticGrid();
     QHash<QString, QList<CategoryStatQueries::ItemFigure>> figures;
     {

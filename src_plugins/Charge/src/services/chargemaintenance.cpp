@@ -181,7 +181,7 @@ void CChargeMaintenance::RepairBalances(CRecordsetLease &rs)
                        row.value(QStringLiteral("balance")).toDouble()});
     const auto sums = Rows(rs,
                            QStringLiteral("select client, sum(fee_fact) as sum,sum(fee_fact - fee_need) as balance "
-                                          "from receipt where section=''%1 group by client")
+                                          "from receipt IGNORE INDEX (section_paid, section_unpaid) where section=''%1 group by client")
                                .arg(ReceiptQueries::NotRejectedRefund()),
                            {QStringLiteral("client"), QStringLiteral("sum"), QStringLiteral("balance")});
     for (const auto &row : sums) {

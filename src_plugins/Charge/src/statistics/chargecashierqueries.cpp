@@ -89,9 +89,11 @@ bool DiscountsByCashier(IDbRecordset *rs, const QDate &begin, const QDate &end, 
 {
     const QString cashier = cashierId.isEmpty() ? QString() : QStringLiteral(" and receiver=") + SqlQuote(cashierId);
     // The paid key would lead the server through every paid receipt row by
-    // row; the range on the time serves better.
+    // row; the range on the time serves better. So would the section's keys
+    // on a clinic's own table, whose share of the section the server takes
+    // for half.
     const QString sql = QStringLiteral("select sum(fee_total-fee_need) as sum, plan, count(id) as count, receiver "
-                                       "from receipt IGNORE INDEX (paid) where %1%2 and iscancel=0 and ispayed=1 and type<>%3 and "
+                                       "from receipt IGNORE INDEX (paid, section_paid, section_unpaid) where %1%2 and iscancel=0 and ispayed=1 and type<>%3 and "
                                        "section='' group by receiver, plan order by receiver, plan")
                             .arg(CashierRange("oper_time", begin, end), cashier)
                             .arg(kCashierRefundType);

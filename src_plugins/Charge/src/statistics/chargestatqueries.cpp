@@ -175,7 +175,12 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     select << noteColumns;
     double cash = 0, card = 0;
     std::vector<QMap<QString, double>> byMethod(size_t(byNote.size()));
-    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt where %2 group by %3")
+    // The section's keys would have each of the section's receipts read row
+    // by row: slower than the range read front to back unless the section is
+    // a small share of a large table (the payment columns are too many to
+    // cover).
+    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt IGNORE INDEX (section_paid, section_unpaid) where %2 "
+                                            "group by %3")
                                  .arg(select.join(QLatin1Char(',')), where, noteColumns.join(QLatin1Char(','))))
         > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {

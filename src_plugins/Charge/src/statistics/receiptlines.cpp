@@ -29,4 +29,9 @@ QString Join(const QString &lines, const QDate &begin, const QDate &end, bool on
                           "receipt.id=detail.receipt");
 }
 
+QString OwnBranchJoin(const QString &lines)
+{
+    return QStringLiteral("receipt FORCE INDEX (section_paid) STRAIGHT_JOIN %1 on receipt.id=%1.receipt").arg(lines);
+}
+
 } // namespace ReceiptLines

@@ -15,5 +15,9 @@ namespace ReceiptLines {
 // receipts of one staff member, a few of the range's, are always looked up
 // first, whatever the range.
 QString Join(const QString &lines, const QDate &begin, const QDate &end, bool oneStaff = false);
+// The same for the receipts of the desk's own section ('', named in the
+// condition): its receipts first, on their section's key, each finding its
+// lines, so a branch reads its own rows and not the chain's.
+QString OwnBranchJoin(const QString &lines);
 
 } // namespace ReceiptLines

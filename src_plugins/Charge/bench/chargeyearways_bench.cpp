@@ -1,0 +1,206 @@
+// The two ways a head office's year figures could stop looking every line's
+// receipt up, measured on the year of a busy chain (chargeyear.h; sized by
+// Q8_YEAR_SCALE and Q8_YEAR_BRANCHES) before either is built into the
+// windows: the item lines of 财务报告 (all staff, the year) and a branch's
+// 大类统计 (its own section, per doctor and category), each
+//   - as the windows read them today (every line finds its receipt),
+//   - from lines that carry their receipt's day, section and state, on a
+//     covering key that begins with them (columns and keys added here),
+//   - from a summary per day, section, doctor, item and category (made here
+//     from the rows, as a repair would make it),
+// through the database module and by the mariadb client in the same run, on
+// the test server's buffer pool; the three answers are compared row by row.
+// Beside them the desk's two lists of its own section (the unpaid receipts
+// and the last day's paid ones) as its refresh reads them.
+//   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeYearWaysBench
+#include "chargeyear.h"
+#include "clientbaseline.h"
+
+#include "receiptqueries.h"
+#include "recordsetlease.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kWaysRepeats = 3;
+
+const char kYearRange[] = "'2026-01-01' and '2026-12-31}'";
+
+// Every way's statement names its columns c1, c2, ... in the same order.
+struct Way {
+    const char *name;
+    QString sql;
+};
+
+// The answer of a statement through the database module, one text per row.
+QStringList Answer(const QString &sql, int columns)
+{
+    QStringList rows;
+    CRecordsetLease rs(&CTestBus::BusSend);
+    if (!rs || Recordset::Query(rs.Get(), sql) < 0)
+        return {QStringLiteral("FAILED")};
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QStringList row;
+        for (int i = 1; i <= columns; ++i)
+            row << Recordset::Field(rs.Get(), QStringLiteral("c%1").arg(i).toLatin1().constData());
+        rows << row.join(QLatin1Char('\t'));
+    }
+    return rows;
+}
+
+double TableMb(CTestDatabase &db, const char *table, bool keys)
+{
+    return db.Value(QStringLiteral("select %1/1048576 from information_schema.tables where table_schema=database() "
+                                   "and table_name='%2'")
+                        .arg(keys ? QStringLiteral("index_length") : QStringLiteral("data_length"),
+                             QString::fromLatin1(table)))
+        .toDouble();
+}
+
+void Compare(CTestDatabase &db, const char *window, int columns, const QList<Way> &ways)
+{
+    std::printf("\n%s, the year\n", window);
+    QStringList first;
+    for (const Way &way : ways) {
+        QStringList answer;
+        const double ms = BenchDatabase::MedianMs(kWaysRepeats, [&] { answer = Answer(way.sql, columns); });
+        std::printf("  %-34s %6lld rows %9.1f ms through the module\n", way.name, static_cast<long long>(answer.size()), ms);
+        ClientBaseline::TimeIntoFile(db, "    the same", {way.sql});
+        if (first.isEmpty())
+            first = answer;
+        else if (answer != first)
+            std::printf("    DIFFERENT figures from the first way\n");
+    }
+}
+
+bool Build(CTestDatabase &db, const char *what, const QStringList &statements)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString &sql : statements)
+        if (!db.Exec(sql)) {
+            std::printf("%s failed: %s\n", what, qPrintable(db.LastError()));
+            return false;
+        }
+    std::printf("%s made in %.1f s\n", what, timer.elapsed() / 1000.0);
+    return true;
+}
+
+void TimeDesk(CTestDatabase &db)
+{
+    std::printf("\nthe desk's lists of its own section\n");
+    qsizetype unpaid = 0, paid = 0;
+    const double unpaidMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CRecordCache<CReceiptRecord> receipts;
+        ReceiptQueries::UnpaidReceipts(rs.Get(), true, receipts);
+        unpaid = receipts.List().size();
+    });
+    const double paidMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        CRecordCache<CReceiptRecord> receipts;
+        ReceiptQueries::PaidReceipts(rs.Get(), QStringLiteral("2026-12-31"), QString(), receipts);
+        paid = receipts.List().size();
+    });
+    std::printf("  unpaid %lld rows %.1f ms, paid on the last day %lld rows %.1f ms through the module\n",
+                static_cast<long long>(unpaid), unpaidMs, static_cast<long long>(paid), paidMs);
+    ClientBaseline::TimeIntoFile(
+        db, "    the same",
+        {QStringLiteral("select id,client,date,fee_need,payBefore,server,note,type from receipt where ispayed=0 and "
+                        "iscancel=0 and type<>3 and section='' order by date"),
+         QStringLiteral("select id,client,oper_time,fee_fact,server,fid,receiver,Business,printnumber,type from receipt "
+                        "where ispayed=1 and iscancel=0 and type<>3 and section='' and oper_time>='2026-12-31' and "
+                        "oper_time<='2026-12-31}'")});
+}
+
+int MeasureYearWays()
+{
+    // Left to the end of the process: the bus outlives main.
+    auto &world = *new ChargeYear::World;
+    if (!world.Prepare(QStringLiteral("q8_bench_yearways")))
+        return BenchDatabase::NoDatabase();
+    CTestDatabase &db = *world.db;
+    TimeDesk(db);
+    const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
+    ChargeYear::SetPool(db, 2048LL << 20);
+    const bool built =
+        Build(db, "the lines' receipt columns and keys",
+              {QStringLiteral("ALTER TABLE detail ADD r_time varchar(20) NOT NULL default '', ADD r_section varchar(32) "
+                              "NOT NULL default '', ADD r_counted tinyint NOT NULL default 0, ADD r_server varchar(32) "
+                              "NOT NULL default ''"),
+               QStringLiteral("UPDATE detail JOIN receipt ON receipt.id=detail.receipt SET detail.r_time=receipt.oper_time, "
+                              "detail.r_section=receipt.section, detail.r_server=receipt.Server, "
+                              "detail.r_counted=(receipt.iscancel=0 AND receipt.ispayed=1)"),
+               QStringLiteral("ALTER TABLE detail ADD KEY year_items (r_counted, r_time, name, category, quantity, "
+                              "discount_fee, fact_pay), ADD KEY branch_items (r_section, r_counted, r_time, r_server, "
+                              "category, fact_pay)")})
+        && Build(db, "the summary",
+                 {QStringLiteral("CREATE TABLE day_items (day varchar(10) NOT NULL, section varchar(32) NOT NULL, server "
+                                 "varchar(32) NOT NULL, name varchar(100) NOT NULL, category varchar(32) NOT NULL, quantity "
+                                 "double NOT NULL, discount_fee double NOT NULL, fact_pay double NOT NULL, line_count int "
+                                 "NOT NULL, PRIMARY KEY (day, section, server, name, category)) ENGINE=InnoDB DEFAULT "
+                                 "CHARSET=utf8mb4"),
+                  QStringLiteral("INSERT INTO day_items SELECT left(receipt.oper_time,10), receipt.section, receipt.Server, "
+                                 "detail.name, detail.category, sum(detail.quantity), sum(detail.discount_fee), "
+                                 "sum(detail.fact_pay), count(*) FROM detail JOIN receipt ON receipt.id=detail.receipt "
+                                 "WHERE receipt.iscancel=0 AND receipt.ispayed=1 GROUP BY 1,2,3,4,5")});
+    ChargeYear::SetPool(db, pool);
+    if (!built)
+        return 1;
+    db.Exec(QStringLiteral("ANALYZE TABLE receipt, detail, day_items"));
+    std::printf("%s receipts, %s lines, %s summary rows; detail %.0f MB rows, %.0f MB keys; summary %.1f MB; "
+                "pool %lld MB\n",
+                qPrintable(db.Value(QStringLiteral("select count(*) from receipt"))),
+                qPrintable(db.Value(QStringLiteral("select count(*) from detail"))),
+                qPrintable(db.Value(QStringLiteral("select count(*) from day_items"))), TableMb(db, "detail", false),
+                TableMb(db, "detail", true), TableMb(db, "day_items", false), pool >> 20);
+    const QString range = QString::fromLatin1(kYearRange);
+    Compare(db, "财务报告 item lines, all staff", 5,
+            {{"every line finds its receipt",
+              QStringLiteral("select detail.name as c1,min(detail.category) as c2,sum(detail.quantity) as c3,"
+                             "sum(detail.discount_fee) as c4,round(sum(detail.fact_pay),2) as c5 from detail FORCE INDEX (figures) "
+                             "STRAIGHT_JOIN receipt IGNORE INDEX (paid) on receipt.id=detail.receipt where "
+                             "receipt.iscancel=0 and receipt.ispayed=1 and receipt.oper_time between %1 "
+                             "group by detail.name order by c2, c1")
+                  .arg(range)},
+             {"lines carrying their receipt's",
+              QStringLiteral("select name as c1,min(category) as c2,sum(quantity) as c3,sum(discount_fee) as c4,round(sum(fact_pay),2) as c5 "
+                             "from detail FORCE INDEX (year_items) where r_counted=1 and r_time between %1 group by name "
+                             "order by c2, c1")
+                  .arg(range)},
+             {"the summary",
+              QStringLiteral("select name as c1,min(category) as c2,sum(quantity) as c3,sum(discount_fee) as c4,round(sum(fact_pay),2) as c5 "
+                             "from day_items where day between '2026-01-01' and '2026-12-31' group by name order by c2, c1")}});
+    Compare(db, "大类统计 of the branch's own section", 3,
+            {{"every line finds its receipt",
+              QStringLiteral("select detail.category as c1,receipt.Server as c2,round(sum(detail.fact_pay),2) as c3 from detail FORCE INDEX (figures) "
+                             "STRAIGHT_JOIN receipt IGNORE INDEX (paid) on receipt.id=detail.receipt where "
+                             "receipt.iscancel=0 and receipt.ispayed=1 and receipt.section='' and receipt.oper_time "
+                             "between %1 group by receipt.Server, detail.category order by 2, 1")
+                  .arg(range)},
+             {"its receipts on their section key",
+              QStringLiteral("select detail.category as c1,receipt.Server as c2,round(sum(detail.fact_pay),2) as c3 from receipt FORCE INDEX "
+                             "(section_paid) STRAIGHT_JOIN detail on receipt.id=detail.receipt where receipt.iscancel=0 "
+                             "and receipt.ispayed=1 and receipt.section='' and receipt.oper_time between %1 "
+                             "group by receipt.Server, detail.category order by 2, 1")
+                  .arg(range)},
+             {"lines carrying their receipt's",
+              QStringLiteral("select category as c1,r_server as c2,round(sum(fact_pay),2) as c3 from detail FORCE INDEX (branch_items) where "
+                             "r_section='' and r_counted=1 and r_time between %1 group by r_server, category order by 2, 1")
+                  .arg(range)},
+             {"the summary",
+              QStringLiteral("select category as c1,server as c2,round(sum(fact_pay),2) as c3 from day_items where section='' and day between "
+                             "'2026-01-01' and '2026-12-31' group by server, category order by 2, 1")}});
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return BenchDatabase::Run(argc, argv, &MeasureYearWays);
+}
