@@ -114,7 +114,7 @@ const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报
 // The refund of the day and the receipt it refunds count together: the
 // refunding doctor's categories add up to his lines and repayments of every
 // valid receipt of the day, refunds among them, as "收费统计表" takes his money.
-const StepRegistrar categories("see the day's refund netted out by category in 收费大类统计表 of 报表中心", [](Step &s) {
+const StepRegistrar categoryReport("see the day's refund netted out by category in 收费大类统计表 of 报表中心", [](Step &s) {
     OpenReport(s, kCategoryReport, QStringLiteral("按医生统计"));
     s.waitFor(QStringLiteral("the refunding doctor's categories adding up to his lines with the refund's"), [](CDriver &d) {
         QWidget *view = d.findView(kCategoryReport);
