@@ -307,17 +307,13 @@ TEST_F(FormCheckTest, TextsLongerThanTheirColumnsAreStoppedAndSaid)
         const struct {
             int id;
             int length;
-        } editors[] = {{2032, 40}, {2043, 40}, {6204, 10}, {6208, 40}, {6211, 100}, {6219, 0}};
+        } editors[] = {{2032, 40}, {2043, 40}, {6204, 10}, {6208, 40}, {6211, 100}, {6219, 65535 / 4}};
         for (const auto &e : editors) {
             QWidget *editor = form.Control(e.id);
             auto *edit = qobject_cast<QLineEdit *>(editor);
             if (auto *combo = qobject_cast<QComboBox *>(editor))
                 edit = combo->lineEdit();
             ASSERT_TRUE(edit) << e.id;
-            if (e.length == 0) {   // a text column: no length of its own
-                EXPECT_EQ(edit->maxLength(), QLineEdit().maxLength()) << e.id;
-                continue;
-            }
             EXPECT_EQ(edit->maxLength(), e.length) << e.id;
             edit->setText(QString(e.length + 5, QChar(0x6587)));
             EXPECT_EQ(edit->text().size(), e.length) << e.id;

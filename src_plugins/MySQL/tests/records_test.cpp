@@ -212,7 +212,7 @@ TEST_F(RecordsTest, ColumnLimitsAreTheCharacterLengthsOfTextColumns)
         const char *column;
         int length;
     };
-    for (const Case c : {Case{"name", 100}, Case{"NAME", 100}, Case{"id", 40}, Case{"note", 0}, Case{"fee", 0},
+    for (const Case c : {Case{"name", 100}, Case{"NAME", 100}, Case{"id", 40}, Case{"note", 65535 / 4}, Case{"fee", 0},
                          Case{"missing", 0}})
         EXPECT_EQ(CColumnLimits::MaxLength(rs, "MEMO", c.column), c.length) << c.column;
     ASSERT_TRUE(db.Exec("ALTER TABLE memo MODIFY name varchar(20)"));

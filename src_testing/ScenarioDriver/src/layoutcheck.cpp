@@ -152,6 +152,16 @@ QString ShownId(QWidget *list)
     return {};
 }
 
+// A group box drawn around controls placed beside it (the settings pages'
+// fixed layouts) frames them: a control wholly inside it is no overlap.
+bool FramesSibling(const QWidget *a, const QWidget *b)
+{
+    const auto frames = [](const QWidget *box, const QWidget *inner) {
+        return qobject_cast<const QGroupBox *>(box) && box->geometry().contains(inner->geometry());
+    };
+    return frames(a, b) || frames(b, a);
+}
+
 QList<QWidget *> ShownChildren(const QWidget *parent)
 {
     QList<QWidget *> shown;
@@ -174,7 +184,7 @@ void Walk(const QWidget *parent, QStringList &faults)
             faults.append(QStringLiteral("%1 is cut off by %2").arg(Name(child), Name(parent)));
         for (int j = i + 1; j < children.size() && !stacked; ++j) {
             const QRect over = child->geometry().intersected(children[j]->geometry());
-            if (over.width() > kLayoutSlack && over.height() > kLayoutSlack)
+            if (over.width() > kLayoutSlack && over.height() > kLayoutSlack && !FramesSibling(child, children[j]))
                 faults.append(QStringLiteral("%1 overlaps %2").arg(Name(child), Name(children[j])));
         }
         if (IsGrid(child)) {

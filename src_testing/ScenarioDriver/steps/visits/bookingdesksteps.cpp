@@ -357,7 +357,7 @@ const StepRegistrar moveWhileOpen("bookingdesks: move the appointment while the 
         QWidget *window = Window(d);
         if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
             sub->showMaximized();
-        window->window()->resize(1400, 900);
+        window->window()->resize(1600, 900);
     });
     s.waitFor(QStringLiteral("the chart widened"), [](CDriver &d) { return Chart(d)->viewport()->width() >= 800; });
     // The time mark, kept in whole seconds, is what tells the other desk's
