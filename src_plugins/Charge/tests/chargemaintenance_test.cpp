@@ -4,6 +4,12 @@
 #include "chargefixture.h"
 #include "chargemaintenance.h"
 
+#include "lockwaitender.h"
+#include "messagebox.h"
+#include "patientrowsdelete.h"
+#include "systemtexts.h"
+#include "testcapture.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -140,6 +146,63 @@ TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
     EXPECT_EQ(logged[1].toStdString(), "删除 治疗计划 PL 患者：张三,计划名称：种植, \r\n咨询师：员工n,日期：2026-11-30 20786");
 }
 
+// A row another desk holds (a receipt, a plan, the total): his charge rows
+// wait off the interface thread, the failure names him and what stayed,
+// none of his rows went and no line was written; 重试 once the hold is gone
+// deletes them all and announces this branch's.
+TEST_F(ChargeMaintenanceTest, DeletedPatientsHeldRowIsToldAndRetried)
+{
+    const struct {
+        const char *name;
+        const char *hold;
+    } cases[] = {
+        {"receipt", "SELECT id FROM receipt WHERE id='L2' FOR UPDATE"},
+        {"plan", "SELECT id FROM treat_plan WHERE id='PL' FOR UPDATE"},
+        {"total", "SELECT id FROM charge_total WHERE id='T1' FOR UPDATE"},
+    };
+    const char *left = "SELECT CONCAT_WS('/', (SELECT GROUP_CONCAT(id ORDER BY id) FROM receipt), "
+                       "(SELECT GROUP_CONCAT(id ORDER BY id) FROM detail), (SELECT GROUP_CONCAT(id) FROM treat_plan), "
+                       "(SELECT GROUP_CONCAT(id ORDER BY id) FROM tp_detail), (SELECT GROUP_CONCAT(id) FROM charge_total))";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, section) VALUES ('L1', 'P1', ''), ('L2', 'P1', ''), "
+                            "('B1', 'P1', 'B2')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('D1', 'L1', ''), ('D2', 'L2', '')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, patient, name, section) VALUES ('PL', 'P1', '种植', '')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO tp_detail (id, tplan) VALUES ('I1', 'PL')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO charge_total (id, client) VALUES ('T1', 'P1')"));
+        ASSERT_TRUE(db.Exec("DELETE FROM operlog"));
+        fakes.sent.clear();
+        ASSERT_TRUE(db.Exec("START TRANSACTION"));
+        ASSERT_TRUE(db.Exec(c.hold));
+        QStringList told, leftWhenTold;
+        QString linesWhenTold;
+        SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+            told << request.text;
+            leftWhenTold << db.Value(left);
+            linesWhenTold = db.Value("SELECT COUNT(*) FROM operlog");
+            db.Exec("ROLLBACK");
+            return told.size() == 1 ? QMessageBox::Retry : QMessageBox::Cancel;
+        });
+        {
+            const CLockWaitEnder ender(db);
+            bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P1"), reinterpret_cast<intptr_t>(u8"张三"));
+            EXPECT_GT(ender.Ended(), 0);
+        }
+        SetMessageBoxAnswerer({});
+        EXPECT_EQ(told, QStringList({PatientRowsNotDeletedText(QStringLiteral("张三"), "收费单和治疗计划",
+                                                               QString::fromUtf8(SystemText::kDatabaseBusy))}));
+        EXPECT_EQ(leftWhenTold, QStringList({QStringLiteral("B1,L1,L2/D1,D2/PL/I1/T1")}));
+        EXPECT_EQ(linesWhenTold, "0");
+        EXPECT_EQ(db.Value(left), "");
+        EXPECT_EQ(db.Rows("SELECT token FROM operlog ORDER BY token"),
+                  (QList<QStringList> {{"20595"}, {"20595"}, {"20786"}}));
+        EXPECT_EQ(fakes.SentTexts(), (QStringList {QStringLiteral("%1 L1").arg(NET_CHARGE_RECEIPT_DELETED),
+                                                   QStringLiteral("%1 L2").arg(NET_CHARGE_RECEIPT_DELETED),
+                                                   QStringLiteral("%1 PL").arg(NET_CHARGE_PLAN_DELETED)}));
+    }
+}
+
 // Each deletion's or repair's log line goes on its connection before its
 // commit: one whose connection dies at the commit keeps its row and leaves
 // no line, and the next run does both once.
@@ -162,6 +225,7 @@ TEST_F(ChargeMaintenanceTest, ChangeLostAtCommitLeavesNoLogLine)
          "SELECT COUNT(*) FROM treat_plan WHERE id='PL'", 20786},
         {"orphan line", [this] { Repair(); }, "SELECT COUNT(*) FROM detail WHERE id='ORPHAN'", 20598},
     };
+    const CTestCapture capture;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString lines = QStringLiteral("SELECT COUNT(*) FROM operlog WHERE token=%1").arg(c.token);

@@ -1,6 +1,6 @@
-// Each receipt and each plan is deleted with its lines in one transaction,
-// and the staff rewrite is one transaction, so a failure never leaves half
-// of either; the log lines are written inside those transactions and the
+// A deleted patient's charge rows go in one transaction, each plan the plan
+// view deletes with its items in one, and the staff rewrite in one, so a
+// failure never leaves half of either; the log lines are written inside those transactions and the
 // announcements follow only what was committed.
 #include "chargemaintenance.h"
 
@@ -11,6 +11,7 @@
 #include "receiptvoid.h"
 
 #include "logline.h"
+#include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -18,6 +19,8 @@
 
 #include <QHash>
 #include <QList>
+
+#include <functional>
 
 #include <cmath>
 
@@ -37,20 +40,28 @@ bool Differs(double stored, double computed) { return std::fabs(stored - compute
 
 QString Number(double value) { return QString::number(value, 'f', 6); }
 
-// Every row of a query as column texts, read before other statements reuse the recordset.
-QList<QHash<QString, QString>> Rows(CRecordsetLease &rs, const QString &sql, const QStringList &columns)
+// Every row of a query as column texts, read before other statements reuse
+// the recordset; false when the read failed (a lock wait ended, the server gone).
+bool ReadTextRows(CRecordsetLease &rs, const QString &sql, const QStringList &columns, QList<QHash<QString, QString>> &rows)
 {
-    QList<QHash<QString, QString>> rows;
-    if (rs.Query(sql) <= 0)
-        return rows;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
+    const int found = rs.Query(sql);
+    for (int i = 0; i < found; ++i, rs->MoveNext()) {
         QHash<QString, QString> row;
         for (const QString &column : columns)
             row.insert(column, rs.Field(column.toUtf8().constData()));
         rows.append(row);
     }
+    return found >= 0;
+}
+
+QList<QHash<QString, QString>> Rows(CRecordsetLease &rs, const QString &sql, const QStringList &columns)
+{
+    QList<QHash<QString, QString>> rows;
+    ReadTextRows(rs, sql, columns, rows);
     return rows;
 }
+
+using TextRow = QHash<QString, QString>;
 
 struct StoredTotal {
     QString id;
@@ -280,10 +291,17 @@ QString CChargeMaintenance::PatientName(const QString &patientId)
     return name;
 }
 
+// His rows wait on a worker while the window that deleted him waits; the
+// announcements follow on the interface thread once they are committed.
 void CChargeMaintenance::OnPatientDeleting(const char *patientId, const char8_t *patientName)
 {
-    if (patientId)
-        DeletePatient(QString::fromUtf8(patientId), patientName ? QString::fromUtf8(patientName) : QString());
+    if (!patientId || !*patientId)
+        return;
+    const QString id = QString::fromUtf8(patientId), name = patientName ? QString::fromUtf8(patientName) : QString();
+    QList<DeletedCharge> gone;
+    if (DeletePatientRows(m_busSend, name, "收费单和治疗计划", [&] { return DeletePatientCharges(id, name, gone); }))
+        for (const DeletedCharge &row : gone)
+            AnnounceChargeChange(m_busSend, row.code, row.id.toUtf8());
 }
 
 void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
@@ -292,57 +310,92 @@ void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT 
         ReplaceWorker(*replacement);
 }
 
-void CChargeMaintenance::DeletePatient(const QString &patientId, const QString &patientName)
+// His receipts (rows locked in id order, then their lines), his plans (then
+// their items) and last his total, in one transaction with the log lines of
+// this branch's rows, as the saves lock them: all of them or none.
+bool CChargeMaintenance::DeletePatientCharges(const QString &patientId, const QString &patientName,
+                                              QList<DeletedCharge> &gone)
 {
-    if (patientId.isEmpty())
-        return;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return;
-    DeleteReceipts(rs, patientId, patientName);
-    rs.Execute(QStringLiteral("delete from charge_total where client=%1").arg(SqlQuote(patientId)));
-    const auto plans = Rows(rs,
-                            QStringLiteral("select id,name,counselor,date,section from treat_plan where patient=%1")
-                                .arg(SqlQuote(patientId)),
-                            {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("counselor"),
-                             QStringLiteral("date"), QStringLiteral("section")});
-    for (const auto &row : plans) {
-        const PlanRow plan{row.value(QStringLiteral("id")), row.value(QStringLiteral("name")),
-                           row.value(QStringLiteral("counselor")), row.value(QStringLiteral("date")),
-                           row.value(QStringLiteral("section"))};
-        DeletePlanRow(rs, plan, patientName, plan.section.isEmpty());
-    }
+    gone.clear();
+    QList<DeletedCharge> logged;
+    if (!InOneTransaction(m_busSend, [&](CRecordsetLease &rs) {
+            logged.clear();
+            return DeleteReceiptsOf(rs, patientId, patientName, logged) && DeletePlansOf(rs, patientId, patientName, logged)
+                && rs.Execute(QStringLiteral("delete from charge_total where client=%1").arg(SqlQuote(patientId)));
+        }))
+        return false;
+    gone = logged;
+    return true;
 }
 
-void CChargeMaintenance::DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName)
+// The rows lockSql reads (in id order, FOR UPDATE), each with the log line
+// of this branch's rows, then their children (children: "%1" the ids).
+bool CChargeMaintenance::DeleteLockedRows(CRecordsetLease &rs, const PatientTable &table, const QString &lockSql,
+                                          const QStringList &columns, const std::function<QString(const TextRow &)> &note,
+                                          QList<DeletedCharge> &logged)
 {
-    const QStringList columns {QStringLiteral("id"),       QStringLiteral("Server"),   QStringLiteral("date"),
-                               QStringLiteral("fee_need"), QStringLiteral("fee_fact"), QStringLiteral("Receiver"),
-                               QStringLiteral("section")};
-    const auto receipts =
-        Rows(rs,
-             QStringLiteral("select id,Server,date,fee_need,fee_fact,Receiver,section from receipt where Client=%1")
-                 .arg(SqlQuote(patientId)),
-             columns);
-    for (const auto &row : receipts) {
+    QList<TextRow> rows;
+    if (!ReadTextRows(rs, lockSql, QStringList{QStringLiteral("id"), QStringLiteral("section")} + columns, rows))
+        return false;
+    if (rows.isEmpty())
+        return true;
+    QList<LoggedRowDelete> deletes;
+    QStringList ids;
+    for (const TextRow &row : rows) {
         const QString id = row.value(QStringLiteral("id"));
-        const QStringList deletes{QStringLiteral("delete from receipt where id=%1").arg(SqlQuote(id)),
-                                  QStringLiteral("delete from detail where receipt=%1").arg(SqlQuote(id))};
+        ids << id;
+        // Other branches' rows go silently with their patient.
         if (!row.value(QStringLiteral("section")).isEmpty()) {
-            CTransactionGuard::RunAll(rs.Get(), deletes);
+            deletes.append({id, QString()});
             continue;
         }
-        const QString note =
-            QStringLiteral("患者：%1 日期：%2 医生：%3 \r\n收款员：%4 应收：%5,实收：%6\r\n 删除患者时被关联删除")
+        deletes.append({id, note(row)});
+        logged.append({table.code, id});
+    }
+    return DeleteRowsWithLines(m_busSend, rs.Get(), table.name, table.object, table.token, deletes)
+        && rs.Execute(QString::fromUtf8(table.children).arg(SqlQuoteList(ids)));
+}
+
+bool CChargeMaintenance::DeleteReceiptsOf(CRecordsetLease &rs, const QString &patientId, const QString &patientName,
+                                          QList<DeletedCharge> &logged)
+{
+    static const PatientTable receipts{"receipt", "收费单", kTokenReceiptDeleted, NET_CHARGE_RECEIPT_DELETED,
+                                       "delete from detail where receipt in (%1)"};
+    return DeleteLockedRows(
+        rs, receipts,
+        QStringLiteral("select id,Server,date,fee_need,fee_fact,Receiver,section from receipt where Client=%1 "
+                       "order by id for update")
+            .arg(SqlQuote(patientId)),
+        {QStringLiteral("Server"), QStringLiteral("date"), QStringLiteral("fee_need"), QStringLiteral("fee_fact"),
+         QStringLiteral("Receiver")},
+        [&](const TextRow &row) {
+            return QStringLiteral("患者：%1 日期：%2 医生：%3 \r\n收款员：%4 应收：%5,实收：%6\r\n 删除患者时被关联删除")
                 .arg(patientName, row.value(QStringLiteral("date")),
                      GetWorkerName(m_busSend, row.value(QStringLiteral("Server"))),
                      GetWorkerName(m_busSend, row.value(QStringLiteral("Receiver"))),
                      QString::number(row.value(QStringLiteral("fee_need")).toDouble(), 'f', 2),
                      QString::number(row.value(QStringLiteral("fee_fact")).toDouble(), 'f', 2));
-        if (CTransactionGuard::RunAll(rs.Get(), deletes,
-                                      [&] { return WriteLogLine(m_busSend, rs.Get(), "删除", "收费单", id, note, kTokenReceiptDeleted); }))
-            AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_DELETED, id.toUtf8());
-    }
+        },
+        logged);
+}
+
+bool CChargeMaintenance::DeletePlansOf(CRecordsetLease &rs, const QString &patientId, const QString &patientName,
+                                       QList<DeletedCharge> &logged)
+{
+    static const PatientTable plans{"treat_plan", "治疗计划", kTokenPlanDeleted, NET_CHARGE_PLAN_DELETED,
+                                    "delete from tp_detail where tplan in (%1)"};
+    return DeleteLockedRows(
+        rs, plans,
+        QStringLiteral("select id,name,counselor,date,section from treat_plan where patient=%1 order by id for update")
+            .arg(SqlQuote(patientId)),
+        {QStringLiteral("name"), QStringLiteral("counselor"), QStringLiteral("date")},
+        [&](const TextRow &row) {
+            return PlanNote({row.value(QStringLiteral("id")), row.value(QStringLiteral("name")),
+                             row.value(QStringLiteral("counselor")), row.value(QStringLiteral("date")),
+                             row.value(QStringLiteral("section"))},
+                            patientName);
+        },
+        logged);
 }
 
 QStringList CChargeMaintenance::PlanDeletes(const QString &planId)
@@ -351,23 +404,15 @@ QStringList CChargeMaintenance::PlanDeletes(const QString &planId)
             QStringLiteral("delete from tp_detail where tplan=%1").arg(SqlQuote(planId))};
 }
 
-bool CChargeMaintenance::DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName,
-                                       bool announce)
+QString CChargeMaintenance::PlanNote(const PlanRow &plan, const QString &patientName)
 {
-    if (!announce)
-        return CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id));
-    if (!CTransactionGuard::RunAll(rs.Get(), PlanDeletes(plan.id), [&] { return LogPlanDeleted(rs.Get(), plan, patientName); }))
-        return false;
-    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
-    return true;
+    return QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
+        .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date);
 }
 
 bool CChargeMaintenance::LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, const QString &patientName)
 {
-    return WriteLogLine(m_busSend, rs, "删除", "治疗计划", plan.id,
-                        QStringLiteral("患者：%1,计划名称：%2, \r\n咨询师：%3,日期：%4")
-                            .arg(patientName, plan.name, GetWorkerName(m_busSend, plan.counselor), plan.date),
-                        kTokenPlanDeleted);
+    return WriteLogLine(m_busSend, rs, "删除", "治疗计划", plan.id, PlanNote(plan, patientName), kTokenPlanDeleted);
 }
 
 // A plan charged meanwhile at another desk (its state, or an item linked to

@@ -8,8 +8,12 @@
 #include "bus.h"
 #include "chargeevents.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class CRecordsetLease;
 
@@ -19,9 +23,16 @@ public:
 
     // PM_TABLE_MAINTAIN: nothing at the head office.
     void Repair();
-    // PM_PATIENT_DELETING: his receipts with their lines, his total, his plans with their items.
+    // A deleted patient's row announced once committed.
+    struct DeletedCharge {
+        uint16_t code;
+        QString id;
+    };
+    // PM_PATIENT_DELETING's database work (no widget): his receipts with their
+    // lines, his plans with their items and his total, all in one transaction.
     // patientName: as the patient module read it, since his row is gone by now.
-    void DeletePatient(const QString &patientId, const QString &patientName);
+    // gone: this branch's rows to announce.
+    bool DeletePatientCharges(const QString &patientId, const QString &patientName, QList<DeletedCharge> &gone);
     // The plan view's delete; false when the plan was not deleted.
     // false without deleting when the plan is gone or, *charged set, charged.
     bool DeletePlan(const QString &planId, bool *charged = nullptr);
@@ -52,9 +63,25 @@ private:
     void RepairDebts(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
     void CheckVoids(CRecordsetLease &rs, CRecordsetLease &second, const QString &patientId = QString());
     void CheckRefunds(CRecordsetLease &rs, const QString &patientId = QString());
-    void DeleteReceipts(CRecordsetLease &rs, const QString &patientId, const QString &patientName);
+    // A table of the patient's rows: its log lines' object and token, its
+    // announcement and the statement that deletes its children.
+    struct PatientTable {
+        const char *name;
+        const char *object;
+        uint16_t token;
+        uint16_t code;
+        const char *children;
+    };
+    bool DeleteLockedRows(CRecordsetLease &rs, const PatientTable &table, const QString &lockSql,
+                          const QStringList &columns,
+                          const std::function<QString(const QHash<QString, QString> &)> &note,
+                          QList<DeletedCharge> &logged);
+    bool DeleteReceiptsOf(CRecordsetLease &rs, const QString &patientId, const QString &patientName,
+                          QList<DeletedCharge> &logged);
+    bool DeletePlansOf(CRecordsetLease &rs, const QString &patientId, const QString &patientName,
+                       QList<DeletedCharge> &logged);
     static QStringList PlanDeletes(const QString &planId);
-    bool DeletePlanRow(CRecordsetLease &rs, const PlanRow &plan, const QString &patientName, bool announce);
+    QString PlanNote(const PlanRow &plan, const QString &patientName);
     bool LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, const QString &patientName);
     QString PatientName(const QString &patientId);
 
