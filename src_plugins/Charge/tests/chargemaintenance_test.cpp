@@ -247,12 +247,12 @@ TEST_F(ChargeMaintenanceTest, PlanViewDeletesOnePlanWithItsItems)
                         "('A', 'P', '正畸', 'n', '20261130', 'B2'), ('B', 'P', '洁牙', 'n', '20261130', '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO tp_detail (id, tplan) VALUES ('I1', 'A'), ('I2', 'B')"));
     CChargeMaintenance maintenance(&CTestBus::BusSend);
-    EXPECT_FALSE(maintenance.DeletePlan(QStringLiteral("x' or '1'='1")));
-    EXPECT_TRUE(maintenance.DeletePlan(QStringLiteral("A")));
+    using Deletion = CChargeMaintenance::PlanDeletion;
+    EXPECT_EQ(maintenance.DeletePlan(QStringLiteral("x' or '1'='1"), QString()), Deletion::Gone);
+    EXPECT_EQ(maintenance.DeletePlan(QStringLiteral("A"), QStringLiteral("张三")), Deletion::Deleted);
     EXPECT_EQ(db.Rows("SELECT id FROM treat_plan"), (QList<QStringList> {{"B"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM tp_detail"), (QList<QStringList> {{"I2"}}));
-    // The view's own delete is announced whatever the plan's branch.
-    EXPECT_EQ(fakes.SentTexts(), (QStringList {QStringLiteral("%1 A").arg(NET_CHARGE_PLAN_DELETED)}));
+    EXPECT_TRUE(fakes.SentTexts().isEmpty()) << "announced by the view once the wait has ended";
 }
 
 TEST_F(ChargeMaintenanceTest, StaffReplacementRewritesSixColumns)

@@ -14,6 +14,8 @@
 #include "nettleby.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "lockwaitender.h"
+#include "systemtexts.h"
 #include "standardcache.h"
 #include "testcapture.h"
 #include "treatplanrecord.h"
@@ -701,6 +703,43 @@ TEST_F(ChargePlanTest, DeletingAndAnnouncedRecordsChangeTheList)
     StorePlan(QStringLiteral("PL9"), QStringLiteral("他人方案"), 0, QString(), QStringLiteral("OTHER"));
     Announce(NET_CHARGE_PLAN_ADDED, QStringLiteral("PL9"), QStringLiteral("OTHER"));
     EXPECT_EQ(Labels(), QStringList{"[2026-03-02]丙方案"});
+}
+
+// A plan another desk holds: the delete waits off the interface thread and is
+// told as the server's trouble, the plan kept and nothing announced; the
+// next delete, once the hold is gone, takes it.
+TEST_F(ChargePlanTest, HeldPlansDeleteIsToldBusyAndGoesNextTime)
+{
+    StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+    StoreItem(QStringLiteral("I1"), QStringLiteral("PL1"), QStringLiteral("A"), 100, 1, 0);
+    Open();
+    QStringList boxes;
+    SetMessageBoxAnswerer([&boxes](const MessageBoxRequest &request) {
+        boxes << request.text;
+        return QMessageBox::Yes;
+    });
+    Select(QStringLiteral("甲方案"));
+    fakes.sent.clear();
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM treat_plan WHERE id='PL1' FOR UPDATE"));
+    {
+        const CLockWaitEnder ender(db);
+        form->OnDeletePlan();
+        EXPECT_GT(ender.Ended(), 0);
+    }
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    EXPECT_EQ(boxes.value(1), QString::fromUtf8(SystemText::kDatabaseBusy));
+    EXPECT_EQ(Value("select count(*) from treat_plan where id='PL1'"), QStringLiteral("1"));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+
+    boxes.clear();
+    Select(QStringLiteral("甲方案"));
+    form->OnDeletePlan();
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(Value("select count(*) from treat_plan where id='PL1'"), QStringLiteral("0"));
+    ASSERT_FALSE(fakes.sent.isEmpty());
+    EXPECT_EQ(fakes.sent.last().event, NET_CHARGE_PLAN_DELETED);
+    SetMessageBoxAnswerer({});
 }
 
 // The list's copy says "not charged"; the deleting transaction reads the

@@ -22,6 +22,9 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "remoterefresh.h"
+#include "savepass.h"
+#include "savewait.h"
+#include "systemtexts.h"
 #include "selectedpatient.h"
 #include "workername.h"
 #include "waitedread.h"
@@ -441,7 +444,8 @@ void CFormPlan::OnChangePlan()
 
 void CFormPlan::OnDeletePlan()
 {
-    if (!CheckRight(m_busSend, kRightDeletePlan, true))
+    const CSavePass pass(this);
+    if (!pass || !CheckRight(m_busSend, kRightDeletePlan, true))
         return;
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
     CTreatPlanRecord *plan = selected.isEmpty() ? nullptr : PlanOf(selected.first());
@@ -456,9 +460,25 @@ void CFormPlan::OnDeletePlan()
         return;
     }
     // Another clinic's copy too: logged, and its echo takes the row away.
-    bool charged = false;
-    if (!CChargeMaintenance(m_busSend).DeletePlan(plan->GetId(), &charged) && charged)
+    const QString planId = plan->GetId();
+    CChargeMaintenance maintenance(m_busSend);
+    const QString patientName = maintenance.PatientName(plan->GetPatient());
+    CSaveWait wait(this, m_busSend);
+    using Deletion = CChargeMaintenance::PlanDeletion;
+    switch (wait.RunFor<Deletion>([&] { return maintenance.DeletePlan(planId, patientName); }, {Deletion::Failed})) {
+    case Deletion::Deleted:
+        maintenance.AnnouncePlanDeleted(planId);
+        break;
+    case Deletion::Charged:
         ShowMessageBox(QStringLiteral("该治疗计划已开始收费，不能删除！"), windowTitle());
+        break;
+    case Deletion::Gone:
+        ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+        break;
+    case Deletion::Failed:
+        ShowMessageBox(wait.FailureText(), windowTitle());
+        break;
+    }
 }
 
 void CFormPlan::OnCharge()

@@ -417,48 +417,51 @@ bool CChargeMaintenance::LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, c
 
 // A plan charged meanwhile at another desk (its state, or an item linked to
 // a receipt) stays: read again under the lock of the deleting transaction.
-bool CChargeMaintenance::DeletePlan(const QString &planId, bool *charged)
+CChargeMaintenance::PlanDeletion CChargeMaintenance::DeletePlan(const QString &planId, const QString &patientName)
 {
     if (planId.isEmpty())
-        return false;
+        return PlanDeletion::Gone;
     CRecordsetLease rs(m_busSend);
     if (!rs)
-        return false;
+        return PlanDeletion::Failed;
     PlanRow plan{planId, QString(), QString(), QString(), QString()};
     {
         CTransactionGuard transaction(rs.Get());
         if (!transaction.IsOpen())
-            return false;
-        const auto rows = Rows(rs,
-                               QStringLiteral("select patient,name,counselor,date,state from treat_plan where id=%1 "
-                                              "FOR UPDATE")
-                                   .arg(SqlQuote(planId)),
-                               {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
-                                QStringLiteral("date"), QStringLiteral("state")});
+            return PlanDeletion::Failed;
+        QList<QHash<QString, QString>> rows;
+        if (!ReadTextRows(rs,
+                          QStringLiteral("select patient,name,counselor,date,state from treat_plan where id=%1 FOR UPDATE")
+                              .arg(SqlQuote(planId)),
+                          {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
+                           QStringLiteral("date"), QStringLiteral("state")},
+                          rows))
+            return PlanDeletion::Failed;
         if (rows.isEmpty())
-            return false;
+            return PlanDeletion::Gone;
         const auto &row = rows.first();
         const int linked = rs.Query(QStringLiteral("select id from tp_detail where tplan=%1 and receipt<>'' FOR UPDATE")
                                         .arg(SqlQuote(planId)));
         if (linked < 0)
-            return false;
-        if (row.value(QStringLiteral("state")).toInt() != 0 || linked > 0) {
-            if (charged)
-                *charged = true;
-            return false;
-        }
+            return PlanDeletion::Failed;
+        if (row.value(QStringLiteral("state")).toInt() != 0 || linked > 0)
+            return PlanDeletion::Charged;
         for (const QString &statement : PlanDeletes(planId)) {
             if (!rs.Execute(statement))
-                return false;
+                return PlanDeletion::Failed;
         }
         plan.name = row.value(QStringLiteral("name"));
         plan.counselor = row.value(QStringLiteral("counselor"));
         plan.date = row.value(QStringLiteral("date"));
-        if (!LogPlanDeleted(rs.Get(), plan, PatientName(row.value(QStringLiteral("patient")))) || !transaction.Commit())
-            return false;
+        if (!LogPlanDeleted(rs.Get(), plan, patientName) || !transaction.Commit())
+            return PlanDeletion::Failed;
     }
-    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, plan.id.toUtf8());
-    return true;
+    return PlanDeletion::Deleted;
+}
+
+void CChargeMaintenance::AnnouncePlanDeleted(const QString &planId)
+{
+    AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, planId.toUtf8());
 }
 
 void CChargeMaintenance::ReplaceWorker(const STAFF_REPLACEMENT &replacement)

@@ -33,9 +33,13 @@ public:
     // patientName: as the patient module read it, since his row is gone by now.
     // gone: this branch's rows to announce.
     bool DeletePatientCharges(const QString &patientId, const QString &patientName, QList<DeletedCharge> &gone);
-    // The plan view's delete; false when the plan was not deleted.
-    // false without deleting when the plan is gone or, *charged set, charged.
-    bool DeletePlan(const QString &planId, bool *charged = nullptr);
+    // The plan view's delete (no widget, no announcement: it may run on a
+    // worker). patientName: for the log line, read before on the interface thread.
+    enum class PlanDeletion { Deleted, Charged, Gone, Failed };
+    PlanDeletion DeletePlan(const QString &planId, const QString &patientName);
+    void AnnouncePlanDeleted(const QString &planId);
+    // PM_PATIENT_GET_NAME (interface thread).
+    QString PatientName(const QString &patientId);
     // PM_STAFF_REPLACED with a = 1.
     void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
     // The bus messages as sent: a null patient or record, or another a, does nothing.
@@ -83,7 +87,6 @@ private:
     static QStringList PlanDeletes(const QString &planId);
     QString PlanNote(const PlanRow &plan, const QString &patientName);
     bool LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, const QString &patientName);
-    QString PatientName(const QString &patientId);
 
     // A change committed (counted) or failed (noted) during a patient's repair.
     void Stored(bool stored);
