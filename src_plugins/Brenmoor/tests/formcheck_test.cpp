@@ -11,11 +11,13 @@
 #include "overallcheckrecord.h"
 #include "patientglobals.h"
 #include "patientschema.h"
+#include "readwait.h"
 #include "trevassa.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -77,6 +79,14 @@ protected:
         for (QCheckBox *box : form.Boxes(group))
             if (box->text() == caption)
                 return box;
+        return nullptr;
+    }
+
+    static QPushButton *SaveButton(const CFormCheck &form)
+    {
+        for (QPushButton *button : form.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("保存修改"))
+                return button;
         return nullptr;
     }
 
@@ -178,6 +188,7 @@ TEST(FormCheckGroups, EncodingAndDecodingAsATable)
 TEST_F(FormCheckTest, FirstSaveInsertsTheSecondUpdates)
 {
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.resize(1100, 800);
     Paint(form);
     ASSERT_EQ(form.Boxes(CFormCheck::Present1).size(), 5);
@@ -218,6 +229,7 @@ TEST_F(FormCheckTest, SavingBeforeAPageWasDrawnKeepsItsStoredValues)
                                        "VALUES('r1','%1','*16*26','*11',2,'矫正;')")
                             .arg(PatientId(1))));
     CFormCheck form;   // loads, never painted
+    ASSERT_TRUE(WaitForRead(form));
     EXPECT_TRUE(static_cast<QRadioButton *>(form.Control(8202))->isChecked());
     // Neither radio ticked: the stored urgency stays.
     auto *chronic = static_cast<QRadioButton *>(form.Control(8202));
@@ -246,6 +258,7 @@ TEST_F(FormCheckTest, SavingBeforeAPageWasDrawnKeepsItsStoredValues)
 TEST_F(FormCheckTest, TwoDesksKeepOnePageAndEachOthersChange)
 {
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.resize(1100, 800);
     Paint(form);
     Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->setChecked(true);
@@ -254,6 +267,7 @@ TEST_F(FormCheckTest, TwoDesksKeepOnePageAndEachOthersChange)
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(SystemText::kChangedElsewhere)});
     EXPECT_EQ(Rows(QStringLiteral("id,present1")), QList<QStringList>({{"b1", "美白;"}}));
+    ASSERT_TRUE(WaitForRead(form));
 
     // The page now shows the other desk's row; this desk's change goes into it.
     Box(form, CFormCheck::Present2, QStringLiteral("其他"))->setChecked(true);
@@ -278,6 +292,7 @@ TEST_F(FormCheckTest, OnlyAWrittenRowIsReportedAsSaved)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("DROP TABLE overall_check")));
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kFailed});
     // A failed insert leaves no id behind, so the next save inserts again.
@@ -304,6 +319,7 @@ TEST_F(FormCheckTest, TextsLongerThanTheirColumnsAreStoppedAndSaid)
     CColumnLimits::Reset();
     {
         CFormCheck form;
+        ASSERT_TRUE(WaitForRead(form));
         const struct {
             int id;
             int length;
@@ -331,6 +347,7 @@ TEST_F(FormCheckTest, TextsLongerThanTheirColumnsAreStoppedAndSaid)
         ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE overall_check MODIFY present1 varchar(100) NOT NULL default ''")));
         CColumnLimits::Reset();
         CFormCheck form;
+        ASSERT_TRUE(WaitForRead(form));
         form.resize(1100, 800);
         Paint(form);
         ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE overall_check MODIFY present1 varchar(5) NOT NULL default ''")));
@@ -348,6 +365,7 @@ TEST_F(FormCheckTest, TextsLongerThanTheirColumnsAreStoppedAndSaid)
 TEST_F(FormCheckTest, APageLeftFromThePreviousPatientIsNotSavedUnderTheNextOne)
 {
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
     const QList<QStringList> rows = Rows(QStringLiteral("id,patient,date"));
@@ -362,6 +380,8 @@ TEST_F(FormCheckTest, APageLeftFromThePreviousPatientIsNotSavedUnderTheNextOne)
     EXPECT_EQ(Rows(QStringLiteral("id,patient,date")), rows);
 
     form.LoadCheck();
+
+    ASSERT_TRUE(WaitForRead(form));
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from overall_check")), QStringLiteral("2"));
@@ -370,6 +390,7 @@ TEST_F(FormCheckTest, APageLeftFromThePreviousPatientIsNotSavedUnderTheNextOne)
 TEST_F(FormCheckTest, LoadingAnotherPatientDiscardsAnOpenEdit)
 {
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.resize(1100, 800);
     Paint(form);
     // An empty field still opens its editor when clicked.
@@ -382,21 +403,55 @@ TEST_F(FormCheckTest, LoadingAnotherPatientDiscardsAnOpenEdit)
     edit->setText(QStringLiteral("未保存"));
     CurrentPatient.Clear();
     form.LoadCheck();
+    ASSERT_TRUE(WaitForRead(form));
     EXPECT_FALSE(edit->isVisible());
     EXPECT_EQ(form.Record().GetMedicine5txt(), "");
     form.SaveCheck();   // no patient: nothing happens
     EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
 }
 
+// Another client holds the table: a patient switch returns at once and the
+// window runs on; the row of a patient switched away from while his read
+// waited is never shown, and the page up meanwhile is saved under nobody.
+TEST_F(FormCheckTest, AHeldTableHoldsNoSwitchAndAStaleReadIsDropped)
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO overall_check(id,patient,present1) VALUES('c1','%1','美白;'),('c2','%2','矫正;')")
+                            .arg(PatientId(1), PatientId(2))));
+    CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
+    form.resize(1100, 800);
+    Paint(form);
+    ASSERT_TRUE(db.Exec(QStringLiteral("LOCK TABLES overall_check WRITE")));
+    QElapsedTimer clock;
+    clock.start();
+    CurrentPatient.SetValue(QStringLiteral("id"), PatientId(2));
+    CurrentPatient.SetValue(QStringLiteral("name"), QStringLiteral("李四"));
+    form.LoadCheck();
+    CurrentPatient.SetValue(QStringLiteral("id"), PatientId(1));
+    CurrentPatient.SetValue(QStringLiteral("name"), QStringLiteral("张三"));
+    form.LoadCheck();
+    EXPECT_LT(clock.elapsed(), 1000) << "the switches waited for the table";
+    EXPECT_GE(InterfaceTicksUntil(clock, 400), 5) << "the interface thread ran while the read waited";
+    EXPECT_TRUE(form.Loading());
+    EXPECT_FALSE(SaveButton(form)->isEnabled());
+    form.SaveCheck();
+    EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kFailed});
+    ASSERT_TRUE(db.Exec(QStringLiteral("UNLOCK TABLES")));
+    ASSERT_TRUE(WaitForRead(form));
+    EXPECT_TRUE(SaveButton(form)->isEnabled());
+    EXPECT_EQ(form.Record().GetPresent1(), QStringLiteral("美白;"));
+    EXPECT_TRUE(Box(form, CFormCheck::Present1, QStringLiteral("美白"))->isChecked());
+    EXPECT_FALSE(Box(form, CFormCheck::Present1, QStringLiteral("矫正"))->isChecked());
+    EXPECT_EQ(Rows(QStringLiteral("id,present1")), QList<QStringList>({{"c1", "美白;"}, {"c2", "矫正;"}}));
+}
+
 TEST_F(FormCheckTest, SelfModeHidesTheSaveButton)
 {
     bus.AddHandler(PM_HOST_GET_SELFMODE, [](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = '1'; });
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.show();
-    QPushButton *save = nullptr;
-    for (QPushButton *button : form.findChildren<QPushButton *>())
-        if (button->text() == "保存修改")
-            save = button;
+    QPushButton *save = SaveButton(form);
     ASSERT_TRUE(save);
     EXPECT_FALSE(save->isVisible());
 }
@@ -413,6 +468,7 @@ TEST_F(FormCheckTest, SwitchingToAPageNotDrawnYetGivesItNoSize)
                 warnings << text;
         });
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.resize(1100, 800);
     Paint(form);
     form.SelectPage(CFormCheck::ExamPage);
@@ -432,6 +488,7 @@ TEST_F(FormCheckTest, PaintsBothPagesAsPaperForms)
                                        "VALUES('r1','%1','口臭;矫正;','*11*21','右上后牙冷热敏感')")
                             .arg(PatientId(1))));
     CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
     form.resize(1100, 800);
     const QImage front = Paint(form);
     ASSERT_TRUE(front.save(QStringLiteral(Q8_BUILD_DIR "/formcheck-front.png")));

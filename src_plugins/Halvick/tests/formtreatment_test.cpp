@@ -9,12 +9,12 @@
 #include "treatmentsettings.h"
 
 #include "messagebox.h"
+#include "readwait.h"
 #include "systemtexts.h"
 #include "tarrow.h"
 #include "testcapture.h"
 #include "xmldomopt.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -61,14 +60,7 @@ protected:
                        [this](intptr_t, intptr_t b) { reinterpret_cast<QString *>(b)[0] = lastDoctor; });
     }
     // The records read on a worker shown.
-    static void Loaded(CFormTreatment &form)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (form.Loading() && clock.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_FALSE(form.Loading());
-    }
+    static void Loaded(CFormTreatment &form) { ASSERT_TRUE(WaitForRead(form)); }
     static QStringList Cards(CFormTreatment &form)
     {
         QStringList cards;
@@ -286,13 +278,7 @@ TEST_F(FormTreatmentTest, AHeldTableHoldsNoSwitchAndAStaleReadIsDropped)
     current = {"p1", "张三"};
     form.LoadRecords();
     EXPECT_LT(clock.elapsed(), 1000) << "the switches waited for the table";
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
-    while (clock.elapsed() < 400)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GE(ticks, 5) << "the interface thread ran while the read waited";
+    EXPECT_GE(InterfaceTicksUntil(clock, 400), 5) << "the interface thread ran while the read waited";
     EXPECT_TRUE(form.Loading());
     ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
     Loaded(form);

@@ -11,11 +11,13 @@
 #include "lockwaitender.h"
 #include "logintransaction.h"
 #include "messagebox.h"
+#include "readwait.h"
 #include "storecache.h"
 #include "systemtexts.h"
 #include "xmldomopt.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -106,6 +108,7 @@ protected:
     CFormPrescription &Open()
     {
         view = std::make_unique<CFormPrescription>(StoreContext{&CTestBus::BusSend, cache, nullptr});
+        EXPECT_TRUE(WaitForRead(*view));
         return *view;
     }
     QStringList Row(CGridCtrl *grid, int row) { return grid->RowTexts(row); }
@@ -157,6 +160,7 @@ TEST_F(PrescriptionViewTest, ListsTheCurrentPatientsPrescriptionsAndTheLinesOfTh
 
     patient = {};
     form.ShowPatient();
+    ASSERT_TRUE(WaitForRead(form));
     EXPECT_EQ(form.Prescriptions()->GetRowCount(), 1);
     EXPECT_EQ(form.Lines()->GetRowCount(), 1);
     EXPECT_TRUE(form.PatientName()->text().isEmpty());
@@ -199,6 +203,7 @@ TEST_F(PrescriptionViewTest, BillingSendsTheLinesOrReopensTheUnpaidReceiptAndRef
 
     ASSERT_TRUE(db.Exec(QStringLiteral("update prescription set receipt='r1' where id='rx1'")));
     form.ShowPatient();
+    ASSERT_TRUE(WaitForRead(form));
     Pick(QStringLiteral("000007"));
     paid = false;
     form.OnCharge();
@@ -436,6 +441,7 @@ TEST_F(PrescriptionViewTest, PrintWritesThePatientTheLinesAndTheFee)
     boxes.clear();
     patient = {QStringLiteral("p2"), QStringLiteral("李四")};
     form.ShowPatient();
+    ASSERT_TRUE(WaitForRead(form));
     form.OnPrint();
     EXPECT_EQ(boxes, QStringList{"请至少选中一条处方，进行打印！"});
     EXPECT_TRUE(written.isEmpty());
@@ -460,6 +466,30 @@ TEST_F(PrescriptionViewTest, ModuleOpensTheViewAndStoresTheBilledReceipt)
     const NET_RECORD record{NET_CHARGE_PRESCRIPTION_BILLED, billed.constData(), static_cast<uint32_t>(billed.size())};
     bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 1);
     EXPECT_EQ(Value(QStringLiteral("select receipt from prescription where id='rx3'")), QStringLiteral("r9"));
+}
+
+// Another client holds the prescriptions' table: a patient switch returns at
+// once and the window runs on; the rows of a patient switched away from while
+// his read waited are never shown.
+TEST_F(PrescriptionViewTest, AHeldTableHoldsNoSwitchAndAStaleReadIsDropped)
+{
+    CFormPrescription &form = Open();
+    ASSERT_TRUE(db.Exec(QStringLiteral("LOCK TABLES prescription WRITE")));
+    QElapsedTimer clock;
+    clock.start();
+    patient = {QStringLiteral("p2"), QStringLiteral("李四")};
+    form.ShowPatient();
+    patient = {QStringLiteral("p1"), QStringLiteral("张三")};
+    form.ShowPatient();
+    EXPECT_LT(clock.elapsed(), 1000) << "the switches waited for the table";
+    EXPECT_GE(InterfaceTicksUntil(clock, 400), 5) << "the interface thread ran while the read waited";
+    EXPECT_TRUE(form.Loading());
+    ASSERT_TRUE(db.Exec(QStringLiteral("UNLOCK TABLES")));
+    ASSERT_TRUE(WaitForRead(form));
+    ASSERT_EQ(form.Prescriptions()->GetRowCount(), 3);
+    EXPECT_EQ(form.Prescriptions()->GetItemText(1, 0), QStringLiteral("000007"));
+    EXPECT_EQ(form.Prescriptions()->GetItemText(2, 0), QStringLiteral("000008"));
+    EXPECT_EQ(form.PatientName()->text(), QStringLiteral("张三"));
 }
 
 } // namespace

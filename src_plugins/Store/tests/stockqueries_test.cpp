@@ -9,6 +9,7 @@
 #include "cformsheet.h"
 #include "cformsheetpatient.h"
 #include "gridctrl.h"
+#include "readwait.h"
 #include "stockqueries.h"
 #include "storecache.h"
 
@@ -226,11 +227,13 @@ TEST_F(StockQueryTest, PatientDrugListShowsTheCurrentPatientsSheetsAtSellingPric
     Sheet(QStringLiteral("s2"), 2, 8, QStringLiteral("20140604"), QStringLiteral("p2"));
     Line(QStringLiteral("l1"), 2, 2, QStringLiteral("20140603"), QStringLiteral("sheet='s1', batch='B1'"));
     CFormSheetPatient view(&CTestBus::BusSend);
+    ASSERT_TRUE(WaitForRead(view));
     EXPECT_EQ(view.Sheets()->GetRowCount(), 1);
     EXPECT_TRUE(view.PatientName()->text().isEmpty());
 
     patient = {QStringLiteral("p1"), QStringLiteral("张三")};
     view.ShowPatient();
+    ASSERT_TRUE(WaitForRead(view));
     EXPECT_EQ(view.PatientName()->text(), QStringLiteral("张三"));
     EXPECT_EQ(view.PatientNumber()->text(), QStringLiteral("B-77"));
     ASSERT_EQ(view.Sheets()->GetRowCount(), 2);
@@ -242,6 +245,7 @@ TEST_F(StockQueryTest, PatientDrugListShowsTheCurrentPatientsSheetsAtSellingPric
 
     patient = {};
     view.ShowPatient();
+    ASSERT_TRUE(WaitForRead(view));
     EXPECT_EQ(view.Sheets()->GetRowCount(), 1);
     EXPECT_EQ(view.Lines()->GetRowCount(), 1);
     EXPECT_TRUE(view.PatientName()->text().isEmpty());

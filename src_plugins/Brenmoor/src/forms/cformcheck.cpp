@@ -27,6 +27,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 using R = COverallCheckRecord;
@@ -306,17 +308,38 @@ void CFormCheck::OnInitialUpdate()
     LoadCheck();
 }
 
+// The row is read on a worker: a held table leaves the window alive, and the
+// row of a patient switched away from meanwhile is dropped. Until it is
+// shown, the page up is nobody's to save: the save button waits for it.
 void CFormCheck::LoadCheck()
 {
-    if (CurrentPatient.IsEmpty()) {
-        m_record.Clear();
-        m_loadedPatient.clear();
-    } else {
-        if (!OverallCheckFile::Load(CurrentPatient.GetId(), m_record))
-            return;
-        m_loadedPatient = CurrentPatient.GetId();
-    }
+    m_loadedPatient.clear();
     // An edit left open belongs to the previous row.
+    CloseEditors(false);
+    if (CurrentPatient.IsEmpty()) {
+        m_read.Read(QString(), [](const QString &) { return CBackgroundRead::Apply(); });   // drops one under way
+        m_save->setEnabled(true);
+        m_record.Clear();
+        ShowRecord();
+        return;
+    }
+    m_save->setEnabled(false);
+    m_read.Read(CurrentPatient.GetId(), [this](const QString &patient) -> CBackgroundRead::Apply {
+        auto record = std::make_shared<COverallCheckRecord>(nullptr);
+        // Not read: the page up stays nobody's, and a save says it failed.
+        if (!OverallCheckFile::Load(patient, *record))
+            return [this] { m_save->setEnabled(true); };
+        return [this, patient, record] {
+            m_record = *record;
+            m_loadedPatient = patient;
+            ShowRecord();
+            m_save->setEnabled(true);
+        };
+    });
+}
+
+void CFormCheck::ShowRecord()
+{
     CloseEditors(false);
     m_number->setText(CurrentPatient.GetStr1());
     m_name->setText(CurrentPatient.GetName());

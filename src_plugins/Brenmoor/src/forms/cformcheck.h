@@ -7,6 +7,7 @@
 #pragma once
 
 #include "overallcheckrecord.h"
+#include "patientread.h"
 
 #include <QFont>
 #include <QList>
@@ -51,8 +52,10 @@ public:
     Q_INVOKABLE explicit CFormCheck(QWidget *parent = nullptr);
     ~CFormCheck() override;
 
-    // Refills the page from CurrentPatient's overall_check row.
+    // Refills the page from CurrentPatient's overall_check row, read on a worker.
     void LoadCheck();
+    // The row is being read.
+    bool Loading() const { return m_read.Busy(); }
     void SaveCheck();
 
     // "caption;" for every ticked box, in box order.
@@ -109,6 +112,7 @@ private:
     void AddControl(int id, QWidget *control);
     void CloseEditors(bool keepText);
     void ApplyExtent(Page page);
+    void ShowRecord();   // m_record and the current patient onto the page
 
     // Painting (cformcheckpaint.cpp).
     void OnPaint();
@@ -163,4 +167,6 @@ private:
     RUN_RECT m_r;
     int m_maxX = 0;
     int m_maxY = 0;
+
+    CPatientRead m_read;   // last: a read under way ends before the rest goes
 };

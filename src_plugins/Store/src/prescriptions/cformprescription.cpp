@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <list>
 
 namespace {
@@ -138,7 +139,9 @@ void CFormPrescription::resizeEvent(QResizeEvent *event)
 }
 
 // The row picked before belongs to the list shown before: it goes with it,
-// so that nothing prints another patient's row.
+// so that nothing prints another patient's row. The rows are read on a
+// worker: a held table leaves the window alive, and the rows of a patient
+// switched away from meanwhile are dropped.
 void CFormPrescription::ShowPatient()
 {
     m_selectedRow = -1;
@@ -148,6 +151,7 @@ void CFormPrescription::ShowPatient()
     m_prescriptions->Refresh();
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(m_context.busSend, &patient, false)) {
+        m_read.Read(QString(), [](const QString &) { return CBackgroundRead::Apply(); });   // drops one under way
         m_name->clear();
         m_number->clear();
         return;
@@ -156,12 +160,22 @@ void CFormPrescription::ShowPatient()
     QString number;
     BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_context.busSend, 0, &number);
     m_number->setText(number);
-    QList<PrescriptionQueries::Prescription> prescriptions;
-    if (!PrescriptionQueries::OfPatient(m_context.busSend, patient.id, &prescriptions))
-        return;
-    for (const PrescriptionQueries::Prescription &p : prescriptions)
-        WriteRow(-1, p);
-    m_prescriptions->Refresh();
+    const PFN_BUS_SEND busSend = m_context.busSend;
+    m_read.Read(patient.id, [this, busSend](const QString &patientId) -> CBackgroundRead::Apply {
+        QList<PrescriptionQueries::Prescription> prescriptions;
+        if (!PrescriptionQueries::OfPatient(busSend, patientId, &prescriptions))
+            return {};
+        return [this, prescriptions] {
+            // A row announced while the read ran is in what was read.
+            m_selectedRow = -1;
+            m_lines->DeleteNonFixedRows();
+            m_prescriptions->DeleteNonFixedRows();
+            for (const PrescriptionQueries::Prescription &p : prescriptions)
+                WriteRow(-1, p);
+            m_lines->Refresh();
+            m_prescriptions->Refresh();
+        };
+    });
 }
 
 int CFormPrescription::WriteRow(int row, const PrescriptionQueries::Prescription &p)
@@ -410,6 +424,15 @@ void CFormPrescription::OnNetRecord(const NET_RECORD &record, bool echo)
 {
     const uint16_t code = NetEventCode(record.flags);
     const QString id = StoreNetRecords::PayloadText(record);
+    // The list is being read, perhaps from before this change: it is read
+    // again, this change with it.
+    static const uint16_t kListChanges[] = {NET_PRESCRIPTION_DELETED, NET_PRESCRIPTION_ADDED, NET_PRESCRIPTION_CHANGED,
+                                            NET_CHARGE_PRESCRIPTION_BILLED, NET_PRESCRIPTION_DISPENSED,
+                                            NET_CHARGE_RECEIPT_VOIDED};
+    if (m_read.Busy() && std::find(std::begin(kListChanges), std::end(kListChanges), code) != std::end(kListChanges)) {
+        ShowPatient();
+        return;
+    }
     switch (code) {
     case NET_PRESCRIPTION_DELETED: {
         const int row = FindRow(id);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "patientread.h"
 #include "prescriptionqueries.h"
 #include "storecontext.h"
 
@@ -46,6 +47,8 @@ public:
     QLineEdit *PatientName() const { return m_name; }
     QLineEdit *PatientNumber() const { return m_number; }
     int SelectedRow() const { return m_selectedRow; }
+    // The current patient's prescriptions are being read.
+    bool Loading() const { return m_read.Busy(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -64,4 +67,5 @@ private:
     CGridCtrl *m_lines = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_number = nullptr;
+    CPatientRead m_read;   // last: a read under way ends before the rest goes
 };

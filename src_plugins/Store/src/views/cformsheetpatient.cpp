@@ -53,6 +53,8 @@ CFormSheetPatient::CFormSheetPatient(PFN_BUS_SEND busSend, QWidget *parent)
     ShowPatient();
 }
 
+// Read on a worker: a held table leaves the window alive, and the sheets of
+// a patient switched away from meanwhile are dropped.
 void CFormSheetPatient::ShowPatient()
 {
     m_lines->DeleteNonFixedRows();
@@ -61,6 +63,7 @@ void CFormSheetPatient::ShowPatient()
     m_sheets->Refresh();
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(m_busSend, &patient, false)) {
+        m_read.Read(QString(), [](const QString &) { return CBackgroundRead::Apply(); });   // drops one under way
         m_name->clear();
         m_number->clear();
         return;
@@ -69,9 +72,17 @@ void CFormSheetPatient::ShowPatient()
     QString number;
     BusSend<PM_PATIENT_GET_CURRENT_NUMBER>(m_busSend, 0, &number);
     m_number->setText(number);
-    QList<StockQueries::Sheet> sheets;
-    if (!StockQueries::SheetsOfPatient(m_busSend, patient.id, &sheets))
-        return;
+    const PFN_BUS_SEND busSend = m_busSend;
+    m_read.Read(patient.id, [this, busSend](const QString &patientId) -> CBackgroundRead::Apply {
+        QList<StockQueries::Sheet> sheets;
+        if (!StockQueries::SheetsOfPatient(busSend, patientId, &sheets))
+            return {};
+        return [this, sheets] { ShowSheets(sheets); };
+    });
+}
+
+void CFormSheetPatient::ShowSheets(const QList<StockQueries::Sheet> &sheets)
+{
     for (const StockQueries::Sheet &sheet : sheets) {
         const int row = StoreListGrid::AppendRow(m_sheets,
                                                  {StockQueries::SheetNumber(sheet.number), sheet.date,

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "bus.h"
+#include "patientread.h"
+#include "stockqueries.h"
 
 #include <QWidget>
 
@@ -25,11 +27,16 @@ public:
     QLineEdit *PatientNumber() const { return m_number; }
     CGridCtrl *Sheets() const { return m_sheets; }
     CGridCtrl *Lines() const { return m_lines; }
+    // The current patient's sheets are being read.
+    bool Loading() const { return m_read.Busy(); }
 
 private:
+    void ShowSheets(const QList<StockQueries::Sheet> &sheets);
+
     PFN_BUS_SEND m_busSend;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_number = nullptr;
     CGridCtrl *m_sheets = nullptr;
     CGridCtrl *m_lines = nullptr;
+    CPatientRead m_read;   // last: a read under way ends before the rest goes
 };

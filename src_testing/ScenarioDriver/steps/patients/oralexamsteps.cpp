@@ -34,6 +34,10 @@ QWidget *CavityChart(CDriver &d)
 const StepRegistrar fillExam("fill and save the oral-examination page", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kOralExamView);
     s.waitFor(QStringLiteral("the view ") + kOralExamView, [](CDriver &d) { return d.findView(kOralExamView); });
+    // The patient's page is read on a worker; saving waits for it.
+    s.waitFor(QStringLiteral("the patient's page read"), [](CDriver &d) {
+        return d.button(d.findView(kOralExamView), QStringLiteral("保存修改"))->isEnabled();
+    });
     s.act([](CDriver &d) {
         QTabBar *tabs = PageTabs(d);
         for (int i = 0; i < tabs->count(); ++i)
