@@ -22,6 +22,16 @@ bool LeftOut(const QString &relative)
            relative.startsWith(QLatin1String("database"));
 }
 
+// Libraries are linked, not copied: a desk's copy of the program would otherwise be some 250 MB, and
+// runs side by side filled a small disk. The program replaces a module by renaming it first, so a link
+// never writes through to the build. Programs are copied: their folder is where they were started.
+bool Place(const QString &file, const QString &target)
+{
+    if (file.endsWith(QLatin1String(".so")) && QFile::link(file, target))
+        return true;
+    return QFile::copy(file, target);
+}
+
 QString ReadText(const QString &path)
 {
     QFile file(path);
@@ -69,13 +79,13 @@ bool CQ8Run::CopyProgram()
             continue;
         const QString target = QDir(m_bin).filePath(relative);
         QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(file, target)) {
+        if (!Place(file, target)) {
             m_error = QStringLiteral("cannot copy ") + file;
             return false;
         }
     }
     const QString driver = QStringLiteral(Q8_TEST_PLUGIN_DIR "/") + kDriver + QStringLiteral(".so");
-    if (!QFile::copy(driver, QDir(m_bin).filePath(QStringLiteral("plugin/")) + kDriver + QStringLiteral(".so"))) {
+    if (!Place(driver, QDir(m_bin).filePath(QStringLiteral("plugin/")) + kDriver + QStringLiteral(".so"))) {
         m_error = QStringLiteral("cannot copy ") + driver;
         return false;
     }
