@@ -25,11 +25,12 @@ bool LeftOut(const QString &relative)
 // Libraries are linked, not copied: a desk's copy of the program would otherwise be some 250 MB, and
 // runs side by side filled a small disk. The program replaces a module by renaming it first, so a link
 // never writes through to the build. Programs are copied: their folder is where they were started.
-bool Place(const QString &file, const QString &target)
+QString Place(const QString &file, const QString &target)
 {
     if (file.endsWith(QLatin1String(".so")) && QFile::link(file, target))
-        return true;
-    return QFile::copy(file, target);
+        return QString();
+    QFile source(file);
+    return source.copy(target) ? QString() : QStringLiteral("cannot copy %1: %2").arg(file, source.errorString());
 }
 
 QString ReadText(const QString &path)
@@ -79,17 +80,13 @@ bool CQ8Run::CopyProgram()
             continue;
         const QString target = QDir(m_bin).filePath(relative);
         QDir().mkpath(QFileInfo(target).path());
-        if (!Place(file, target)) {
-            m_error = QStringLiteral("cannot copy ") + file;
+        m_error = Place(file, target);
+        if (!m_error.isEmpty())
             return false;
-        }
     }
     const QString driver = QStringLiteral(Q8_TEST_PLUGIN_DIR "/") + kDriver + QStringLiteral(".so");
-    if (!Place(driver, QDir(m_bin).filePath(QStringLiteral("plugin/")) + kDriver + QStringLiteral(".so"))) {
-        m_error = QStringLiteral("cannot copy ") + driver;
-        return false;
-    }
-    return true;
+    m_error = Place(driver, QDir(m_bin).filePath(QStringLiteral("plugin/")) + kDriver + QStringLiteral(".so"));
+    return m_error.isEmpty();
 }
 
 bool CQ8Run::WritePluginIni()
