@@ -8,6 +8,8 @@
 #include "systemtexts.h"
 #include "testcapture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTabBar>
 
 #include <memory>
@@ -165,7 +167,15 @@ TEST_F(LabServicesTest, AnotherDesksCatalogueChangeIsReadInWithoutARestart)
     ASSERT_TRUE(view);
     auto *tabs = view->findChild<QTabBar *>(QStringLiteral("2035"));
     ASSERT_TRUE(tabs);
-    ASSERT_EQ(tabs->count(), 1);
+    // The view is the loaded module's: its orders arrive from its worker.
+    const auto orderShown = [tabs] {
+        QElapsedTimer clock;
+        clock.start();
+        while (tabs->count() == 0 && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return tabs->count() == 1;
+    };
+    ASSERT_TRUE(orderShown());
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("烤瓷冠"));
 
     ASSERT_TRUE(db.Exec("UPDATE task_term SET name='烤瓷冠（新）' WHERE id='t1'"));
@@ -173,7 +183,7 @@ TEST_F(LabServicesTest, AnotherDesksCatalogueChangeIsReadInWithoutARestart)
     for (const auto &[echo, name] : {std::pair{1, "烤瓷冠"}, std::pair{0, "烤瓷冠（新）"}}) {
         bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&change), echo);
         bus.Send(PM_PATIENT_CHANGED);
-        ASSERT_EQ(tabs->count(), 1);
+        ASSERT_TRUE(orderShown());
         EXPECT_EQ(tabs->tabText(0), QString::fromUtf8(name)) << echo;
     }
     view.reset();

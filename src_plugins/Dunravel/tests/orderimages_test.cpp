@@ -236,7 +236,7 @@ TEST_F(OrderImagesTest, TheWarrantyCardCarriesTheOrderAsStored)
     EXPECT_TRUE(printed.isEmpty());
 
     ASSERT_TRUE(db.Exec("update task set pos='*11*12',jgsid='J-7',plant='lab1',pos3='5年' where id='o1'"));
-    view->ShowOrders(QString());
+    Reload();
     static_cast<QLineEdit *>(view->Control(2198))->setText(QStringLiteral("3年"));
     view->PrintWarrantyCard();
     const QList<std::pair<QString, QString>> expected = {

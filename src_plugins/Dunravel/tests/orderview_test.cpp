@@ -6,12 +6,14 @@
 #include "gridtyping.h"
 #include "labcatalogue.h"
 #include "restorationgrid.h"
+#include "showorder.h"
 
 #include "lockwaitender.h"
 #include "systemtexts.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPlainTextEdit>
@@ -340,7 +342,7 @@ TEST_F(OrderViewTest, DeletingLoadsTheNeighbourOrEmptiesTheEditor)
     EXPECT_EQ(OrderTabs()->currentIndex(), 1);
     EXPECT_EQ(db.Value("select count(*) from task_work"), QStringLiteral("0"));
     ASSERT_TRUE(db.Exec("DELETE FROM task WHERE id='o1'"));
-    view->ShowOrders(QString());
+    Reload();
     view->DeleteOrder();
     EXPECT_TRUE(view->OrderIds().isEmpty());
     EXPECT_TRUE(view->CurrentOrder().GetId().isEmpty());
@@ -631,7 +633,7 @@ TEST_F(OrderViewTest, AStepCellTypedWhileItsRowIsHeldOrDeletedElsewhereKeepsGrid
         ASSERT_TRUE(db.Exec("DELETE FROM task_work"));
         ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin,color) VALUES"
                             "('w1','o1','取模','u1','2026-03-02 10:00:00','182'),('w2','o1','试戴','u1','2026-03-03 10:00:00','A1')"));
-        view->ShowOrders(QString());
+        Reload();
         CGridCtrl *steps = view->StepGrid();
         ASSERT_EQ(steps->GetRowCount(), 3);
         boxes.clear();
@@ -724,7 +726,7 @@ TEST_F(OrderViewTest, AnotherWorkersStepIsReadOnlyAndCannotBeDeleted)
     fakes.heldRights << 998;
     OpenView();
     staffAllows = 0;
-    view->ShowOrders(QString());
+    Reload();
     ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
     EXPECT_TRUE(view->StepGrid()->GetItemState(1, 1) & GVIS_READONLY);
     answer = QMessageBox::Yes;
@@ -745,7 +747,7 @@ TEST_F(OrderViewTest, AStepOrOrderDeletedElsewhereIsNotAnnouncedAgain)
     ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES('w1','o1','取模','u2','2026-03-02 10:00:00')"));
     fakes.heldRights << 998 << 944;
     OpenView();
-    view->ShowOrders(QString());
+    Reload();
     ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
     ASSERT_TRUE(db.Exec("DELETE FROM task_work"));
     ASSERT_TRUE(db.Exec("DELETE FROM task"));
@@ -791,8 +793,99 @@ TEST_F(OrderViewTest, RemoteRefreshReloadsOnTheAnswerForThisPatient)
     EXPECT_EQ(OrderTabs()->count(), 1);
     answer("pat1", 1);
     EXPECT_EQ(status->text(), QStringLiteral("请求已完成！"));
+    ASSERT_TRUE(WaitForRead(*view));
     EXPECT_EQ(OrderTabs()->count(), 2);
     view->RemoteRefresh();
     answer("pat1", -1);
     EXPECT_EQ(status->text(), QStringLiteral("请求超时！"));
+}
+
+// Another client holds the orders' table: a patient switch asks about the
+// unsaved edit first, then returns at once and the window runs on with the
+// list's buttons off; switched A→B→A while held, only A's order and steps
+// arrive once the table is free.
+TEST_F(OrderViewTest, AHeldTableHoldsNoSwitchAndOnlyTheLastPatientsOrdersArrive)
+{
+    AddOrder("o1", "pat1", "p1", 1, 0);
+    AddOrder("o2", "pat2", "p2", 1, 0);
+    ASSERT_TRUE(db.Exec("INSERT INTO task_work(id,task,Stage,Worker,Time_begin) VALUES"
+                        "('w1','o1','取模','u1','2026-03-02 10:00:00'),('w2','o2','试戴','u1','2026-03-02 11:00:00')"));
+    OpenView();
+    ASSERT_EQ(view->OrderIds(), QStringList{QStringLiteral("o1")});
+    static_cast<QPlainTextEdit *>(view->Control(2193))->setPlainText(QStringLiteral("未存"));
+    ASSERT_TRUE(Modified());
+    answer = QMessageBox::No;
+    ASSERT_TRUE(db.Exec(QStringLiteral("LOCK TABLES task WRITE, task_work WRITE")));
+    QElapsedTimer clock;
+    clock.start();
+    patient = {QStringLiteral("pat2"), QStringLiteral("王二")};
+    view->ShowOrders(QString());
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("加工单内容已被修改，需要保存吗？")}) << "asked before the switch";
+    patient = {QStringLiteral("pat1"), QStringLiteral("欧'阳娜")};
+    view->ShowOrders(QString());
+    EXPECT_LT(clock.elapsed(), 1000) << "the switches waited for the table";
+    EXPECT_GE(InterfaceTicksUntil(clock, 400), 5) << "the interface thread ran while the read waited";
+    EXPECT_TRUE(view->Loading());
+    EXPECT_EQ(OrderTabs()->count(), 0);
+    for (int button : {1182, 1183, 1028, 1030, 1181})
+        EXPECT_FALSE(view->Control(button)->isEnabled()) << button << " acts on a list not yet read";
+    ASSERT_TRUE(db.Exec(QStringLiteral("UNLOCK TABLES")));
+    ASSERT_TRUE(WaitForRead(*view));
+    EXPECT_EQ(view->OrderIds(), QStringList{QStringLiteral("o1")});
+    EXPECT_EQ(view->CurrentOrder().GetId(), QStringLiteral("o1"));
+    ASSERT_EQ(view->StepGrid()->GetRowCount(), 2);
+    EXPECT_EQ(view->StepGrid()->GetItemText(1, 1), QStringLiteral("取模"));
+    for (int button : {1182, 1183})
+        EXPECT_TRUE(view->Control(button)->isEnabled()) << button;
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+// An order asked for (the work list's row, a statistic's row) while its
+// patient's orders are still read is the one shown once they arrive.
+TEST_F(OrderViewTest, AnOrderAskedForWhileTheListIsReadIsShownOnArrival)
+{
+    AddOrder("o9", "pat1", "p1", 1, 0);
+    for (const char *id : {"o1", "o2", "o3"})
+        AddOrder(id, "pat2", "p1", 1, 0);
+    OpenView();
+    // The host makes the patient current and tells the module, which reads again.
+    bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) {
+        patient = {QString::fromUtf8(BusArgA<PM_PATIENT_SELECT>(a)), QStringLiteral("王二")};
+        view->ShowOrders(QString());
+    });
+    bus.AddHandler(PM_VIEW_FIND, [this](intptr_t, intptr_t b) { *BusArgB<PM_VIEW_FIND>(b) = view.get(); });
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held);
+        if (held) {
+            ASSERT_TRUE(db.Exec(QStringLiteral("LOCK TABLES task WRITE")));
+        }
+        ShowOrderOfPatient(&CTestBus::BusSend, QStringLiteral("pat2"), held ? QStringLiteral("o2") : QStringLiteral("o3"));
+        EXPECT_TRUE(view->Loading());
+        if (held) {
+            QElapsedTimer clock;
+            clock.start();
+            InterfaceTicksUntil(clock, 200);
+            ASSERT_TRUE(db.Exec(QStringLiteral("UNLOCK TABLES")));
+        }
+        ASSERT_TRUE(WaitForRead(*view));
+        EXPECT_EQ(view->OrderIds(), (QStringList{QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3")}));
+        EXPECT_EQ(view->CurrentOrder().GetId(), held ? QStringLiteral("o2") : QStringLiteral("o3"));
+        EXPECT_EQ(OrderTabs()->currentIndex(), held ? 1 : 2);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+}
+
+// A read that fails says so and leaves the view empty; the next switch reads again.
+TEST_F(OrderViewTest, AFailedReadIsToldAndTheNextSwitchReadsAgain)
+{
+    AddOrder("o1", "pat1", "p1", 1, 0);
+    ASSERT_TRUE(db.Exec("RENAME TABLE task_work TO task_work_away"));
+    OpenView();
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("患者的加工单读取失败（数据库繁忙或无法连接），请稍后重新选择患者！")});
+    EXPECT_TRUE(view->OrderIds().isEmpty());
+    EXPECT_TRUE(view->Control(1182)->isEnabled()) << "the buttons are back for the next try";
+    ASSERT_TRUE(db.Exec("RENAME TABLE task_work_away TO task_work"));
+    Reload();
+    EXPECT_EQ(view->OrderIds(), QStringList{QStringLiteral("o1")});
+    EXPECT_EQ(boxes.size(), 1);
 }

@@ -11,6 +11,7 @@
 #include "ordernotice.h"
 
 #include "gridctrl.h"
+#include "readwait.h"
 #include "trevassa.h"
 
 #include <QComboBox>
@@ -60,6 +61,14 @@ protected:
         view = std::make_unique<CFormTaskInfo>();
         view->resize(1000, 660);
         view->show();
+        ASSERT_TRUE(WaitForRead(*view));
+    }
+
+    // The current patient's orders read again, as a patient switch does.
+    void Reload()
+    {
+        view->ShowOrders(QString());
+        ASSERT_TRUE(WaitForRead(*view));
     }
 
     void AddOrder(const char *id, const char *patientId, const char *product, double quantity, int clearState,

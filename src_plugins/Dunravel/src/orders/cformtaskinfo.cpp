@@ -21,10 +21,9 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "qznimagebox.h"
-#include "recordsetlease.h"
 #include "remoterefresh.h"
 #include "selectedpatient.h"
-#include "sqlquote.h"
+#include "systemtexts.h"
 #include "trevassa.h"
 #include "textlimit.h"
 #include "workername.h"
@@ -41,6 +40,8 @@
 #include <QTimeEdit>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,7 @@ constexpr int kTaskRightDeleteStep = 998;
 constexpr int kTaskSyncTimeout = 30000;
 
 const char kOrderGone[] = "无法找到加工单！";
+const char kOrdersNotRead[] = "患者的加工单读取失败（数据库繁忙或无法连接），请稍后重新选择患者！";
 const char kChangedAskRefresh[] =
     "当前加工单内容已被别人修改了，需要刷新吗？如果选择是，将不保留您对当前加工单所做的修改！";
 
@@ -69,6 +71,8 @@ const int kTaskTextIds[] = {2196, 2193, 2194, 2076, 2198, 2197, 2192};
 const int kTaskChoiceIds[] = {1105, 2016, 2042, 1106, 1112, 1111, 2017, 1066, 1065};
 const int kTaskDateIds[] = {2003, 2008, 2005, 2012, 2004, 2011};
 const int kTaskPaneButtons[] = {1186, 2071, 2072};
+// The buttons that act on the listed orders and are not the editor's.
+const int kTaskListButtons[] = {1182, 1183, 1028, 1030, 1184, 1189, 1190, 1007};
 
 // A choice list shows a text it does not offer (a read-only order) as an
 // entry without id, which EnableEditor takes away again.
@@ -105,6 +109,16 @@ void ShowTaskText(QWidget *widget, const QString &text)
         else if (!text.isEmpty())
             ShowChoiceText(box, text);
     }
+}
+
+// The records the view follows: an order or one of its steps added, changed or deleted.
+bool ChangesOrders(uint16_t code)
+{
+    for (uint16_t followed : {NET_LABORDER_ADDED, NET_LABORDER_CHANGED, NET_LABORDER_DELETED, NET_LABORDER_STEP_ADDED,
+                              NET_LABORDER_STEP_CHANGED, NET_LABORDER_STEP_DELETED})
+        if (code == followed)
+            return true;
+    return false;
 }
 
 void SetTaskReadOnly(QWidget *widget, bool readOnly)
@@ -287,6 +301,8 @@ void CFormTaskInfo::OnInitialUpdate()
     if (m_initialised)
         return;
     m_initialised = true;
+    // The buttons take their rights' states below; a read under way holds them again.
+    ReleaseListButtons();
     QString chain;
     BusSend<PM_SETTING_GET>(m_busSend, "IsChainMode", &chain);
     int32_t head = 0;
@@ -402,41 +418,98 @@ void CFormTaskInfo::ShowOrders(const QString &orderId)
     if (!ConfirmSave())
         return;
     if (!orderId.isEmpty()) {
-        if (m_orderIds.contains(orderId)) {
+        if (Loading()) {
+            m_wantedOrder = orderId;
+        } else if (m_orderIds.contains(orderId)) {
             SelectOrderTab(orderId);
             LoadOrder(orderId);
         }
         return;
     }
+    m_wantedOrder.clear();
+    ReadOrders();
+}
+
+// The view empties at once; the patient's orders arrive from a worker, so a
+// table another client holds leaves the window alive.
+void CFormTaskInfo::ReadOrders()
+{
     ShowTaskText(Control(2025), QString());
     QTabBar *tabs = Tabs(2035);
-    const QSignalBlocker quiet(tabs);
-    while (tabs->count())
-        tabs->removeTab(0);
+    {
+        const QSignalBlocker quiet(tabs);
+        while (tabs->count())
+            tabs->removeTab(0);
+    }
     m_orderIds.clear();
+    m_order.SetId(QString());
+    LoadOrder(QString());
+    m_steps->Refresh();
     PATIENT_ID_NAME patient;
     if (!GetSelectedPatient(m_busSend, &patient, false)) {
-        m_order.SetId(QString());
-        EnableEditor(false);
+        // Drops a read under way.
+        m_read.Read(QString(), [this](const QString &) -> CBackgroundRead::Apply { return [this] { ReleaseListButtons(); }; });
         return;
     }
     ShowTaskText(Control(1107), patient.name);
-    CRecordsetLease rs(m_busSend);
-    const QString outer = TaskSettings().bShowOuter ? QString() : QStringLiteral(" and section=''");
-    if (rs && rs.Query(QStringLiteral("select id,category from task where patient=%1%2 order by number").arg(SqlQuote(patient.id), outer)) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            m_orderIds << rs.Field("id");
-            tabs->addTab(LabCatalogue::GetTaskTermName(rs.Field("category"), 0));
-        }
+    HoldListButtons();
+    const PFN_BUS_SEND busSend = m_busSend;
+    const bool otherBranches = TaskSettings().bShowOuter;
+    m_read.Read(patient.id, [this, busSend, otherBranches](const QString &patientId) -> CBackgroundRead::Apply {
+        auto read = std::make_shared<OrderRead::PatientOrders>();
+        if (!OrderRead::OfPatient(busSend, patientId, otherBranches, *read))
+            return [this] { OrdersNotRead(); };
+        return [this, read] { ShowReadOrders(*read); };
+    });
+}
+
+void CFormTaskInfo::ShowReadOrders(OrderRead::PatientOrders &read)
+{
+    ReleaseListButtons();
+    QTabBar *tabs = Tabs(2035);
+    const QSignalBlocker quiet(tabs);
+    // Tabs of orders announced while the read ran: the read has them.
+    while (tabs->count())
+        tabs->removeTab(0);
+    m_orderIds.clear();
+    for (CTaskRecord &order : read.orders) {
+        m_orderIds << order.GetId();
+        tabs->addTab(LabCatalogue::GetTaskTermName(order.GetCategory(), 0));
     }
-    rs = CRecordsetLease();
-    if (!m_orderIds.isEmpty()) {
-        tabs->setCurrentIndex(0);
-        LoadOrder(m_orderIds.first());
-    } else {
+    const int wanted = m_orderIds.indexOf(std::exchange(m_wantedOrder, QString()));
+    if (m_orderIds.isEmpty()) {
         m_order.SetId(QString());
         LoadOrder(QString());
+        return;
     }
+    const int shown = qMax(wanted, 0);
+    tabs->setCurrentIndex(shown);
+    ShowOrder(read.orders[shown], read.steps.value(m_orderIds[shown]));
+}
+
+// The view stays empty; the next patient chosen reads again.
+void CFormTaskInfo::OrdersNotRead()
+{
+    ReleaseListButtons();
+    m_wantedOrder.clear();
+    ShowMessageBox(QString::fromUtf8(kOrdersNotRead), QStringLiteral("提示"));
+}
+
+void CFormTaskInfo::HoldListButtons()
+{
+    if (!m_heldButtons.isEmpty())
+        return;
+    for (int id : kTaskListButtons) {
+        m_heldButtons.insert(id, !Control(id)->testAttribute(Qt::WA_ForceDisabled));
+        Control(id)->setEnabled(false);
+    }
+}
+
+void CFormTaskInfo::ReleaseListButtons()
+{
+    for (auto held = m_heldButtons.cbegin(); held != m_heldButtons.cend(); ++held)
+        Control(held.key())->setEnabled(held.value());
+    m_heldButtons.clear();
 }
 
 void CFormTaskInfo::SelectOrderTab(const QString &orderId)
@@ -465,28 +538,30 @@ void CFormTaskInfo::LoadOrder(const QString &orderId)
         EnableEditor(false);
         return;
     }
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
+    CTaskRecord order;
+    QList<CTaskWorkRecord> steps;
+    switch (OrderRead::Order(m_busSend, orderId, order, steps)) {
+    case OrderRead::Outcome::Read:
+        ShowOrder(order, steps);
         return;
-    if (rs.Query(QStringLiteral("select * from task where id=%1").arg(SqlQuote(orderId))) <= 0) {
-        rs = CRecordsetLease();
+    case OrderRead::Outcome::Gone:
         ShowMessageBox(QString::fromUtf8(kOrderGone), QStringLiteral("提示"));
-        m_order.SetId(QString());
-        EnableEditor(false);
-        return;
+        break;
+    case OrderRead::Outcome::Failed:
+        ShowMessageBox(QString::fromUtf8(SystemText::kOperationFailed), QStringLiteral("提示"));
+        break;
     }
-    m_order.m_pRecordset = rs.Get();
-    m_order.CopyRow();
-    m_order.m_pRecordset = nullptr;
-    if (rs.Query(QStringLiteral("select * from task_work where task=%1 order by Time_begin").arg(SqlQuote(orderId))) > 0) {
-        for (; !rs->IsEOF(); rs->MoveNext()) {
-            CTaskWorkRecord step(rs.Get());
-            step.CopyRow();
-            step.m_pRecordset = nullptr;
-            FillStepRow(step, -1);
-        }
-    }
-    rs = CRecordsetLease();
+    m_order.SetId(QString());
+    EnableEditor(false);
+}
+
+void CFormTaskInfo::ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> steps)
+{
+    m_feeTyped = false;
+    m_steps->SetRowCount(1);
+    m_order = order;
+    for (CTaskWorkRecord &step : steps)
+        FillStepRow(step, -1);
     m_steps->Refresh();
     m_editable = CheckRight(m_busSend, kTaskRightModify, false)
                  && LabChoices::StaffMayChange(m_busSend, m_order.GetDoctor(), m_order.GetValue(QStringLiteral("date_send")));
@@ -693,7 +768,13 @@ void CFormTaskInfo::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
 {
     if (!record || CurrentPatientId().isEmpty())
         return;
-    switch (NetEventCode(record->flags)) {
+    const uint16_t code = NetEventCode(record->flags);
+    // The read under way may have passed what this record changed: read again.
+    if (Loading() && ChangesOrders(code)) {
+        ReadOrders();
+        return;
+    }
+    switch (code) {
     case NET_LABORDER_ADDED:
         OnOrderAdded(*record, localEcho != 0);
         break;

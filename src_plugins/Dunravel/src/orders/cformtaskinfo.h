@@ -5,7 +5,9 @@
 #pragma once
 
 #include "bus.h"
+#include "orderread.h"
 #include "otheritem.h"
+#include "patientread.h"
 #include "taskinfoform.h"
 #include "taskrecord.h"
 
@@ -40,8 +42,11 @@ public:
 
     // Once, when the form first shows.
     void OnInitialUpdate();
-    // An empty id rebuilds the tabs for the current patient.
+    // An empty id rebuilds the tabs for the current patient, read on a
+    // worker; an order asked for while they are read is shown once they are.
     void ShowOrders(const QString &orderId);
+    // The patient's orders are being read: the buttons acting on them are off.
+    bool Loading() const { return m_read.Busy(); }
     // An empty id clears and locks the editor.
     void LoadOrder(const QString &orderId);
     void EnableEditor(bool enable);
@@ -99,6 +104,12 @@ protected:
 private:
     void CreateChildren();
     void Connect();
+    void ReadOrders();
+    void ShowReadOrders(OrderRead::PatientOrders &read);
+    void OrdersNotRead();
+    void HoldListButtons();
+    void ReleaseListButtons();
+    void ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> steps);
     void FillChoiceLists();
     void FillLabs();
     void FillOrderTypes();
@@ -170,4 +181,8 @@ private:
     // What the further restorations make of the fee shown.
     double m_restorationsFee = 0;
     bool m_feeClicked = false;
+    QString m_wantedOrder;   // asked for while the orders are read
+    // The list's buttons, off while it is read, and whether each was on before.
+    QHash<int, bool> m_heldButtons;
+    CPatientRead m_read;   // last: a read under way ends before the rest goes
 };

@@ -184,7 +184,9 @@ QString LabFrontView(CDriver &d)
 
 const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工单 of 常用功能", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
-    s.waitFor(QStringLiteral("the view ") + kOrderView, [](CDriver &d) { return OrderView(d); });
+    // The patient's orders are read on a worker: 新增 waits for them.
+    s.waitFor(QStringLiteral("the view ") + kOrderView + QStringLiteral(" with 新增 on"),
+              [](CDriver &d) { return OrderView(d) && d.button(OrderView(d), QStringLiteral("新增"))->isEnabled(); });
     s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("新增"))); });
     s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit, its lab 待定"), [](CDriver &d) {
         const bool open = d.child<QWidget>(OrderView(d), "1065")->isEnabled();
