@@ -5,8 +5,10 @@
 #include "qznimagebox.h"
 #include "xmldomopt.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <chrono>
 #include <future>
@@ -23,6 +25,8 @@ protected:
         // Every picture has a file, except those listed missing.
         bus.AddHandler(PM_IMAGE_GET_FILES, [this](intptr_t a, intptr_t b) {
             const QString id = QString::fromUtf8(BusArgA<PM_IMAGE_GET_FILES>(a));
+            if (QThread::currentThread() == qApp->thread())
+                askedOnInterface << id;
             if (!missing.contains(id))
                 *BusArgB<PM_IMAGE_GET_FILES>(b) = {QString(), FileOf(id), QStringLiteral("note ") + id, QString()};
         });
@@ -99,6 +103,7 @@ protected:
     QStringList missing;
     bool archiveRefuses = false;
     QStringList archiveCalls;
+    QStringList askedOnInterface;   // pictures the interface thread waited for
 };
 
 TEST_F(OrderImagesTest, PicturesAreAttachedInTurnAndDetachedOrDeleted)
@@ -176,6 +181,7 @@ TEST_F(OrderImagesTest, LoadingShowsThePicturesWithFilesAndKeepsTheOthersListed)
     ASSERT_TRUE(db.Exec("update task set images='A;B;C;D',otherItems='p2\\r*21\\r1\\rA1\\r1年\\r\\n' where id='o1'"));
     OpenView();
     EXPECT_EQ(Shown(), (QStringList{"A", "C"}));
+    EXPECT_TRUE(askedOnInterface.isEmpty()) << "the patient's orders asked the archive on the interface thread";
     chosen.clear();
     view->AddPatientImage();
     EXPECT_EQ(Stored(), QStringLiteral("A;B;C;D")) << "a cancelled chooser changes nothing";

@@ -1,6 +1,7 @@
 // See orderread.h.
 #include "orderread.h"
 
+#include "orderimagestore.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -39,6 +40,16 @@ bool OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool otherBranche
            && TakeRows<CTaskWorkRecord>(
                rs, QStringLiteral("select * from task_work where task in (select id %1) order by Time_begin").arg(orders),
                [&](CTaskWorkRecord &step) { read.steps[step.GetTask()].append(step); });
+}
+
+void AskPictures(PFN_BUS_SEND busSend, PatientOrders &read)
+{
+    for (CTaskRecord &order : read.orders) {
+        for (const QString &id : OrderImageStore::SplitIds(order.GetImages())) {
+            const QByteArray picture = id.toUtf8();
+            BusSend<PM_IMAGE_GET_FILES>(busSend, picture.constData(), &read.pictures[id]);
+        }
+    }
 }
 
 Outcome Order(PFN_BUS_SEND busSend, const QString &orderId, CTaskRecord &order, QList<CTaskWorkRecord> &steps)

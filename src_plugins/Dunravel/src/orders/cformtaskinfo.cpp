@@ -459,6 +459,7 @@ void CFormTaskInfo::ReadOrders()
         auto read = std::make_shared<OrderRead::PatientOrders>();
         if (!OrderRead::OfPatient(busSend, patientId, otherBranches, *read))
             return [this] { OrdersNotRead(); };
+        OrderRead::AskPictures(busSend, *read);
         return [this, read] { ShowReadOrders(*read); };
     });
 }
@@ -484,7 +485,7 @@ void CFormTaskInfo::ShowReadOrders(OrderRead::PatientOrders &read)
     }
     const int shown = qMax(wanted, 0);
     tabs->setCurrentIndex(shown);
-    ShowOrder(read.orders[shown], read.steps.value(m_orderIds[shown]));
+    ShowOrder(read.orders[shown], read.steps.value(m_orderIds[shown]), read.pictures);
 }
 
 // The view stays empty; the next patient chosen reads again.
@@ -555,7 +556,7 @@ void CFormTaskInfo::LoadOrder(const QString &orderId)
     EnableEditor(false);
 }
 
-void CFormTaskInfo::ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> steps)
+void CFormTaskInfo::ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> steps, const QHash<QString, PICTURE_FILES> &pictures)
 {
     m_feeTyped = false;
     m_steps->SetRowCount(1);
@@ -570,7 +571,7 @@ void CFormTaskInfo::ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> s
     FillEditor(m_editable);
     RestorationGrid::Load(m_restorations, m_order.GetOtherItems(), m_editable);
     m_restorations->Refresh();
-    LoadImages();
+    LoadImages(pictures);
     m_loading = false;
     ShowFee();
     SetModified(false);

@@ -76,7 +76,8 @@ public:
     void OnStepRecord(const NET_RECORD &record, bool localEcho);
     // The order's pictures: "患者影像", "图像文件", "内窥镜", "删除选中图像",
     // the image box's notices, and a picture the module reports acquired.
-    void LoadImages();
+    // Pictures the archive was asked for already (on the read's worker) are not asked again.
+    void LoadImages(const QHash<QString, PICTURE_FILES> &asked = {});
     void AppendImage(const QString &pictureId);
     void AddAcquiredImage(const char *pictureId);
     void AddPatientImage();
@@ -109,7 +110,7 @@ private:
     void OrdersNotRead();
     void HoldListButtons();
     void ReleaseListButtons();
-    void ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> steps);
+    void ShowOrder(const CTaskRecord &order, QList<CTaskWorkRecord> steps, const QHash<QString, PICTURE_FILES> &pictures = {});
     void FillChoiceLists();
     void FillLabs();
     void FillOrderTypes();
@@ -144,6 +145,7 @@ private:
     void SetModified(bool modified);
     void ShowPane(int index);
     bool ShowPicture(const QString &pictureId);
+    bool ShowPictureFiles(const QString &pictureId, const PICTURE_FILES &files);
     // After the archive was asked to delete it: whether the picture is still there.
     bool StillArchived(const QString &pictureId);
     QString CurrentPatientId() const;

@@ -35,10 +35,15 @@ void CFormTaskInfo::ShowPane(int index)
         Control(id)->setVisible(images);
 }
 
-void CFormTaskInfo::LoadImages()
+void CFormTaskInfo::LoadImages(const QHash<QString, PICTURE_FILES> &asked)
 {
-    for (const QString &id : OrderImageStore::SplitIds(m_order.GetImages()))
-        ShowPicture(id);
+    for (const QString &id : OrderImageStore::SplitIds(m_order.GetImages())) {
+        const auto files = asked.constFind(id);
+        if (files == asked.cend())
+            ShowPicture(id);
+        else
+            ShowPictureFiles(id, *files);
+    }
 }
 
 // False when the archive has no image file for the picture.
@@ -47,6 +52,11 @@ bool CFormTaskInfo::ShowPicture(const QString &pictureId)
     PICTURE_FILES files;
     const QByteArray id = pictureId.toUtf8();
     BusSend<PM_IMAGE_GET_FILES>(m_busSend, id.constData(), &files);
+    return ShowPictureFiles(pictureId, files);
+}
+
+bool CFormTaskInfo::ShowPictureFiles(const QString &pictureId, const PICTURE_FILES &files)
+{
     return !files.imagePath.isEmpty() && m_images->AddImage(files.imagePath, files.note, pictureId, files.graphPath);
 }
 
