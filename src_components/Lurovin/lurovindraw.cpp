@@ -105,8 +105,11 @@ struct DirectPixels {
     void Fill(const QRect &rect, QRgb colour) const
     {
         ForEachPart(rect, [&](const QRect &part) {
+            // One line filled, then copied: a copy moves whole vectors of
+            // pixels where a fill of the whole viewport stores one at a time.
+            const std::vector<QRgb> line(size_t(part.width()), colour);
             for (int y = part.top(); y <= part.bottom(); ++y)
-                std::fill_n(Row(y) + part.left(), part.width(), colour);
+                std::memcpy(Row(y) + part.left(), line.data(), line.size() * sizeof(QRgb));
         });
     }
 };
