@@ -160,9 +160,8 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
 // grid for a place only passed by; short ones move the frame and draw the
 // strip they uncover straight into its pixels through the clip, and the days
 // a move reads may give a row another lane. Either way the window shows what
-// a whole drawing at that place shows (at the first step, what a chart
-// opened afresh there shows), and a change of the blocks where a long move
-// stopped draws the grid again.
+// a whole drawing and a chart opened afresh there show, and a change of the
+// blocks where a long move stopped draws the grid again.
 TEST_F(ChartFrame, ScrolledPictureIsWhatAFreshChartShowsThere)
 {
     // A new chart at the left edge of the one scrolled.
@@ -172,6 +171,13 @@ TEST_F(ChartFrame, ScrolledPictureIsWhatAFreshChartShowsThere)
         fresh->show();
         const QDateTime left = LurovinTestAccess::TopLeft(chart);
         fresh->Goto(left.date());
+        Settle();
+        for (int i = 0; i < LurovinTestAccess::Step(chart); ++i) {
+            BenchClinic::Wheel(*fresh, -120);
+            Settle();
+        }
+        // The scrolled chart may keep a scroll bar its taller rows once asked for.
+        fresh->resize(fresh->size() + chart.viewport()->size() - fresh->viewport()->size());
         Settle();
         LurovinTestAccess::SetHPos(*fresh, int(LurovinTestAccess::ChartStart(*fresh).secsTo(left) / 60));
         Settle();
@@ -202,9 +208,7 @@ TEST_F(ChartFrame, ScrolledPictureIsWhatAFreshChartShowsThere)
             m.act();
             Settle();
             const std::string what = std::string(m.step) + " at step " + std::to_string(step);
-            if (step == 0) {
-                EXPECT_TRUE(Shown() == freshAtThatPlace()) << what;
-            }
+            EXPECT_TRUE(Shown() == freshAtThatPlace()) << what;
             EXPECT_TRUE(Shown() == Drawn()) << what;
         }
         // Where the long move stopped: a block changed over the grid drawn
