@@ -9,7 +9,6 @@
 #include <QRect>
 
 #include <array>
-#include <optional>
 #include <vector>
 
 class CChartGrids
@@ -35,13 +34,16 @@ public:
         QImage image;
         // The blocked time drawn on it, as the kept frame's scroll needs it.
         std::vector<QRect> blocked;
+        // False once forgotten: the image stays as the next grid's pixels.
+        bool kept = false;
     };
 
     // The grid kept for the step under that key; null when there is none.
     const Layer *Find(int step, const Key &key) const;
+    // Keeps a copy of image's pixels.
     void Keep(int step, const Key &key, const QImage &image, const std::vector<QRect> &blocked);
     void Clear();
 
 private:
-    std::array<std::optional<Layer>, kSteps> m_layers;
+    std::array<Layer, kSteps> m_layers;
 };

@@ -16,7 +16,7 @@
 #include "lurovinrecords.h"
 
 #include <QAbstractScrollArea>
-#include <QPixmap>
+#include <QImage>
 #include <QHash>
 #include <QPointer>
 #include <QRegion>
@@ -240,9 +240,11 @@ private:
     std::unique_ptr<CLurovinDrag> m_drag;
     // The last painted chart without the tracker: a paint with nothing
     // changed (a drag step, a second paint request) only copies it.
-    QPixmap m_frame;
+    QImage m_frame;
     FrameKey m_frameKey;
     bool m_frameValid = false;
+    // The frame being drawn follows a move sideways too long to scroll.
+    bool m_passingBy = false;
     quint64 m_generation = 0;
     QDateTime m_frameTopLeft;
     // Set while only part of the frame is drawn: blocks elsewhere are laid out, not drawn.

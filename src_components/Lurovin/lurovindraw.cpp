@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -89,20 +90,34 @@ struct DirectPixels {
     qsizetype stride = 0; // in pixels
     QRect bounds;         // in the painter's coordinates
     int dx = 0, dy = 0;
+    // What the painter may write: the rectangles of its clip within bounds.
+    std::vector<QRect> parts;
     // Row y, indexed by the painter's x.
     QRgb *Row(int y) const { return bits + (y + dy) * stride + dx; }
+    // f for each part of rect the painter may write.
+    template <typename F>
+    void ForEachPart(const QRect &rect, F &&f) const
+    {
+        for (const QRect &part : parts)
+            if (const QRect in = rect & part; !in.isEmpty())
+                f(in);
+    }
     void Fill(const QRect &rect, QRgb colour) const
     {
-        const QRect part = rect & bounds;
-        for (int y = part.top(); y <= part.bottom(); ++y)
-            std::fill_n(Row(y) + part.left(), part.width(), colour);
+        ForEachPart(rect, [&](const QRect &part) {
+            // One line filled, then copied: a copy moves whole vectors of
+            // pixels where a fill of the whole viewport stores one at a time.
+            const std::vector<QRgb> line(size_t(part.width()), colour);
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(Row(y) + part.left(), line.data(), line.size() * sizeof(QRgb));
+        });
     }
 };
 
 std::optional<DirectPixels> Direct(QPainter &p)
 {
     QPaintDevice *device = p.device();
-    if (!device || device->devType() != QInternal::Image || p.hasClipping()
+    if (!device || device->devType() != QInternal::Image
         || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0
         || p.testRenderHint(QPainter::Antialiasing))
         return std::nullopt;
@@ -119,6 +134,15 @@ std::optional<DirectPixels> Direct(QPainter &p)
     direct.dx = qRound(t.dx());
     direct.dy = qRound(t.dy());
     direct.bounds = image->rect().translated(-direct.dx, -direct.dy);
+    // A clip (a strip a scroll uncovered) is a few rectangles: written
+    // part by part, where the raster engine clips each span of each line.
+    if (!p.hasClipping()) {
+        direct.parts.push_back(direct.bounds);
+    } else {
+        for (const QRect &rect : p.clipRegion())
+            if (const QRect part = rect & direct.bounds; !part.isEmpty())
+                direct.parts.push_back(part);
+    }
     return direct;
 }
 
@@ -160,16 +184,16 @@ void FillChecker(QPainter &p, const std::vector<QRect> &rects)
     const QImage &tile = CheckerTile();
     if (const std::optional<DirectPixels> direct = Direct(p)) {
         // The pattern's clear pixels leave the rows as they are.
-        for (const QRect &rc : rects) {
-            const QRect part = rc & direct->bounds;
-            for (int y = part.top(); y <= part.bottom(); ++y) {
-                const auto *pattern = reinterpret_cast<const QRgb *>(tile.constScanLine(y & 7));
-                QRgb *line = direct->Row(y);
-                for (int x = part.left(); x <= part.right(); ++x)
-                    if (qAlpha(pattern[x & 7]))
-                        line[x] = pattern[x & 7];
-            }
-        }
+        for (const QRect &rc : rects)
+            direct->ForEachPart(rc, [&](const QRect &part) {
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    const auto *pattern = reinterpret_cast<const QRgb *>(tile.constScanLine(y & 7));
+                    QRgb *line = direct->Row(y);
+                    for (int x = part.left(); x <= part.right(); ++x)
+                        if (qAlpha(pattern[x & 7]))
+                            line[x] = pattern[x & 7];
+                }
+            });
         return;
     }
     // A clipped paint draws a strip: its region's few spans cost less than a picture.
@@ -227,25 +251,28 @@ public:
                 QRgb colour;
             };
             std::vector<Bar> bars;
-            QRect all;
-            for (int k = 0; k < kKinds; ++k) {
-                const int width = Width(k), grow = width / 2;
-                for (const QLine &line : m_lines[k]) {
-                    const QRect rect = QRect(QPoint(line.x1() - grow, qMin(line.y1(), line.y2()) - grow),
-                                             QPoint(line.x1() + width - 1 - grow,
-                                                    qMax(line.y1(), line.y2()) + width - 1 - grow))
-                                       & direct->bounds;
-                    if (!rect.isEmpty()) {
-                        bars.push_back({rect, colours[k].rgba()});
-                        all |= rect;
+            for (const QRect &part : direct->parts) {
+                bars.clear();
+                QRect all;
+                for (int k = 0; k < kKinds; ++k) {
+                    const int width = Width(k), grow = width / 2;
+                    for (const QLine &line : m_lines[k]) {
+                        const QRect rect = QRect(QPoint(line.x1() - grow, qMin(line.y1(), line.y2()) - grow),
+                                                 QPoint(line.x1() + width - 1 - grow,
+                                                        qMax(line.y1(), line.y2()) + width - 1 - grow))
+                                           & part;
+                        if (!rect.isEmpty()) {
+                            bars.push_back({rect, colours[k].rgba()});
+                            all |= rect;
+                        }
                     }
                 }
-            }
-            for (int y = all.top(); y <= all.bottom(); ++y) {
-                QRgb *row = direct->Row(y);
-                for (const Bar &bar : bars)
-                    if (y >= bar.rect.top() && y <= bar.rect.bottom())
-                        std::fill(row + bar.rect.left(), row + bar.rect.right() + 1, bar.colour);
+                for (int y = all.top(); y <= all.bottom(); ++y) {
+                    QRgb *row = direct->Row(y);
+                    for (const Bar &bar : bars)
+                        if (y >= bar.rect.top() && y <= bar.rect.bottom())
+                            std::fill(row + bar.rect.left(), row + bar.rect.right() + 1, bar.colour);
+                }
             }
             return;
         }
@@ -264,6 +291,31 @@ private:
     int m_hourWidth;
     std::vector<QLine> m_lines[kKinds];
 };
+
+// The pixels of area moved dx sideways inside it, as QPixmap::scroll moves them.
+void ScrollSideways(QImage &image, int dx, const QRect &area)
+{
+    const QRect inside = area & image.rect();
+    const QRect from = inside & inside.translated(-dx, 0);
+    if (from.isEmpty() || dx == 0 || image.depth() != 32)
+        return;
+    for (int y = from.top(); y <= from.bottom(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        std::memmove(row + from.left() + dx, row + from.left(), size_t(from.width()) * sizeof(QRgb));
+    }
+}
+
+// The union of many rectangles, merged in pairs: adding them one at a time
+// to a growing region costs the region's size for each.
+QRegion Union(std::vector<QRegion> parts)
+{
+    if (parts.empty())
+        return {};
+    for (size_t step = 1; step < parts.size(); step *= 2)
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
+            parts[i] += parts[i + step];
+    return parts.front();
+}
 
 bool ValidWeekday(const _SCHEDULE &s)
 {
@@ -310,8 +362,13 @@ void CLurovin::paintEvent(QPaintEvent *)
     if (!m_frameValid || !(key == m_frameKey)) {
         if (!ScrollFrame(key)) {
             if (m_frame.size() != key.size)
-                m_frame = QPixmap(key.size);
+                m_frame = QImage(key.size, QImage::Format_RGB32);
             m_frame.setDevicePixelRatio(key.ratio);
+            // A chart only passed by on a long move keeps no grid: the
+            // copy would cost each step of the move, for a place left next.
+            FrameKey moved = m_frameKey;
+            moved.h = key.h;
+            m_passingBy = m_frameValid && moved == key;
             QPainter frame(&m_frame);
             m_keepGrids = true;
             DrawScene(frame);
@@ -324,7 +381,7 @@ void CLurovin::paintEvent(QPaintEvent *)
         m_frameValid = CurrentFrameKey() == key;
     }
     QPainter p(viewport());
-    p.drawPixmap(0, 0, m_frame);
+    p.drawImage(0, 0, m_frame);
     DrawTracker(p);
 }
 
@@ -347,7 +404,7 @@ bool CLurovin::ScrollFrame(const FrameKey &key)
     for (const BookingItemPtr &item : std::as_const(m_items))
         if (!item->rect.isEmpty())
             before.insert(item.get(), item->rect.translated(dx, 0));
-    m_frame.scroll(dx, 0, area);
+    ScrollSideways(m_frame, dx, area);
     const QRect kept = area & area.translated(dx, 0);
 
     // What the move uncovers, the axis (its labels hang over the edges),
@@ -371,10 +428,13 @@ bool CLurovin::ScrollFrame(const FrameKey &key)
             redo += rc.translated(dx, 0) & kept;
     // The blocks that did not move with the frame join what is drawn, in the same pass.
     const ScrollMove move{std::move(before), kept};
+    const QList<int> heights = m_rowHeights;
     m_scrollMove = &move;
     DrawPart(redo);
     m_scrollMove = nullptr;
-    return true;
+    // Days the move brought in (read while drawing) gave a row another
+    // lane: the rows the frame kept sit at their old heights.
+    return m_rowHeights == heights && m_fixedRowHeight == axisTop + kAxisHeight;
 }
 
 void CLurovin::AddStaleBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed)
@@ -393,19 +453,19 @@ void CLurovin::AddStaleBlocks(QPainter &p, const QList<QList<PlacedBlock>> &plac
     }
     // Cut at the left edge, or in another lane now that other blocks came
     // into view or left it.
-    QRegion stale;
+    std::vector<QRegion> boxes;
     for (auto it = m_scrollMove->before.cbegin(); it != m_scrollMove->before.cend(); ++it) {
         const QRect moved = now.value(it.key());
         if (moved == it.value())
             continue;
-        stale += it.value().adjusted(0, 0, kMarkRoom, 0);
+        boxes.emplace_back(it.value().adjusted(0, 0, kMarkRoom, 0));
         if (!moved.isEmpty())
-            stale += moved.adjusted(0, 0, kMarkRoom, 0);
+            boxes.emplace_back(moved.adjusted(0, 0, kMarkRoom, 0));
     }
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         if (!it.value().isEmpty() && !m_scrollMove->before.contains(it.key()))
-            stale += it.value().adjusted(0, 0, kMarkRoom, 0);
-    stale &= m_scrollMove->kept;
+            boxes.emplace_back(it.value().adjusted(0, 0, kMarkRoom, 0));
+    const QRegion stale = Union(std::move(boxes)) & m_scrollMove->kept;
     if (stale.isEmpty())
         return;
     m_repaintArea += stale;
@@ -494,17 +554,12 @@ void CLurovin::DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t
         m_blockedRects = layer->blocked;
         return;
     }
-    // An image: the grid's checker and lines are written into its pixels.
-    QImage image(key.size, QImage::Format_RGB32);
-    image.setDevicePixelRatio(key.ratio);
-    {
-        QPainter grid(&image);
-        DrawGrid(grid, t0, t1);
-    }
-    p.drawImage(0, 0, image);
+    // Drawn straight into the frame, an image: its checker and lines are
+    // written into the pixels, and the grid is kept as a copy of them.
+    DrawGrid(p, t0, t1);
     // A grid that moved the header while drawing is drawn again anyway.
-    if (CurrentGridKey() == key)
-        m_grids.Keep(m_zoomStep, key, image, m_blockedRects);
+    if (!m_passingBy && CurrentGridKey() == key && p.device() == &m_frame)
+        m_grids.Keep(m_zoomStep, key, m_frame, m_blockedRects);
 }
 
 CChartGrids::Key CLurovin::CurrentGridKey()
@@ -528,7 +583,12 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
     const QRect client = viewport()->rect();
     const int clientRight = client.width();
     const int clientBottom = client.height();
-    p.fillRect(client, Qt::white);
+    // Fills and lines straight into the pixels where the painter allows it.
+    const std::optional<DirectPixels> direct = Direct(p);
+    if (direct)
+        direct->Fill(client, QColor(Qt::white).rgba());
+    else
+        p.fillRect(client, Qt::white);
     const bool oneDay = m_properties & LUROVIN_ONE_DAY;
     const bool week = m_properties & LUROVIN_WEEK_VIEW;
     CChartTexts &text1 = Texts(0), &text2 = Texts(1);
@@ -609,9 +669,7 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
         int rowTop = headerHeight;
         bool light = true;
         p.setFont(font2);
-        // The row colours first (the rows do not meet): straight into the
-        // pixels where the painter allows it.
-        const std::optional<DirectPixels> direct = Direct(p);
+        // The row colours first (the rows do not meet).
         for (int r = firstRow; r < m_rows.size() && rowTop <= clientBottom; ++r) {
             const int h = m_rowHeights[r];
             if (h <= 0)
@@ -633,14 +691,15 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
                 continue;
             const QRect row = Span(0, rowTop, rightLimit, rowTop + h);
             const QColor dash(150, 150, 200);
-            if (direct && row.bottom() >= direct->bounds.top() && row.bottom() <= direct->bounds.bottom()) {
+            if (direct) {
                 // The pixels of a one-pixel dashed pen from x 0: four on, two off.
-                QRgb *line = direct->Row(row.bottom());
-                const int end = qMin(rightLimit, direct->bounds.right());
-                for (int x = qMax(0, direct->bounds.left()); x <= end; ++x)
-                    if (x % 6 < 4)
-                        line[x] = dash.rgba();
-            } else if (!direct) {
+                direct->ForEachPart(Span(0, row.bottom(), rightLimit + 1, row.bottom() + 1), [&](const QRect &part) {
+                    QRgb *line = direct->Row(part.top());
+                    for (int x = part.left(); x <= part.right(); ++x)
+                        if (x % 6 < 4)
+                            line[x] = dash.rgba();
+                });
+            } else {
                 p.setPen(QPen(dash, 1, Qt::DashLine));
                 p.drawLine(0, row.bottom(), rightLimit, row.bottom());
             }

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+
 // Runs the event loop until the view's read is shown (its Loading() false),
 // at most ten seconds; false when it is still under way.
 template <class View>
@@ -30,3 +32,47 @@ inline int InterfaceTicksUntil(const QElapsedTimer &clock, qint64 milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return ticks;
 }
+
+// Watches the interface thread while a view fills a list: when the call
+// that starts the fill returned, when shown() first held, the longest time
+// between two ticks of a 5 ms timer (what the fill held the window) and
+// when the fill ended.
+class CFillWatch
+{
+public:
+    template <class Shown>
+    explicit CFillWatch(Shown shown)
+    {
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout, [this, shown] {
+            const qint64 now = m_clock.elapsed();
+            longestGap = std::max(longestGap, now - m_lastTick);
+            m_lastTick = now;
+            if (firstShown < 0 && shown())
+                firstShown = now;
+        });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_tick.start();
+    }
+    // The call that starts the fill returned: the gaps count from here.
+    void Returned()
+    {
+        returned = m_lastTick = m_clock.elapsed();
+    }
+    void Stop()
+    {
+        m_tick.stop();
+        filled = m_clock.elapsed();
+    }
+    qint64 Elapsed() const { return m_clock.elapsed(); }
+
+    qint64 returned = -1, firstShown = -1, longestGap = 0, filled = -1;
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_lastTick = 0;
+};

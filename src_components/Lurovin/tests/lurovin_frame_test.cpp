@@ -156,4 +156,76 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
     }
 }
 
+// Long moves (a page, several in a row) draw the chart whole and keep no
+// grid for a place only passed by; short ones move the frame and draw the
+// strip they uncover straight into its pixels through the clip, and the days
+// a move reads may give a row another lane. Either way the window shows what
+// a whole drawing and a chart opened afresh there show, and a change of the
+// blocks where a long move stopped draws the grid again.
+TEST_F(ChartFrame, ScrolledPictureIsWhatAFreshChartShowsThere)
+{
+    // A new chart at the left edge of the one scrolled.
+    auto freshAtThatPlace = [&] {
+        auto fresh = std::make_unique<CLurovin>();
+        BenchClinic::Fill(*fresh);
+        fresh->show();
+        const QDateTime left = LurovinTestAccess::TopLeft(chart);
+        fresh->Goto(left.date());
+        Settle();
+        for (int i = 0; i < LurovinTestAccess::Step(chart); ++i) {
+            BenchClinic::Wheel(*fresh, -120);
+            Settle();
+        }
+        // The scrolled chart may keep a scroll bar its taller rows once asked for.
+        fresh->resize(fresh->size() + chart.viewport()->size() - fresh->viewport()->size());
+        Settle();
+        LurovinTestAccess::SetHPos(*fresh, int(LurovinTestAccess::ChartStart(*fresh).secsTo(left) / 60));
+        Settle();
+        EXPECT_EQ(LurovinTestAccess::TopLeft(*fresh), left);
+        QImage image(fresh->viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        fresh->viewport()->render(&image, QPoint(), QRegion(), {});
+        return image;
+    };
+    auto bar = [&] { return chart.horizontalScrollBar(); };
+    const struct {
+        const char *step;
+        std::function<void()> act;
+    } moves[] = {
+        {"page right", [&] { bar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"another page right", [&] { bar()->triggerAction(QAbstractSlider::SliderPageStepAdd); }},
+        {"line right", [&] { bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"thumb 45 minutes right", [&] { ThumbBy(45); }},
+        {"thumb 7 minutes left", [&] { ThumbBy(-7); }},
+        {"page left", [&] { bar()->triggerAction(QAbstractSlider::SliderPageStepSub); }},
+        {"line left", [&] { bar()->triggerAction(QAbstractSlider::SliderSingleStepSub); }},
+    };
+    for (int step = 0; step <= 2; ++step) {
+        if (step > 0)
+            Wheel(-120);
+        Settle();
+        for (const auto &m : moves) {
+            m.act();
+            Settle();
+            const std::string what = std::string(m.step) + " at step " + std::to_string(step);
+            EXPECT_TRUE(Shown() == freshAtThatPlace()) << what;
+            EXPECT_TRUE(Shown() == Drawn()) << what;
+        }
+        // Where the long move stopped: a block changed over the grid drawn
+        // again, then once more over the grid kept by that drawing.
+        bar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        Settle();
+        for (const bool confirmed : {true, false}) {
+            const QDateTime left = LurovinTestAccess::TopLeft(chart);
+            for (const BookingItemPtr &item : *chart.GetItems())
+                if (item->begin >= left && item->rowId == QStringLiteral("1")) {
+                    chart.SetConfirmed(item->id, confirmed);
+                    break;
+                }
+            Settle();
+            EXPECT_TRUE(Shown() == Drawn()) << "a block changed after a page, step " << step;
+        }
+    }
+}
+
 } // namespace

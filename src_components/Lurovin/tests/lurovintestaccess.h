@@ -29,6 +29,7 @@ public:
     static bool IsDTValid(CLurovin &c, const QDateTime &t, int row) { return c.IsDTValid(t, row); }
     static int RowHeight(CLurovin &c, int row) { return c.GetRowHeight(row); }
     static QDateTime TopLeft(CLurovin &c) { return c.GetTopleftNonFixedCell().time; }
+    static QDateTime ChartStart(CLurovin &c) { return c.m_chartStart; }
     static void SetStep(CLurovin &c, int step)
     {
         c.SetZoomRatio(step);

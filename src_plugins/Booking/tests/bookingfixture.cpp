@@ -58,7 +58,7 @@ int BookingDatabaseTest::Upgrade(const char *table, int version)
 
 void BookingDatabaseTest::CreateAll()
 {
-    ASSERT_EQ(Upgrade("booking", 0), 21);
+    ASSERT_EQ(Upgrade("booking", 0), 22);
     ASSERT_EQ(Upgrade("BOOKING_ITEM", 0), 2);
     ASSERT_EQ(Upgrade("schedule", 0), 1);
 }

@@ -20,6 +20,7 @@
 #include "layoutcheck.h"
 #include "lockwaitender.h"
 #include "lurovin.h"
+#include "readwait.h"
 #include "messagebox.h"
 #include "systemtexts.h"
 #include "waitgate.h"
@@ -368,26 +369,15 @@ TEST_F(BookingViewTest, SearchOfAYearShowsTheFirstRowsAtOnceAndFillsTheRestWithT
     QLabel *count = view->findChild<QLabel *>(QStringLiteral("count"));
     ASSERT_NE(count, nullptr);
 
-    QElapsedTimer clock;
-    qint64 firstShown = -1, lastTick = 0, longestGap = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-        if (firstShown < 0 && view->Grid()->GetRowCount() > 1)
-            firstShown = now;
-    });
-    clock.start();
-    tick.start();
+    CFillWatch watch([&] { return view->Grid()->GetRowCount() > 1; });
+    watch.Start();
     view->Search(BookingQueries::SearchScope{});
-    const qint64 returned = clock.elapsed();
-    lastTick = returned;
-    while (view->SearchUnderWay() && clock.elapsed() < 180000)
+    watch.Returned();
+    while (view->SearchUnderWay() && watch.Elapsed() < 180000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    tick.stop();
-    const qint64 filled = clock.elapsed();
+    watch.Stop();
+    const qint64 returned = watch.returned, firstShown = watch.firstShown, longestGap = watch.longestGap,
+                 filled = watch.filled;
 
     EXPECT_LT(returned, 250);
     EXPECT_GE(firstShown, 0);

@@ -42,7 +42,7 @@ protected:
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
 {
     ASSERT_EQ(descriptors.size(), 3u);
-    const QMap<QString, int> versions = {{"booking", 20}, {"booking_item", 1}, {"schedule", 0}};
+    const QMap<QString, int> versions = {{"booking", 21}, {"booking_item", 1}, {"schedule", 0}};
     for (TABLE_DESC *desc : descriptors)
         EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
     EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
@@ -68,18 +68,20 @@ TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
 {
     CreateAll();
     EXPECT_EQ(Upgrade("booking", 1), 1);
-    EXPECT_EQ(Upgrade("booking", 21), 21);
+    EXPECT_EQ(Upgrade("booking", 22), 22);
     EXPECT_EQ(Upgrade("other", 3), 3);
 }
 
-// A patient's appointments, a day's, the report centre's ranges and a poll's changes are read through keys.
+// A patient's appointments, a day's, the report centre's ranges, a poll's changes and the search's pages are
+// read through keys.
 TEST_F(BookingTables, LookupColumnsAreKeyed)
 {
     const UpgradeKey keys[] = {{"booking", 16, "report_begin", "begin,doctor,missed,patient"},
                                {"booking", 17, "patient_date", "patient,date"},
                                {"booking", 17, "date", "date"},
                                {"booking", 19, "time_mark", "time_mark"},
-                               {"booking", 20, "missed_begin", "missed,begin"}};
+                               {"booking", 20, "missed_begin", "missed,begin"},
+                               {"booking", 21, "begin_id", "begin,id"}};
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
     // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT s.column_name) FROM information_schema.statistics s JOIN "

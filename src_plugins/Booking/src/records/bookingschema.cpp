@@ -27,7 +27,7 @@ bool ConvertRecentTimes(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"booking", 20, {
+        {"booking", 21, {
             Create(3, 3, {"CREATE TABLE booking(id char(30) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(10) default '',time int(11) default '0',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE booking ADD minute int default 60"}),
             At(4, {"ALTER TABLE booking ADD span int default 0"}),
@@ -55,6 +55,9 @@ const CUpgradeSteps &Steps()
             // The report centre lists a range's missed appointments in time order from this key, not by
             // sorting every appointment of the range.
             At(20, {"ALTER TABLE booking ADD KEY IF NOT EXISTS missed_begin (missed, begin)"}),
+            // The list's search reads its pages newest first, in the order of this key, not by sorting
+            // every appointment it finds before its first rows show.
+            At(21, {"ALTER TABLE booking ADD KEY IF NOT EXISTS begin_id (begin, id)"}),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
