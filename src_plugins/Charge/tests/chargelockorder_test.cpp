@@ -111,4 +111,41 @@ TEST_F(ChargeLockOrderTest, VoidAndSaveFinishTogether)
     EXPECT_EQ(db.Value("select count(distinct fid) from receipt where fid not like 'F%'"), QString::number(2 * kRounds));
 }
 
+// Two desks saving lines of one day, doctor and item add to one summary row:
+// each waits for the other's commit, and neither's lines are lost.
+TEST_F(ChargeLockOrderTest, TwoDesksSavingOneDayItemBothCount)
+{
+    constexpr int kRounds = 5;
+    std::atomic<int> saved = 0;
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    const auto desk = [&](const QString &prefix) {
+        for (int i = 0; i < kRounds; ++i) {
+            ChargeSaveInput input = NewReceiptInput(prefix + QString::number(i), QStringLiteral("P1"), true);
+            input.receipt.SetServer(QStringLiteral("D1"));
+            ChargeSaveLine line;
+            line.name = QStringLiteral("补牙");
+            line.quantity = 1;
+            line.fee = line.discountFee = line.factPay = 10;
+            line.changed = true;
+            input.lines << line;
+            const CChargeSave::Failure failure = RunSave(input);
+            if (failure == CChargeSave::Failure::None)
+                ++saved;
+            else {
+                const std::lock_guard<std::mutex> hold(failuresMutex);
+                failures.push_back(prefix.toStdString() + std::to_string(static_cast<int>(failure)));
+            }
+        }
+    };
+    std::thread first(desk, QStringLiteral("A"));
+    std::thread second(desk, QStringLiteral("B"));
+    first.join();
+    second.join();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(saved, 2 * kRounds);
+    EXPECT_EQ(db.Rows("SELECT Server, name, line_count, discount_fee FROM day_items"),
+              (QList<QStringList> {{"D1", "补牙", QString::number(2 * kRounds), QString::number(20 * kRounds) + ".0000"}}));
+}
+
 } // namespace

@@ -1,0 +1,30 @@
+// The day summary of the counted item lines (paid, not voided receipts): one
+// row per day x branch x doctor x item x category x finance category, with
+// the lines' quantities, amounts and count. Database triggers on receipt and
+// detail keep it in the writer's own transaction, whichever writer it is (a
+// desk, the transfer station's copies, an import, a repair statement); the
+// year's figures read days from it instead of every line.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+namespace DayItems {
+
+// Makes the table and its triggers (each statement safe to run again) and
+// fills it from the rows: the upgrade step that brings the summary in.
+bool Install(IDbRecordset *recordset);
+
+// Empties the summary and sums it anew from the rows, in one transaction
+// (the repair).
+bool Rebuild(IDbRecordset *recordset);
+
+// The summary as the rows give it now, in the table's column order: what the
+// kept rows must equal.
+QString RebuiltRows();
+
+// The day column's condition for a range of days ("yyyy-MM-dd").
+QString DayRange(const QString &table, const QString &begin, const QString &end);
+
+} // namespace DayItems
