@@ -122,9 +122,20 @@ bool Rebuild(IDbRecordset *recordset)
     return transaction.IsOpen() && Refill(recordset) && transaction.Commit();
 }
 
-QString DayRange(const QString &table, const QString &begin, const QString &end)
+QString From()
 {
-    return QStringLiteral("%1.day>=%2 and %1.day<=%3").arg(table, SqlQuote(begin), SqlQuote(end));
+    return QStringLiteral("day_items receipt");
+}
+
+bool Serves(const QString &staffColumn)
+{
+    return staffColumn.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0;
+}
+
+QString DayRange(const QDate &begin, const QDate &end)
+{
+    return QStringLiteral("receipt.day>=%1 and receipt.day<=%2")
+        .arg(SqlQuote(begin.toString(QStringLiteral("yyyy-MM-dd"))), SqlQuote(end.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
 } // namespace DayItems

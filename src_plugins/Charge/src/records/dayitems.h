@@ -8,6 +8,7 @@
 
 #include "bus.h"
 
+#include <QDate>
 #include <QString>
 
 namespace DayItems {
@@ -24,7 +25,14 @@ bool Rebuild(IDbRecordset *recordset);
 // kept rows must equal.
 QString RebuiltRows();
 
-// The day column's condition for a range of days ("yyyy-MM-dd").
-QString DayRange(const QString &table, const QString &begin, const QString &end);
+// A window reads the summary under the name "receipt", so that its branch
+// and scope conditions on receipt.section and receipt.Server hold as they
+// are; the lines' columns are the summary's of the same names, line_count
+// for a count. Its staff is the doctor (Server) only: for other staff the
+// lines are read.
+QString From();
+bool Serves(const QString &staffColumn);
+// The counted lines of a range of days (the receipts' paid day, whole).
+QString DayRange(const QDate &begin, const QDate &end);
 
 } // namespace DayItems
