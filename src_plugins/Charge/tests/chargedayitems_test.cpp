@@ -86,4 +86,22 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
     }
 }
 
+// A restore brings the tables back without their triggers: the next login
+// makes them again and sums what was written meanwhile.
+TEST_F(ChargeDayItemsTest, LoginRearmsASummaryLeftWithoutItsTriggers)
+{
+    AddBase();
+    ASSERT_TRUE(db.Exec("DROP TRIGGER day_items_line_added"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER day_items_receipt_changed"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                        "('N1', 'R1', '补牙', 'T', 1, 5, 5)"));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1 WHERE id='U1'"));
+    Module().OnUserLogin();
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE()"), "6");
+    EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "5");
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                        "('N2', 'R1', '补牙', 'T', 1, 5, 5)"));
+    EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "6");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 // used: a dump without --routines would lose them.
 #include "dayitems.h"
 
+#include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 
@@ -87,6 +88,8 @@ const char kReceiptUpdated[] =
     "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF; "
     "IF " COUNTED("NEW") " THEN " RECEIPT_MOVE("NEW", "") "; END IF; END IF";
 
+constexpr int kTriggers = 6;
+
 const char kRebuilt[] =
     "SELECT " DAY_OF("r") ",r.section,r.Server,IFNULL(d.name,''),d.category,d.finance2,"
     "SUM(CAST(d.quantity AS DECIMAL(18,4))),SUM(CAST(d.discount_fee AS DECIMAL(18,4))),"
@@ -103,6 +106,7 @@ bool Refill(IDbRecordset *recordset)
 
 bool Install(IDbRecordset *recordset)
 {
+    static_assert(kTriggers == 6);
     for (const char *sql : {kCreate, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted,
                             kReceiptDeleted, kReceiptUpdated})
         if (!recordset->Execute(sql))
@@ -114,6 +118,18 @@ bool Install(IDbRecordset *recordset)
 QString RebuiltRows()
 {
     return QString::fromLatin1(kRebuilt);
+}
+
+bool Rearm(IDbRecordset *recordset)
+{
+    if (recordset->Query("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND "
+                         "table_name='day_items') AS kept, (SELECT COUNT(*) FROM information_schema.triggers WHERE "
+                         "trigger_schema=DATABASE() AND trigger_name LIKE 'day\\_items\\_%') AS armed")
+        <= 0)
+        return false;
+    const int kept = Recordset::Field(recordset, "kept").toInt();
+    const int armed = Recordset::Field(recordset, "armed").toInt();
+    return kept == 0 || armed == kTriggers || Install(recordset);
 }
 
 bool Rebuild(IDbRecordset *recordset)

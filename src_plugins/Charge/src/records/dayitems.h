@@ -17,6 +17,11 @@ namespace DayItems {
 // fills it from the rows: the upgrade step that brings the summary in.
 bool Install(IDbRecordset *recordset);
 
+// A summary without its triggers (a restore brings the tables back without
+// them; a table rebuilt by hand loses them) gets them again and is rebuilt,
+// since rows written meanwhile were not summed. False when that failed.
+bool Rearm(IDbRecordset *recordset);
+
 // Empties the summary and sums it anew from the rows, in one transaction
 // (the repair).
 bool Rebuild(IDbRecordset *recordset);

@@ -7,6 +7,7 @@
 #include "chargeicons.h"
 #include "chargeschema.h"
 #include "chargetables.h"
+#include "dayitems.h"
 #include "cquickstatpane.h"
 
 #include "checkright.h"
@@ -174,6 +175,11 @@ void CChargeModule::RegisterTables()
 
 void CChargeModule::OnUserLogin()
 {
+    {
+        CRecordsetLease rs(m_busSend);
+        if (rs)
+            DayItems::Rearm(rs.Get());
+    }
     AddNavigation();
     CQuickStatPane::AddToMenuBar(*this);
     if (m_parameters.stdRight != 0)
