@@ -177,8 +177,10 @@ void CChargeModule::OnUserLogin()
 {
     {
         CRecordsetLease rs(m_busSend);
-        if (rs)
-            DayItems::Rearm(rs.Get());
+        // Without the right to make triggers the year's figures go stale: said in the log.
+        if (rs && !DayItems::Rearm(rs.Get()))
+            Trace("Charge: the day summary's triggers could not be made; the year's figures miss new rows "
+                  "until a repair\n");
     }
     AddNavigation();
     CQuickStatPane::AddToMenuBar(*this);
