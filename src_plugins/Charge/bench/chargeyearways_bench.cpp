@@ -6,8 +6,8 @@
 //   - as the windows read them today (every line finds its receipt),
 //   - from lines that carry their receipt's day, section and state, on a
 //     covering key that begins with them (columns and keys added here),
-//   - from a summary per day, section, doctor, item and category (made here
-//     from the rows, as a repair would make it),
+//   - from the day summary per day, section, doctor, item and category that
+//     the triggers keep (rebuilt here as the repair does, to time it),
 // through the database module and by the mariadb client in the same run, on
 // the test server's buffer pool; the three answers are compared row by row.
 // Beside them the desk's two lists of its own section (the unpaid receipts
@@ -16,6 +16,7 @@
 #include "chargeyear.h"
 #include "clientbaseline.h"
 
+#include "dayitems.h"
 #include "receiptqueries.h"
 #include "recordsetlease.h"
 
@@ -138,16 +139,8 @@ int MeasureYearWays()
                QStringLiteral("ALTER TABLE detail ADD KEY year_items (r_counted, r_time, name, category, quantity, "
                               "discount_fee, fact_pay), ADD KEY branch_items (r_section, r_counted, r_time, r_server, "
                               "category, fact_pay)")})
-        && Build(db, "the summary",
-                 {QStringLiteral("CREATE TABLE day_items (day varchar(10) NOT NULL, section varchar(32) NOT NULL, server "
-                                 "varchar(32) NOT NULL, name varchar(100) NOT NULL, category varchar(32) NOT NULL, quantity "
-                                 "double NOT NULL, discount_fee double NOT NULL, fact_pay double NOT NULL, line_count int "
-                                 "NOT NULL, PRIMARY KEY (day, section, server, name, category)) ENGINE=InnoDB DEFAULT "
-                                 "CHARSET=utf8mb4"),
-                  QStringLiteral("INSERT INTO day_items SELECT left(receipt.oper_time,10), receipt.section, receipt.Server, "
-                                 "detail.name, detail.category, sum(detail.quantity), sum(detail.discount_fee), "
-                                 "sum(detail.fact_pay), count(*) FROM detail JOIN receipt ON receipt.id=detail.receipt "
-                                 "WHERE receipt.iscancel=0 AND receipt.ispayed=1 GROUP BY 1,2,3,4,5")});
+        && Build(db, "the summary rebuilt by the repair", {QStringLiteral("DELETE FROM day_items"),
+                                                           QStringLiteral("INSERT INTO day_items ") + DayItems::RebuiltRows()});
     ChargeYear::SetPool(db, pool);
     if (!built)
         return 1;
@@ -168,12 +161,12 @@ int MeasureYearWays()
                              "group by detail.name order by c2, c1")
                   .arg(range)},
              {"lines carrying their receipt's",
-              QStringLiteral("select name as c1,min(category) as c2,sum(quantity) as c3,sum(discount_fee) as c4,round(sum(fact_pay),2) as c5 "
+              QStringLiteral("select name as c1,min(category) as c2,cast(sum(quantity) as double) as c3,cast(sum(discount_fee) as double) as c4,round(sum(fact_pay),2) as c5 "
                              "from detail FORCE INDEX (year_items) where r_counted=1 and r_time between %1 group by name "
                              "order by c2, c1")
                   .arg(range)},
              {"the summary",
-              QStringLiteral("select name as c1,min(category) as c2,sum(quantity) as c3,sum(discount_fee) as c4,round(sum(fact_pay),2) as c5 "
+              QStringLiteral("select name as c1,min(category) as c2,cast(sum(quantity) as double) as c3,cast(sum(discount_fee) as double) as c4,round(sum(fact_pay),2) as c5 "
                              "from day_items where day between '2026-01-01' and '2026-12-31' group by name order by c2, c1")}});
     Compare(db, "大类统计 of the branch's own section", 3,
             {{"every line finds its receipt",

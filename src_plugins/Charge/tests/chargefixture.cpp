@@ -4,6 +4,7 @@
 #include "chargeevents.h"
 
 #include "chargemodule.h"
+#include "dayitems.h"
 #include "tablerecord.h"
 
 #include <unistd.h>
@@ -42,8 +43,21 @@ void ChargeDatabaseTest::SetUp()
     bus.RunHostInit();
 }
 
+void ChargeDatabaseTest::ExpectDayItemsKept()
+{
+    if (db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                 "trigger_name LIKE 'day_items%'")
+        != QLatin1String("6"))
+        return;
+    EXPECT_EQ(db.Rows("SELECT * FROM day_items ORDER BY 1,2,3,4,5,6"),
+              db.Rows(DayItems::RebuiltRows() + QStringLiteral(" ORDER BY 1,2,3,4,5,6")))
+        << "the day summary differs from its lines";
+}
+
 void ChargeDatabaseTest::TearDown()
 {
+    // Whatever the test wrote, through whichever path, the summary kept up.
+    ExpectDayItemsKept();
     module.reset();
     // The prototypes' code leaves with the module.
     for (TABLE_DESC *desc : descriptors) {

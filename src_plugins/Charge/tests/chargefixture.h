@@ -42,6 +42,8 @@ protected:
     // One row of table from values (column -> SQL literal), each "column=literal"
     // pair of more (split at ';') replacing or adding a value.
     void InsertRow(const QString &table, QMap<QString, QString> values, const QString &more);
+    // The day summary equals the sum of its counted lines (when its triggers are made).
+    void ExpectDayItemsKept();
     // Every table made, rights answered from held.
     void UpgradeAndAnswerRights();
     // The host's head-office answer from *headOffice and branch names from domains.

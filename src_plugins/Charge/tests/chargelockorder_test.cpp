@@ -111,4 +111,45 @@ TEST_F(ChargeLockOrderTest, VoidAndSaveFinishTogether)
     EXPECT_EQ(db.Value("select count(distinct fid) from receipt where fid not like 'F%'"), QString::number(2 * kRounds));
 }
 
+// Two desks saving lines of one day, doctor and items add to the same summary
+// rows, in opposite item order: each waits for the other's commit, neither's
+// lines are lost and no save fails on a deadlock.
+TEST_F(ChargeLockOrderTest, TwoDesksSavingOneDayItemBothCount)
+{
+    constexpr int kRounds = 5;
+    std::atomic<int> saved = 0;
+    std::vector<std::string> failures;
+    std::mutex failuresMutex;
+    const auto desk = [&](const QString &prefix, const QStringList &items) {
+        for (int i = 0; i < kRounds; ++i) {
+            ChargeSaveInput input = NewReceiptInput(prefix + QString::number(i), QStringLiteral("P") + prefix, false);
+            input.receipt.SetServer(QStringLiteral("D1"));
+            for (const QString &item : items) {
+                ChargeSaveLine line;
+                line.name = item;
+                line.quantity = 1;
+                line.fee = line.discountFee = line.factPay = 10;
+                line.changed = true;
+                input.lines << line;
+            }
+            const CChargeSave::Failure failure = RunSave(input);
+            if (failure == CChargeSave::Failure::None)
+                ++saved;
+            else {
+                const std::lock_guard<std::mutex> hold(failuresMutex);
+                failures.push_back(prefix.toStdString() + std::to_string(static_cast<int>(failure)));
+            }
+        }
+    };
+    std::thread first(desk, QStringLiteral("A"), QStringList {QStringLiteral("补牙"), QStringLiteral("洁牙")});
+    std::thread second(desk, QStringLiteral("B"), QStringList {QStringLiteral("洁牙"), QStringLiteral("补牙")});
+    first.join();
+    second.join();
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(saved, 2 * kRounds);
+    const QString count = QString::number(2 * kRounds), amount = QString::number(20 * kRounds) + ".0000";
+    EXPECT_EQ(db.Rows("SELECT Server, name, line_count, discount_fee FROM day_items ORDER BY name"),
+              (QList<QStringList> {{"D1", "洁牙", count, amount}, {"D1", "补牙", count, amount}}));
+}
+
 } // namespace

@@ -101,6 +101,22 @@ TEST_F(ChargeMaintenanceTest, RepairFixesBalancesCodesAndOrphans)
     EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
+TEST_F(ChargeMaintenanceTest, RepairRebuildsTheDaySummaryAtEveryOffice)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, Server, oper_time, ispayed, iscancel, section) VALUES "
+                        "('R1', 'P', 'D1', '2026-03-10 09:00:00', 1, 0, '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                        "('L1', 'R1', '补牙', 'T', 1, 100, 80)"));
+    // Damage no trigger sees: a summary row changed and one made up.
+    ASSERT_TRUE(db.Exec("UPDATE day_items SET fact_pay=1"));
+    ASSERT_TRUE(db.Exec("INSERT INTO day_items (day, section, Server, name, category, finance2, line_count) VALUES "
+                        "('2026-03-11', '', 'D1', 'x', 'T', '', 1)"));
+    headOffice = 1;
+    Repair();
+    EXPECT_EQ(db.Rows("SELECT day, name, fact_pay, line_count FROM day_items"),
+              (QList<QStringList> {{"2026-03-10", "补牙", "80.0000", "1"}}));
+}
+
 TEST_F(ChargeMaintenanceTest, StrictModeSetsDebtsToWhatWasRepaid)
 {
     params["ChargeCompact"] = "1";

@@ -81,7 +81,12 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
     EXPECT_EQ(Upgrade("receipt", 50), 50);
-    EXPECT_EQ(Upgrade("detail", 27), 27);
+    EXPECT_EQ(Upgrade("detail", 28), 28);
+    // The year's day summary and the triggers that keep it, on both tables.
+    EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(event_object_table,'.',event_manipulation) ORDER BY "
+                       "event_object_table, event_manipulation) FROM information_schema.triggers WHERE "
+                       "trigger_schema=DATABASE() AND action_statement LIKE '%day_items%'"),
+              QStringLiteral("detail.DELETE,detail.INSERT,detail.UPDATE,receipt.DELETE,receipt.INSERT,receipt.UPDATE"));
     // The keys the charge windows' queries filter on.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',index_name,'.',column_name) ORDER BY table_name, "
                        "index_name, seq_in_index) FROM information_schema.statistics WHERE table_schema=DATABASE() AND "

@@ -62,9 +62,11 @@ bool CDatabaseBackup::Dump(const QString &temporary, QString &detail)
     QProcess dump;
     client.Start(dump, QStringLiteral("mariadb-dump"),
                  // Many rows to a statement, each table's rows in one
-                 // transaction: a year loads in minutes, not hours.
+                 // transaction: a year loads in minutes, not hours. No
+                 // triggers: the restore's screen takes no DELIMITER, and the
+                 // program makes its own again at the next login.
                  {QStringLiteral("--single-transaction"), QStringLiteral("--extended-insert"),
-                  QStringLiteral("--no-autocommit"), QStringLiteral("--hex-blob"),
+                  QStringLiteral("--no-autocommit"), QStringLiteral("--hex-blob"), QStringLiteral("--skip-triggers"),
                   m_connection.database});
     CZStream compressor(CZStream::Mode::Compress);
     CDumpManifest manifest;

@@ -6,6 +6,7 @@
 #include "heldsession.h"
 #include "keysafterrows.h"
 #include "sqlclient.h"
+#include "tabletriggers.h"
 #include "zstream.h"
 
 #include "sqlquote.h"
@@ -217,9 +218,14 @@ bool CDatabaseRestore::ClearLeftScratch(CSqlClient &client, QString &aside, QStr
         }
     }
     if (!tables.isEmpty()) {
+        // The kept tables go without the load's triggers, which could not move with them.
+        QList<TableTrigger> triggers;
+        const bool read = TableTriggers::Read(client, scratch, triggers);
+        const QString drops = TableTriggers::Drops(scratch, triggers);
         aside = KeptName(client);
-        if (!client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(aside))
-                         + RestoreMoves(tables, scratch, aside).join(QStringLiteral(", ")))) {
+        if (!read || (!drops.isEmpty() && !client.Exec(drops))
+            || !client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(aside))
+                            + RestoreMoves(tables, scratch, aside).join(QStringLiteral(", ")))) {
             detail = QString::fromUtf8(BackupTexts::kEarlierRowsNotMoved).arg(scratch, client.LastError());
             aside.clear();
             return false;
@@ -458,22 +464,46 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
         detail = QString::fromUtf8(BackupTexts::kNothingToSwitch);
         return Switched::No;
     }
-    const QStringList moves = RestoreMoves(previous, live, safety) + RestoreMoves(restored, scratch, live);
-    if (!RenameHoldingDesksOff(client, previous, QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")),
-                               detail))
+    // The dump's triggers come off the loaded tables before they move and are
+    // made again on them once they are live; the live tables' go while the
+    // desks are held off, so none of their writes passes without them.
+    QList<TableTrigger> restoredTriggers, previousTriggers;
+    if (!TableTriggers::Read(client, scratch, restoredTriggers) || !TableTriggers::Read(client, live, previousTriggers)) {
+        detail = client.LastError();
         return Switched::No;
+    }
+    const QString scratchDrops = TableTriggers::Drops(scratch, restoredTriggers);
+    if (!scratchDrops.isEmpty() && !client.Exec(scratchDrops)) {
+        detail = client.LastError();
+        return Switched::No;
+    }
+    const QStringList moves = RestoreMoves(previous, live, safety) + RestoreMoves(restored, scratch, live);
+    if (!RenameHoldingDesksOff(client, previous, TableTriggers::Drops(live, previousTriggers),
+                               QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")), detail)) {
+        if (!TableTriggers::Create(client, live, previousTriggers))
+            detail += u'\n' + client.LastError();
+        return Switched::No;
+    }
     // Desks write into the restored tables from here on: only their names
     // are checked, never their counts.
-    detail = Mismatch(client, live, tables, false);
+    if (!TableTriggers::Create(client, live, restoredTriggers))
+        detail = client.LastError();
+    else
+        detail = Mismatch(client, live, tables, false);
     if (detail.isEmpty())
         return Switched::Yes;
     // A dated database of its own takes the restored tables back with every
     // row written since the switch, and is kept: no later restore drops it.
     kept = KeptName(client);
+    const QString liveDrops = TableTriggers::Drops(live, restoredTriggers);
     const QStringList back = RestoreMoves(restored, live, kept) + RestoreMoves(previous, safety, live);
-    if (client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(kept))
-                    + back.join(QStringLiteral(", "))))
+    if ((liveDrops.isEmpty() || client.Exec(liveDrops))
+        && client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(kept))
+                       + back.join(QStringLiteral(", ")))) {
+        if (!TableTriggers::Create(client, live, previousTriggers))
+            detail += u'\n' + client.LastError();
         return Switched::RolledBack;
+    }
     detail += u'\n' + client.LastError();
     return Switched::Stranded;
 }
@@ -483,8 +513,8 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
 // new writes off; the rename is queued behind that lock, and a waiting
 // exclusive lock goes before the desks' writes waiting beside it, so once the
 // lock is let go no desk writes into the tables moved away.
-bool CDatabaseRestore::RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables, const QString &rename,
-                                             QString &detail)
+bool CDatabaseRestore::RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables,
+                                             const QString &underLock, const QString &rename, QString &detail)
 {
     CHeldSession mover(client);
     QList<QStringList> id;
@@ -506,6 +536,11 @@ bool CDatabaseRestore::RenameHoldingDesksOff(CSqlClient &client, const QStringLi
                        .arg(kRestoreLockWaitSeconds)
                        .arg(locks.join(QStringLiteral(", "))))) {
         detail = QString::fromUtf8(BackupTexts::kDesksBusy).arg(guard.LastError());
+        return false;
+    }
+    if (!underLock.isEmpty() && !guard.Run(underLock)) {
+        detail = guard.LastError();
+        guard.Run(QStringLiteral("UNLOCK TABLES"));
         return false;
     }
     if (!mover.Send(QStringLiteral("SET SESSION lock_wait_timeout = %1; ").arg(kRestoreLockWaitSeconds) + rename)) {

@@ -72,8 +72,9 @@ private:
     // counts: also each table's row count.
     QString Mismatch(CSqlClient &client, const QString &database, const CDumpManifest::Tables &tables, bool counts,
                      QStringList *names = nullptr) const;
-    bool RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables, const QString &rename,
-                               QString &detail);
+    // underLock: statements run on the live tables once the desks are held off.
+    bool RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables, const QString &underLock,
+                               const QString &rename, QString &detail);
     void Progress(const QString &text, int pos) const;
 
     BackupConnection m_connection;

@@ -202,6 +202,31 @@ TEST_F(BackupJobs, RestoreBringsBackTheBackedUpTablesAndKeepsTheOldOnes)
     EXPECT_EQ(Fingerprint(SafetyName() + "_2"), atBackup);
 }
 
+// A table with triggers cannot be renamed into another database: the switch
+// takes them off the live tables, and the dump holds none (the program makes
+// its own again), so the restored sums are the backed-up ones, counted once.
+TEST_F(BackupJobs, RestoreOverTablesWithTriggersCountsNothingTwice)
+{
+    ASSERT_TRUE(m_db.Exec("CREATE TABLE charge_sum (n INT PRIMARY KEY, total DECIMAL(12,2)) ENGINE=InnoDB"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO charge_sum SELECT 1, SUM(amount) FROM charge"));
+    ASSERT_TRUE(m_db.Exec("CREATE TRIGGER charge_summed AFTER INSERT ON charge FOR EACH ROW BEGIN "
+                          "UPDATE charge_sum SET total=total+NEW.amount WHERE n=1; UPDATE charge_sum SET total=total "
+                          "WHERE n=2; END"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (3, 100)"));
+    const QString source = Path("summed.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (4, 1000)"));
+    const QString triggers = QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema='%1'");
+
+    const BackupJobResult result = Restore(source);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(m_db.Value("SELECT total FROM charge_sum"), "12445.77");
+    EXPECT_EQ(m_db.Value("SELECT SUM(amount) FROM charge"), "12445.77");
+    EXPECT_EQ(m_db.Value(triggers.arg(m_db.Name())), "0");
+    EXPECT_EQ(m_db.Value(triggers.arg(SafetyName())), "0");
+    EXPECT_EQ(m_db.Value(QStringLiteral("SELECT total FROM %1.charge_sum").arg(SafetyName())), "13445.77");
+}
+
 TEST_F(BackupJobs, RestoreIntoAnEmptyDatabaseEqualsTheOriginal)
 {
     const QString source = Path("copy.dzp");

@@ -1,5 +1,6 @@
 #include "categorystatqueries.h"
 
+#include "dayitems.h"
 #include "receiptfigures.h"
 #include "receiptlines.h"
 #include "recordsetlease.h"
@@ -19,12 +20,30 @@ QString CategoryStatRange(const Request &request)
              SqlQuote(request.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
 }
 
-// The figure of the lines of table (detail or repayment).
-QString CategoryStatAggregate(const Request &request, const QString &table)
+// Where a table's lines come from: the item lines of a doctor's figures from
+// the day summary (named receipt, its columns the lines'), else the lines
+// joined to their receipts.
+struct Lines {
+    QString from;
+    QString table;      // the name the lines' columns are read under
+    QString counted;    // the range and the receipts counted
+    bool summary = false;
+};
+
+Lines LinesOf(const Request &request, const QString &table, const QString &staffColumn, const QString &join)
 {
+    if (table == QLatin1String("detail") && DayItems::Serves(staffColumn))
+        return {DayItems::From(), QStringLiteral("receipt"), DayItems::DayRange(request.begin, request.end), true};
+    return {join, table, CategoryStatRange(request) + QStringLiteral(" and ") + ReceiptFigures::LinesCounted(), false};
+}
+
+// The figure of the lines.
+QString CategoryStatAggregate(const Request &request, const Lines &lines)
+{
+    const QString &table = lines.table;
     switch (request.kind) {
     case kLines:
-        return QStringLiteral("count(*)");
+        return lines.summary ? QStringLiteral("sum(receipt.line_count)") : QStringLiteral("count(*)");
     case kQuantity:
         return QStringLiteral("sum(%1.quantity)").arg(table);
     default:
@@ -63,13 +82,13 @@ QList<Entry> ByStaff(IDbRecordset *rs, const Request &request)
     for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
-        const QString category = CategoryColumn(request, table);
+        const Lines lines = LinesOf(request, table, request.staffColumn, ReceiptLines::OwnBranchJoin(table));
+        const QString category = CategoryColumn(request, lines.table);
         ReadEntries(rs,
                     QStringLiteral("select %1 as category,%2 as staff,%3 as sum from %4 where %5 "
-                                   "and receipt.section='' and %6 and %7 group by %2,%1")
-                        .arg(category, staff, CategoryStatAggregate(request, table),
-                             ReceiptLines::OwnBranchJoin(table), ReceiptFigures::LinesCounted(),
-                             CategoryStatRange(request), request.condition),
+                                   "and receipt.section='' and %6 group by %2,%1")
+                        .arg(category, staff, CategoryStatAggregate(request, lines), lines.from, lines.counted,
+                             request.condition),
                     entries);
     }
     return entries;
@@ -81,14 +100,15 @@ QList<Entry> ByBranch(IDbRecordset *rs, const Request &request)
     for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
-        const QString category = CategoryColumn(request, table);
+        const Lines lines =
+            LinesOf(request, table, QStringLiteral("Server"), ReceiptLines::Join(table, request.begin, request.end));
+        const QString category = CategoryColumn(request, lines.table);
         ReadEntries(rs,
                     QStringLiteral("select receipt.section as section,%1 as category,receipt.Server as staff,"
-                                   "%2 as sum from %3 where %4 and %5 and %6 "
+                                   "%2 as sum from %3 where %4 and %5 "
                                    "group by receipt.section,receipt.Server,%1")
-                        .arg(category, CategoryStatAggregate(request, table),
-                             ReceiptLines::Join(table, request.begin, request.end), ReceiptFigures::LinesCounted(),
-                             request.condition, CategoryStatRange(request)),
+                        .arg(category, CategoryStatAggregate(request, lines), lines.from, lines.counted,
+                             request.condition),
                     entries);
     }
     // One block per branch: its repayments join its lines.
@@ -103,14 +123,14 @@ QHash<QString, QList<ItemFigure>> DoctorItems(IDbRecordset *rs, const Request &r
     for (const QString &table : {QStringLiteral("detail"), QStringLiteral("repayment")}) {
         if (table == QLatin1String("repayment") && !WithRepayments(request))
             break;
+        const Lines lines = LinesOf(request, table, QStringLiteral("Server"),
+                                    request.ownBranch ? ReceiptLines::OwnBranchJoin(table)
+                                                      : ReceiptLines::Join(table, request.begin, request.end));
         const QString sql = QStringLiteral("select receipt.Server as staff,%1.category as category,%1.name as name,"
-                                           "%2 as sum from %3 where %4 and %5 and %6 "
+                                           "%2 as sum from %3 where %4 and %5 "
                                            "group by receipt.Server,%1.category,%1.name")
-                                .arg(table, CategoryStatAggregate(request, table),
-                                     request.ownBranch ? ReceiptLines::OwnBranchJoin(table)
-                                                       : ReceiptLines::Join(table, request.begin, request.end),
-                                     request.condition,
-                                     CategoryStatRange(request), ReceiptFigures::LinesCounted());
+                                .arg(lines.table, CategoryStatAggregate(request, lines), lines.from,
+                                     request.condition, lines.counted);
         if (Recordset::Query(rs, sql) <= 0)
             continue;
         for (; !rs->IsEOF(); rs->MoveNext())

@@ -1,5 +1,6 @@
 #include "financialreportqueries.h"
 
+#include "dayitems.h"
 #include "firstvisits.h"
 #include "receiptlines.h"
 #include "sidebyside.h"
@@ -22,14 +23,26 @@ QString ReportRange(const QString &column, const Request &request)
              SqlQuote(request.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
 }
 
+// The chosen staff member, the user's scope and the branch, on receipt.
+QString StaffAndBranch(const Request &request)
+{
+    QString condition;
+    if (!request.allStaff)
+        condition += QStringLiteral(" and receipt.%1=%2").arg(request.staffColumn, SqlQuote(request.staffId));
+    return condition + QStringLiteral(" and %1 and %2").arg(request.receiptScope, request.receiptBranch);
+}
+
 // Paid, not voided receipts of the range, staff member and branch.
 QString ReceiptCondition(const Request &request)
 {
-    QString condition = ReportRange(QStringLiteral("receipt.oper_time"), request);
-    if (!request.allStaff)
-        condition += QStringLiteral(" and receipt.%1=%2").arg(request.staffColumn, SqlQuote(request.staffId));
-    return condition + QStringLiteral(" and %1 and receipt.iscancel=0 and receipt.ispayed=1 and %2")
-                           .arg(request.receiptScope, request.receiptBranch);
+    return ReportRange(QStringLiteral("receipt.oper_time"), request) + StaffAndBranch(request)
+           + QStringLiteral(" and receipt.iscancel=0 and receipt.ispayed=1");
+}
+
+// The day summary holds the doctor of each line; every staff is its sum.
+bool FromDayItems(const Request &request)
+{
+    return DayItems::Serves(request.staffColumn) || (request.allStaff && request.receiptScope == QLatin1String("1=1"));
 }
 
 // Visits of the range, by the chosen member's id whatever his kind.
@@ -101,6 +114,16 @@ QList<ItemRow> ReadItemRows(IDbRecordset *rs, const QString &sql, bool withDue)
 
 QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
 {
+    // Quantities as the lines' double sums print them.
+    if (FromDayItems(request))
+        return ReadItemRows(rs,
+                            QStringLiteral("select receipt.name as name,min(receipt.category) as category,"
+                                           "cast(sum(receipt.quantity) as double) as number,sum(receipt.discount_fee) "
+                                           "as fee,sum(receipt.fact_pay) as pay from %1 where %2%3 group by receipt.name "
+                                           "order by category, name")
+                                .arg(DayItems::From(), DayItems::DayRange(request.begin, request.end),
+                                     StaffAndBranch(request)),
+                            true);
     return ReadItemRows(rs,
                         QStringLiteral("select detail.name as name,min(detail.category) as category,"
                                        "sum(detail.quantity) as number,sum(detail.discount_fee) as fee,"

@@ -19,7 +19,9 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -154,7 +156,10 @@ CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &nu
         return now.isEmpty() || now != session ? Failure::ServerTrouble : failure;
     };
     // The numbering lock comes first, before any row: the order of save/README.md.
-    if (input.makeNumber && !numberLock.Acquire())
+    // Every save takes it, numbered or not: the saves of one database follow
+    // one another, so two desks' lines never meet in the day summary's rows
+    // or in the gaps of the lines' keys its triggers read.
+    if (!numberLock.Acquire())
         return lost(Failure::Receipt);
     m_linkedPlan.reset();
     Failure failure = Failure::None;
@@ -328,7 +333,18 @@ CChargeSave::Failure CChargeSave::StoreCardUses(IDbRecordset *rs, ChargeSaveInpu
 bool CChargeSave::SaveDetails(IDbRecordset *rs, ChargeSaveInput &input)
 {
     const QString receiptId = input.receipt.GetId();
-    for (ChargeSaveLine &line : input.lines) {
+    // In the day summary's key order (item, category, finance category): two
+    // desks adding to the same summary rows lock them in one order and never
+    // wait on each other in a circle.
+    QList<ChargeSaveLine *> ordered;
+    for (ChargeSaveLine &line : input.lines)
+        ordered << &line;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const ChargeSaveLine *a, const ChargeSaveLine *b) {
+        return std::tuple(a->name.toCaseFolded(), a->finance, a->finance2)
+               < std::tuple(b->name.toCaseFolded(), b->finance, b->finance2);
+    });
+    for (ChargeSaveLine *each : ordered) {
+        ChargeSaveLine &line = *each;
         if (line.id.isEmpty()) {
             CDetailRecord detail(rs);
             line.newId = NewId();

@@ -4,6 +4,8 @@
 // announcements follow only what was committed.
 #include "chargemaintenance.h"
 
+#include "dayitems.h"
+
 #include "chargeevents.h"
 #include "chargeparameters.h"
 #include "planrelease.h"
@@ -78,6 +80,13 @@ void CChargeMaintenance::Progress(const char *text)
 
 void CChargeMaintenance::Repair()
 {
+    // The day summary is the rows' own sum, at a head office too.
+    {
+        Progress("开始重建每日收费汇总...");
+        CRecordsetLease rs(m_busSend);
+        if (rs)
+            DayItems::Rebuild(rs.Get());   // a failure keeps the summary as it was
+    }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
     if (headOffice != 0)

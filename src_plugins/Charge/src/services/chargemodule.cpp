@@ -7,6 +7,7 @@
 #include "chargeicons.h"
 #include "chargeschema.h"
 #include "chargetables.h"
+#include "dayitems.h"
 #include "cquickstatpane.h"
 
 #include "checkright.h"
@@ -174,6 +175,13 @@ void CChargeModule::RegisterTables()
 
 void CChargeModule::OnUserLogin()
 {
+    {
+        CRecordsetLease rs(m_busSend);
+        // Without the right to make triggers the year's figures go stale: said in the log.
+        if (rs && !DayItems::Rearm(rs.Get()))
+            Trace("Charge: the day summary's triggers could not be made; the year's figures miss new rows "
+                  "until a repair\n");
+    }
     AddNavigation();
     CQuickStatPane::AddToMenuBar(*this);
     if (m_parameters.stdRight != 0)

@@ -1,0 +1,157 @@
+// The summary's table, its triggers and its rebuild. Every sum is of the
+// column cast to DECIMAL(18,4), line by line, so what the triggers add and
+// take away and what a rebuild sums are the same exact numbers. A row counts
+// while its receipt is paid and not voided (the windows' own condition); a
+// line without its receipt counts nowhere, so the order in which a copy or a
+// deletion reaches the two tables does not matter. Stored routines are not
+// used: a dump without --routines would lose them.
+#include "dayitems.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+#include <QStringList>
+
+namespace DayItems {
+
+namespace {
+
+#define DAY_ITEMS_COLUMNS "day,section,Server,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
+#define DAY_ITEMS_ADD                                                                                            \
+    " ON DUPLICATE KEY UPDATE quantity=quantity+VALUES(quantity),discount_fee=discount_fee+VALUES(discount_fee)," \
+    "fact_pay=fact_pay+VALUES(fact_pay),line_count=line_count+VALUES(line_count)"
+// A receipt row's day and whether its lines count.
+#define DAY_OF(r) "LEFT(IFNULL(" r ".oper_time,''),10)"
+#define COUNTED(r) "IFNULL(" r ".iscancel=0 AND " r ".ispayed=1,0)"
+
+// One line (NEW or OLD of detail) in or out, under its receipt's key.
+#define LINE_MOVE(l, sign)                                                                                     \
+    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " DAY_OF("r") ",r.section,r.Server,IFNULL(" l         \
+    ".name,'')," l ".category," l ".finance2," sign "CAST(" l ".quantity AS DECIMAL(18,4))," sign "CAST(" l    \
+    ".discount_fee AS DECIMAL(18,4))," sign "CAST(" l ".fact_pay AS DECIMAL(18,4))," sign "1 FROM receipt r "  \
+    "WHERE r.id=" l ".receipt AND " COUNTED("r") DAY_ITEMS_ADD
+// A summary row left without lines goes, as a rebuild would not make it.
+#define LINE_EMPTIED(l)                                                                                        \
+    "DELETE s FROM day_items s JOIN receipt r ON r.id=" l ".receipt WHERE s.day=" DAY_OF("r")                  \
+    " AND s.section=r.section AND s.Server=r.Server AND s.name=IFNULL(" l ".name,'') AND s.category=" l        \
+    ".category AND s.finance2=" l ".finance2 AND s.line_count=0"
+// Every line of one receipt (NEW or OLD of receipt) in or out, under that row's key.
+#define RECEIPT_MOVE(r, sign)                                                                                  \
+    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " DAY_OF(r) "," r ".section," r ".Server,"            \
+    "IFNULL(d.name,''),d.category,d.finance2," sign "SUM(CAST(d.quantity AS DECIMAL(18,4)))," sign              \
+    "SUM(CAST(d.discount_fee AS DECIMAL(18,4)))," sign "SUM(CAST(d.fact_pay AS DECIMAL(18,4)))," sign          \
+    "COUNT(*) FROM detail d WHERE d.receipt=" r ".id GROUP BY IFNULL(d.name,''),d.category,d.finance2"          \
+    DAY_ITEMS_ADD
+#define RECEIPT_EMPTIED(r)                                                                                     \
+    "DELETE FROM day_items WHERE day=" DAY_OF(r) " AND section=" r ".section AND Server=" r ".Server AND "     \
+    "line_count=0"
+
+// The key and counting state of a receipt row, compared before and after.
+#define RECEIPT_KEY(r) "(" r ".id," DAY_OF(r) "," r ".section," r ".Server," COUNTED(r) ")"
+
+const char kCreate[] =
+    "CREATE TABLE IF NOT EXISTS day_items(day varchar(10) NOT NULL, section varchar(32) NOT NULL, "
+    "Server varchar(32) NOT NULL, name varchar(100) NOT NULL, category varchar(32) NOT NULL, "
+    "finance2 varchar(32) NOT NULL, quantity decimal(18,4) NOT NULL default 0, discount_fee decimal(18,4) NOT NULL "
+    "default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT NULL default 0, "
+    "PRIMARY KEY (day, section, Server, name, category, finance2), KEY branch_days (section, day)"
+    ")ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+
+const char kDetailInserted[] =
+    "CREATE OR REPLACE TRIGGER day_items_line_added AFTER INSERT ON detail FOR EACH ROW " LINE_MOVE("NEW", "");
+
+const char kDetailDeleted[] =
+    "CREATE OR REPLACE TRIGGER day_items_line_deleted AFTER DELETE ON detail FOR EACH ROW BEGIN "
+    LINE_MOVE("OLD", "-") "; " LINE_EMPTIED("OLD") "; END";
+
+const char kDetailUpdated[] =
+    "CREATE OR REPLACE TRIGGER day_items_line_changed AFTER UPDATE ON detail FOR EACH ROW "
+    "IF NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "
+    "OLD.finance2<=>NEW.finance2 AND OLD.quantity<=>NEW.quantity AND OLD.discount_fee<=>NEW.discount_fee AND "
+    "OLD.fact_pay<=>NEW.fact_pay) THEN "
+    LINE_MOVE("OLD", "-") "; " LINE_EMPTIED("OLD") "; " LINE_MOVE("NEW", "") "; END IF";
+
+// Lines copied before their receipt (the transfer station keeps no order).
+const char kReceiptInserted[] =
+    "CREATE OR REPLACE TRIGGER day_items_receipt_added AFTER INSERT ON receipt FOR EACH ROW "
+    "IF " COUNTED("NEW") " THEN " RECEIPT_MOVE("NEW", "") "; END IF";
+
+const char kReceiptDeleted[] =
+    "CREATE OR REPLACE TRIGGER day_items_receipt_deleted AFTER DELETE ON receipt FOR EACH ROW "
+    "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF";
+
+// Paid, voided, moved to another day, branch or doctor: all its lines move.
+const char kReceiptUpdated[] =
+    "CREATE OR REPLACE TRIGGER day_items_receipt_changed AFTER UPDATE ON receipt FOR EACH ROW "
+    "IF NOT " RECEIPT_KEY("OLD") "<=>" RECEIPT_KEY("NEW") " THEN "
+    "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF; "
+    "IF " COUNTED("NEW") " THEN " RECEIPT_MOVE("NEW", "") "; END IF; END IF";
+
+constexpr int kTriggers = 6;
+
+const char kRebuilt[] =
+    "SELECT " DAY_OF("r") ",r.section,r.Server,IFNULL(d.name,''),d.category,d.finance2,"
+    "SUM(CAST(d.quantity AS DECIMAL(18,4))),SUM(CAST(d.discount_fee AS DECIMAL(18,4))),"
+    "SUM(CAST(d.fact_pay AS DECIMAL(18,4))),COUNT(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE "
+    COUNTED("r") " GROUP BY 1,2,3,4,5,6";
+
+bool Refill(IDbRecordset *recordset)
+{
+    return recordset->Execute("DELETE FROM day_items")
+           && recordset->Execute(QByteArray("INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") ") + kRebuilt);
+}
+
+} // namespace
+
+bool Install(IDbRecordset *recordset)
+{
+    static_assert(kTriggers == 6);
+    for (const char *sql : {kCreate, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted,
+                            kReceiptDeleted, kReceiptUpdated})
+        if (!recordset->Execute(sql))
+            return false;
+    // Each statement above ended the step's transaction: the fill has one of its own.
+    return Rebuild(recordset);
+}
+
+QString RebuiltRows()
+{
+    return QString::fromLatin1(kRebuilt);
+}
+
+bool Rearm(IDbRecordset *recordset)
+{
+    if (recordset->Query("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND "
+                         "table_name='day_items') AS kept, (SELECT COUNT(*) FROM information_schema.triggers WHERE "
+                         "trigger_schema=DATABASE() AND trigger_name LIKE 'day\\_items\\_%') AS armed")
+        <= 0)
+        return false;
+    const int kept = Recordset::Field(recordset, "kept").toInt();
+    const int armed = Recordset::Field(recordset, "armed").toInt();
+    return kept == 0 || armed == kTriggers || Install(recordset);
+}
+
+bool Rebuild(IDbRecordset *recordset)
+{
+    CTransactionGuard transaction(recordset);
+    return transaction.IsOpen() && Refill(recordset) && transaction.Commit();
+}
+
+QString From()
+{
+    return QStringLiteral("day_items receipt");
+}
+
+bool Serves(const QString &staffColumn)
+{
+    return staffColumn.compare(QLatin1String("Server"), Qt::CaseInsensitive) == 0;
+}
+
+QString DayRange(const QDate &begin, const QDate &end)
+{
+    return QStringLiteral("receipt.day>=%1 and receipt.day<=%2")
+        .arg(SqlQuote(begin.toString(QStringLiteral("yyyy-MM-dd"))), SqlQuote(end.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+} // namespace DayItems

@@ -1,0 +1,43 @@
+// The day summary of the counted item lines (paid, not voided receipts): one
+// row per day x branch x doctor x item x category x finance category, with
+// the lines' quantities, amounts and count. Database triggers on receipt and
+// detail keep it in the writer's own transaction, whichever writer it is (a
+// desk, the transfer station's copies, an import, a repair statement); the
+// year's figures read days from it instead of every line.
+#pragma once
+
+#include "bus.h"
+
+#include <QDate>
+#include <QString>
+
+namespace DayItems {
+
+// Makes the table and its triggers (each statement safe to run again) and
+// fills it from the rows: the upgrade step that brings the summary in.
+bool Install(IDbRecordset *recordset);
+
+// A summary without its triggers (a restore brings the tables back without
+// them; a table rebuilt by hand loses them) gets them again and is rebuilt,
+// since rows written meanwhile were not summed. False when that failed.
+bool Rearm(IDbRecordset *recordset);
+
+// Empties the summary and sums it anew from the rows, in one transaction
+// (the repair).
+bool Rebuild(IDbRecordset *recordset);
+
+// The summary as the rows give it now, in the table's column order: what the
+// kept rows must equal.
+QString RebuiltRows();
+
+// A window reads the summary under the name "receipt", so that its branch
+// and scope conditions on receipt.section and receipt.Server hold as they
+// are; the lines' columns are the summary's of the same names, line_count
+// for a count. Its staff is the doctor (Server) only: for other staff the
+// lines are read.
+QString From();
+bool Serves(const QString &staffColumn);
+// The counted lines of a range of days (the receipts' paid day, whole).
+QString DayRange(const QDate &begin, const QDate &end);
+
+} // namespace DayItems

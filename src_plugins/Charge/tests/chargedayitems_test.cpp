@@ -1,0 +1,107 @@
+// The day summary against the rows after each kind of change a writer makes
+// to receipts and lines, in the shapes the writers send them: the desks'
+// saves, pays and voids, the transfer station's copies (in any order, as
+// replacements too), a patient's deletion, an import's statements. The
+// fixture's tear-down compares it with the rows after every charge test too.
+#include "chargefixture.h"
+
+#include "dayitems.h"
+
+namespace {
+
+class ChargeDayItemsTest : public ChargeTablesTest {
+protected:
+    // Two paid receipts of one day at two branches, an unpaid one and a
+    // voided one, with lines of two items.
+    void AddBase()
+    {
+        ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Client, Server, oper_time, ispayed, iscancel, section) VALUES "
+                            "('R1', 'P1', 'D1', '2026-03-10 09:00:00', 1, 0, ''), "
+                            "('R2', 'P2', 'D2', '2026-03-10 10:00:00', 1, 0, 'B2'), "
+                            "('U1', 'P1', 'D1', '2026-03-10 11:00:00', 0, 0, ''), "
+                            "('V1', 'P3', 'D1', '2026-03-09 11:00:00', 1, 1, '')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, finance2, quantity, discount_fee, fact_pay) "
+                            "VALUES ('L1', 'R1', '补牙', 'T', 'F1', 1, 100, 80), ('L2', 'R1', '洁牙', 'T', '', 2, 0.1, 0.2), "
+                            "('L3', 'R2', '补牙', 'T', 'F1', 1, 100.005, 100.005), ('L4', 'U1', '补牙', 'T', 'F1', 1, 50, 0), "
+                            "('L5', 'V1', '冠', 'P', '', 1, 300, 300)"));
+    }
+};
+
+TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
+{
+    struct Case {
+        const char *change;
+        QStringList statements;
+    };
+    const QList<Case> cases = {
+        {"a line added to a paid receipt and to an unpaid one",
+         {"INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+          "('N1', 'R1', '补牙', 'T', 3, 30.333, 30.333), ('N2', 'U1', '冠', 'P', 1, 5, 5)"}},
+        {"a line's amounts, item and category changed",
+         {"UPDATE detail SET quantity=4, fact_pay=79.99 WHERE id='L1'",
+          "UPDATE detail SET name='拔牙', category='X', finance2='F9' WHERE id='L2'"}},
+        {"a line moved to another receipt", {"UPDATE detail SET receipt='R2' WHERE id='L1'"}},
+        {"a line deleted, its row left empty", {"DELETE FROM detail WHERE id IN ('L2', 'L3')"}},
+        {"an unpaid receipt paid", {"UPDATE receipt SET ispayed=1, oper_time='2026-03-11 08:00:00' WHERE id='U1'"}},
+        {"a receipt voided", {"UPDATE receipt SET iscancel=1 WHERE id='R1'"}},
+        {"a voided receipt's state cleared to nothing", {"UPDATE receipt SET iscancel=NULL WHERE id='R2'"}},
+        {"a receipt moved to another day, doctor and branch",
+         {"UPDATE receipt SET oper_time='2026-04-01 09:00:00', Server='D9', section='B3' WHERE id='R1'"}},
+        {"a receipt's other columns changed", {"UPDATE receipt SET fee_fact=1, note='x' WHERE id='R1'"}},
+        {"a patient deleted, lines first", {"DELETE FROM detail WHERE receipt IN ('R1', 'U1')",
+                                            "DELETE FROM receipt WHERE Client='P1'"}},
+        {"a patient deleted, receipts first", {"DELETE FROM receipt WHERE Client='P1'",
+                                               "DELETE FROM detail WHERE receipt IN ('R1', 'U1')"}},
+        {"a station's copy, lines before their receipt",
+         {"INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+          "('C1', 'RC', '补牙', 'T', 1, 10, 10)",
+          "INSERT INTO receipt (id, Client, Server, oper_time, ispayed, iscancel, section) VALUES "
+          "('RC', 'P9', 'D1', '2026-03-10 12:00:00', 1, 0, 'B2')"}},
+        {"a copy replacing rows",
+         {"REPLACE INTO receipt (id, Client, Server, oper_time, ispayed, iscancel, section) VALUES "
+          "('R2', 'P2', 'D3', '2026-03-12 10:00:00', 1, 0, 'B2')",
+          "REPLACE INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+          "('L1', 'R1', '补牙', 'T', 2, 200, 200)"}},
+        {"a copy updating rows on their key",
+         {"INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+          "('L2', 'R2', '洁牙', 'T', 1, 7, 7) ON DUPLICATE KEY UPDATE receipt=VALUES(receipt), fact_pay=VALUES(fact_pay)",
+          "INSERT INTO receipt (id, ispayed) VALUES ('U1', 1) ON DUPLICATE KEY UPDATE ispayed=VALUES(ispayed)"}},
+        {"many receipts and lines in one statement each",
+         {"UPDATE receipt SET ispayed=1, iscancel=0", "UPDATE detail JOIN receipt ON receipt.id=detail.receipt SET "
+                                                      "detail.fact_pay=detail.fact_pay/3 WHERE receipt.Server='D1'"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(db.Exec("DELETE FROM detail"));
+        ASSERT_TRUE(db.Exec("DELETE FROM receipt"));
+        ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_items"), "0");
+        AddBase();
+        EXPECT_EQ(db.Rows("SELECT day, section, Server, name, line_count, fact_pay FROM day_items ORDER BY 1,2,3,4"),
+                  (QList<QStringList> {{"2026-03-10", "", "D1", "洁牙", "1", "0.2000"},
+                                       {"2026-03-10", "", "D1", "补牙", "1", "80.0000"},
+                                       {"2026-03-10", "B2", "D2", "补牙", "1", "100.0050"}}));
+        for (const QString &sql : c.statements)
+            ASSERT_TRUE(db.Exec(sql)) << sql.toStdString() << " " << db.LastError().toStdString();
+        ExpectDayItemsKept();
+    }
+}
+
+// A restore brings the tables back without their triggers: the next login
+// makes them again and sums what was written meanwhile.
+TEST_F(ChargeDayItemsTest, LoginRearmsASummaryLeftWithoutItsTriggers)
+{
+    AddBase();
+    ASSERT_TRUE(db.Exec("DROP TRIGGER day_items_line_added"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER day_items_receipt_changed"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                        "('N1', 'R1', '补牙', 'T', 1, 5, 5)"));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1 WHERE id='U1'"));
+    Module().OnUserLogin();
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE()"), "6");
+    EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "5");
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                        "('N2', 'R1', '补牙', 'T', 1, 5, 5)"));
+    EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "6");
+}
+
+} // namespace
