@@ -3,6 +3,9 @@
 // voided receipt released with every touched plan's state recomputed.
 #include "chargefixture.h"
 
+#include "systemtexts.h"
+#include "testcapture.h"
+
 #include <QStringList>
 
 namespace {
@@ -156,11 +159,41 @@ TEST_F(PlanReleaseTest, FailedItemUpdateChangesNothing)
 {
     ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tp_detail FOR EACH ROW "
                         "IF OLD.id='b2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    CTestCapture capture;
     EXPECT_FALSE(Module().ReleasePlanItems("R1"));
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);
     EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "3");
     EXPECT_EQ(States(), QList<QStringList>({{"A", "2"}, {"B", "2"}}));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(Module().ReleasePlanItems("none"));
+}
+
+// Another client holds plan B while the void's announcement comes back: the
+// release waits on a worker, the interface thread meanwhile runs its timers
+// (one of them gives the plan back), and the release runs once. Held until
+// the lock wait gives up, it is told, changes nothing, and the next try does it.
+TEST_F(PlanReleaseTest, ReleaseWaitsForAHeldPlan)
+{
+    ShortLockWaits();
+    CTestCapture capture;
+    for (const bool givenBack : {false, true}) {
+        SCOPED_TRACE(givenBack);
+        const int ticks = TicksWhileHeld(QStringLiteral("SELECT id FROM treat_plan WHERE id='B' FOR UPDATE"), givenBack,
+                                         [&] { Send(NET_CHARGE_RECEIPT_VOIDED, "R1"); });
+        EXPECT_GT(ticks, givenBack ? 5 : 30);
+        if (givenBack)
+            continue;
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  QStringList({QStringLiteral("收费单已作废，但它收费的治疗计划项目没有释放，数据维护时会再次释放：\n%1")
+                                   .arg(QString::fromUtf8(SystemText::kDatabaseBusy))}));
+        EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "3");
+        EXPECT_EQ(States(), QList<QStringList>({{"A", "2"}, {"B", "2"}}));
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+    EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "0");
+    EXPECT_EQ(States(), QList<QStringList>({{"A", "1"}, {"B", "0"}}));
+    EXPECT_EQ(Sent(), QStringList({"5134:35:a1", "5134:35:b1", "5134:35:b2", "5135:36:A", "5135:36:B"}));
 }
 
 } // namespace

@@ -39,7 +39,8 @@ public:
     // The settings of a message task of this module's kind; other kinds are not ours.
     void EditSmsTask(SMS_TASK *task, int kind);
     void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
-    // Frees the plan items the receipt charged; false when nothing could be changed.
+    // Frees the plan items the receipt charged through the shared wait; false,
+    // with the user told, when nothing could be changed.
     bool ReleasePlanItems(const QString &receiptId);
     // After PM_PATIENT_CHANGED: the open charge windows follow the current patient.
     void RefreshChargeViews();

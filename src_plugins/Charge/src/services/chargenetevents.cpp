@@ -7,6 +7,11 @@
 #include "planrelease.h"
 #include "prescriptionbilling.h"
 
+#include "messagebox.h"
+#include "savewait.h"
+#include "waitgate.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -25,9 +30,27 @@ QString PayloadText(const NET_RECORD *record)
 
 } // namespace
 
+// After the void's commit, over whatever window is active: the release waits
+// the shared way and a failure says the void itself stands.
 bool CChargeModule::ReleasePlanItems(const QString &receiptId)
 {
-    return CPlanRelease(m_busSend).Run(receiptId);
+    CPlanRelease release(m_busSend);
+    CSaveWait wait(QApplication::activeWindow(), m_busSend);
+    if (wait.Run([&] { return release.Write(receiptId); })) {
+        release.Announce();
+        return true;
+    }
+    // That window's own save still waits: the release follows it.
+    if (wait.Refused()) {
+        CWaitGate::Defer([receiptId] {
+            if (CChargeModule *module = CChargeModule::Instance())
+                module->ReleasePlanItems(receiptId);
+        });
+        return false;
+    }
+    ShowWarning(QStringLiteral("收费单已作废，但它收费的治疗计划项目没有释放，数据维护时会再次释放：\n%1").arg(wait.FailureText()),
+                QStringLiteral("作废"));
+    return false;
 }
 
 void CChargeModule::OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho)
