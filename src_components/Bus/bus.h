@@ -611,10 +611,13 @@ struct STAFF_DOMAIN_QUERY {
     int32_t mask;           // WORKER_SORT bits, 0 = every category
 };
 
-// b of PM_STAFF_REPLACED: every stored staff id oldId becomes newId.
+// b of PM_STAFF_REPLACED: every stored staff id oldId becomes newId. A
+// module whose rows stay as they were appends "its name：why" to notDone
+// (the sender's, or null when it asks nothing back).
 struct STAFF_REPLACEMENT {
     const char *oldId;
     const char *newId;
+    QStringList *notDone = nullptr;
 };
 
 // a of PM_ORG_IS_WITHIN; b is a one-byte result, 1 when id lies within ancestorId.
@@ -1160,7 +1163,7 @@ Q8_BUS_MESSAGE(PM_STAFF_CAN_MODIFY, const RECORD_STAMP *, int32_t *);   // b out
 Q8_BUS_MESSAGE(PM_STAFF_CAN_DELETE, const RECORD_STAMP *, int32_t *);
 Q8_BUS_MESSAGE(PM_STAFF_PICK_IN_COMBO, intptr_t, QComboBox *);    // a: flags
 Q8_BUS_MESSAGE(PM_STAFF_PICK, intptr_t, QString *);               // a: WORKER_SORT mask, b out: unchanged on cancel
-Q8_BUS_MESSAGE(PM_STAFF_REPLACED, intptr_t, const STAFF_REPLACEMENT *);   // a: 1
+Q8_BUS_MESSAGE(PM_STAFF_REPLACED, intptr_t, const STAFF_REPLACEMENT *);   // a: 1; b: its notDone appended to
 // term dictionary
 Q8_BUS_MESSAGE(PM_TERM_REGISTER_CLASS, const TERM_CLASS *, intptr_t);   // a: copied
 Q8_BUS_MESSAGE(PM_TERM_LIST, intptr_t, TERM_LIST *);              // a: class id, b: appended to, never cleared

@@ -4,6 +4,7 @@
 
 #include "cformcheckout.h"
 #include "configxml.h"
+#include "readwait.h"
 #include "gridctrl.h"
 #include "testcapture.h"
 #include "xmldomopt.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -84,12 +87,16 @@ protected:
         return ids;
     }
 
-    void Announce(uint16_t code, const char *id)
+    // The desk reads the receipt on its worker; waitForRead: until shown.
+    void Announce(uint16_t code, const char *id, bool waitForRead = true)
     {
         QByteArray data(108, '\0');
         data.replace(0, qstrlen(id), id);
         const NET_RECORD record{code, data.constData(), 108};
         Module().OnChargeNetEvent(&record, 0);
+        if (waitForRead) {
+            EXPECT_TRUE(Loaded());
+        }
     }
 
     std::unique_ptr<CFormCheckout> form;
@@ -169,6 +176,46 @@ TEST_F(ChargeCheckoutTest, AnnouncedReceiptsMoveBetweenTheLists)
         Announce(NET_CHARGE_RECEIPT_ADDED, id);
     EXPECT_EQ(Ids(desk.Unpaid()), QStringList({"N4"}));
     EXPECT_EQ(Ids(desk.Paid()).size(), 2);
+}
+
+// Another client holds the receipt table while receipts are announced: the
+// desk reads them on its worker after the load under way, handles what
+// reaches it meanwhile, and moves each row once the table is free. A read
+// that gives up keeps the row as it was; the next announcement reads it again.
+TEST_F(ChargeCheckoutTest, AnnouncedReceiptsAreReadBehindAHeldTable)
+{
+    CFormCheckout &desk = Open();
+    ShortLockWaits();
+    const auto heldWhile = [&](int milliseconds, const std::function<void()> &announce) {
+        EXPECT_TRUE(db.Exec("LOCK TABLES receipt WRITE"));
+        announce();
+        EXPECT_TRUE(desk.Loading());
+        QElapsedTimer clock;
+        clock.start();
+        const int ticks = InterfaceTicksUntil(clock, milliseconds);
+        EXPECT_GE(ticks, milliseconds / 50);
+        EXPECT_TRUE(db.Exec("UNLOCK TABLES"));
+        EXPECT_TRUE(Loaded());
+    };
+    // Given up after a second: U1 stays unpaid, then moves with the next announcement.
+    heldWhile(1500, [&] {
+        ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1, fee_fact=30, Receiver='C1', oper_time='2026-03-10 15:00:00' "
+                            "WHERE id='U1'"));
+        Announce(NET_CHARGE_RECEIPT_CHANGED, "U1", false);
+    });
+    EXPECT_EQ(Ids(desk.Unpaid()), QStringList({"U1", "U2"}));
+    EXPECT_EQ(desk.Text(5002), "2");
+    // Freed in time: both reads wait behind the lists asked meanwhile, and each row moves once.
+    heldWhile(400, [&] {
+        ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1, fee_fact=20, Receiver='C1', oper_time='2026-03-10 15:01:00' "
+                            "WHERE id='U2'"));
+        desk.LoadLists();
+        Announce(NET_CHARGE_RECEIPT_CHANGED, "U2", false);
+        Announce(NET_CHARGE_RECEIPT_CHANGED, "U2", false);
+    });
+    EXPECT_TRUE(Ids(desk.Unpaid()).isEmpty());
+    EXPECT_EQ(Ids(desk.Paid()).count("U2"), 1);
+    EXPECT_EQ(desk.Text(5002), "4");
 }
 
 // A long name widens its column into the list's empty room instead of

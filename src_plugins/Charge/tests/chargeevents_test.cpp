@@ -3,6 +3,9 @@
 // voided receipt released with every touched plan's state recomputed.
 #include "chargefixture.h"
 
+#include "systemtexts.h"
+#include "testcapture.h"
+
 #include <QStringList>
 
 namespace {
@@ -93,8 +96,11 @@ TEST_F(ChargeEventsTest, BillingStoppedOrFailedLeavesNoTrace)
     module.reset();
     ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE INSERT ON detail FOR EACH ROW "
                         "IF NEW.name='棉签' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    CTestCapture capture;
     Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);
     Send(NET_PRESCRIPTION_TO_BILL, "unknown");
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty()) << "nothing to bill is no failure";
     EXPECT_EQ(Count("receipt"), 0);
     EXPECT_EQ(Count("detail"), 0);
     EXPECT_EQ(Count("charge_total"), 0);
@@ -121,6 +127,35 @@ TEST_F(ChargeEventsTest, PrescriptionIsBilledOnce)
     Send(NET_PRESCRIPTION_TO_BILL, "RX1");
     EXPECT_EQ(Count("receipt"), 2);
     EXPECT_NE(db.Value("select receipt from prescription where id='RX1'"), first);
+}
+
+// Another client holds the prescription while this desk's announcement asks
+// for its receipt: the billing waits on a worker, the interface thread runs
+// its timers meanwhile, and the receipt is made once. Held until the lock
+// wait gives up, the user is told and nothing is stored.
+TEST_F(ChargeEventsTest, BillingWaitsForAHeldPrescription)
+{
+    CreatePrescription();
+    ShortLockWaits();
+    CTestCapture capture;
+    for (const bool givenBack : {false, true}) {
+        SCOPED_TRACE(givenBack);
+        const int ticks = TicksWhileHeld(QStringLiteral("SELECT id FROM prescription WHERE id='RX1' FOR UPDATE"), givenBack,
+                                         [&] { Send(NET_PRESCRIPTION_TO_BILL, "RX1"); });
+        EXPECT_GT(ticks, givenBack ? 5 : 30);
+        if (givenBack)
+            continue;
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList({QStringLiteral("处方已保存，但没有生成收费单：\n") +
+                                                       QString::fromUtf8(SystemText::kDatabaseBusy)}));
+        EXPECT_EQ(Count("receipt") + Count("detail") + Count("charge_total"), 0);
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+    EXPECT_EQ(Count("receipt"), 1);
+    EXPECT_EQ(Count("detail"), 2);
+    EXPECT_EQ(logs.size(), 1);
+    EXPECT_EQ(fakes.sent.size(), 2);
 }
 
 class PlanReleaseTest : public ChargeEventsTest {
@@ -156,11 +191,41 @@ TEST_F(PlanReleaseTest, FailedItemUpdateChangesNothing)
 {
     ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tp_detail FOR EACH ROW "
                         "IF OLD.id='b2' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'; END IF"));
+    CTestCapture capture;
     EXPECT_FALSE(Module().ReleasePlanItems("R1"));
+    EXPECT_EQ(capture.TakeBoxTexts().size(), 1);
     EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "3");
     EXPECT_EQ(States(), QList<QStringList>({{"A", "2"}, {"B", "2"}}));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(Module().ReleasePlanItems("none"));
+}
+
+// Another client holds plan B while the void's announcement comes back: the
+// release waits on a worker, the interface thread meanwhile runs its timers
+// (one of them gives the plan back), and the release runs once. Held until
+// the lock wait gives up, it is told, changes nothing, and the next try does it.
+TEST_F(PlanReleaseTest, ReleaseWaitsForAHeldPlan)
+{
+    ShortLockWaits();
+    CTestCapture capture;
+    for (const bool givenBack : {false, true}) {
+        SCOPED_TRACE(givenBack);
+        const int ticks = TicksWhileHeld(QStringLiteral("SELECT id FROM treat_plan WHERE id='B' FOR UPDATE"), givenBack,
+                                         [&] { Send(NET_CHARGE_RECEIPT_VOIDED, "R1"); });
+        EXPECT_GT(ticks, givenBack ? 5 : 30);
+        if (givenBack)
+            continue;
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  QStringList({QStringLiteral("收费单已作废，但它收费的治疗计划项目没有释放，数据维护时会再次释放：\n%1")
+                                   .arg(QString::fromUtf8(SystemText::kDatabaseBusy))}));
+        EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "3");
+        EXPECT_EQ(States(), QList<QStringList>({{"A", "2"}, {"B", "2"}}));
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
+    EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+    EXPECT_EQ(db.Value("select count(*) from tp_detail where receipt='R1'"), "0");
+    EXPECT_EQ(States(), QList<QStringList>({{"A", "1"}, {"B", "0"}}));
+    EXPECT_EQ(Sent(), QStringList({"5134:35:a1", "5134:35:b1", "5134:35:b2", "5135:36:A", "5135:36:B"}));
 }
 
 } // namespace

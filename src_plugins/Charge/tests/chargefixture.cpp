@@ -5,9 +5,15 @@
 
 #include "chargemodule.h"
 #include "dayitems.h"
+#include "recordsetlease.h"
+#include "savewait.h"
 #include "tablerecord.h"
 
+#include <QTimer>
+
 #include <unistd.h>
+
+#include <vector>
 
 ChargeDatabaseTest::ChargeDatabaseTest()
     : db(QStringLiteral("q8_charge_%1_%2")
@@ -58,6 +64,7 @@ void ChargeDatabaseTest::TearDown()
 {
     // Whatever the test wrote, through whichever path, the summary kept up.
     ExpectDayItemsKept();
+    CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();
     // The prototypes' code leaves with the module.
     for (TABLE_DESC *desc : descriptors) {
@@ -108,6 +115,35 @@ void ChargeDatabaseTest::KillSession(IDbRecordset *connection)
     ASSERT_GT(connection->Query("select CONNECTION_ID() as session"), 0);
     const QString session = QString::fromUtf8(connection->GetField("session"));
     ASSERT_TRUE(db.Exec("KILL " + session)) << db.LastError().toStdString();
+}
+
+void ChargeDatabaseTest::ShortLockWaits()
+{
+    // Borrowed together, so every idle connection of the pool is among them.
+    std::vector<CRecordsetLease> leases;
+    for (int i = 0; i < 6; ++i) {
+        leases.emplace_back(&CTestBus::BusSend);
+        ASSERT_TRUE(leases.back());
+        ASSERT_TRUE(leases.back().Execute(QStringLiteral("SET SESSION innodb_lock_wait_timeout=1, lock_wait_timeout=1")));
+    }
+    CSaveWait::SetDefaultTimes(100, 500);
+}
+
+int ChargeDatabaseTest::TicksWhileHeld(const QString &lockSql, bool givenBack, const std::function<void()> &act)
+{
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    EXPECT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
+    EXPECT_TRUE(db.Exec(lockSql));
+    if (givenBack)
+        QTimer::singleShot(300, [this] { db.Exec(QStringLiteral("ROLLBACK")); });
+    act();
+    if (!givenBack) {
+        EXPECT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
+    }
+    return ticks;
 }
 
 ChargeSaveInput ChargeDatabaseTest::NewReceiptInput(const QString &id, const QString &client, bool makeNumber)

@@ -39,6 +39,15 @@ protected:
     // The server ends the session of this connection, as a server killed or
     // restarted at that moment would.
     void KillSession(IDbRecordset *connection);
+    // The pooled connections the module borrows give up a lock wait (a row
+    // or a table another client holds) after a second, as a server set so
+    // would; and the shared wait counts that as the server busy.
+    void ShortLockWaits();
+    // Runs act while this test's connection holds what lockSql locks. With
+    // givenBack a timer on the interface thread gives it back after 300 ms
+    // (so only while that thread stays free), else it is given back after
+    // act. The ticks a 10 ms timer had meanwhile.
+    int TicksWhileHeld(const QString &lockSql, bool givenBack, const std::function<void()> &act);
     // One row of table from values (column -> SQL literal), each "column=literal"
     // pair of more (split at ';') replacing or adding a value.
     void InsertRow(const QString &table, QMap<QString, QString> values, const QString &more);

@@ -284,6 +284,39 @@ TEST_F(ChargeMaintenanceTest, StaffReplacementRewritesSixColumns)
     EXPECT_EQ(db.Rows("SELECT Server, assist_server, Receiver, Business FROM receipt ORDER BY id"),
               (QList<QStringList> {{"new'1", "new'1", "new'1", "new'1"}, {"x", "x", "x", "x"}}));
     EXPECT_EQ(db.Rows("SELECT doctor, counselor FROM treat_plan"), (QList<QStringList> {{"new'1", "new'1"}}));
+    EXPECT_EQ(logged, QStringList({QStringLiteral("修改 收费单 new'1 员工替换：员工old 替换为 员工new'1，收费单1张，治疗计划1个 0")}));
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM operlog"), "1");
+}
+
+// Another client holds the plan row: the rewrite waits on a worker while the
+// interface thread runs its timers (one gives the row back) and is done
+// once. Held until the lock wait gives up, the staff window learns it from
+// the message's answer, and no row nor log line is left changed; sent
+// again, the rewrite is done.
+TEST_F(ChargeMaintenanceTest, StaffReplacementBehindAHeldRowTellsTheSender)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Server, Receiver) VALUES ('R', 'old', 'x'), ('S', 'x', 'old')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, doctor, counselor) VALUES ('T', 'old', 'x')"));
+    ShortLockWaits();
+    QStringList notDone;
+    const STAFF_REPLACEMENT replacement {"old", "new", &notDone};
+    for (const bool givenBack : {false, true}) {
+        SCOPED_TRACE(givenBack);
+        const int ticks = TicksWhileHeld(QStringLiteral("SELECT id FROM treat_plan WHERE id='T' FOR UPDATE"), givenBack,
+                                         [&] { bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement)); });
+        EXPECT_GT(ticks, givenBack ? 5 : 30);
+        if (givenBack)
+            continue;
+        EXPECT_EQ(notDone, QStringList({QStringLiteral("收费：") + QString::fromUtf8(SystemText::kDatabaseBusy)}));
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE Server='old' OR Receiver='old'"), "2");
+        EXPECT_EQ(db.Value("SELECT doctor FROM treat_plan"), "old");
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM operlog"), "0");
+        notDone.clear();
+    }
+    EXPECT_TRUE(notDone.isEmpty());
+    EXPECT_EQ(db.Rows("SELECT Server, Receiver FROM receipt ORDER BY id"), (QList<QStringList> {{"new", "x"}, {"x", "new"}}));
+    EXPECT_EQ(db.Value("SELECT doctor FROM treat_plan"), "new");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM operlog"), "1");
 }
 
 } // namespace

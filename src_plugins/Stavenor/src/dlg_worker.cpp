@@ -728,8 +728,13 @@ void CDlg_Worker::OnReplace()
         return;
     const QByteArray oldId = oldWorker->id.toUtf8();
     const QByteArray newId = newWorker->id.toUtf8();
-    STAFF_REPLACEMENT replacement{oldId.constData(), newId.constData()};
+    QStringList notDone;
+    STAFF_REPLACEMENT replacement{oldId.constData(), newId.constData(), &notDone};
     BusSend<PM_STAFF_REPLACED>(m_busSend, 1, &replacement);
+    // Each module's rewrite is its own: what did not follow can be replaced again.
+    if (!notDone.isEmpty())
+        ShowMessageBox(WorkerText("以下模块的数据仍属于被替换员工，可再次替换：\n") + notDone.join(QLatin1Char('\n')),
+                       windowTitle());
 }
 
 void CDlg_Worker::OnRefreshFromHead()

@@ -359,4 +359,47 @@ TEST_F(StaffEditorTest, ServicesNotInstalledAreToldInsteadOfSent)
     EXPECT_EQ(requests, QStringList{QString::number(PM_ACCOUNT_EDIT_SALARY_STANDARD)});
 }
 
+// Every module rewrites its own rows; one that could not says so in the
+// message's answer, and the user learns which, with its reason, after the
+// whole round (the others' rows are already the new worker's).
+TEST_F(StaffEditorTest, ReplacementNamesTheModulesThatDidNotFollow)
+{
+    Open();
+    bus.AddHandler(PM_SERVICE_IS_SERVED, [](intptr_t a, intptr_t b) {
+        if (a == PM_STAFF_REPLACED)
+            *reinterpret_cast<int32_t *>(b) = 1;
+    });
+    QString failing;   // the second module's answer, "" when it followed
+    QStringList asked;
+    bus.AddHandler(PM_STAFF_REPLACED, [&](intptr_t a, intptr_t b) {
+        const auto *replacement = reinterpret_cast<const STAFF_REPLACEMENT *>(b);
+        asked << QStringLiteral("%1 %2>%3").arg(a).arg(QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+    });
+    bus.AddHandler(PM_STAFF_REPLACED, [&](intptr_t, intptr_t b) {
+        const auto *replacement = reinterpret_cast<const STAFF_REPLACEMENT *>(b);
+        if (!failing.isEmpty() && replacement->notDone)
+            replacement->notDone->append(failing);
+    });
+    dialog->show();
+    Captioned<QCheckBox>("显示离职员工")->click();
+    const int zhang = RowOfName(QStringLiteral("张三"));
+    const int wang = RowOfName(QStringLiteral("王五"));
+    ASSERT_GT(zhang, 0);
+    ASSERT_GT(wang, 0);
+    const QString busy = QStringLiteral("收费：") + QString::fromUtf8(SystemText::kDatabaseBusy);
+    for (const QString &answer : {QString(), busy}) {
+        SCOPED_TRACE(answer.toStdString());
+        failing = answer;
+        boxes.clear();
+        asked.clear();
+        dialog->Grid()->SetSelectedRange(std::min(zhang, wang), 1, std::max(zhang, wang), 1);
+        dialog->OnReplace();
+        EXPECT_EQ(asked.size(), 1);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("的确要将员工:王五"))) << boxes.first().toStdString();
+        EXPECT_EQ(boxes.mid(1), answer.isEmpty() ? QStringList()
+                                                 : QStringList{QStringLiteral("以下模块的数据仍属于被替换员工，可再次替换：\n") + busy});
+    }
+}
+
 } // namespace

@@ -26,6 +26,8 @@
 #include <QRubberBand>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -275,6 +277,9 @@ void CFormCheckout::LoadLists()
         return;
     }
     m_reloadWanted = false;
+    // Read after their announcements, the lists hold those receipts too.
+    m_announced.clear();
+    m_unread.clear();
     // What the options and the host say is asked here, on the interface thread.
     const ChargeOptions &options = m_module.Options();
     const bool sequence = options.bSequence_Nopay;
@@ -310,6 +315,7 @@ void CFormCheckout::ShowLists(const QList<CReceiptRecord *> &unpaid, const QList
     ShowPaidCount();
     m_unpaid->Refresh();
     m_paid->Refresh();
+    ReadAnnounced();
 }
 
 namespace {
@@ -376,16 +382,59 @@ void CFormCheckout::OnNetRecord(const NET_RECORD *record, intptr_t)
         return;
     const QByteArray data(static_cast<const char *>(record->data), static_cast<int>(record->len));
     const QString id = QString::fromUtf8(data.left(data.indexOf('\0') < 0 ? data.size() : data.indexOf('\0')));
-    // A load under way may have read the lists before this change.
-    if (m_load.Busy())
-        m_reloadWanted = true;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
+    for (const auto &announcement : std::exchange(m_unread, {}) + QList{qMakePair(code, id)}) {
+        if (!m_announced.contains(announcement))
+            m_announced.append(announcement);
+    }
+    ReadAnnounced();
+}
+
+void CFormCheckout::ReadNext()
+{
+    if (m_reloadWanted)
+        LoadLists();
+    else
+        ReadAnnounced();
+}
+
+void CFormCheckout::ReadAnnounced()
+{
+    if (m_load.Busy() || m_announced.isEmpty())
         return;
-    CReceiptRecord receipt;
-    if (!ReceiptQueries::LoadReceipt(rs.Get(), id, receipt))
-        return;
+    const QList<QPair<uint16_t, QString>> announced = std::exchange(m_announced, {});
+    const PFN_BUS_SEND busSend = m_busSend;
+    m_load.Start([this, busSend, announced]() -> CBackgroundRead::Apply {
+        using Read = std::vector<std::pair<uint16_t, std::unique_ptr<CReceiptRecord>>>;
+        auto read = std::make_shared<Read>();
+        auto unread = std::make_shared<QList<QPair<uint16_t, QString>>>();
+        CRecordsetLease rs(busSend);
+        for (const auto &announcement : announced) {
+            auto receipt = std::make_unique<CReceiptRecord>();
+            const ReceiptQueries::Found found = rs ? ReceiptQueries::ReadReceipt(rs.Get(), announcement.second, *receipt)
+                                                   : ReceiptQueries::Found::Failed;
+            if (found == ReceiptQueries::Found::Row)
+                read->emplace_back(announcement.first, std::move(receipt));
+            else if (found == ReceiptQueries::Found::Failed)
+                unread->append(announcement);
+        }
+        return [this, read, unread] {
+            // One that could not be read keeps its row as it was until the
+            // next announcement reads it again (or the lists are loaded).
+            m_unread += *unread;
+            for (auto &[code, receipt] : *read)
+                ShowAnnounced(code, *receipt);
+            m_unpaid->Refresh();
+            ShowPaidCount();
+            m_paid->Refresh();
+            ReadNext();
+        };
+    });
+}
+
+void CFormCheckout::ShowAnnounced(uint16_t code, CReceiptRecord &receipt)
+{
     constexpr int kRefund = 3;
+    const QString id = receipt.GetId();
     const bool paid = receipt.GetIspayed() != 0;
     if (receipt.GetType() == kRefund || !receipt.GetSection().isEmpty()
         || (m_module.Options().bShowOne && paid && receipt.GetReceiver() != UserId()))
@@ -413,9 +462,6 @@ void CFormCheckout::OnNetRecord(const NET_RECORD *record, intptr_t)
     } else {
         SetUnpaidRow(receipt, FindRow(m_unpaid, id));
     }
-    m_unpaid->Refresh();
-    ShowPaidCount();
-    m_paid->Refresh();
 }
 
 void CFormCheckout::SyncWithCurrentPatient()

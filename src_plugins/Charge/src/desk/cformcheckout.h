@@ -8,7 +8,9 @@
 #include "backgroundread.h"
 #include "bus.h"
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QRect>
 #include <QWidget>
 
@@ -37,6 +39,8 @@ public:
     void SetUnpaidRow(CReceiptRecord &receipt, int row);
     void SetPaidRow(CReceiptRecord &receipt, int row);
     void SyncWithCurrentPatient();
+    // An announced receipt is read on the same worker after the read under
+    // way (a list load started later reads it with the lists).
     void OnNetRecord(const NET_RECORD *record, intptr_t localEcho);
 
     // The splitter released at x of the form: clamped, centred, laid out and stored.
@@ -69,6 +73,12 @@ private:
     QString Today() const;
     QString UserId() const;
     static int FindRow(CGridCtrl *grid, const QString &receiptId);
+    // The next read once one has been shown: the lists asked again, else
+    // the receipts announced meanwhile.
+    void ReadNext();
+    void ReadAnnounced();
+    // A receipt as read after its announcement moves, or leaves, its row.
+    void ShowAnnounced(uint16_t code, CReceiptRecord &receipt);
     void OpenReceipt(const QString &receiptId);
 
     CChargeModule &m_module;
@@ -82,5 +92,7 @@ private:
     QRect m_splitter;
     int m_top = -1;
     bool m_reloadWanted = false;
+    QList<QPair<uint16_t, QString>> m_announced;   // waiting for the worker, in order
+    QList<QPair<uint16_t, QString>> m_unread;      // their read failed: again with the next
     CBackgroundRead m_load;   // last: a load under way ends before the rest goes
 };

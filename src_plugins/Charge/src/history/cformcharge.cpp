@@ -23,6 +23,7 @@
 #include "recordsetlease.h"
 #include "remoterefresh.h"
 #include "savewait.h"
+#include "waitedread.h"
 #include "selectedpatient.h"
 #include "workername.h"
 #include "savepass.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -525,12 +528,11 @@ void CFormCharge::OnNetRecord(const NET_RECORD *record, intptr_t)
     const int totals = TotalsRow();
     if (id.isEmpty() || totals < 0)
         return;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
+    // Behind a held receipt the view waits the shared way.
+    const std::unique_ptr<CReceiptRecord> read = ReadWaiting(this, m_busSend, [&] { return ReceiptQueries::LoadReceipt(m_busSend, id); });
+    if (!read)
         return;
-    CReceiptRecord receipt;
-    if (!ReceiptQueries::LoadReceipt(rs.Get(), id, receipt))
-        return;
+    CReceiptRecord &receipt = *read;
     const ChargeOptions &options = m_module.Options();
     int row = FindRow(id);
     if (code == NET_CHARGE_RECEIPT_ADDED) {
@@ -551,7 +553,6 @@ void CFormCharge::OnNetRecord(const NET_RECORD *record, intptr_t)
             m_grid->DeleteRow(row);
         }
     }
-    rs = CRecordsetLease();
     UpdateTotals();
     m_grid->Refresh();
 }

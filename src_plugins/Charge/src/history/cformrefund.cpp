@@ -19,13 +19,16 @@
 #include "hostnow.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
-#include "workername.h"
 #include "savepass.h"
+#include "waitedread.h"
+#include "workername.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -304,11 +307,11 @@ void CFormRefund::OnNetRecord(const NET_RECORD *record, intptr_t)
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         if (m_grid->GetCellName(row, 0) != id)
             continue;
-        CRecordsetLease rs(m_busSend);
-        CReceiptRecord receipt(nullptr);
-        if (!rs || !ReceiptQueries::LoadReceipt(rs.Get(), id, receipt))
+        const std::unique_ptr<CReceiptRecord> receipt =
+            ReadWaiting(this, m_busSend, [&] { return ReceiptQueries::LoadReceipt(m_busSend, id); });
+        if (!receipt)
             return;
-        SetRefundRow(receipt, row);
+        SetRefundRow(*receipt, row);
         m_grid->Refresh();
         return;
     }

@@ -18,6 +18,14 @@ CPlanRelease::CPlanRelease(PFN_BUS_SEND busSend)
 
 bool CPlanRelease::Run(const QString &receiptId)
 {
+    if (!Write(receiptId))
+        return false;
+    Announce();
+    return true;
+}
+
+bool CPlanRelease::Write(const QString &receiptId)
+{
     m_items.clear();
     m_plans.clear();
     CRecordsetLease rs(m_busSend);
@@ -28,6 +36,11 @@ bool CPlanRelease::Run(const QString &receiptId)
         if (!transaction.IsOpen() || !Store(rs.Get(), receiptId) || !transaction.Commit())
             return false;
     }
+    return true;
+}
+
+void CPlanRelease::Announce() const
+{
     for (const Item &item : m_items) {
         AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_ITEM_CHANGED,
                                 ChargeNotices::Field(item.id, NET_ID_FIELD_SIZE) + item.plan.toUtf8());
@@ -36,7 +49,6 @@ bool CPlanRelease::Run(const QString &receiptId)
         AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_STATE_CHANGED,
                                 ChargeNotices::Field(change.plan, NET_ID_FIELD_SIZE) + change.patient.toUtf8());
     }
-    return true;
 }
 
 // Plans before their items, as every plan path locks them.

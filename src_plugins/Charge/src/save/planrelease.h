@@ -15,6 +15,10 @@ public:
     // False when there is no connection or a statement failed (nothing is
     // then changed); true also when the receipt charged no plan item.
     bool Run(const QString &receiptId);
+    // Run in two: the transaction (no widget: it may run on a worker), then
+    // the announcements of what it committed.
+    bool Write(const QString &receiptId);
+    void Announce() const;
 
 private:
     struct Item {

@@ -36,14 +36,15 @@ QString CPrescriptionBilling::NewId()
     return id;
 }
 
-bool CPrescriptionBilling::Run(const QString &prescriptionId)
+CPrescriptionBilling::Outcome CPrescriptionBilling::Write(const QString &prescriptionId)
 {
     CRecordsetLease rs(m_busSend);
     if (!rs)
-        return false;
+        return Outcome::Failed;
     const QString id = SqlQuote(prescriptionId);
-    if (rs.Query(QStringLiteral("select patient, doctor, date from prescription where id=%1").arg(id)) <= 0)
-        return false;
+    const int found = rs.Query(QStringLiteral("select patient, doctor, date from prescription where id=%1").arg(id));
+    if (found <= 0)
+        return found < 0 ? Outcome::Failed : Outcome::NotBilled;
     m_receipt.Clear();
     m_receipt.SetClient(rs.Field("patient"));
     m_receipt.SetServer(rs.Field("doctor"));
@@ -52,11 +53,11 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
     m_receipt.SetId(NewId());
 
     QList<Line> lines;
-    if (rs.Query(QStringLiteral("select resid, name, unit, quantity, price, type from prescription_detail "
-                                "where prescription=%1")
-                     .arg(id))
-        <= 0)
-        return false;
+    const int read = rs.Query(QStringLiteral("select resid, name, unit, quantity, price, type from prescription_detail "
+                                             "where prescription=%1")
+                                  .arg(id));
+    if (read <= 0)
+        return read < 0 ? Outcome::Failed : Outcome::NotBilled;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         lines.push_back({rs.Field("resid"), rs.Field("name"), rs.Field("unit"), ChargeTexts::LeadingInt(rs.Field("type")),
                          rs.Field("quantity").toDouble(), rs.Field("price").toDouble()});
@@ -66,37 +67,48 @@ bool CPrescriptionBilling::Run(const QString &prescriptionId)
     const QByteArray patient = m_receipt.GetClient().toUtf8();
     BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &patientName);
     CReceiptNumberLock numberLock(rs.Get());
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen() || !numberLock.Acquire() || !Unbilled(rs, prescriptionId) || !Store(rs.Get(), lines)
-            || !rs.Execute(QStringLiteral("update prescription set receipt=%1 where id=%2").arg(SqlQuote(m_receipt.GetId()), id))
-            || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend)
-            // The entry the numbering counts, in the transaction and under the lock.
-            || !LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
-                                ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED,
-                                rs.Get())
-            || !transaction.Commit())
-            return false;
-    }
-    numberLock.Release();
+    CTransactionGuard transaction(rs.Get());
+    if (!transaction.IsOpen() || !numberLock.Acquire())
+        return Outcome::Failed;
+    const std::optional<bool> unbilled = Unbilled(rs, prescriptionId);
+    if (!unbilled)
+        return Outcome::Failed;
+    if (!*unbilled)
+        return Outcome::NotBilled;
+    if (!Store(rs.Get(), lines)
+        || !rs.Execute(QStringLiteral("update prescription set receipt=%1 where id=%2").arg(SqlQuote(m_receipt.GetId()), id))
+        || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend)
+        // The entry the numbering counts, in the transaction and under the lock.
+        || !LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
+                            ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED, rs.Get())
+        || !transaction.Commit())
+        return Outcome::Failed;
+    return Outcome::Billed;
+}
+
+void CPrescriptionBilling::Announce(const QString &prescriptionId)
+{
     AnnounceChargeChange(m_busSend, NET_CHARGE_PRESCRIPTION_BILLED,
-                            ChargeNotices::Field(m_receipt.GetId(), NET_ID_FIELD_SIZE) + prescriptionId.toUtf8());
+                         ChargeNotices::Field(m_receipt.GetId(), NET_ID_FIELD_SIZE) + prescriptionId.toUtf8());
     AnnounceChargeChange(m_busSend, NET_CHARGE_RECEIPT_ADDED, ChargeNotices::ReceiptData(m_receipt));
-    return true;
 }
 
 // The prescription locked until the commit, and billed only while no
 // receipt that stands names it: a second request, here or at another desk,
 // finds the first one's receipt. The receipt is noted on the prescription
 // in the same transaction.
-bool CPrescriptionBilling::Unbilled(CRecordsetLease &rs, const QString &prescriptionId)
+std::optional<bool> CPrescriptionBilling::Unbilled(CRecordsetLease &rs, const QString &prescriptionId)
 {
-    if (rs.Query(QStringLiteral("select receipt from prescription where id=%1 FOR UPDATE").arg(SqlQuote(prescriptionId))) <= 0)
-        return false;   // no prescription, or not read: nothing billed either way
+    const int found = rs.Query(QStringLiteral("select receipt from prescription where id=%1 FOR UPDATE").arg(SqlQuote(prescriptionId)));
+    if (found <= 0)
+        return found < 0 ? std::nullopt : std::optional<bool>(false);
     const QString receipt = rs.Field("receipt");
-    // An unread receipt is not one that was voided.
-    return receipt.isEmpty()
-           || rs.Query(QStringLiteral("select id from receipt where id=%1 and iscancel=0").arg(SqlQuote(receipt))) == 0;
+    if (receipt.isEmpty())
+        return true;
+    const int standing = rs.Query(QStringLiteral("select id from receipt where id=%1 and iscancel=0").arg(SqlQuote(receipt)));
+    if (standing < 0)
+        return std::nullopt;
+    return standing == 0;
 }
 
 bool CPrescriptionBilling::Store(IDbRecordset *rs, const QList<Line> &lines)

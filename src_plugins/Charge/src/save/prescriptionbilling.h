@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class CChargeModule;
 class CRecordsetLease;
 
@@ -17,9 +19,12 @@ class CPrescriptionBilling {
 public:
     explicit CPrescriptionBilling(CChargeModule &module);
 
-    // False when nothing was billed: no connection, no such prescription,
-    // no lines, billed already, or a statement failed (then nothing is stored).
-    bool Run(const QString &prescriptionId);
+    enum class Outcome { Billed, NotBilled, Failed };
+    // NotBilled: no such prescription, no lines, or billed already; Failed:
+    // no connection or a statement failed (nothing is stored). No widget:
+    // a wait's worker may run it. The announcements follow with Announce.
+    Outcome Write(const QString &prescriptionId);
+    void Announce(const QString &prescriptionId);
 
 private:
     struct Line {
@@ -27,7 +32,8 @@ private:
         int type = 0;
         double quantity = 0, price = 0;
     };
-    bool Unbilled(CRecordsetLease &rs, const QString &prescriptionId);
+    // Nothing when the prescription could not be read.
+    std::optional<bool> Unbilled(CRecordsetLease &rs, const QString &prescriptionId);
     bool Store(IDbRecordset *rs, const QList<Line> &lines);
     QString NewId();
 

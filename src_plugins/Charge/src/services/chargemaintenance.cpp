@@ -15,10 +15,12 @@
 #include "logline.h"
 #include "patientrowsdelete.h"
 #include "recordsetlease.h"
+#include "savewait.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "workername.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QList>
 
@@ -313,10 +315,19 @@ void CChargeMaintenance::OnPatientDeleting(const char *patientId, const char8_t 
             AnnounceChargeChange(m_busSend, row.code, row.id.toUtf8());
 }
 
+// The rewrite waits the shared way over the staff window that sent it; a
+// failure goes back to it, which tells the user.
 void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
 {
-    if (kind == 1 && replacement)
-        ReplaceWorker(*replacement);
+    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
+        return;
+    const QString oldId = QString::fromUtf8(replacement->oldId), newId = QString::fromUtf8(replacement->newId);
+    CSaveWait wait(QApplication::activeWindow(), m_busSend);
+    if (wait.Run([&] { return ReplaceWorker(oldId, newId); }))
+        return;
+    if (replacement->notDone)
+        replacement->notDone->append(QStringLiteral("收费：%1").arg(wait.Refused() ? QStringLiteral("没有替换，请稍后重试！")
+                                                                                 : wait.FailureText()));
 }
 
 // His receipts (rows locked in id order, then their lines), his plans (then
@@ -473,23 +484,39 @@ void CChargeMaintenance::AnnouncePlanDeleted(const QString &planId)
     AnnounceChargeChange(m_busSend, NET_CHARGE_PLAN_DELETED, planId.toUtf8());
 }
 
-void CChargeMaintenance::ReplaceWorker(const STAFF_REPLACEMENT &replacement)
+// Receipts (in id order) before plans, as the patient's deletion locks them;
+// the log line commits with the rows. No widget: it runs on the wait's worker.
+bool CChargeMaintenance::ReplaceWorker(const QString &oldId, const QString &newId)
 {
-    if (!replacement.oldId || !replacement.newId)
-        return;
-    CRecordsetLease rs(m_busSend);
-    if (!rs)
-        return;
-    const QString from = SqlQuote(QString::fromUtf8(replacement.oldId));
-    const QString to = SqlQuote(QString::fromUtf8(replacement.newId));
+    const QString from = SqlQuote(oldId);
+    const QString to = SqlQuote(newId);
     const struct {
         const char *table;
-        const char *column;
-    } columns[] = {{"receipt", "Server"},   {"receipt", "assist_server"}, {"receipt", "Receiver"},
-                   {"receipt", "Business"}, {"treat_plan", "doctor"},     {"treat_plan", "counselor"}};
-    QStringList statements;
-    for (const auto &c : columns)
-        statements << QStringLiteral("update %1 set %2=%3 where %2=%4")
-                          .arg(QLatin1String(c.table), QLatin1String(c.column), to, from);
-    CTransactionGuard::RunAll(rs.Get(), statements);
+        QStringList columns;
+    } tables[] = {{"receipt", {QStringLiteral("Server"), QStringLiteral("assist_server"), QStringLiteral("Receiver"),
+                                QStringLiteral("Business")}},
+                  {"treat_plan", {QStringLiteral("doctor"), QStringLiteral("counselor")}}};
+    return InOneTransaction(m_busSend, [&](CRecordsetLease &rs) {
+        QStringList counts;
+        for (const auto &t : tables) {
+            QStringList matches;
+            for (const QString &column : t.columns)
+                matches << QStringLiteral("%1=%2").arg(column, from);
+            const int held = rs.Query(QStringLiteral("select id from %1 where %2 order by id for update")
+                                          .arg(QLatin1String(t.table), matches.join(QStringLiteral(" or "))));
+            if (held < 0)
+                return false;
+            counts << QString::number(held);
+            for (const QString &column : t.columns) {
+                if (!rs.Execute(QStringLiteral("update %1 set %2=%3 where %2=%4").arg(QLatin1String(t.table), column, to, from)))
+                    return false;
+            }
+        }
+        // Token 0: the rows are rewritten at every branch by its own replacement.
+        return WriteLogLine(m_busSend, rs.Get(), "修改", "收费单", newId,
+                            QStringLiteral("员工替换：%1 替换为 %2，收费单%3张，治疗计划%4个")
+                                .arg(GetWorkerName(m_busSend, oldId), GetWorkerName(m_busSend, newId), counts.value(0),
+                                     counts.value(1)),
+                            0);
+    });
 }

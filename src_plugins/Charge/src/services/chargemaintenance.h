@@ -40,8 +40,9 @@ public:
     void AnnouncePlanDeleted(const QString &planId);
     // PM_PATIENT_GET_NAME (interface thread).
     QString PatientName(const QString &patientId);
-    // PM_STAFF_REPLACED with a = 1.
-    void ReplaceWorker(const STAFF_REPLACEMENT &replacement);
+    // PM_STAFF_REPLACED's database work: every charge row of oldId becomes
+    // newId's, in one transaction with its log line; false changes nothing.
+    bool ReplaceWorker(const QString &oldId, const QString &newId);
     // The bus messages as sent: a null patient or record, or another a, does nothing.
     void OnPatientDeleting(const char *patientId, const char8_t *patientName);
     void OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement);

@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CConfigPayment;
@@ -39,8 +40,12 @@ public:
     // The settings of a message task of this module's kind; other kinds are not ours.
     void EditSmsTask(SMS_TASK *task, int kind);
     void OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho);
-    // Frees the plan items the receipt charged; false when nothing could be changed.
+    // Frees the plan items the receipt charged through the shared wait; false,
+    // with the user told, when nothing could be changed.
     bool ReleasePlanItems(const QString &receiptId);
+    // The unpaid receipt of a prescription of this desk, the same way; false
+    // also when there was nothing to bill.
+    bool BillPrescription(const QString &prescriptionId);
     // After PM_PATIENT_CHANGED: the open charge windows follow the current patient.
     void RefreshChargeViews();
     // Prints the receipts with a print kind ("收费收据", "收费收据2", "挂号费").
@@ -84,6 +89,9 @@ public:
     static LOG_RECORD InitLogItem();
 
 private:
+    // write through the shared wait; false, with failedText and the cause
+    // told, when it failed (again: the same asked after a save that waits).
+    bool WriteAsked(const std::function<bool()> &write, const QString &failedText, std::function<void()> again);
     bool LoadOptions();
     void RegisterRights();
     void RegisterTermClasses();

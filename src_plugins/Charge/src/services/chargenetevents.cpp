@@ -7,6 +7,11 @@
 #include "planrelease.h"
 #include "prescriptionbilling.h"
 
+#include "messagebox.h"
+#include "savewait.h"
+#include "waitgate.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -25,9 +30,55 @@ QString PayloadText(const NET_RECORD *record)
 
 } // namespace
 
+// A change an announcement of this desk asks for waits the shared way over
+// whatever window is active. One asked while that window's own save still
+// waits follows that save.
+bool CChargeModule::WriteAsked(const std::function<bool()> &write, const QString &failedText,
+                               std::function<void()> again)
+{
+    CSaveWait wait(QApplication::activeWindow(), m_busSend);
+    if (wait.Run(write))
+        return true;
+    if (wait.Refused())
+        CWaitGate::Defer(std::move(again));
+    else
+        ShowWarning(failedText + wait.FailureText(), QString());
+    return false;
+}
+
 bool CChargeModule::ReleasePlanItems(const QString &receiptId)
 {
-    return CPlanRelease(m_busSend).Run(receiptId);
+    CPlanRelease release(m_busSend);
+    if (!WriteAsked([&] { return release.Write(receiptId); },
+                    QStringLiteral("收费单已作废，但它收费的治疗计划项目没有释放，数据维护时会再次释放：\n"),
+                    [receiptId] {
+                        if (CChargeModule *module = Instance())
+                            module->ReleasePlanItems(receiptId);
+                    }))
+        return false;
+    release.Announce();
+    return true;
+}
+
+bool CChargeModule::BillPrescription(const QString &prescriptionId)
+{
+    using Outcome = CPrescriptionBilling::Outcome;
+    CPrescriptionBilling billing(*this);
+    Outcome outcome = Outcome::Failed;
+    if (!WriteAsked(
+            [&] {
+                outcome = billing.Write(prescriptionId);
+                return outcome != Outcome::Failed;
+            },
+            QStringLiteral("处方已保存，但没有生成收费单：\n"),
+            [prescriptionId] {
+                if (CChargeModule *module = Instance())
+                    module->BillPrescription(prescriptionId);
+            })
+        || outcome != Outcome::Billed)
+        return false;
+    billing.Announce(prescriptionId);
+    return true;
 }
 
 void CChargeModule::OnChargeNetEvent(const NET_RECORD *record, intptr_t localEcho)
@@ -53,7 +104,7 @@ void CChargeModule::OnChargeNetEvent(const NET_RECORD *record, intptr_t localEch
     if (code == NET_PRESCRIPTION_TO_BILL && localEcho != 0) {
         if ((m_parameters.code & kNoAutomaticBilling) != 0)
             return;
-        if (!CPrescriptionBilling(*this).Run(PayloadText(record)))
+        if (!BillPrescription(PayloadText(record)))
             return;
     }
     if (code == NET_CHARGE_RECEIPT_VOIDED && localEcho != 0)
