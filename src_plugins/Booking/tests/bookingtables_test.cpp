@@ -187,4 +187,25 @@ TEST_F(BookingTables, ReplacedStaffTakesOverAppointmentsAndSchedules)
               (QList<QStringList>{{"s", "new"}, {"t", "other"}}));
 }
 
+// The schedules cannot follow: the appointments stay too, and the staff
+// window is told which module kept the old worker's rows.
+TEST_F(BookingTables, ReplacementThatFailsKeepsBothTablesAndTellsTheSender)
+{
+    CreateAll();
+    ASSERT_TRUE(db.Exec("insert into booking(id,doctor) values('a','old')"));
+    ASSERT_TRUE(db.Exec("insert into schedule(id,worker) values('s','old')"));
+    ASSERT_TRUE(db.Exec("rename table schedule to schedule_away"));
+    QStringList notDone;
+    const STAFF_REPLACEMENT replacement{"old", "new", &notDone};
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    ASSERT_EQ(notDone.size(), 1);
+    EXPECT_TRUE(notDone.first().startsWith(QStringLiteral("预约："))) << notDone.first().toStdString();
+    EXPECT_EQ(db.Value("select doctor from booking"), QStringLiteral("old"));
+    ASSERT_TRUE(db.Exec("rename table schedule_away to schedule"));
+    notDone.clear();
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    EXPECT_TRUE(notDone.isEmpty());
+    EXPECT_EQ(db.Value("select worker from schedule"), QStringLiteral("new"));
+}
+
 } // namespace

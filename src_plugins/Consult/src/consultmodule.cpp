@@ -17,6 +17,7 @@
 #include "remindtab.h"
 #include "trace.h"
 #include "workername.h"
+#include "staffreplacement.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -174,7 +175,8 @@ void CConsultModule::OnTableUpgrade(const char *table, int32_t *version)
 
 void CConsultModule::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
 {
-    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
-        return;
-    ConsultStore::ReplaceDoctor(m_busSend, QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+    if (kind == 1 && replacement)
+        StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("咨询"), [this](const QString &oldId, const QString &newId) {
+            return ConsultStore::ReplaceDoctor(m_busSend, oldId, newId);
+        });
 }

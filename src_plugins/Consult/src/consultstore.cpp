@@ -162,9 +162,9 @@ void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)
     AnnounceSaved(busSend, isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED, record.GetId(), record.GetPatient());
 }
 
-void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
+bool ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
 {
-    CRecordsetLease::ExecuteOne(
+    return CRecordsetLease::ExecuteOne(
         busSend, QStringLiteral("update consult set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
 }
 

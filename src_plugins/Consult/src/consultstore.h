@@ -56,7 +56,7 @@ Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew, const QStr
 void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
 
 // Doctors only: a consulter who is replaced keeps the rows.
-void ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);
+bool ReplaceDoctor(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId);
 
 struct PlannedVisit {
     QString patient;

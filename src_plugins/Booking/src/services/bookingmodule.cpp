@@ -21,6 +21,7 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "xmldomopt.h"
+#include "staffreplacement.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -311,16 +312,16 @@ void CBookingModule::OnTableUpgrade(const char *table, int32_t *version)
 // tables or neither.
 void CBookingModule::OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement)
 {
-    if (what != 1 || !replacement || !replacement->oldId || !replacement->newId)
+    if (what != 1 || !replacement)
         return;
-    CRecordsetLease recordset(m_busSend);
-    if (!recordset)
-        return;
-    const QString newId = SqlQuote(QString::fromUtf8(replacement->newId));
-    const QString oldId = SqlQuote(QString::fromUtf8(replacement->oldId));
-    CTransactionGuard::RunAll(recordset.Get(),
-                              {QStringLiteral("update booking set doctor=%1 where doctor=%2").arg(newId, oldId),
-                               QStringLiteral("update schedule set worker=%1 where worker=%2").arg(newId, oldId)});
+    StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("预约"), [this](const QString &oldWorker, const QString &newWorker) {
+        CRecordsetLease recordset(m_busSend);
+        const QString newId = SqlQuote(newWorker), oldId = SqlQuote(oldWorker);
+        return recordset
+            && CTransactionGuard::RunAll(recordset.Get(),
+                                         {QStringLiteral("update booking set doctor=%1 where doctor=%2").arg(newId, oldId),
+                                          QStringLiteral("update schedule set worker=%1 where worker=%2").arg(newId, oldId)});
+    });
 }
 
 // Runs on the data manager's repair thread, on a recordset of its own.

@@ -19,6 +19,7 @@
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "workername.h"
+#include "staffreplacement.h"
 
 #include <QApplication>
 #include <QHash>
@@ -319,15 +320,9 @@ void CChargeMaintenance::OnPatientDeleting(const char *patientId, const char8_t 
 // failure goes back to it, which tells the user.
 void CChargeMaintenance::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
 {
-    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
-        return;
-    const QString oldId = QString::fromUtf8(replacement->oldId), newId = QString::fromUtf8(replacement->newId);
-    CSaveWait wait(QApplication::activeWindow(), m_busSend);
-    if (wait.Run([&] { return ReplaceWorker(oldId, newId); }))
-        return;
-    if (replacement->notDone)
-        replacement->notDone->append(QStringLiteral("收费：%1").arg(wait.Refused() ? QStringLiteral("没有替换，请稍后重试！")
-                                                                                 : wait.FailureText()));
+    if (kind == 1 && replacement)
+        StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("收费"),
+                                 [this](const QString &oldId, const QString &newId) { return ReplaceWorker(oldId, newId); });
 }
 
 // His receipts (rows locked in id order, then their lines), his plans (then

@@ -22,6 +22,7 @@
 #include "recordsetlease.h"
 #include "statmonthrows.h"
 #include "trace.h"
+#include "staffreplacement.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -278,9 +279,10 @@ void CDunravelModule::OnTableUpgrade(const char *table, int32_t *version)
 
 void CDunravelModule::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
 {
-    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
-        return;
-    LabStore::ReplaceStaff(m_busSend, QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+    if (kind == 1 && replacement)
+        StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("加工"), [this](const QString &oldId, const QString &newId) {
+            return LabStore::ReplaceStaff(m_busSend, oldId, newId);
+        });
 }
 
 void CDunravelModule::OnTableMaintain()

@@ -155,12 +155,10 @@ void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows)
     }
 }
 
-void ReplaceDoctor(const QString &oldId, const QString &newId)
+bool ReplaceDoctor(const QString &oldId, const QString &newId)
 {
     CRecordsetLease recordset(TreatmentBus());
-    if (!recordset)
-        return;
-    Execute(recordset.Get(),
+    return recordset && Execute(recordset.Get(),
             QStringLiteral("update treatment set doctor=%1 where doctor=%2").arg(SqlQuote(newId), SqlQuote(oldId)));
 }
 

@@ -52,7 +52,7 @@ void AnnounceDeletedRecord(const DeletedRecord &row);
 void AnswerAnnualQuery(const STAT_QUERY &query, STAT_MONTH_ROWS &rows);
 
 // Every record of oldId becomes a record of newId (doctor only).
-void ReplaceDoctor(const QString &oldId, const QString &newId);
+bool ReplaceDoctor(const QString &oldId, const QString &newId);
 
 // One record found by a search page: its patient, the text shown and the doctor's name.
 struct SearchHit {

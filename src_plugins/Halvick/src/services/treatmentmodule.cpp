@@ -30,6 +30,7 @@
 #include "tabledescs.h"
 #include "trace.h"
 #include "xmldomopt.h"
+#include "staffreplacement.h"
 
 #include <QApplication>
 #include <QThread>
@@ -279,6 +280,6 @@ void CTreatmentModule::OnTableUpgrade(const char *table, int32_t *version)
 
 void CTreatmentModule::OnStaffReplaced(int kind, const STAFF_REPLACEMENT *replacement)
 {
-    if (kind == 1 && replacement && replacement->oldId && replacement->newId)
-        TreatmentData::ReplaceDoctor(QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+    if (kind == 1 && replacement)
+        StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("病历"), &TreatmentData::ReplaceDoctor);
 }

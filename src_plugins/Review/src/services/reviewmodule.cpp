@@ -23,6 +23,7 @@
 #include "remindtab.h"
 #include "trace.h"
 #include "workername.h"
+#include "staffreplacement.h"
 
 #include <QDateTime>
 #include <QMetaObject>
@@ -226,7 +227,8 @@ void CReviewModule::OnTableUpgrade(const char *table, int32_t *version)
 
 void CReviewModule::OnStaffReplaced(intptr_t kind, const STAFF_REPLACEMENT *replacement)
 {
-    if (kind != 1 || !replacement || !replacement->oldId || !replacement->newId)
-        return;
-    ReviewChanges::ReplaceStaff(m_busSend, QString::fromUtf8(replacement->oldId), QString::fromUtf8(replacement->newId));
+    if (kind == 1 && replacement)
+        StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("复诊"), [this](const QString &oldId, const QString &newId) {
+            return ReviewChanges::ReplaceStaff(m_busSend, oldId, newId);
+        });
 }

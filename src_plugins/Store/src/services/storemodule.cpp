@@ -20,6 +20,7 @@
 #include "storetables.h"
 #include "trace.h"
 #include "transactionguard.h"
+#include "staffreplacement.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -198,13 +199,19 @@ void CStoreModule::StoreDefaultPrecision()
 // Every stock row of the old worker goes to the new one, all or none.
 void CStoreModule::OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement)
 {
-    if (what != 1 || !replacement || !replacement->oldId || !replacement->newId)
+    if (what != 1 || !replacement)
         return;
+    StaffReplacement::Follow(m_busSend, *replacement, QStringLiteral("库存"),
+                             [this](const QString &oldId, const QString &newId) { return ReplaceStaff(oldId, newId); });
+}
+
+bool CStoreModule::ReplaceStaff(const QString &oldWorker, const QString &newWorker) const
+{
     CRecordsetLease recordset(m_busSend);
     if (!recordset)
-        return;
-    const QString newId = SqlQuote(QString::fromUtf8(replacement->newId));
-    const QString oldId = SqlQuote(QString::fromUtf8(replacement->oldId));
+        return false;
+    const QString newId = SqlQuote(newWorker);
+    const QString oldId = SqlQuote(oldWorker);
     const char *const statements[] = {
         "update store_sheet set receiver=%1 where receiver=%2", "update resInfo set receiver=%1 where receiver=%2",
         "update resInfo set operator=%1 where operator=%2",     "update prescription set doctor=%1 where doctor=%2",
@@ -214,7 +221,7 @@ void CStoreModule::OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacemen
     QStringList sql;
     for (const char *statement : statements)
         sql << QString::fromUtf8(statement).arg(newId, oldId);
-    CTransactionGuard::RunAll(recordset.Get(), sql);
+    return CTransactionGuard::RunAll(recordset.Get(), sql);
 }
 
 // Runs on the data manager's repair thread.

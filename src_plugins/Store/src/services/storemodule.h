@@ -30,6 +30,7 @@ public:
     void OnPatientChanged();
     void OnTableUpgrade(const char *table, int32_t *version);
     void OnStaffReplaced(int what, const STAFF_REPLACEMENT *replacement);
+    bool ReplaceStaff(const QString &oldWorker, const QString &newWorker) const;
     void OnTableMaintain();
 
     // The item master or stock operation dialog while one is open; each sets
