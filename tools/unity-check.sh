@@ -20,7 +20,7 @@ jobs=${2:--j$(nproc)}
 noop="touch <TARGET>"
 if [ ! -f "$build/build.ninja" ]; then
   # A build type of its own: the compiler checks of the configure step still
-  # link. No precompiled headers: a source that misses an include fails here.
+  # link. No precompiled headers: they would hide a missing include.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=UnityCheck \
     -DQ8_UNITY_BUILD=ON -DQ8_UNITY_BATCH_SIZE=0 -DQ8_PRECOMPILED_HEADERS=OFF \
     -DCMAKE_CXX_FLAGS_UNITYCHECK="-fsyntax-only" \
