@@ -23,6 +23,47 @@ function(_q8_unity target)
   endif()
 endfunction()
 
+# The common Qt headers (cmake/Precompiled.h; in tests with GoogleTest,
+# PrecompiledTest.h) are compiled once for each kind of target that shares
+# its compile flags, not once per batch: a few donors below, one per kind,
+# lend their precompiled header to every target of that kind. A donor whose
+# flags do not match the target's is refused by the compiler
+# (-Winvalid-pch, an error with Q8_WERROR).
+option(Q8_PRECOMPILED_HEADERS "Precompile the common Qt headers" ON)
+if(Q8_PRECOMPILED_HEADERS)
+  # What ccache needs to preprocess a source that takes one.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+  # Shared libraries and programs; modules and the static cores linked into
+  # them (hidden symbols, no unique ones); tests.
+  foreach(kind Library Hidden Test)
+    add_library(Q8Precompiled${kind} OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
+    # Qt's folders and its QT_NO_DEBUG as every target has them, without the
+    # QT_<module>_LIB macros, which differ between targets.
+    foreach(qt Core Gui Widgets)
+      target_include_directories(Q8Precompiled${kind} SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::${qt},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_compile_definitions(Q8Precompiled${kind} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+    set_target_properties(Q8Precompiled${kind} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    set(header ${CMAKE_CURRENT_LIST_DIR}/Precompiled.h)
+    if(kind STREQUAL Test)
+      target_link_libraries(Q8Precompiled${kind} PRIVATE GTest::gtest GTest::gmock)
+      set(header ${CMAKE_CURRENT_LIST_DIR}/PrecompiledTest.h)
+    elseif(kind STREQUAL Hidden)
+      set_target_properties(Q8Precompiled${kind} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      target_compile_options(Q8Precompiled${kind} PRIVATE -fno-gnu-unique)
+    endif()
+    target_precompile_headers(Q8Precompiled${kind} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+endif()
+
+function(_q8_precompiled target kind)
+  if(Q8_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} REUSE_FROM Q8Precompiled${kind})
+  endif()
+endfunction()
+
 function(_q8_common target)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
   _q8_unity(${target})
@@ -42,6 +83,11 @@ function(add_q8_library name)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   _q8_unity(${name})
+  if(ARG_STATIC)
+    _q8_precompiled(${name} Hidden)
+  else()
+    _q8_precompiled(${name} Library)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} PUBLIC ${ARG_PUBLIC_LINKS})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${Q8_BIN_DIR}
@@ -88,6 +134,7 @@ function(add_q8_plugin name)
   endif()
   add_library(${name} MODULE ${module_sources})
   _q8_common(${name})
+  _q8_precompiled(${name} Hidden)
   target_link_libraries(${name} PRIVATE Bus ${module_links})
   set(out ${Q8_PLUGIN_DIR})
   if(ARG_OUTPUT_DIR)
@@ -116,6 +163,7 @@ function(add_q8_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _q8_common(${name})
+  _q8_precompiled(${name} Library)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${Q8_BIN_DIR}
@@ -137,6 +185,7 @@ function(add_q8_test name)
   cmake_parse_arguments(ARG "DATABASE;WIDGETS" "TIMEOUT;COST" "SOURCES;LINKS;DEPENDS;PARTS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _q8_common(${name})
+  _q8_precompiled(${name} Test)
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE WidgetTestMain)
   else()
@@ -182,12 +231,22 @@ function(add_q8_test name)
 endfunction()
 
 # add_q8_benchmark(Name SOURCES ... LINKS ... [WIDGETS])
-# Built with the tree into build/bench/, run by hand; never part of CTest.
+# Built into build/bench/, run by hand; never part of CTest. With
+# Q8_BENCHMARKS OFF (CI: they are not run there) the tree's build leaves
+# them out and `ninja -C build benchmarks` builds them all.
+option(Q8_BENCHMARKS "Build the benchmarks with the tree" ON)
+add_custom_target(benchmarks)
 function(add_q8_benchmark name)
   cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LINKS" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(${name} ${ARG_SOURCES})
+  if(Q8_BENCHMARKS)
+    add_executable(${name} ${ARG_SOURCES})
+  else()
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  endif()
+  add_dependencies(benchmarks ${name})
   _q8_common(${name})
+  _q8_precompiled(${name} Library)
   if(ARG_WIDGETS)
     target_link_libraries(${name} PRIVATE WidgetBenchMain)
   endif()

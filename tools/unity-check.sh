@@ -20,9 +20,9 @@ jobs=${2:--j$(nproc)}
 noop="touch <TARGET>"
 if [ ! -f "$build/build.ninja" ]; then
   # A build type of its own: the compiler checks of the configure step still
-  # link.
+  # link. No precompiled headers: they would hide a missing include.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=UnityCheck \
-    -DQ8_UNITY_BUILD=ON -DQ8_UNITY_BATCH_SIZE=0 \
+    -DQ8_UNITY_BUILD=ON -DQ8_UNITY_BATCH_SIZE=0 -DQ8_PRECOMPILED_HEADERS=OFF \
     -DCMAKE_CXX_FLAGS_UNITYCHECK="-fsyntax-only" \
     -DCMAKE_CXX_COMPILER_LAUNCHER="$root/tools/unity-check.sh;--compile" \
     -DCMAKE_C_COMPILER_LAUNCHER= \

@@ -1,0 +1,1 @@
+// The donor of the precompiled headers has nothing of its own to compile.
