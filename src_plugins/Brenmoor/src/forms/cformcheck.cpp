@@ -385,17 +385,20 @@ void CFormCheck::SaveCheck()
 
     const QString patient = CurrentPatient.GetId();
     OverallCheckFile::Saved saved = OverallCheckFile::Saved::Failed;
-    // The page stays painted while the save waits for the server.
+    // The page stays painted while the save waits for the server, from
+    // m_record: the worker saves a copy of its own, bound to its connection.
+    COverallCheckRecord saving = m_record;
     const CTableRecord::WriteResult written = WriteWaiting(
         this, &m_record,
         [&] {
-            saved = OverallCheckFile::Save(patient, m_record);
+            saved = OverallCheckFile::Save(patient, saving);
             if (saved == OverallCheckFile::Saved::Written)
                 return CTableRecord::WriteResult::Done;
             return saved == OverallCheckFile::Saved::ChangedElsewhere ? CTableRecord::WriteResult::ChangedElsewhere
                                                                       : CTableRecord::WriteResult::Failed;
         },
         QStringLiteral("保存失败！"));
+    m_record = saving;
     if (written == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         LoadCheck();
