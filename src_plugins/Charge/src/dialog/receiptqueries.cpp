@@ -1,7 +1,6 @@
 // The reads of the charge dialog.
 #include "receiptqueries.h"
 
-#include "recordsetlease.h"
 #include "sqlquote.h"
 
 namespace ReceiptQueries {
@@ -55,15 +54,6 @@ Found ReadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &re
 bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt)
 {
     return ReadReceipt(recordset, id, receipt) == Found::Row;
-}
-
-std::unique_ptr<CReceiptRecord> LoadReceipt(PFN_BUS_SEND busSend, const QString &id)
-{
-    CRecordsetLease rs(busSend);
-    auto receipt = std::make_unique<CReceiptRecord>();
-    if (!rs || !LoadReceipt(rs.Get(), id, *receipt))
-        return nullptr;
-    return receipt;
 }
 
 bool LoadDetails(IDbRecordset *recordset, const QString &receiptId, CRecordCache<CDetailRecord> &lines)

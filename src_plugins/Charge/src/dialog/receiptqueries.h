@@ -1,6 +1,6 @@
 // The reads of the charge dialog: one receipt, its lines, the patient's
 // earlier balance, his open debts and the repayments made with a receipt.
-// Every id reaches SQL quoted; the recordset is the caller's unless said.
+// Every id reaches SQL quoted; the recordset is the caller's.
 #pragma once
 
 #include "bus.h"
@@ -11,7 +11,6 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 namespace ReceiptQueries {
@@ -50,9 +49,6 @@ enum class Found { Row, None, Failed };
 Found ReadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt);
 // The same; false when there is none or the read failed.
 bool LoadReceipt(IDbRecordset *recordset, const QString &id, CReceiptRecord &receipt);
-// The same on a connection of its own (no widget: a wait's worker may ask);
-// null when there is none or it could not be read.
-std::unique_ptr<CReceiptRecord> LoadReceipt(PFN_BUS_SEND busSend, const QString &id);
 // Appends the receipt's lines as detached records.
 bool LoadDetails(IDbRecordset *recordset, const QString &receiptId, CRecordCache<CDetailRecord> &lines);
 // Sum of fee_fact - fee_need over the patient's local receipts but excludedId.

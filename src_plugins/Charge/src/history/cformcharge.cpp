@@ -23,7 +23,6 @@
 #include "recordsetlease.h"
 #include "remoterefresh.h"
 #include "savewait.h"
-#include "waitedread.h"
 #include "selectedpatient.h"
 #include "workername.h"
 #include "savepass.h"
@@ -35,8 +34,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-
-#include <memory>
 
 namespace {
 
@@ -528,11 +525,12 @@ void CFormCharge::OnNetRecord(const NET_RECORD *record, intptr_t)
     const int totals = TotalsRow();
     if (id.isEmpty() || totals < 0)
         return;
-    // Behind a held receipt the view waits the shared way.
-    const std::unique_ptr<CReceiptRecord> read = ReadWaiting(this, m_busSend, [&] { return ReceiptQueries::LoadReceipt(m_busSend, id); });
-    if (!read)
+    CRecordsetLease rs(m_busSend);
+    if (!rs)
         return;
-    CReceiptRecord &receipt = *read;
+    CReceiptRecord receipt;
+    if (!ReceiptQueries::LoadReceipt(rs.Get(), id, receipt))
+        return;
     const ChargeOptions &options = m_module.Options();
     int row = FindRow(id);
     if (code == NET_CHARGE_RECEIPT_ADDED) {
@@ -553,6 +551,7 @@ void CFormCharge::OnNetRecord(const NET_RECORD *record, intptr_t)
             m_grid->DeleteRow(row);
         }
     }
+    rs = CRecordsetLease();
     UpdateTotals();
     m_grid->Refresh();
 }

@@ -19,16 +19,13 @@
 #include "hostnow.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
-#include "savepass.h"
-#include "waitedread.h"
 #include "workername.h"
+#include "savepass.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
-
-#include <memory>
 
 namespace {
 
@@ -307,11 +304,11 @@ void CFormRefund::OnNetRecord(const NET_RECORD *record, intptr_t)
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         if (m_grid->GetCellName(row, 0) != id)
             continue;
-        const std::unique_ptr<CReceiptRecord> receipt =
-            ReadWaiting(this, m_busSend, [&] { return ReceiptQueries::LoadReceipt(m_busSend, id); });
-        if (!receipt)
+        CRecordsetLease rs(m_busSend);
+        CReceiptRecord receipt(nullptr);
+        if (!rs || !ReceiptQueries::LoadReceipt(rs.Get(), id, receipt))
             return;
-        SetRefundRow(*receipt, row);
+        SetRefundRow(receipt, row);
         m_grid->Refresh();
         return;
     }

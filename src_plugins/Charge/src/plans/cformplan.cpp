@@ -581,14 +581,12 @@ void CFormPlan::ForgetPlan(const QString &planId)
 
 void CFormPlan::RereadPlan(const QString &planId)
 {
-    if (!FindPlanRow(planId))
-        return;
-    CTreatPlanRecord *fresh = ReadWaiting(this, m_busSend, [&] { return PlanQueries::LoadPlan(m_busSend, planId); });
     QListWidgetItem *row = FindPlanRow(planId);
-    if (!fresh || !row) {
-        delete fresh;
+    if (!row)
         return;
-    }
+    CTreatPlanRecord *fresh = PlanQueries::LoadPlan(m_busSend, planId);
+    if (!fresh)
+        return;
     CTreatPlanRecord *old = PlanOf(row);
     SetPlanRow(row, fresh);
     if (old == m_plan) {
@@ -615,7 +613,7 @@ void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t)
     case NET_CHARGE_PLAN_ADDED: {
         if (second != patient || FindPlanRow(first))
             return;
-        CTreatPlanRecord *plan = ReadWaiting(this, m_busSend, [&] { return PlanQueries::LoadPlan(m_busSend, first); });
+        CTreatPlanRecord *plan = PlanQueries::LoadPlan(m_busSend, first);
         if (!plan)
             return;
         QListWidgetItem *row = InsertPlanRow(plan);
@@ -637,7 +635,7 @@ void CFormPlan::OnNetRecord(const NET_RECORD *record, intptr_t)
             if (m_grid->GetCellName(row, kPlanHidItemId) != first)
                 continue;
             PlanQueries::PlanItem item;
-            if (ReadWaiting(this, m_busSend, [&] { return PlanQueries::LoadItem(m_busSend, first, &item); })) {
+            if (PlanQueries::LoadItem(m_busSend, first, &item)) {
                 AddItemRow(item, row);
                 m_grid->Refresh();
                 RecalcTotals();
