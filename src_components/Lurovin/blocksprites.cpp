@@ -7,17 +7,17 @@ constexpr qsizetype kMostSprites = 2048;
 
 } // namespace
 
-const QPixmap *CBlockSprites::Find(const Key &key) const
+const QImage *CBlockSprites::Find(const Key &key) const
 {
     const auto it = m_sprites.constFind(key);
     return it == m_sprites.cend() ? nullptr : &*it;
 }
 
-void CBlockSprites::Keep(const Key &key, const QPixmap &sprite)
+const QImage &CBlockSprites::Keep(const Key &key, const QImage &sprite)
 {
     if (m_sprites.size() >= kMostSprites)
         m_sprites.clear();
-    m_sprites.insert(key, sprite);
+    return *m_sprites.insert(key, sprite);
 }
 
 size_t qHash(const CBlockSprites::Key &key, size_t seed)

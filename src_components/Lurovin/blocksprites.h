@@ -5,7 +5,7 @@
 #pragma once
 
 #include <QHash>
-#include <QPixmap>
+#include <QImage>
 #include <QRgb>
 #include <QSize>
 #include <QString>
@@ -21,12 +21,13 @@ public:
         bool operator==(const Key &) const = default;
     };
 
-    const QPixmap *Find(const Key &key) const;
-    void Keep(const Key &key, const QPixmap &sprite);
+    const QImage *Find(const Key &key) const;
+    // The kept picture, valid until the next Keep or Clear.
+    const QImage &Keep(const Key &key, const QImage &sprite);
     void Clear() { m_sprites.clear(); }
 
 private:
-    QHash<Key, QPixmap> m_sprites;
+    QHash<Key, QImage> m_sprites;
 };
 
 size_t qHash(const CBlockSprites::Key &key, size_t seed = 0);

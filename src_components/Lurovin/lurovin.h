@@ -25,6 +25,7 @@
 
 class QDateEdit;
 class CChartTexts;
+struct CDirectPixels;
 struct CLurovinDrag;
 class QPainter;
 
@@ -106,6 +107,8 @@ private:
     int MinutesPerDay() const { return (m_endHour - m_beginHour) * 60; }
     void SetZoomRatio(int step);
     int GetX(const QDateTime &t);
+    // GetX through QDateTime's own day and hour arithmetic.
+    int CalendarX(const QDateTime &t);
     // How far the chart moves on screen when its left edge goes from one time to another.
     int ScrollDistance(const QDateTime &from, const QDateTime &to);
     QDateTime GetDT(int x, int y);
@@ -181,9 +184,11 @@ private:
     void AddStaleBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed);
     QList<QList<_BOOKING_ITEM *>> ItemsByRow(const QDateTime &t0, const QDateTime &t1) const;
     // A block: copied from its kept picture where one serves, else painted.
-    void DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);
-    void PaintGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QColor &colour,
-                    const QRect &block);
+    // direct: the painter's own pixels, where its fills and copies go by hand.
+    void DrawGraph(QPainter &p, const CDirectPixels *direct, CChartTexts &texts, const _BOOKING_ITEM &item,
+                   const QRect &block);
+    void PaintGraph(QPainter &p, const CDirectPixels *direct, CChartTexts &texts, const _BOOKING_ITEM &item,
+                    const QColor &colour, const QRect &block);
     QColor BlockColour(const _BOOKING_ITEM &item) const;
     // Whether everything painted for the block stays inside it.
     bool MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block);

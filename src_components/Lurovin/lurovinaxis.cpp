@@ -21,12 +21,84 @@ qint64 WholeMinutes(const QDateTime &from, const QDateTime &to)
     return from.secsTo(to) / 60;
 }
 
-qint64 WholeDays(const QDateTime &from, const QDateTime &to)
+const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+
+constexpr qint64 kDayMs = 86400000;
+
+qint64 DayOf(qint64 ms)
 {
-    return from.secsTo(to) / 86400;
+    return ms / kDayMs - (ms % kDayMs < 0 ? 1 : 0);
 }
 
-const QString kDayFormat = QStringLiteral("yyyy-MM-dd");
+// What GetX asks of a time, on a QDateTime through its calendar ...
+struct CalendarTime {
+    QDateTime t;
+    bool operator<=(const CalendarTime &o) const { return t <= o.t; }
+    qint64 SecsTo(const CalendarTime &o) const { return t.secsTo(o.t); }
+    CalendarTime AddDays(qint64 n) const { return {t.addDays(n)}; }
+    int Hour() const { return t.time().hour(); }
+    // Of two times less than a day apart.
+    bool SameDay(const CalendarTime &o) const { return t.date().day() == o.t.date().day(); }
+    CalendarTime NextDayAt(int hour) const
+    {
+        return {QDateTime(t.date().addDays(1), QTime(0, 0), Qt::UTC).addSecs(hour * 3600)};
+    }
+};
+
+// ... and on milliseconds since the epoch of a UTC time, as the chart and
+// its loaders make them: every block asks twice a paint, and QDateTime's
+// checks and calendar cost more than the drawing of most blocks.
+struct UtcTime {
+    qint64 ms;
+    bool operator<=(const UtcTime &o) const { return ms <= o.ms; }
+    qint64 SecsTo(const UtcTime &o) const { return (o.ms - ms) / 1000; }
+    UtcTime AddDays(qint64 n) const { return {ms + n * kDayMs}; }
+    int Hour() const { return int((ms - DayOf(ms) * kDayMs) / 3600000); }
+    bool SameDay(const UtcTime &o) const { return DayOf(ms) == DayOf(o.ms); }
+    UtcTime NextDayAt(int hour) const { return {(DayOf(ms) + 1) * kDayMs + qint64(hour) * 3600000}; }
+};
+
+bool BothUtc(const QDateTime &a, const QDateTime &b)
+{
+    return a.timeSpec() == Qt::UTC && b.timeSpec() == Qt::UTC && a.isValid() && b.isValid();
+}
+
+struct AxisScale {
+    int x0, perDay, step, beginHour, endHour;
+    double ratio;
+};
+
+// The x of t with tl at the scale's left edge: only the working hours of
+// each day take width.
+template <typename Time>
+int XAlong(const AxisScale &s, Time tl, const Time &t)
+{
+    int x0 = s.x0;
+    if (t <= tl)
+        return x0;
+    qint64 m = tl.SecsTo(t) / 60;
+    const qint64 n = tl.SecsTo(t) / 86400;
+    if (s.step == 3) {
+        if (n > 0) {
+            x0 += 15 * int(n);
+            m -= 1440 * n;
+        }
+        return int(x0 + 15.0 * m / s.perDay);
+    }
+    if (n > 0) {
+        tl = tl.AddDays(n);
+        x0 = int(x0 + n * s.perDay * s.ratio);
+        m -= 1440 * n;
+    }
+    const int rest = (s.endHour - tl.Hour()) * 60;
+    if (m > rest) {
+        x0 = int(x0 + rest * s.ratio);
+        if (tl.SameDay(t))
+            return x0; // after that day's end
+        tl = tl.NextDayAt(s.beginHour);
+    }
+    return int(x0 + tl.SecsTo(t) / 60 * s.ratio);
+}
 
 } // namespace
 
@@ -83,38 +155,27 @@ CItemID CLurovin::GetTopleftNonFixedCell()
 
 int CLurovin::GetX(const QDateTime &t)
 {
-    QDateTime tl = GetTopleftNonFixedCell().time;
-    int x0 = m_fixedColumnWidth;
-    if (t <= tl)
-        return x0;
-    const int perDay = MinutesPerDay();
+    const QDateTime tl = GetTopleftNonFixedCell().time;
+    if (!(m_properties & LUROVIN_WEEK_VIEW) && BothUtc(tl, t)) {
+        const AxisScale scale{m_fixedColumnWidth, MinutesPerDay(), m_zoomStep, m_beginHour, m_endHour, m_zoomRatio};
+        return XAlong(scale, UtcTime{tl.toMSecsSinceEpoch()}, UtcTime{t.toMSecsSinceEpoch()});
+    }
+    return CalendarX(t);
+}
+
+int CLurovin::CalendarX(const QDateTime &t)
+{
+    const QDateTime tl = GetTopleftNonFixedCell().time;
+    const int x0 = m_fixedColumnWidth;
     if (m_properties & LUROVIN_WEEK_VIEW) {
+        if (t <= tl)
+            return x0;
         const QDateTime d(t.date(), tl.time(), Qt::UTC);
         const double m = d.secsTo(t) / 60.0;
         return qint64(m) > 0 ? int(x0 + m) : x0;
     }
-    qint64 m = WholeMinutes(tl, t);
-    const qint64 n = WholeDays(tl, t);
-    if (m_zoomStep == 3) {
-        if (n > 0) {
-            x0 += 15 * int(n);
-            m -= 1440 * n;
-        }
-        return int(x0 + 15.0 * m / perDay);
-    }
-    if (n > 0) {
-        tl = tl.addDays(n);
-        x0 = int(x0 + n * perDay * m_zoomRatio);
-        m -= 1440 * n;
-    }
-    const int rest = (m_endHour - tl.time().hour()) * 60;
-    if (m > rest) {
-        x0 = int(x0 + rest * m_zoomRatio);
-        if (tl.date().day() == t.date().day())
-            return x0; // after that day's end
-        tl = At(tl.date().addDays(1), m_beginHour);
-    }
-    return int(x0 + WholeMinutes(tl, t) * m_zoomRatio);
+    const AxisScale scale{x0, MinutesPerDay(), m_zoomStep, m_beginHour, m_endHour, m_zoomRatio};
+    return XAlong(scale, CalendarTime{tl}, CalendarTime{t});
 }
 
 int CLurovin::ScrollDistance(const QDateTime &from, const QDateTime &to)

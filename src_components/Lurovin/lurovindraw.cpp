@@ -7,6 +7,7 @@
 #include "blocksprites.h"
 #include "chartgrids.h"
 #include "charttexts.h"
+#include "directpixels.h"
 #include "mytracker.h"
 
 #include <QDateEdit>
@@ -80,72 +81,6 @@ private:
     std::vector<std::map<int, int>> m_lanes;
 };
 
-// The pixels a painter writes straight into: a 32-bit image, unclipped,
-// opaque and aliased, moved at most by whole pixels. Drawn there by hand,
-// the checker and the scale's lines cost their pixels, where the raster
-// engine spends a span (and for a tall fill a round trip to its threads)
-// per line of each.
-struct DirectPixels {
-    QRgb *bits = nullptr;
-    qsizetype stride = 0; // in pixels
-    QRect bounds;         // in the painter's coordinates
-    int dx = 0, dy = 0;
-    // What the painter may write: the rectangles of its clip within bounds.
-    std::vector<QRect> parts;
-    // Row y, indexed by the painter's x.
-    QRgb *Row(int y) const { return bits + (y + dy) * stride + dx; }
-    // f for each part of rect the painter may write.
-    template <typename F>
-    void ForEachPart(const QRect &rect, F &&f) const
-    {
-        for (const QRect &part : parts)
-            if (const QRect in = rect & part; !in.isEmpty())
-                f(in);
-    }
-    void Fill(const QRect &rect, QRgb colour) const
-    {
-        ForEachPart(rect, [&](const QRect &part) {
-            // One line filled, then copied: a copy moves whole vectors of
-            // pixels where a fill of the whole viewport stores one at a time.
-            const std::vector<QRgb> line(size_t(part.width()), colour);
-            for (int y = part.top(); y <= part.bottom(); ++y)
-                std::memcpy(Row(y) + part.left(), line.data(), line.size() * sizeof(QRgb));
-        });
-    }
-};
-
-std::optional<DirectPixels> Direct(QPainter &p)
-{
-    QPaintDevice *device = p.device();
-    if (!device || device->devType() != QInternal::Image
-        || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0
-        || p.testRenderHint(QPainter::Antialiasing))
-        return std::nullopt;
-    auto *image = static_cast<QImage *>(device);
-    const QTransform t = p.deviceTransform();
-    if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
-        || image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxTranslate || t.dx() != qRound(t.dx())
-        || t.dy() != qRound(t.dy()))
-        return std::nullopt;
-    DirectPixels direct;
-    // The painter holds the image unshared: its own buffer, without a detach.
-    direct.bits = reinterpret_cast<QRgb *>(const_cast<uchar *>(image->constBits()));
-    direct.stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
-    direct.dx = qRound(t.dx());
-    direct.dy = qRound(t.dy());
-    direct.bounds = image->rect().translated(-direct.dx, -direct.dy);
-    // A clip (a strip a scroll uncovered) is a few rectangles: written
-    // part by part, where the raster engine clips each span of each line.
-    if (!p.hasClipping()) {
-        direct.parts.push_back(direct.bounds);
-    } else {
-        for (const QRect &rect : p.clipRegion())
-            if (const QRect part = rect & direct.bounds; !part.isEmpty())
-                direct.parts.push_back(part);
-    }
-    return direct;
-}
-
 // The dark checker of blocked time: the pixels of a Dense4Pattern brush,
 // as an image tile, which fills far faster than the pattern does.
 const QImage &CheckerTile()
@@ -182,7 +117,7 @@ void FillChecker(QPainter &p, const std::vector<QRect> &rects)
     if (rects.empty())
         return;
     const QImage &tile = CheckerTile();
-    if (const std::optional<DirectPixels> direct = Direct(p)) {
+    if (const std::optional<CDirectPixels> direct = CDirectPixels::Of(p)) {
         // The pattern's clear pixels leave the rows as they are.
         for (const QRect &rc : rects)
             direct->ForEachPart(rc, [&](const QRect &part) {
@@ -243,7 +178,7 @@ public:
     {
         static const QColor colours[kKinds] = {QColor(250, 100, 100), QColor(250, 100, 100), QColor(150, 150, 250),
                                                QColor(130, 130, 200), QColor(80, 240, 80)};
-        if (const std::optional<DirectPixels> direct = Direct(p)) {
+        if (const std::optional<CDirectPixels> direct = CDirectPixels::Of(p)) {
             // The pixels an aliased pen with square caps gives a vertical
             // line, written row by row: the lines share their rows.
             struct Bar {
@@ -584,7 +519,7 @@ void CLurovin::DrawGrid(QPainter &p, const QDateTime &t0, const QDateTime &t1)
     const int clientRight = client.width();
     const int clientBottom = client.height();
     // Fills and lines straight into the pixels where the painter allows it.
-    const std::optional<DirectPixels> direct = Direct(p);
+    const std::optional<CDirectPixels> direct = CDirectPixels::Of(p);
     if (direct)
         direct->Fill(client, QColor(Qt::white).rgba());
     else
@@ -878,6 +813,7 @@ void CLurovin::DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed)
     CChartTexts &text1 = Texts(0);
     p.setFont(text1.Font());
     p.setPen(Qt::black);
+    const std::optional<CDirectPixels> direct = CDirectPixels::Of(p);
     for (const BookingItemPtr &item : std::as_const(m_items))
         item->rect = QRect();
     int rowTop = headerHeight;
@@ -891,7 +827,7 @@ void CLurovin::DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed)
             const QRect block = placedBlock.box.translated(0, rowTop);
             placedBlock.item->rect = block;
             if (m_repaintArea.isEmpty() || m_repaintArea.intersects(block.adjusted(0, 0, kMarkRoom, 0)))
-                DrawGraph(p, text1, *placedBlock.item, block);
+                DrawGraph(p, direct ? &*direct : nullptr, text1, *placedBlock.item, block);
         }
         rowTop += h;
     }
@@ -927,29 +863,34 @@ QColor CLurovin::BlockColour(const _BOOKING_ITEM &item) const
     return QColor(150, 150, 150);
 }
 
-void CLurovin::DrawGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
+void CLurovin::DrawGraph(QPainter &p, const CDirectPixels *direct, CChartTexts &texts, const _BOOKING_ITEM &item,
+                         const QRect &block)
 {
     const QColor colour = BlockColour(item);
     // Pictures are kept for the window's own frame only (other devices may scale).
     if (p.device() != &m_frame || m_frame.devicePixelRatio() != 1.0 || !MarksInside(texts, item, block)) {
-        PaintGraph(p, texts, item, colour, block);
+        PaintGraph(p, direct, texts, item, colour, block);
         return;
     }
     const CBlockSprites::Key key{block.size(), colour.rgb(), item.title,
                                  static_cast<unsigned char>(item.flags & (ITEM_CONFIRMED | ITEM_ARRIVED | ITEM_MARKED))};
-    if (const QPixmap *sprite = m_sprites.Find(key)) {
-        p.drawPixmap(block.topLeft(), *sprite);
-        return;
+    const QImage *sprite = m_sprites.Find(key);
+    if (!sprite) {
+        // In the frame's own format, so a copy moves its pixels unchanged.
+        QImage picture(block.size(), m_frame.format());
+        {
+            QPainter s(&picture);
+            s.setFont(texts.Font());
+            s.translate(-block.left(), -block.top());
+            const std::optional<CDirectPixels> own = CDirectPixels::Of(s);
+            PaintGraph(s, own ? &*own : nullptr, texts, item, colour, block);
+        }
+        sprite = &m_sprites.Keep(key, picture);
     }
-    QPixmap sprite(block.size());
-    {
-        QPainter s(&sprite);
-        s.setFont(texts.Font());
-        s.translate(-block.left(), -block.top());
-        PaintGraph(s, texts, item, colour, block);
-    }
-    m_sprites.Keep(key, sprite);
-    p.drawPixmap(block.topLeft(), sprite);
+    if (direct)
+        direct->Copy(block.topLeft(), *sprite);
+    else
+        p.drawImage(block.topLeft(), *sprite);
 }
 
 bool CLurovin::MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const QRect &block)
@@ -966,17 +907,25 @@ bool CLurovin::MarksInside(CChartTexts &texts, const _BOOKING_ITEM &item, const 
     return x <= block.left() + block.width() && texts.Metrics().height() <= block.height();
 }
 
-void CLurovin::PaintGraph(QPainter &p, CChartTexts &texts, const _BOOKING_ITEM &item, const QColor &colour,
-                          const QRect &block)
+void CLurovin::PaintGraph(QPainter &p, const CDirectPixels *direct, CChartTexts &texts, const _BOOKING_ITEM &item,
+                          const QColor &colour, const QRect &block)
 {
-    p.fillRect(block, colour);
     // A raised edge on all four sides, as one-pixel fills (the same pixels
     // as lines, without a pen per block).
     const QColor &light = EdgeColour(colour, true), &dark = EdgeColour(colour, false);
-    p.fillRect(QRect(block.topLeft(), QSize(block.width(), 1)), light);
-    p.fillRect(QRect(block.topLeft(), QSize(1, block.height())), light);
-    p.fillRect(QRect(block.bottomLeft(), QSize(block.width(), 1)), dark);
-    p.fillRect(QRect(block.topRight(), QSize(1, block.height())), dark);
+    const std::pair<QRect, const QColor *> fills[] = {
+        {block, &colour},
+        {QRect(block.topLeft(), QSize(block.width(), 1)), &light},
+        {QRect(block.topLeft(), QSize(1, block.height())), &light},
+        {QRect(block.bottomLeft(), QSize(block.width(), 1)), &dark},
+        {QRect(block.topRight(), QSize(1, block.height())), &dark},
+    };
+    for (const auto &[rect, fill] : fills) {
+        if (direct && fill->alpha() == 255)
+            direct->Fill(rect, fill->rgba());
+        else
+            p.fillRect(rect, *fill);
+    }
 
     p.setPen(Qt::black);
     const QRect box = block.adjusted(3, 0, -3, 0);

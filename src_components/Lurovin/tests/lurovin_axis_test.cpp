@@ -70,6 +70,34 @@ TEST_F(ChartAxis, LineLeftAtTheStartMovesTheStartBackADayOrAMonth)
     EXPECT_EQ(LurovinTestAccess::TopLeft(chart), Dt("2012-04-06 07:00"));
 }
 
+// The x of every block is worked out on milliseconds: it must be the
+// calendar's at every step, for any hours, on either side of a day's end
+// and of the epoch, and with seconds the minutes drop.
+TEST_F(ChartAxis, XOnMillisecondsIsTheCalendarsX)
+{
+    const struct {
+        int begin, end;
+        QDate day;
+    } charts[] = {{7, 17, QDate(2012, 5, 7)}, {0, 24, QDate(2016, 2, 28)}, {22, 24, QDate(1965, 12, 30)}};
+    for (const auto &c : charts) {
+        chart.SetBeginEndHour(c.begin, c.end);
+        chart.Goto(c.day);
+        for (int step = 0; step <= 3; ++step) {
+            LurovinTestAccess::SetStep(chart, step);
+            for (int h : {0, 30, 11 * 60, 3000}) {
+                LurovinTestAccess::SetHPos(chart, h);
+                const QDateTime from = LurovinTestAccess::TopLeft(chart).addDays(-1);
+                for (qint64 s = 0; s < 40 * 86400; s += 7 * 60 + 13) {
+                    const QDateTime t = from.addMSecs(s * 1000 + s % 997);
+                    ASSERT_EQ(LurovinTestAccess::GetX(chart, t), LurovinTestAccess::XByCalendar(chart, t))
+                        << c.begin << "-" << c.end << " step " << step << " h " << h << " at "
+                        << t.toString(Qt::ISODateWithMs).toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ChartAxis, ZeroHoursStillShowOneHour)
 {
     chart.SetBeginEndHour(8, 8);

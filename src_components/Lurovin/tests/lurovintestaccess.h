@@ -17,6 +17,8 @@ class LurovinTestAccess
 {
 public:
     static int GetX(CLurovin &c, const QDateTime &t) { return c.GetX(t); }
+    // GetX through QDateTime's own day and hour arithmetic.
+    static int XByCalendar(CLurovin &c, const QDateTime &t) { return c.CalendarX(t); }
     static QDateTime GetDT(CLurovin &c, int x, int y) { return c.GetDT(x, y); }
     static void SetFixed(CLurovin &c, int column, int row)
     {
