@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,6 +27,9 @@ constexpr int kLane = 28;
 constexpr int kAxisHeight = 42;
 // How far a block's marks may reach past its right edge.
 constexpr int kMarkRoom = 32;
+// The lines of the frame copied to the window at a time: fewer than the
+// raster engine shares out among its threads.
+constexpr int kCopyBand = 64;
 
 QFont ChartFont(int points)
 {
@@ -56,7 +58,9 @@ QRect Span(int left, int top, int right, int bottom)
 
 // The lanes of one row: a block goes to the first lane where it meets no
 // earlier block (its left edge one pixel in, so touching blocks share one).
-// Lanes never overlap vertically, so each is a set of disjoint x spans.
+// Lanes never overlap vertically, so each is a set of disjoint x spans,
+// kept sorted by their left edges: a day's blocks mostly come in order,
+// so a span mostly goes at the end.
 class LaneSet
 {
 public:
@@ -68,17 +72,24 @@ public:
         for (size_t k = 0;; ++k) {
             if (k == m_lanes.size())
                 m_lanes.emplace_back();
-            std::map<int, int> &lane = m_lanes[k];
-            auto next = lane.lower_bound(right);
-            if (next != lane.begin() && std::prev(next)->second > left)
+            std::vector<Span> &lane = m_lanes[k];
+            // The first span starting at or after right; the one before it may reach past left.
+            auto next = lane.end();
+            if (!lane.empty() && lane.back().left >= right)
+                next = std::lower_bound(lane.begin(), lane.end(), right,
+                                        [](const Span &span, int x) { return span.left < x; });
+            if (next != lane.begin() && std::prev(next)->right > left)
                 continue;
-            lane.emplace(left, right);
+            lane.insert(next, Span{left, right});
             return int(k) + 1;
         }
     }
 
 private:
-    std::vector<std::map<int, int>> m_lanes;
+    struct Span {
+        int left, right;
+    };
+    std::vector<std::vector<Span>> m_lanes;
 };
 
 // The dark checker of blocked time: the pixels of a Dense4Pattern brush,
@@ -291,7 +302,7 @@ CLurovin::FrameKey CLurovin::CurrentFrameKey() const
     return key;
 }
 
-void CLurovin::paintEvent(QPaintEvent *)
+void CLurovin::paintEvent(QPaintEvent *event)
 {
     const FrameKey key = CurrentFrameKey();
     if (!m_frameValid || !(key == m_frameKey)) {
@@ -316,7 +327,16 @@ void CLurovin::paintEvent(QPaintEvent *)
         m_frameValid = CurrentFrameKey() == key;
     }
     QPainter p(viewport());
-    p.drawImage(0, 0, m_frame);
+    // Only what the paint asks for, in bands the raster engine copies on
+    // this thread: a whole frame at once it hands to its threads, a wait
+    // for each on a busy desk.
+    const qreal ratio = m_frame.devicePixelRatio();
+    for (const QRect &rect : event->region()) {
+        for (int top = rect.top(); top <= rect.bottom(); top += kCopyBand) {
+            const QRect band(rect.left(), top, rect.width(), qMin(kCopyBand, rect.bottom() + 1 - top));
+            p.drawImage(band, m_frame, QRectF(QPointF(band.topLeft()) * ratio, QSizeF(band.size()) * ratio));
+        }
+    }
     DrawTracker(p);
 }
 
@@ -485,7 +505,10 @@ void CLurovin::DrawKeptGrid(QPainter &p, const QDateTime &t0, const QDateTime &t
 {
     const CChartGrids::Key key = CurrentGridKey();
     if (const CChartGrids::Layer *layer = m_grids.Find(m_zoomStep, key)) {
-        p.drawImage(0, 0, layer->image);
+        if (const std::optional<CDirectPixels> direct = CDirectPixels::Of(p))
+            direct->Copy(QPoint(0, 0), layer->image);
+        else
+            p.drawImage(0, 0, layer->image);
         m_blockedRects = layer->blocked;
         return;
     }
@@ -840,8 +863,18 @@ QList<QList<_BOOKING_ITEM *>> CLurovin::ItemsByRow(const QDateTime &t0, const QD
     for (int r = 0; r < m_rows.size(); ++r)
         rowOf.insert(m_rows[r].id, r);
     const bool week = m_properties & LUROVIN_WEEK_VIEW;
+    // Every loaded block is looked at each paint: on milliseconds where all
+    // are UTC, as the chart makes its times (QDateTime's checks cost more).
+    const bool utc = t0.timeSpec() == Qt::UTC && t1.timeSpec() == Qt::UTC && t0.isValid() && t1.isValid();
+    const qint64 from = t0.toMSecsSinceEpoch(), to = t1.toMSecsSinceEpoch();
+    auto shown = [&](const _BOOKING_ITEM &item) {
+        if (utc && item.begin.timeSpec() == Qt::UTC && item.end.timeSpec() == Qt::UTC && item.begin.isValid()
+            && item.end.isValid())
+            return item.end.toMSecsSinceEpoch() > from && item.begin.toMSecsSinceEpoch() < to;
+        return !(item.end <= t0 || item.begin >= t1);
+    };
     for (const BookingItemPtr &item : std::as_const(m_items)) {
-        if (item->end <= t0 || item->begin >= t1)
+        if (!shown(*item))
             continue;
         const QString key = week ? item->begin.toString(QStringLiteral("yyyyMMdd")) : item->rowId;
         for (auto it = rowOf.constFind(key); it != rowOf.cend() && it.key() == key; ++it)

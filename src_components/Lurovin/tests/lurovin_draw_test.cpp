@@ -39,14 +39,22 @@ TEST_F(ChartDrawing, OverlapsStackInLanesAndTouchingBlocksShareOne)
                     Item("B", "D1", "2012-05-07 09:30", "2012-05-07 10:30"),
                     Item("C", "D2", "2012-05-07 09:00", "2012-05-07 10:00"),
                     Item("D", "D2", "2012-05-07 10:00", "2012-05-07 11:00"),
-                    Item("E", "D2", "2012-05-07 12:00", "2012-05-07 12:01")};
+                    Item("E", "D2", "2012-05-07 12:00", "2012-05-07 12:01"),
+                    // Out of time order: a gap between two earlier blocks is still free.
+                    Item("G", "D3", "2012-05-07 10:00", "2012-05-07 11:00"),
+                    Item("H", "D3", "2012-05-07 08:00", "2012-05-07 09:00"),
+                    Item("I", "D3", "2012-05-07 09:00", "2012-05-07 10:00"),
+                    Item("J", "D3", "2012-05-07 10:15", "2012-05-07 10:45")};
     RenderChart(chart);
     EXPECT_EQ(LurovinTestAccess::RowHeight(chart, 0), 59);
     EXPECT_EQ(LurovinTestAccess::RowHeight(chart, 1), 31);
-    EXPECT_EQ(LurovinTestAccess::RowHeight(chart, 2), 31);
+    EXPECT_EQ(LurovinTestAccess::RowHeight(chart, 2), 59);
     const BookingItemList &items = *chart.GetItems();
     EXPECT_EQ(items[1]->rect.top() - items[0]->rect.top(), 28);
     EXPECT_EQ(items[4]->rect.width(), 5);
+    EXPECT_EQ(items[6]->rect.top(), items[5]->rect.top());
+    EXPECT_EQ(items[7]->rect.top(), items[5]->rect.top());
+    EXPECT_EQ(items[8]->rect.top() - items[5]->rect.top(), 28);
 
     chart.ImportItem("F", "D1", {}, "F", {}, "2012-05-07 09:45", "2012-05-07 10:15", {}, 0);
     RenderChart(chart);
