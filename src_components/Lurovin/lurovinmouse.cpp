@@ -163,7 +163,9 @@ void CLurovin::mouseMoveEvent(QMouseEvent *event)
     const QRect now = m_drag->tracker.Track(pt);
     if (m_drag->item && now != old)
         OnTrackerChanged(now, old);
-    viewport()->update(); // only the tracker moved: the frame stays
+    // Only the tracker moved: the kept frame is copied again where it was
+    // and where it is, not the whole window.
+    viewport()->update(QRegion(old) + now);
 }
 
 void CLurovin::mouseReleaseEvent(QMouseEvent *event)

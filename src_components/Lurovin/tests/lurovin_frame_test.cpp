@@ -9,6 +9,8 @@
 #include "benchclinic.h"
 #include "lurovintestaccess.h"
 
+#include <QDateEdit>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,25 @@ protected:
         QImage image(chart.viewport()->size(), QImage::Format_RGB32);
         image.fill(Qt::red);
         chart.viewport()->render(&image, QPoint(), QRegion(), {});
+        return image;
+    }
+    // What the window holds where the viewport is, after its paints (which
+    // copy only the parts they were asked for), the date box left out.
+    QImage OnScreen()
+    {
+        const QPoint at = chart.viewport()->mapTo(chart.window(), QPoint(0, 0));
+        QImage image = chart.screen()
+                           ->grabWindow(chart.window()->winId(), at.x(), at.y(), chart.viewport()->width(),
+                                        chart.viewport()->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+        return WithoutDateBox(image);
+    }
+    QImage WithoutDateBox(QImage image)
+    {
+        QPainter p(&image);
+        for (const QDateEdit *box : chart.viewport()->findChildren<QDateEdit *>())
+            p.fillRect(box->geometry(), Qt::red);
         return image;
     }
     // The chart drawn onto a pixmap, whose pixels it cannot write itself:
@@ -147,13 +168,31 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
     for (const auto &s : steps) {
         s.act();
         Settle();
+        const QImage onScreen = OnScreen();
         const QImage shown = Shown();
         const QImage again = Shown(); // a second paint with nothing changed
         const QImage drawn = Drawn();
         EXPECT_TRUE(shown == drawn) << s.step;
         EXPECT_TRUE(again == drawn) << s.step;
         EXPECT_TRUE(DrawnThroughPainter() == drawn) << s.step;
+        EXPECT_TRUE(onScreen == WithoutDateBox(drawn)) << s.step;
     }
+}
+
+// A drag step asks the window to copy only where the tracker was and is:
+// the window then shows the tracker at its place alone.
+TEST_F(ChartFrame, WindowShowsTheTrackerOnlyWhereItIsAfterEachDragStep)
+{
+    const BookingItemPtr item = chart.GetItems()->first();
+    ASSERT_FALSE(item->rect.isEmpty());
+    const QPoint from = item->rect.center();
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int dx : {25, 5, 90, -40, 0}) {
+        Mouse(QEvent::MouseMove, from + QPoint(dx, 0), Qt::LeftButton);
+        Settle();
+        EXPECT_TRUE(OnScreen() == WithoutDateBox(Drawn())) << "moved by " << dx;
+    }
+    Mouse(QEvent::MouseButtonRelease, from, Qt::NoButton);
 }
 
 // Long moves (a page, several in a row) draw the chart whole and keep no
