@@ -167,8 +167,8 @@ protected:
         _BOOKING_ITEM item;
         item.rowId = QStringLiteral("d1");
         item.kind = QStringLiteral("03;");
-        item.begin = QDateTime(QDate(2024, 3, 5), QTime(14, 0));
-        item.end = QDateTime(QDate(2024, 3, 5), QTime(15, 0));
+        item.begin = QDateTime(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC);
+        item.end = QDateTime(QDate(2024, 3, 5), QTime(15, 0), Qt::UTC);
         return item;
     }
 
@@ -540,7 +540,7 @@ TEST_F(BookingViewTest, ChartDeletionRemovesTheBlockOnlyWhenDeleted)
     auto view = OpenView();
     _BOOKING_ITEM item;
     item.id = QStringLiteral("missing");
-    item.begin = QDateTime(QDate::currentDate(), QTime(9, 0));
+    item.begin = QDateTime(QDate::currentDate(), QTime(9, 0), Qt::UTC);
     item.end = item.begin.addSecs(1800);
     LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_DELETE_ITEM, &item, {}, {}, {}, {}};
     // Already gone: the block goes, and the user is told.
@@ -569,8 +569,8 @@ TEST_F(BookingViewTest, ChartMoveIsStoredWithServerTimeAndAnnounced)
     _BOOKING_ITEM item;
     item.id = QStringLiteral("a1");
     item.rowId = QStringLiteral("d2");
-    item.begin = QDateTime(QDate(2024, 3, 6), QTime(10, 0));
-    item.end = QDateTime(QDate(2024, 3, 6), QTime(10, 30));
+    item.begin = QDateTime(QDate(2024, 3, 6), QTime(10, 0), Qt::UTC);
+    item.end = QDateTime(QDate(2024, 3, 6), QTime(10, 30), Qt::UTC);
     LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}, {}, {}, {}};
     fakes.heldRights.remove(801);
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
@@ -688,12 +688,12 @@ TEST_F(BookingViewTest, ChartMoveOfAnAppointmentMovedElsewhereIsRefusedAndReload
     _BOOKING_ITEM item;
     item.id = QStringLiteral("a1");
     item.rowId = QStringLiteral("d1");
-    item.begin = QDateTime(QDate::currentDate(), QTime(10, 0));
-    item.end = QDateTime(QDate::currentDate(), QTime(10, 30));
+    item.begin = QDateTime(QDate::currentDate(), QTime(10, 0), Qt::UTC);
+    item.end = QDateTime(QDate::currentDate(), QTime(10, 30), Qt::UTC);
     LUROVIN_NOTIFY notify{view->Chart(), 4005, LUROVIN_ITEM_CHANGED, &item, {}, {}, {}, {}};
     notify.oldRowId = QStringLiteral("d1");
-    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(9, 0));
-    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(9, 30));
+    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(9, 0), Qt::UTC);
+    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(9, 30), Qt::UTC);
     EXPECT_EQ(view->OnLurovinNotify(notify), 1);
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
     EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d2|") + Today() + QStringLiteral(" 11:00:00"));
@@ -702,12 +702,12 @@ TEST_F(BookingViewTest, ChartMoveOfAnAppointmentMovedElsewhereIsRefusedAndReload
     const BookingItemPtr shown = ChartItem(view->Chart(), QStringLiteral("a1"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->rowId, QStringLiteral("d2"));
-    EXPECT_EQ(shown->begin, QDateTime(QDate::currentDate(), QTime(11, 0)));
+    EXPECT_EQ(shown->begin, QDateTime(QDate::currentDate(), QTime(11, 0), Qt::UTC));
 
     // From where the appointment is stored the move goes through.
     notify.oldRowId = QStringLiteral("d2");
-    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(11, 0));
-    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(11, 30));
+    notify.oldBegin = QDateTime(QDate::currentDate(), QTime(11, 0), Qt::UTC);
+    notify.oldEnd = QDateTime(QDate::currentDate(), QTime(11, 30), Qt::UTC);
     EXPECT_EQ(view->OnLurovinNotify(notify), 0);
     EXPECT_EQ(db.Value("select concat(doctor,'|',begin) from booking"), QStringLiteral("d1|") + Today() + QStringLiteral(" 10:00:00"));
 }

@@ -236,8 +236,8 @@ TEST_F(BookingSearchTest, BlockMovedInTheWeekDialogReachesTheListViewsChart)
             item->id = QStringLiteral("b1");
             item->rowId = QStringLiteral("d1");
             item->title = QStringLiteral("张三");
-            item->begin = QDateTime(QDate(2026, 3, 3), QTime(9, 0));
-            item->end = QDateTime(QDate(2026, 3, 3), QTime(10, 0));
+            item->begin = QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC);
+            item->end = QDateTime(QDate(2026, 3, 3), QTime(10, 0), Qt::UTC);
             items << item;
         }
         return 1;
@@ -273,7 +273,7 @@ TEST_F(BookingSearchTest, BlockMovedInTheWeekDialogReachesTheListViewsChart)
     ASSERT_FALSE(owner.codes.empty());
     EXPECT_EQ(owner.codes.front(), LUROVIN_ITEM_CHANGED);
     const QDateTime moved = week->GetItems()->first()->begin;
-    EXPECT_NE(moved, QDateTime(QDate(2026, 3, 3), QTime(9, 0)));
+    EXPECT_NE(moved, QDateTime(QDate(2026, 3, 3), QTime(9, 0), Qt::UTC));
     ASSERT_EQ(main.GetItems()->size(), 1);
     EXPECT_EQ(main.GetItems()->first()->begin, moved);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(' ').toStdString();

@@ -14,6 +14,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "lurovin.h"
 #include "messagebox.h"
 #include "pindlow.h"
 #include "savewait.h"
@@ -541,8 +542,8 @@ void CDlgBooking::accept()
         m_chartItem->rowId = m_record.GetDoctor();
         m_chartItem->patientId = m_record.GetPatient();
         m_chartItem->title = m_record.GetName();
-        m_chartItem->begin = QDateTime::fromString(m_record.GetBegin(), QString::fromUtf8(kDateTime));
-        m_chartItem->end = QDateTime::fromString(m_record.GetEnd(), QString::fromUtf8(kDateTime));
+        m_chartItem->begin = CLurovin::ParseDateTime(m_record.GetBegin());
+        m_chartItem->end = CLurovin::ParseDateTime(m_record.GetEnd());
         m_chartItem->kind = m_record.GetAim();
         m_chartItem->note = m_record.GetNote();
         if (m_record.GetConfirmed() == 1)

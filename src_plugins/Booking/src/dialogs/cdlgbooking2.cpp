@@ -11,6 +11,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "lurovin.h"
 #include "messagebox.h"
 #include "savewait.h"
 #include "systemtexts.h"
@@ -193,8 +194,8 @@ void CDlgBooking2::accept()
             m_item.id = ids[i];
             m_item.patientId.clear();
             m_item.title = names;
-            m_item.begin = QDateTime::fromString(begin, QString::fromUtf8(kBookingDlgDateTime));
-            m_item.end = QDateTime::fromString(end, QString::fromUtf8(kBookingDlgDateTime));
+            m_item.begin = CLurovin::ParseDateTime(begin);
+            m_item.end = CLurovin::ParseDateTime(end);
             m_saved = true;
         }
         BookingChanges::Announce(m_busSend, NET_BOOKING_ADDED, ids[i], begin);

@@ -191,8 +191,9 @@ int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &d
                     break;
                 }
             }
-            const QDateTime begin = QDateTime::fromString(record.GetBegin(), QLatin1String(kStamp));
-            const QDateTime end = QDateTime::fromString(record.GetEnd(), QLatin1String(kStamp));
+            // The chart keeps wall-clock times as UTC, whatever the desk's zone.
+            const QDateTime begin = CLurovin::ParseDateTime(record.GetBegin());
+            const QDateTime end = CLurovin::ParseDateTime(record.GetEnd());
             if (!begin.isValid() || !end.isValid())
                 continue;
             if (!item) {

@@ -187,11 +187,11 @@ void CFormBookingList::RoundNewRange(_BOOKING_ITEM &item)
     const int minute = time.minute();
     QDateTime rounded;
     if (minute >= 26 && minute <= 34)
-        rounded = QDateTime(item.begin.date(), QTime(time.hour(), 30));
+        rounded = QDateTime(item.begin.date(), QTime(time.hour(), 30), item.begin.timeSpec());
     else if (minute <= 4)
-        rounded = QDateTime(item.begin.date(), QTime(time.hour(), 0));
+        rounded = QDateTime(item.begin.date(), QTime(time.hour(), 0), item.begin.timeSpec());
     else if (minute >= 56 && time.hour() < 23)
-        rounded = QDateTime(item.begin.date(), QTime(time.hour() + 1, 0));
+        rounded = QDateTime(item.begin.date(), QTime(time.hour() + 1, 0), item.begin.timeSpec());
     if (!rounded.isValid())
         return;
     const qint64 shift = item.begin.secsTo(rounded);
