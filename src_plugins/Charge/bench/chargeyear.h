@@ -114,18 +114,21 @@ inline bool SetPool(CTestDatabase &db, qint64 bytes)
     return false;
 }
 
-// Brings every table up and fills it; false, the server's error printed,
-// when a step fails. At the test server's 64 MB every key insert of the
-// fill reads a page from disk (a quarter of an hour for the receipts
-// alone), so the pool is grown for the fill and set back before anything
-// is measured.
-inline bool Fill(CTestDatabase &db)
+// Brings every table up and fills it (or takes the kept year, Q8_YEAR_KEEP);
+// false, the server's error printed, when a step fails. At the test server's
+// 64 MB every key insert of the fill reads a page from disk (a quarter of an
+// hour for the receipts alone), so the pool is grown for the fill and set
+// back before anything is measured. The charge module linked here makes its
+// summaries again as its login does.
+inline bool Fill(CTestDatabase &db, CChargeModule &module)
 {
     constexpr qint64 kFillPool = 2048LL << 20;
     const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
     if (pool < kFillPool)
         SetPool(db, kFillPool);
-    const bool filled = ChainYear::Fill(db, kParts, YearOptions(), &UpgradeTable);
+    ChainYear::Options options = YearOptions();
+    options.rearm = [&module] { module.OnUserLogin(); };
+    const bool filled = ChainYear::Fill(db, kParts, options, &UpgradeTable);
     if (pool > 0 && !SetPool(db, pool))
         std::printf("the buffer pool not set back to %lld bytes\n", pool);
     std::printf("measured at a buffer pool of %s MB\n",
@@ -157,7 +160,7 @@ struct World {
         module->Cache().GetPaymentMethods(true);
         QElapsedTimer timer;
         timer.start();
-        if (!Fill(*db))
+        if (!Fill(*db, *module))
             return false;
         std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
         return true;
