@@ -9,6 +9,7 @@
 #include "testdatabase.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdio>
 #include <vector>
@@ -327,12 +328,31 @@ bool FillBulk(CTestDatabase &db, unsigned parts, const Options &options)
 
 } // namespace
 
+bool SetPool(CTestDatabase &db, qint64 bytes)
+{
+    const QString size = QStringLiteral("select @@innodb_buffer_pool_size");
+    if (db.Value(size).toLongLong() == bytes)
+        return true;
+    if (!db.Exec(QStringLiteral("SET GLOBAL innodb_buffer_pool_size=%1").arg(bytes)))
+        return false;
+    for (int i = 0; i < 600; ++i) {
+        const QString status = db.Value(QStringLiteral("select variable_value from information_schema.global_status "
+                                                       "where variable_name='innodb_buffer_pool_resize_status'"));
+        if (db.Value(size).toLongLong() == bytes && (status.isEmpty() || status.startsWith(QLatin1String("Completed"))))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 QString KeepFolder()
 {
     return qEnvironmentVariable("Q8_YEAR_KEEP");
 }
 
-bool Fill(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
+namespace {
+
+bool FillGrown(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
 {
     if (!UpgradeAll(parts, upgrade))
         return false;
@@ -355,6 +375,19 @@ bool Fill(CTestDatabase &db, unsigned parts, const Options &options, const Upgra
     if (!kept.isEmpty())
         ChainYearKeep::Keep(db, kept);
     return true;
+}
+
+} // namespace
+
+bool Fill(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
+{
+    const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
+    if (options.fillPool > pool)
+        SetPool(db, options.fillPool);
+    const bool filled = FillGrown(db, parts, options, upgrade);
+    if (options.fillPool > pool && !SetPool(db, pool))
+        std::printf("the buffer pool not set back to %lld bytes\n", pool);
+    return filled;
 }
 
 } // namespace ChainYear

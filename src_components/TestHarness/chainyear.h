@@ -119,6 +119,10 @@ struct Options {
     // size and the tables' form, and taken from by the next Fill whose
     // tables, triggers and statements are the same (chainyearkeep.h).
     QString keep = KeepFolder();
+    // The buffer pool while filling, set back afterwards: at the test
+    // server's 64 MB every key insert reads a page from disk (a quarter of an
+    // hour for the receipts alone). 0 leaves the pool as it is.
+    qint64 fillPool = 2048LL << 20;
 };
 
 using Upgrade = std::function<void(IDbRecordset *, const char *table)>;
@@ -133,6 +137,9 @@ bool LoadOwners(unsigned parts);
 QStringList Statements(unsigned parts, const Options &options = {});
 // Brings a table up from version 0 through PM_TABLE_UPGRADE on the test bus.
 void UpgradeOnBus(IDbRecordset *, const char *table);
+// The server's buffer pool set to bytes; the resize runs in the background
+// and is waited for (a minute at most).
+bool SetPool(CTestDatabase &db, qint64 bytes);
 // Brings every table of the parts up and fills them (or takes them from the
 // kept year), printing each table's time; false, the server's error printed,
 // at the first statement that fails.

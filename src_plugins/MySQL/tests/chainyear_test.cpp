@@ -47,6 +47,7 @@ protected:
         options.divisor = 100;
         options.scale = 1;
         options.keep.clear();
+        options.fillPool = 0;
         return options;
     }
 
