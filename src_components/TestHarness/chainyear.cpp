@@ -2,11 +2,14 @@
 // its statements, written with placeholders because they are full of '%'.
 #include "chainyear.h"
 
+#include "chainyearkeep.h"
+#include "chainyeartriggers.h"
 #include "recordsetlease.h"
 #include "testbus.h"
 #include "testdatabase.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdio>
 #include <vector>
@@ -187,9 +190,9 @@ QString Placed(const char *statement, const ChainYear::Options &options)
         .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate))
         .replace(QLatin1String("{patlast}"), QString::number(options.patients - 1))
         .replace(QLatin1String("{pat}"), QString::number(options.patients))
-        .replace(QLatin1String("{repaylast}"), QString::number(ChainYear::kRepayments * options.scale))
-        .replace(QLatin1String("{receipts}"), QString::number(ChainYear::kReceipts * options.scale))
-        .replace(QLatin1String("{lines}"), QString::number(ChainYear::kLines * options.scale))
+        .replace(QLatin1String("{repaylast}"), QString::number(ChainYear::kRepayments * options.scale / options.divisor))
+        .replace(QLatin1String("{receipts}"), QString::number(ChainYear::kReceipts * options.scale / options.divisor))
+        .replace(QLatin1String("{lines}"), QString::number(ChainYear::kLines * options.scale / options.divisor))
         .replace(QLatin1String("{nbr}"), QString::number(options.branches.size()))
         .replace(QLatin1String("{br}"), quoted.join(QLatin1Char(',')));
 }
@@ -270,34 +273,121 @@ void UpgradeOnBus(IDbRecordset *, const char *table)
     BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
 }
 
-bool Fill(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
+namespace {
+
+bool UpgradeAll(unsigned parts, const Upgrade &upgrade)
 {
+    CRecordsetLease rs(&CTestBus::BusSend);
+    if (!rs) {
+        std::printf("no recordset from the database module\n");
+        return false;
+    }
+    for (const YearPart &part : YearParts())
+        if (parts & part.part)
+            for (const char *table : part.tables)
+                upgrade(rs.Get(), table);
+    return true;
+}
+
+bool FillRows(CTestDatabase &db, unsigned parts, const Options &options)
+{
+    // Nothing here needs the server to look for duplicates or parents row by row.
+    db.Exec(QStringLiteral("SET SESSION unique_checks=0, foreign_key_checks=0"));
     for (const YearPart &part : YearParts()) {
         if (!(parts & part.part))
             continue;
         QElapsedTimer timer;
         timer.start();
-        QStringList statements;
-        for (const char *statement : part.statements)
-            statements << Placed(statement, options);
-        {
-            CRecordsetLease rs(&CTestBus::BusSend);
-            if (!rs) {
-                std::printf("no recordset from the database module\n");
-                return false;
-            }
-            for (const char *table : part.tables)
-                upgrade(rs.Get(), table);
-        }
-        for (const QString &statement : statements) {
-            if (!db.Exec(statement)) {
+        for (const char *statement : part.statements) {
+            if (!db.Exec(Placed(statement, options))) {
                 std::printf("filling %s failed: %s\n", part.tables.front(), qPrintable(db.LastError()));
                 return false;
             }
         }
         std::printf("  %-12s %6.1f s\n", part.tables.back(), timer.elapsed() / 1000.0);
     }
+    db.Exec(QStringLiteral("SET SESSION unique_checks=1, foreign_key_checks=1"));
     return true;
+}
+
+// The filled rows' summaries made as a login makes them when their triggers are missing.
+bool FillBulk(CTestDatabase &db, unsigned parts, const Options &options)
+{
+    const QList<ChainYearTriggers::Trigger> triggers = ChainYearTriggers::Read(db);
+    if (!ChainYearTriggers::TakeOff(db, triggers) || !FillRows(db, parts, options))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const std::function<void()> login = options.rearm ? options.rearm : [] { CTestBus::Instance().Send(PM_USER_LOGIN); };
+    const bool rearmed = ChainYearTriggers::Rearm(db, triggers, login);
+    if (!triggers.isEmpty())
+        std::printf("  %d triggers made again, their summaries rebuilt in %.1f s\n", static_cast<int>(triggers.size()),
+                    timer.elapsed() / 1000.0);
+    return rearmed;
+}
+
+} // namespace
+
+bool SetPool(CTestDatabase &db, qint64 bytes)
+{
+    const QString size = QStringLiteral("select @@innodb_buffer_pool_size");
+    if (db.Value(size).toLongLong() == bytes)
+        return true;
+    if (!db.Exec(QStringLiteral("SET GLOBAL innodb_buffer_pool_size=%1").arg(bytes)))
+        return false;
+    for (int i = 0; i < 600; ++i) {
+        const QString status = db.Value(QStringLiteral("select variable_value from information_schema.global_status "
+                                                       "where variable_name='innodb_buffer_pool_resize_status'"));
+        if (db.Value(size).toLongLong() == bytes && (status.isEmpty() || status.startsWith(QLatin1String("Completed"))))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QString KeepFolder()
+{
+    return qEnvironmentVariable("Q8_YEAR_KEEP");
+}
+
+namespace {
+
+bool FillGrown(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
+{
+    if (!UpgradeAll(parts, upgrade))
+        return false;
+    QString kept;
+    if (!options.keep.isEmpty()) {
+        const QString size = QStringLiteral("x%1-%2branches").arg(options.scale).arg(options.branches.size())
+                             + (options.divisor > 1 ? QStringLiteral("-div%1").arg(options.divisor) : QString());
+        kept = ChainYearKeep::Folder(db, options.keep, size, Statements(parts, options));
+        switch (ChainYearKeep::Take(db, kept)) {
+        case ChainYearKeep::Taken::Taken:
+            return true;
+        case ChainYearKeep::Taken::Failed:
+            return false;
+        case ChainYearKeep::Taken::None:
+            break;
+        }
+    }
+    if (!(options.bulk ? FillBulk(db, parts, options) : FillRows(db, parts, options)))
+        return false;
+    if (!kept.isEmpty())
+        ChainYearKeep::Keep(db, kept);
+    return true;
+}
+
+} // namespace
+
+bool Fill(CTestDatabase &db, unsigned parts, const Options &options, const Upgrade &upgrade)
+{
+    const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
+    if (options.fillPool > pool)
+        SetPool(db, options.fillPool);
+    const bool filled = FillGrown(db, parts, options, upgrade);
+    if (options.fillPool > pool && !SetPool(db, pool))
+        std::printf("the buffer pool not set back to %lld bytes\n", pool);
+    return filled;
 }
 
 } // namespace ChainYear

@@ -37,8 +37,9 @@
 // Options::branches names the branches, three unless a benchmark asks for
 // more (a head office's own section is '' too); Options::scale multiplies the
 // charges' rows (receipts, their lines and repayments; the days stay 365, the
-// other tables their size). Both come from the environment when it gives them:
-//   Q8_YEAR_SCALE=5 Q8_YEAR_BRANCHES=50 build/bench/ChargeStatsBench
+// other tables their size). Both come from the environment when it gives them,
+// and so does a folder to keep filled years in and take them from:
+//   Q8_YEAR_SCALE=5 Q8_YEAR_BRANCHES=50 Q8_YEAR_KEEP=/tmp/years build/bench/ChargeStatsBench
 // Figures a benchmark prints can take the counts from ChainYear::kReceipts etc.
 #pragma once
 
@@ -94,6 +95,9 @@ int Scale();
 // Q8_YEAR_BRANCHES=N: '' and B1..B<N-1>; otherwise when not given.
 QStringList Branches(const QStringList &otherwise);
 
+// Q8_YEAR_KEEP, "" when not given.
+QString KeepFolder();
+
 struct Options {
     QDate lastDay = QDate(2026, 12, 31);
     int patients = 60000;
@@ -101,6 +105,24 @@ struct Options {
     // section of the desk that measures or plays the day (a clinic's own rows).
     QStringList branches = Branches({QString(), QStringLiteral("B2"), QStringLiteral("B3")});
     int scale = Scale();
+    // A test's small year: the charges' rows divided by it.
+    int divisor = 1;
+    // The database's triggers off while the rows go in, then made again by
+    // rearm with the summaries they keep, as a login does. Without, every row
+    // goes through the triggers, as a desk's rows do (several times slower).
+    bool bulk = true;
+    // What a login does to the summaries: each owner finds its triggers
+    // missing, makes them and rebuilds its summary. Empty: PM_USER_LOGIN on
+    // the test bus (the owners loaded there).
+    std::function<void()> rearm;
+    // A folder (never in the repository) where a filled year is kept by its
+    // size and the tables' form, and taken from by the next Fill whose
+    // tables, triggers and statements are the same (chainyearkeep.h).
+    QString keep = KeepFolder();
+    // The buffer pool while filling, set back afterwards: at the test
+    // server's 64 MB every key insert reads a page from disk (a quarter of an
+    // hour for the receipts alone). 0 leaves the pool as it is.
+    qint64 fillPool = 2048LL << 20;
 };
 
 using Upgrade = std::function<void(IDbRecordset *, const char *table)>;
@@ -115,8 +137,12 @@ bool LoadOwners(unsigned parts);
 QStringList Statements(unsigned parts, const Options &options = {});
 // Brings a table up from version 0 through PM_TABLE_UPGRADE on the test bus.
 void UpgradeOnBus(IDbRecordset *, const char *table);
-// Brings every table of the parts up and fills them, printing each table's
-// time; false, the server's error printed, at the first statement that fails.
+// The server's buffer pool set to bytes; the resize runs in the background
+// and is waited for (a minute at most).
+bool SetPool(CTestDatabase &db, qint64 bytes);
+// Brings every table of the parts up and fills them (or takes them from the
+// kept year), printing each table's time; false, the server's error printed,
+// at the first statement that fails.
 bool Fill(CTestDatabase &db, unsigned parts, const Options &options = {}, const Upgrade &upgrade = &UpgradeOnBus);
 
 // What the report centre counts that the year's rows leave empty, run after

@@ -61,7 +61,7 @@ bool PrepareSearchYear(SearchWorld &w)
     w.module = std::make_unique<CChargeModule>(&CTestBus::BusSend, nullptr);
     uint8_t proceed = 1;
     w.module->OnHostInit(&proceed);
-    return ChargeYear::Fill(*w.db)
+    return ChargeYear::Fill(*w.db, *w.module)
            && BenchDatabase::Fill(*w.db, &ChargeYear::UpgradeTable, {"charge_total"},
                                   {QStringLiteral("INSERT INTO charge_total(id,client,balance,sum) SELECT concat('P',seq), "
                                                   "concat('P',seq), IF(seq%7=0,-(seq%900),seq%300), seq%5000 "

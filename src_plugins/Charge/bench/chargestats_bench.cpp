@@ -92,7 +92,7 @@ bool PrepareTheYear(StatsWorld &w)
     w.module->Cache().GetPaymentMethods(true);
     QElapsedTimer timer;
     timer.start();
-    if (!ChargeYear::Fill(*w.db))
+    if (!ChargeYear::Fill(*w.db, *w.module))
         return false;
     std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
     return true;

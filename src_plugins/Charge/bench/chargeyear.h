@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QStringList>
 
 #include <sys/resource.h>
@@ -95,39 +94,16 @@ inline void UpgradeTable(IDbRecordset *rs, const char *table)
         ChargeSchema::Upgrade(rs, table, 0);
 }
 
-// The server's buffer pool set to bytes; the resize runs in the background
-// and is waited for (a minute at most).
-inline bool SetPool(CTestDatabase &db, qint64 bytes)
-{
-    const QString size = QStringLiteral("select @@innodb_buffer_pool_size");
-    if (db.Value(size).toLongLong() == bytes)
-        return true;
-    if (!db.Exec(QStringLiteral("SET GLOBAL innodb_buffer_pool_size=%1").arg(bytes)))
-        return false;
-    for (int i = 0; i < 600; ++i) {
-        const QString status = db.Value(QStringLiteral("select variable_value from information_schema.global_status "
-                                                       "where variable_name='innodb_buffer_pool_resize_status'"));
-        if (db.Value(size).toLongLong() == bytes && (status.isEmpty() || status.startsWith(QLatin1String("Completed"))))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
+using ChainYear::SetPool;
 
-// Brings every table up and fills it; false, the server's error printed,
-// when a step fails. At the test server's 64 MB every key insert of the
-// fill reads a page from disk (a quarter of an hour for the receipts
-// alone), so the pool is grown for the fill and set back before anything
-// is measured.
-inline bool Fill(CTestDatabase &db)
+// Brings every table up and fills it (or takes the kept year, Q8_YEAR_KEEP);
+// false, the server's error printed, when a step fails. The charge module
+// linked here makes its summaries again as its login does.
+inline bool Fill(CTestDatabase &db, CChargeModule &module)
 {
-    constexpr qint64 kFillPool = 2048LL << 20;
-    const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
-    if (pool < kFillPool)
-        SetPool(db, kFillPool);
-    const bool filled = ChainYear::Fill(db, kParts, YearOptions(), &UpgradeTable);
-    if (pool > 0 && !SetPool(db, pool))
-        std::printf("the buffer pool not set back to %lld bytes\n", pool);
+    ChainYear::Options options = YearOptions();
+    options.rearm = [&module] { module.OnUserLogin(); };
+    const bool filled = ChainYear::Fill(db, kParts, options, &UpgradeTable);
     std::printf("measured at a buffer pool of %s MB\n",
                 qPrintable(db.Value(QStringLiteral("select @@innodb_buffer_pool_size div 1048576"))));
     return filled;
@@ -157,7 +133,7 @@ struct World {
         module->Cache().GetPaymentMethods(true);
         QElapsedTimer timer;
         timer.start();
-        if (!Fill(*db))
+        if (!Fill(*db, *module))
             return false;
         std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
         return true;

@@ -49,7 +49,7 @@ struct YearViewsWorld {
         module->Cache().GetPaymentMethods(true);
         QElapsedTimer timer;
         timer.start();
-        if (!ChargeYear::Fill(*db))
+        if (!ChargeYear::Fill(*db, *module))
             return false;
         // The term table the categories of old were taken from, for their upgrade steps.
         db->Exec("CREATE TABLE term(id char(32), code char(10), name char(50), spell char(20), class int)");
