@@ -32,7 +32,7 @@ void ReportTest::SetUp()
         boxes << request.text;
         return QMessageBox::Ok;
     });
-    MakeChargeTables();
+    ASSERT_NO_FATAL_FAILURE(MakeChargeTables());
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
     fakes.staffNames[QStringLiteral("a1")] = QStringLiteral("张医生");
     fakes.staffNames[QStringLiteral("b'2")] = QStringLiteral("李医生");
