@@ -1,5 +1,7 @@
 // "收费统计表" over receipts each test writes: valid receipts only, the
-// enabled payment methods as columns, and totals summed without losing cents.
+// enabled payment methods as columns, and totals summed without losing cents;
+// "收费大类统计表" over the charge module's day summary of their lines.
+#include "chargequeries.h"
 #include "reportcategory.h"
 #include "reportcharge.h"
 #include "reportfixture.h"
@@ -36,11 +38,20 @@ protected:
                                 .arg(cancelled)
                                 .arg(original, amounts)));
     }
-    void AddItem(const char *table, const QString &receipt, const QString &category, double discounted, double paid)
+    void AddItem(const QString &receipt, const QString &category, double discounted, double paid)
     {
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO %1(receipt,category,discount_fee,fact_pay) VALUES('%2','%3',%4,%5)")
-                                .arg(QLatin1String(table), receipt, category)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO detail(id,receipt,category,discount_fee,fact_pay) VALUES('i%1','%2','%3',%4,%5)")
+                                .arg(++items)
+                                .arg(receipt, category)
                                 .arg(discounted)
+                                .arg(paid)));
+    }
+    // A debt repaid on the receipt, counted as paid.
+    void AddRepayment(const QString &receipt, const QString &category, double paid)
+    {
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO repayment(id,receipt,category,fact_pay) VALUES('p%1','%2','%3',%4)")
+                                .arg(++items)
+                                .arg(receipt, category)
                                 .arg(paid)));
     }
     static int Column(const CBaseView &view, const QString &header)
@@ -57,6 +68,7 @@ protected:
         {4, QStringLiteral("其他1"), QStringLiteral("other1"), 0, QString(), true},
     };
     QString chargeCompact;
+    int items = 0;
 };
 
 } // namespace
@@ -113,13 +125,13 @@ TEST_F(ChargeReportTest, ByMonthEveryMonthHasARowAndAnEmptyOneCountsZero)
 TEST_F(ChargeReportTest, CategoriesOfOrdinaryValidReceiptsWithTheRepayments)
 {
     AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("0,0,0,0,0,0,0,0"));
-    AddItem("detail", QStringLiteral("r1"), QStringLiteral("c1"), 80, 70);
-    AddItem("detail", QStringLiteral("r1"), QStringLiteral("0"), 20, 20);
-    AddItem("repayment", QStringLiteral("r1"), QStringLiteral("c1"), 35, 30);
+    AddItem(QStringLiteral("r1"), QStringLiteral("c1"), 80, 70);
+    AddItem(QStringLiteral("r1"), QStringLiteral("0"), 20, 20);
+    AddRepayment(QStringLiteral("r1"), QStringLiteral("c1"), 30);
     AddReceipt(QStringLiteral("r3"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("0,0,0,0,0,0,0,0"), 1);
-    AddItem("detail", QStringLiteral("r3"), QStringLiteral("c2"), 1000, 1000);
+    AddItem(QStringLiteral("r3"), QStringLiteral("c2"), 1000, 1000);
     AddReceipt(QStringLiteral("r4"), QStringLiteral("c3"), QStringLiteral("20150504"), QStringLiteral("0,0,0,0,0,0,0,0"));
-    AddItem("detail", QStringLiteral("r4"), QStringLiteral("c1-sub"), 9, 9);   // a sub-category: its row only
+    AddItem(QStringLiteral("r4"), QStringLiteral("c1-sub"), 9, 9);   // a sub-category: its row only
 
     const struct {
         const char *compact;
@@ -150,18 +162,18 @@ TEST_F(ChargeReportTest, ARefundCountsBesideTheReceiptItRefunds)
 {
     // fee_need, payBefore, fee_fact, cash, bank, member card, medical card, other1
     AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("180,0,180,180,0,0,0,0"));
-    AddItem("detail", QStringLiteral("r1"), QStringLiteral("c2"), 150, 150);
-    AddItem("repayment", QStringLiteral("r1"), QStringLiteral("c1"), 30, 30);
+    AddItem(QStringLiteral("r1"), QStringLiteral("c2"), 150, 150);
+    AddRepayment(QStringLiteral("r1"), QStringLiteral("c1"), 30);
     AddReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150503"), QStringLiteral("100,0,100,100,0,0,0,0"));
-    AddItem("detail", QStringLiteral("r2"), QStringLiteral("c1"), 100, 100);
+    AddItem(QStringLiteral("r2"), QStringLiteral("c1"), 100, 100);
     AddReceipt(QStringLiteral("r3"), QStringLiteral("a1"), QStringLiteral("20150504"), QStringLiteral("-180,0,-180,-180,0,0,0,0"),
                0, QStringLiteral("r1"));
-    AddItem("detail", QStringLiteral("r3"), QStringLiteral("c2"), -150, -150);
-    AddItem("repayment", QStringLiteral("r3"), QStringLiteral("c1"), -30, -30);
+    AddItem(QStringLiteral("r3"), QStringLiteral("c2"), -150, -150);
+    AddRepayment(QStringLiteral("r3"), QStringLiteral("c1"), -30);
     // A refund refused at the desk is cancelled: neither it nor anything of it counts.
     AddReceipt(QStringLiteral("r4"), QStringLiteral("a1"), QStringLiteral("20150505"), QStringLiteral("-100,0,-100,-100,0,0,0,0"),
                1, QStringLiteral("r2"));
-    AddItem("detail", QStringLiteral("r4"), QStringLiteral("c1"), -100, -100);
+    AddItem(QStringLiteral("r4"), QStringLiteral("c1"), -100, -100);
 
     const QList<QStringList> taken = DataRows(*Open<CReportCharge>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor)));
     ASSERT_EQ(taken.size(), 2);
@@ -180,6 +192,74 @@ TEST_F(ChargeReportTest, ARefundCountsBesideTheReceiptItRefunds)
     }
 }
 
+// The categories come from the charge module's day summary, kept by its
+// triggers: after each kind of change they are what the lines joined to their
+// receipts give, by doctor and by date, as paid and as discounted.
+TEST_F(ChargeReportTest, CategoriesEqualTheLinesAfterEveryKindOfChange)
+{
+    const QStringList base = {
+        // Paid the day it is dated; a refund of it; paid a day after its date; unpaid; a void with its counter-receipt.
+        "INSERT INTO receipt(id,Server,date,oper_time,ispayed,iscancel,original) VALUES"
+        "('r1','a1','20150502','2015-05-02 10:00:00',1,0,''),('r2','a1','20150506','2015-05-06 10:00:00',1,0,'r1'),"
+        "('r3','c3','20150503','2015-05-04 09:00:00',1,0,''),('r4','a1','20150503','',0,0,''),"
+        "('r5','c3','20150505','2015-05-05 10:00:00',1,1,''),('v5','c3','20150505','2015-05-05 11:00:00',1,1,'r5')",
+        "INSERT INTO detail(id,receipt,name,category,discount_fee,fact_pay) VALUES('d1','r1','补牙','c1',80,70),"
+        "('d2','r1','药','0',20.25,20.25),('d3','r2','补牙','c1',-80,-70),('d4','r3','补牙','c1',40.1,40.1),"
+        "('d5','r3','拔牙','c2',15,15),('d6','r4','拔牙','c2',50,0),('d7','r5','冠','c2',300,300),"
+        "('d8','v5','冠','c2',-300,-300)",
+        "INSERT INTO repayment(id,receipt,category,fact_pay) VALUES('p1','r4','c2',30)"};
+    const struct {
+        const char *change;
+        QStringList statements;
+    } cases[] = {
+        {"none", {}},
+        {"a receipt voided", {"UPDATE receipt SET iscancel=1 WHERE id='r3'"}},
+        {"an unpaid receipt paid, a paid one unpaid",
+         {"UPDATE receipt SET ispayed=1, oper_time='2015-05-07 09:00:00' WHERE id='r4'",
+          "UPDATE receipt SET ispayed=0 WHERE id='r1'"}},
+        {"a receipt's date moved", {"UPDATE receipt SET date='20150509' WHERE id='r3'"}},
+        {"a receipt's doctor changed", {"UPDATE receipt SET Server='a1' WHERE id='r3'"}},
+        {"lines added, changed and deleted",
+         {"INSERT INTO detail(id,receipt,category,discount_fee,fact_pay) VALUES('d9','r4','c1',5,5)",
+          "UPDATE detail SET category='c2', fact_pay=1 WHERE id='d1'", "DELETE FROM detail WHERE id='d5'"}},
+    };
+    // The statement over the lines the report read before the summary kept them.
+    const QString lines = QStringLiteral(
+        "select straight_join %1, sum(%2) as sum, category from receipt, detail where receipt.id = detail.receipt and "
+        "iscancel=0 and date>='20150501' and date<'20150531}' and 1=1 group by %1, category order by %1");
+    const auto figures = [this](const QString &sql) {
+        QStringList texts;
+        for (const QStringList &row : db.Rows(sql))
+            texts << QStringLiteral("%1 %2 %3").arg(row.value(0), row.value(2), QString::number(row.value(1).toDouble(), 'f', 2));
+        texts.sort();
+        return texts;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        for (const char *table : {"repayment", "detail", "receipt"})
+            ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+        for (const QString &sql : base + c.statements)
+            ASSERT_TRUE(db.Exec(sql)) << sql.toStdString() << " " << db.LastError().toStdString();
+        for (int kind : {ReportFilter::kByDoctor, ReportFilter::kByDay}) {
+            for (bool paid : {false, true}) {
+                const QString summary = ChargeQueries::CategoryTotals(kind, paid, QStringLiteral("date>='20150501' and date<'20150531}'"),
+                                                                      QStringLiteral("1=1"));
+                const QStringList expected = figures(lines.arg(kind == ReportFilter::kByDoctor ? QStringLiteral("Server")
+                                                                                                : QStringLiteral("date"),
+                                                               paid ? QStringLiteral("fact_pay") : QStringLiteral("discount_fee")));
+                EXPECT_FALSE(expected.isEmpty());
+                EXPECT_EQ(figures(summary), expected) << kind << paid;
+            }
+        }
+    }
+    // The view shows them, the repayment beside its receipt's lines.
+    chargeCompact = QStringLiteral("1");
+    auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 31), ReportFilter::kByDoctor));
+    EXPECT_EQ(DataRows(*view), (QList<QStringList>{{QStringLiteral("张医生"), "-65.00", "31.00", "20.25", ""},
+                                                   {QStringLiteral("王医生"), "40.10", "", "", ""},
+                                                   {QStringLiteral("合计"), "-24.90", "31.00", "20.25", "0.00"}}));
+}
+
 // The seeded category 洁治费 has the id "1", as the fixed column 其它 does:
 // its amounts stay in its own column.
 TEST_F(ChargeReportTest, ACategoryWithTheIdOfAFixedColumnKeepsItsAmounts)
@@ -188,7 +268,7 @@ TEST_F(ChargeReportTest, ACategoryWithTheIdOfAFixedColumnKeepsItsAmounts)
         BusArgB<PM_CHARGE_LIST_CATEGORIES>(b)->push_back({QStringLiteral("1"), QStringLiteral("洁治费")});
     });
     AddReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), QStringLiteral("0,0,0,0,0,0,0,0"));
-    AddItem("detail", QStringLiteral("r1"), QStringLiteral("1"), 200, 200);
+    AddItem(QStringLiteral("r1"), QStringLiteral("1"), 200, 200);
     auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 14), ReportFilter::kByDoctor));
     EXPECT_EQ(view->Grid()->RowTexts(0), (QStringList{QStringLiteral("医生"), QStringLiteral("检查"), QStringLiteral("治疗"),
                                                       QStringLiteral("洁治费"), QStringLiteral("药品"), QStringLiteral("其它")}));

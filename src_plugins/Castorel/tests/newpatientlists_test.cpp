@@ -19,8 +19,6 @@ protected:
             "default '',howKnow char(32) NOT NULL default '',section char(32) NOT NULL default '') ENGINE=InnoDB "
             "DEFAULT CHARSET=utf8mb4")));
         ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patlog ADD section char(32) NOT NULL default ''")));
-        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE receipt ADD Client char(32) NOT NULL default '',"
-                                           " ADD section char(32) NOT NULL default ''")));
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("名") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
         });

@@ -24,20 +24,6 @@ void ReportTest::SetUp()
         "doctor char(32) NOT NULL default '',favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',"
         "start_patient char(19) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
     ASSERT_TRUE(db.Exec(QStringLiteral(
-        "CREATE TABLE receipt(id char(32) NOT NULL PRIMARY KEY, Server char(32) NOT NULL default '',"
-        "date char(8) NOT NULL default '',iscancel int NOT NULL default 0,original char(32) NOT NULL default '',"
-        "fee_need double NOT NULL default 0,payBefore double NOT NULL default 0,fee_fact double NOT NULL default 0,"
-        "fact_cash double NOT NULL default 0,fact_creditcard double NOT NULL default 0,fact_card double NOT NULL "
-        "default 0,fact_ybcard double NOT NULL default 0,fact_gift double NOT NULL default 0,other1 double NOT NULL "
-        "default 0,other2 double NOT NULL default 0,other3 double NOT NULL default 0,other4 double NOT NULL default 0,"
-        "other5 double NOT NULL default 0,KEY line_receipt (id,date,iscancel,original,Server),KEY report_servers (date,"
-        "iscancel,original,Server)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
-    ASSERT_TRUE(db.Exec(QStringLiteral(
-        "CREATE TABLE detail(id int auto_increment PRIMARY KEY, receipt char(32) NOT NULL default '',"
-        "category char(32) NOT NULL default '',discount_fee double NOT NULL default 0,fact_pay double NOT NULL default 0)"
-        " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
-    ASSERT_TRUE(db.Exec(QStringLiteral("CREATE TABLE repayment LIKE detail")));
-    ASSERT_TRUE(db.Exec(QStringLiteral(
         "CREATE TABLE booking(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
         "name char(32) NOT NULL default '',doctor char(32) NOT NULL default '',begin char(19) NOT NULL default '',"
         "end char(19) NOT NULL default '',aim varchar(255) NOT NULL default '',note varchar(255) NOT NULL default '',"
@@ -46,6 +32,7 @@ void ReportTest::SetUp()
         boxes << request.text;
         return QMessageBox::Ok;
     });
+    ASSERT_NO_FATAL_FAILURE(MakeChargeTables());
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
     fakes.staffNames[QStringLiteral("a1")] = QStringLiteral("张医生");
     fakes.staffNames[QStringLiteral("b'2")] = QStringLiteral("李医生");
@@ -54,6 +41,21 @@ void ReportTest::SetUp()
     bus.RunHostInit();
     started = true;
     CBaseView::SetModuleBus(&CTestBus::BusSend);
+}
+
+void ReportTest::MakeChargeTables()
+{
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    bus.RunHostInit();
+    // Loaded after the start, the charge module only answers the upgrades, and leaves with them: the
+    // tests answer its categories and payment methods themselves.
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Charge"))) << bus.LastError().toStdString();
+    for (const char *table : {"receipt", "detail", "repayment"}) {
+        int32_t version = 0;
+        ::BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
+        EXPECT_GT(version, 0) << table;
+    }
+    ASSERT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
 
 void ReportTest::TearDown()

@@ -1,6 +1,7 @@
 // The database module on the test bus against a database of each test's
-// own, with the visit table the reports read, staff names from the fakes and
-// message boxes captured. Views opened here take the filter the test gives.
+// own, with the visit table the reports read, the charge tables as the charge
+// module's upgrade makes them (with the triggers that keep its day summary),
+// staff names from the fakes and message boxes captured. Views opened here take the filter the test gives.
 #pragma once
 
 #include "baseview.h"
@@ -19,6 +20,8 @@ protected:
     ReportTest();
     void SetUp() override;
     void TearDown() override;
+    // receipt, detail and repayment through the charge module's own upgrade steps.
+    void MakeChargeTables();
 
     // A visit of table patlog.
     void AddVisit(const QString &doctor, const QString &startPatient, int bOrigin);

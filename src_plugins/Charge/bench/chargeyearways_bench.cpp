@@ -167,7 +167,7 @@ int MeasureYearWays()
                   .arg(range)},
              {"the summary",
               QStringLiteral("select name as c1,min(category) as c2,cast(sum(quantity) as double) as c3,cast(sum(discount_fee) as double) as c4,round(sum(fact_pay),2) as c5 "
-                             "from day_items where day between '2026-01-01' and '2026-12-31' group by name order by c2, c1")}});
+                             "from day_items where paid=1 and day between '2026-01-01' and '2026-12-31' group by name order by c2, c1")}});
     Compare(db, "大类统计 of the branch's own section", 3,
             {{"every line finds its receipt",
               QStringLiteral("select detail.category as c1,receipt.Server as c2,round(sum(detail.fact_pay),2) as c3 from detail FORCE INDEX (figures) "
@@ -186,8 +186,17 @@ int MeasureYearWays()
                              "r_section='' and r_counted=1 and r_time between %1 group by r_server, category order by 2, 1")
                   .arg(range)},
              {"the summary",
-              QStringLiteral("select category as c1,server as c2,round(sum(fact_pay),2) as c3 from day_items where section='' and day between "
+              QStringLiteral("select category as c1,server as c2,round(sum(fact_pay),2) as c3 from day_items where section='' and paid=1 and day between "
                              "'2026-01-01' and '2026-12-31' group by server, category order by 2, 1")}});
+    // The report centre's 收费大类统计表 by doctor: receipts not voided, paid or not, by their stored date.
+    Compare(db, "收费大类统计表 by doctor", 3,
+            {{"every line finds its receipt",
+              QStringLiteral("select straight_join Server as c1,category as c2,round(sum(discount_fee),2) as c3 from "
+                             "receipt, detail where receipt.id=detail.receipt and iscancel=0 and date>='20260101' and "
+                             "date<'20261231}' group by Server, category order by 1, 2")},
+             {"the summary",
+              QStringLiteral("select Server as c1,category as c2,round(sum(discount_fee),2) as c3 from day_items where "
+                             "date>='20260101' and date<'20261231}' group by Server, category order by 1, 2")}});
     return 0;
 }
 

@@ -11,15 +11,16 @@ namespace {
 
 class ChargeDayItemsTest : public ChargeTablesTest {
 protected:
-    // Two paid receipts of one day at two branches, an unpaid one and a
-    // voided one, with lines of two items.
+    // Two paid receipts of one day at two branches (one dated the day
+    // before it was paid), an unpaid one and a voided one, with lines of two
+    // items.
     void AddBase()
     {
-        ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Client, Server, oper_time, ispayed, iscancel, section) VALUES "
-                            "('R1', 'P1', 'D1', '2026-03-10 09:00:00', 1, 0, ''), "
-                            "('R2', 'P2', 'D2', '2026-03-10 10:00:00', 1, 0, 'B2'), "
-                            "('U1', 'P1', 'D1', '2026-03-10 11:00:00', 0, 0, ''), "
-                            "('V1', 'P3', 'D1', '2026-03-09 11:00:00', 1, 1, '')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Client, Server, oper_time, date, ispayed, iscancel, section) "
+                            "VALUES ('R1', 'P1', 'D1', '2026-03-10 09:00:00', '20260310', 1, 0, ''), "
+                            "('R2', 'P2', 'D2', '2026-03-10 10:00:00', '20260309', 1, 0, 'B2'), "
+                            "('U1', 'P1', 'D1', '', '20260310', 0, 0, ''), "
+                            "('V1', 'P3', 'D1', '2026-03-09 11:00:00', '20260309', 1, 1, '')"));
         ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, finance2, quantity, discount_fee, fact_pay) "
                             "VALUES ('L1', 'R1', '补牙', 'T', 'F1', 1, 100, 80), ('L2', 'R1', '洁牙', 'T', '', 2, 0.1, 0.2), "
                             "('L3', 'R2', '补牙', 'T', 'F1', 1, 100.005, 100.005), ('L4', 'U1', '补牙', 'T', 'F1', 1, 50, 0), "
@@ -43,6 +44,14 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
         {"a line moved to another receipt", {"UPDATE detail SET receipt='R2' WHERE id='L1'"}},
         {"a line deleted, its row left empty", {"DELETE FROM detail WHERE id IN ('L2', 'L3')"}},
         {"an unpaid receipt paid", {"UPDATE receipt SET ispayed=1, oper_time='2026-03-11 08:00:00' WHERE id='U1'"}},
+        {"a paid receipt unpaid again", {"UPDATE receipt SET ispayed=0 WHERE id='R2'"}},
+        {"an unpaid receipt voided", {"UPDATE receipt SET iscancel=1 WHERE id='U1'"}},
+        {"a receipt's date changed, alone and with its paid state",
+         {"UPDATE receipt SET date='20260301' WHERE id='R1'",
+          "UPDATE receipt SET date='20260302', ispayed=1, oper_time='2026-03-12 08:00:00' WHERE id='U1'"}},
+        {"a date and a paid state cleared to nothing", {"UPDATE receipt SET date=NULL, ispayed=NULL WHERE id='R1'"}},
+        {"a receipt moved onto another's date, its rows joining theirs",
+         {"UPDATE receipt SET date='20260309', Server='D2', section='B2' WHERE id='R1'"}},
         {"a receipt voided", {"UPDATE receipt SET iscancel=1 WHERE id='R1'"}},
         {"a voided receipt's state cleared to nothing", {"UPDATE receipt SET iscancel=NULL WHERE id='R2'"}},
         {"a receipt moved to another day, doctor and branch",
@@ -76,14 +85,38 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
         ASSERT_TRUE(db.Exec("DELETE FROM receipt"));
         ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_items"), "0");
         AddBase();
-        EXPECT_EQ(db.Rows("SELECT day, section, Server, name, line_count, fact_pay FROM day_items ORDER BY 1,2,3,4"),
-                  (QList<QStringList> {{"2026-03-10", "", "D1", "洁牙", "1", "0.2000"},
-                                       {"2026-03-10", "", "D1", "补牙", "1", "80.0000"},
-                                       {"2026-03-10", "B2", "D2", "补牙", "1", "100.0050"}}));
+        EXPECT_EQ(db.Rows("SELECT day, date, paid, section, Server, name, line_count, fact_pay FROM day_items "
+                          "ORDER BY 1,2,3,4,5,6"),
+                  (QList<QStringList> {{"", "20260310", "0", "", "D1", "补牙", "1", "0.0000"},
+                                       {"2026-03-10", "20260309", "1", "B2", "D2", "补牙", "1", "100.0050"},
+                                       {"2026-03-10", "20260310", "1", "", "D1", "洁牙", "1", "0.2000"},
+                                       {"2026-03-10", "20260310", "1", "", "D1", "补牙", "1", "80.0000"}}));
         for (const QString &sql : c.statements)
             ASSERT_TRUE(db.Exec(sql)) << sql.toStdString() << " " << db.LastError().toStdString();
         ExpectDayItemsKept();
     }
+}
+
+// A summary of the first shape (the paid lines by their paid day) takes the
+// stored date and the paid state, and is summed anew with the unpaid lines.
+TEST_F(ChargeDayItemsTest, UpgradeReshapesAnEarlierSummaryAndFillsIt)
+{
+    AddBase();
+    ASSERT_TRUE(db.Exec("DROP TABLE day_items"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE day_items(day varchar(10) NOT NULL, section varchar(32) NOT NULL, Server "
+                        "varchar(32) NOT NULL, name varchar(100) NOT NULL, category varchar(32) NOT NULL, finance2 "
+                        "varchar(32) NOT NULL, quantity decimal(18,4) NOT NULL default 0, discount_fee decimal(18,4) NOT "
+                        "NULL default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT NULL default 0, "
+                        "PRIMARY KEY (day, section, Server, name, category, finance2), KEY branch_days (section, day))"));
+    ASSERT_TRUE(db.Exec("INSERT INTO day_items (day, section, Server, name, category, finance2, line_count) VALUES "
+                        "('2026-03-10', '', 'D1', '补牙', 'T', 'F1', 7)"));
+    EXPECT_EQ(Upgrade("detail", 28), 29);
+    EXPECT_EQ(db.KeyColumns("day_items", "PRIMARY"), "day,date,paid,section,Server,name,category,finance2");
+    EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "4");
+    ExpectDayItemsKept();
+    // Run again (a killed step resumed), it changes nothing.
+    EXPECT_EQ(Upgrade("detail", 28), 29);
+    EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "4");
 }
 
 // A restore brings the tables back without their triggers: the next login

@@ -55,8 +55,8 @@ void ChargeDatabaseTest::ExpectDayItemsKept()
                  "trigger_name LIKE 'day_items%'")
         != QLatin1String("6"))
         return;
-    EXPECT_EQ(db.Rows("SELECT * FROM day_items ORDER BY 1,2,3,4,5,6"),
-              db.Rows(DayItems::RebuiltRows() + QStringLiteral(" ORDER BY 1,2,3,4,5,6")))
+    EXPECT_EQ(db.Rows("SELECT * FROM day_items ORDER BY 1,2,3,4,5,6,7,8"),
+              db.Rows(DayItems::RebuiltRows() + QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8")))
         << "the day summary differs from its lines";
 }
 

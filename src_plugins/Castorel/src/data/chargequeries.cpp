@@ -41,11 +41,11 @@ QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &d
 
 QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition)
 {
-    // The receipts of the range first, from a key, and their lines through the line table's key
-    // on receipt: a year's lines are most of the table. A refund's negated lines count beside
-    // those of the receipt it refunds, as in the receipts' totals.
-    return QStringLiteral("select straight_join %1, sum(%2) as sum, category from receipt, detail where receipt.id = "
-                          "detail.receipt and iscancel=0 and %3 and %4 group by %1, category order by %1")
+    // The charge module's day summary holds the lines of the receipts not voided, paid or not, per
+    // stored date, doctor and category (among others): a year reads its rows, not every line. A
+    // refund's negated lines count beside those of the receipt it refunds, as in the receipts' totals.
+    return QStringLiteral("select %1, sum(%2) as sum, category from day_items where %3 and %4 group by %1, category "
+                          "order by %1")
         .arg(ChargeRowKey(kind), paidAmounts ? QStringLiteral("fact_pay") : QStringLiteral("discount_fee"),
              dateCondition, doctorCondition);
 }

@@ -1,5 +1,5 @@
 // Statements of the money reports over the charge module's tables receipt,
-// detail and repayment, read only. Amount columns come back under the names
+// day_items and repayment, read only. Amount columns come back under the names
 // the report columns carry as header cell names.
 #pragma once
 
@@ -14,9 +14,9 @@ namespace ChargeQueries {
 // for the six fixed ones, a second for the payment methods when any is asked.
 QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition, const QString &doctorCondition);
 
-// Per server or day and category: the charged items of the valid ordinary
-// receipts (no original), summed as paid (fact_pay) or as discounted
-// (discount_fee), as sum.
+// Per server or day and category: the charged items of the valid receipts,
+// summed as paid (fact_pay) or as discounted (discount_fee), as sum, from
+// the charge module's day summary (day_items).
 QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition);
 // The same for the debts repaid on those receipts, always as paid.
 QString RepaymentTotals(int kind, const QString &dateCondition, const QString &doctorCondition);

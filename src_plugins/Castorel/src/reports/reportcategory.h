@@ -1,7 +1,7 @@
 // "收费大类统计表": per doctor (the receipt's server), day or month, the
 // charged amounts by top charge category, "药品" and "其它", debts repaid
-// in the period included, with a row "合计". Receipts that adjust another
-// (original set) are left out. Amounts are summed in double.
+// in the period included, with a row "合计". A refund (original set) counts
+// beside the receipt it refunds. Amounts are summed in double.
 #pragma once
 
 #include "moneyreport.h"

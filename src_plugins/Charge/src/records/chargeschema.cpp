@@ -143,7 +143,7 @@ const CUpgradeSteps &Steps()
             // chain's; the desk's unpaid list reads them in day order.
             At(49, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS section_paid (section, ispayed, iscancel, oper_time, type, Server, Business, Receiver, assist_server), ADD KEY IF NOT EXISTS section_unpaid (section, ispayed, iscancel, date)"}),
         }},
-        {"detail", 27, {
+        {"detail", 28, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -175,8 +175,12 @@ const CUpgradeSteps &Steps()
             At(25, {"ALTER TABLE detail MODIFY id varchar(32) NOT NULL default '', MODIFY receipt varchar(32) NOT NULL default '', MODIFY category varchar(32) NOT NULL default '', MODIFY name varchar(100) default '', MODIFY unit varchar(10) default '', MODIFY description varchar(100) default '', MODIFY No varchar(20) default '', MODIFY section varchar(32) NOT NULL default '', MODIFY alias varchar(100) NOT NULL default '', MODIFY finance varchar(32) NOT NULL default '', MODIFY finance2 varchar(32) NOT NULL default '', MODIFY stdid varchar(32) NOT NULL default '', MODIFY inputdate varchar(20) NOT NULL default ''"}),
             // The report centre sums a year's lines per category on this key alone, two thirds of figures.
             At(26, {"ALTER TABLE detail ADD KEY IF NOT EXISTS category_sums (receipt, category, discount_fee, fact_pay)"}),
-            // The year's figures read a day summary of the counted lines, kept by triggers on receipt and detail.
-            At(27, {}, &DayItems::Install),
+            // The year's figures read a day summary of the counted lines, kept by triggers on receipt and detail
+            // (armed and filled by the next step).
+            At(27, {}, &DayItems::Create),
+            // The summary holds every line of the receipts not voided, under the receipt's stored date and paid
+            // state too: the report centre's figures, which count unpaid receipts by date, read it as well.
+            At(28, {}, &DayItems::Install),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -1,10 +1,11 @@
 // The summary's table, its triggers and its rebuild. Every sum is of the
 // column cast to DECIMAL(18,4), line by line, so what the triggers add and
-// take away and what a rebuild sums are the same exact numbers. A row counts
-// while its receipt is paid and not voided (the windows' own condition); a
-// line without its receipt counts nowhere, so the order in which a copy or a
-// deletion reaches the two tables does not matter. Stored routines are not
-// used: a dump without --routines would lose them.
+// take away and what a rebuild sums are the same exact numbers. A line counts
+// while its receipt is not voided, under the receipt's paid state (the charge
+// windows read the paid ones, the report centre all); a line without its
+// receipt counts nowhere, so the order in which a copy or a deletion reaches
+// the two tables does not matter. Stored routines are not used: a dump
+// without --routines would lose them.
 #include "dayitems.h"
 
 #include "recordsetlease.h"
@@ -17,46 +18,63 @@ namespace DayItems {
 
 namespace {
 
-#define DAY_ITEMS_COLUMNS "day,section,Server,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
+#define DAY_ITEMS_COLUMNS "day,date,paid,section,Server,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
 #define DAY_ITEMS_ADD                                                                                            \
     " ON DUPLICATE KEY UPDATE quantity=quantity+VALUES(quantity),discount_fee=discount_fee+VALUES(discount_fee)," \
     "fact_pay=fact_pay+VALUES(fact_pay),line_count=line_count+VALUES(line_count)"
-// A receipt row's day and whether its lines count.
+// A receipt row's day (paid), its stored date, whether it is paid and whether its lines count.
 #define DAY_OF(r) "LEFT(IFNULL(" r ".oper_time,''),10)"
-#define COUNTED(r) "IFNULL(" r ".iscancel=0 AND " r ".ispayed=1,0)"
+#define DATE_OF(r) "IFNULL(" r ".date,'')"
+#define PAID(r) "IFNULL(" r ".ispayed=1,0)"
+#define COUNTED(r) "IFNULL(" r ".iscancel=0,0)"
+// The key columns a receipt row gives its lines, and the same as a summary row's match.
+#define RECEIPT_COLUMNS(r) DAY_OF(r) "," DATE_OF(r) "," PAID(r) "," r ".section," r ".Server"
+#define RECEIPT_ROW(s, r)                                                                                      \
+    s ".day=" DAY_OF(r) " AND " s ".date=" DATE_OF(r) " AND " s ".paid=" PAID(r) " AND " s ".section=" r        \
+    ".section AND " s ".Server=" r ".Server"
 
 // One line (NEW or OLD of detail) in or out, under its receipt's key.
 #define LINE_MOVE(l, sign)                                                                                     \
-    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " DAY_OF("r") ",r.section,r.Server,IFNULL(" l         \
+    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " RECEIPT_COLUMNS("r") ",IFNULL(" l                   \
     ".name,'')," l ".category," l ".finance2," sign "CAST(" l ".quantity AS DECIMAL(18,4))," sign "CAST(" l    \
     ".discount_fee AS DECIMAL(18,4))," sign "CAST(" l ".fact_pay AS DECIMAL(18,4))," sign "1 FROM receipt r "  \
     "WHERE r.id=" l ".receipt AND " COUNTED("r") DAY_ITEMS_ADD
 // A summary row left without lines goes, as a rebuild would not make it.
 #define LINE_EMPTIED(l)                                                                                        \
-    "DELETE s FROM day_items s JOIN receipt r ON r.id=" l ".receipt WHERE s.day=" DAY_OF("r")                  \
-    " AND s.section=r.section AND s.Server=r.Server AND s.name=IFNULL(" l ".name,'') AND s.category=" l        \
+    "DELETE s FROM day_items s JOIN receipt r ON r.id=" l ".receipt WHERE " RECEIPT_ROW("s", "r")              \
+    " AND s.name=IFNULL(" l ".name,'') AND s.category=" l                                                      \
     ".category AND s.finance2=" l ".finance2 AND s.line_count=0"
 // Every line of one receipt (NEW or OLD of receipt) in or out, under that row's key.
 #define RECEIPT_MOVE(r, sign)                                                                                  \
-    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " DAY_OF(r) "," r ".section," r ".Server,"            \
+    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " RECEIPT_COLUMNS(r) ","                              \
     "IFNULL(d.name,''),d.category,d.finance2," sign "SUM(CAST(d.quantity AS DECIMAL(18,4)))," sign              \
     "SUM(CAST(d.discount_fee AS DECIMAL(18,4)))," sign "SUM(CAST(d.fact_pay AS DECIMAL(18,4)))," sign          \
     "COUNT(*) FROM detail d WHERE d.receipt=" r ".id GROUP BY IFNULL(d.name,''),d.category,d.finance2"          \
     DAY_ITEMS_ADD
 #define RECEIPT_EMPTIED(r)                                                                                     \
-    "DELETE FROM day_items WHERE day=" DAY_OF(r) " AND section=" r ".section AND Server=" r ".Server AND "     \
-    "line_count=0"
+    "DELETE FROM day_items WHERE " RECEIPT_ROW("day_items", r) " AND line_count=0"
 
 // The key and counting state of a receipt row, compared before and after.
-#define RECEIPT_KEY(r) "(" r ".id," DAY_OF(r) "," r ".section," r ".Server," COUNTED(r) ")"
+#define RECEIPT_KEY(r) "(" r ".id," RECEIPT_COLUMNS(r) "," COUNTED(r) ")"
+
+#define DAY_ITEMS_KEY "PRIMARY KEY (day, date, paid, section, Server, name, category, finance2)"
+// The report centre reads a range of the stored dates.
+#define DAY_ITEMS_DATES "report_dates (date, Server)"
 
 const char kCreate[] =
-    "CREATE TABLE IF NOT EXISTS day_items(day varchar(10) NOT NULL, section varchar(32) NOT NULL, "
-    "Server varchar(32) NOT NULL, name varchar(100) NOT NULL, category varchar(32) NOT NULL, "
-    "finance2 varchar(32) NOT NULL, quantity decimal(18,4) NOT NULL default 0, discount_fee decimal(18,4) NOT NULL "
-    "default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT NULL default 0, "
-    "PRIMARY KEY (day, section, Server, name, category, finance2), KEY branch_days (section, day)"
+    "CREATE TABLE IF NOT EXISTS day_items(day varchar(10) NOT NULL, date varchar(8) NOT NULL default '', paid "
+    "tinyint NOT NULL default 0, section varchar(32) NOT NULL, Server varchar(32) NOT NULL, name varchar(100) NOT "
+    "NULL, category varchar(32) NOT NULL, finance2 varchar(32) NOT NULL, quantity decimal(18,4) NOT NULL default 0, "
+    "discount_fee decimal(18,4) NOT NULL default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT "
+    "NULL default 0, " DAY_ITEMS_KEY ", KEY branch_days (section, day), KEY " DAY_ITEMS_DATES
     ")ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+
+// The table of the first shape (paid lines only, by paid day) takes the stored date and the paid
+// state; its rows are summed anew after.
+const char kReshape[] =
+    "ALTER TABLE day_items ADD COLUMN IF NOT EXISTS date varchar(8) NOT NULL default '' AFTER day, ADD COLUMN IF "
+    "NOT EXISTS paid tinyint NOT NULL default 0 AFTER date, DROP PRIMARY KEY, ADD " DAY_ITEMS_KEY
+    ", ADD KEY IF NOT EXISTS " DAY_ITEMS_DATES;
 
 const char kDetailInserted[] =
     "CREATE OR REPLACE TRIGGER day_items_line_added AFTER INSERT ON detail FOR EACH ROW " LINE_MOVE("NEW", "");
@@ -81,7 +99,7 @@ const char kReceiptDeleted[] =
     "CREATE OR REPLACE TRIGGER day_items_receipt_deleted AFTER DELETE ON receipt FOR EACH ROW "
     "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF";
 
-// Paid, voided, moved to another day, branch or doctor: all its lines move.
+// Paid or unpaid, voided, moved to another day, date, branch or doctor: all its lines move.
 const char kReceiptUpdated[] =
     "CREATE OR REPLACE TRIGGER day_items_receipt_changed AFTER UPDATE ON receipt FOR EACH ROW "
     "IF NOT " RECEIPT_KEY("OLD") "<=>" RECEIPT_KEY("NEW") " THEN "
@@ -91,10 +109,10 @@ const char kReceiptUpdated[] =
 constexpr int kTriggers = 6;
 
 const char kRebuilt[] =
-    "SELECT " DAY_OF("r") ",r.section,r.Server,IFNULL(d.name,''),d.category,d.finance2,"
+    "SELECT " RECEIPT_COLUMNS("r") ",IFNULL(d.name,''),d.category,d.finance2,"
     "SUM(CAST(d.quantity AS DECIMAL(18,4))),SUM(CAST(d.discount_fee AS DECIMAL(18,4))),"
     "SUM(CAST(d.fact_pay AS DECIMAL(18,4))),COUNT(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE "
-    COUNTED("r") " GROUP BY 1,2,3,4,5,6";
+    COUNTED("r") " GROUP BY 1,2,3,4,5,6,7,8";
 
 bool Refill(IDbRecordset *recordset)
 {
@@ -104,10 +122,15 @@ bool Refill(IDbRecordset *recordset)
 
 } // namespace
 
+bool Create(IDbRecordset *recordset)
+{
+    return recordset->Execute(kCreate);
+}
+
 bool Install(IDbRecordset *recordset)
 {
     static_assert(kTriggers == 6);
-    for (const char *sql : {kCreate, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted,
+    for (const char *sql : {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted,
                             kReceiptDeleted, kReceiptUpdated})
         if (!recordset->Execute(sql))
             return false;
@@ -150,7 +173,7 @@ bool Serves(const QString &staffColumn)
 
 QString DayRange(const QDate &begin, const QDate &end)
 {
-    return QStringLiteral("receipt.day>=%1 and receipt.day<=%2")
+    return QStringLiteral("receipt.paid=1 and receipt.day>=%1 and receipt.day<=%2")
         .arg(SqlQuote(begin.toString(QStringLiteral("yyyy-MM-dd"))), SqlQuote(end.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 

@@ -1,6 +1,6 @@
-// The day summary of the counted item lines (paid, not voided receipts): one
-// row per day x branch x doctor x item x category x finance category, with
-// the lines' quantities, amounts and count. Database triggers on receipt and
+// The day summary of the item lines of receipts not voided: one row per
+// paid day x stored date x paid state x branch x doctor x item x category x
+// finance category, with the lines' quantities, amounts and count. Database triggers on receipt and
 // detail keep it in the writer's own transaction, whichever writer it is (a
 // desk, the transfer station's copies, an import, a repair statement); the
 // year's figures read days from it instead of every line.
@@ -13,8 +13,11 @@
 
 namespace DayItems {
 
-// Makes the table and its triggers (each statement safe to run again) and
-// fills it from the rows: the upgrade step that brings the summary in.
+// Makes the table in its present shape, without triggers or rows: the
+// upgrade step that brings the summary in (the next one arms and fills it).
+bool Create(IDbRecordset *recordset);
+// Makes the table or brings one of an earlier shape to this one, makes its
+// triggers (each statement safe to run again) and fills it from the rows.
 bool Install(IDbRecordset *recordset);
 
 // A summary without its triggers (a restore brings the tables back without
@@ -37,7 +40,8 @@ QString RebuiltRows();
 // lines are read.
 QString From();
 bool Serves(const QString &staffColumn);
-// The counted lines of a range of days (the receipts' paid day, whole).
+// The counted lines of paid receipts over a range of days (their paid day,
+// whole).
 QString DayRange(const QDate &begin, const QDate &end);
 
 } // namespace DayItems
