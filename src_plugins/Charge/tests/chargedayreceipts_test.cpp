@@ -7,6 +7,7 @@
 #include "chargemoneyfixture.h"
 
 #include "chargestatqueries.h"
+#include "dayreceipts.h"
 #include "financialreportqueries.h"
 #include "firstvisits.h"
 #include "receiptfigures.h"
@@ -305,6 +306,23 @@ TEST_F(ChargeDayReceiptsTest, WindowsMatchTheReceiptsAfterEachChange)
             EXPECT_EQ(Windows(rs.Get(), range.begin, range.end), rows);
         }
     }
+}
+
+// A restore brings the receipts back without the triggers: the next login
+// makes them again and sums what was written meanwhile.
+TEST_F(ChargeDayReceiptsTest, LoginRearmsTheSummaryLeftWithoutItsTriggers)
+{
+    AddBase();
+    ASSERT_TRUE(db.Exec("DROP TRIGGER day_receipts_changed"));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1, fee_fact=300, fact_cash=300 WHERE id='P1'"));
+    const QString order = QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+    EXPECT_NE(db.Rows(QStringLiteral("SELECT * FROM day_receipts") + order), db.Rows(DayReceipts::RebuiltRows() + order));
+    Module().OnUserLogin();
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                       "trigger_name LIKE 'day\\_receipts\\_%'"),
+              "3");
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET Server='D9' WHERE id='R1'"));
+    ExpectDayReceiptsKept();
 }
 
 } // namespace
