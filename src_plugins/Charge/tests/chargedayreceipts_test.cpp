@@ -6,6 +6,7 @@
 #include "chargefixture.h"
 #include "chargemoneyfixture.h"
 
+#include "chargecashierqueries.h"
 #include "chargestatqueries.h"
 #include "dayreceipts.h"
 #include "financialreportqueries.h"
@@ -20,6 +21,12 @@ const char *const kSummedColumns[] = {"fee_total", "fee_need", "payBefore", "fee
                                       "fact_card", "fact_bonus", "fact_ybcard", "fact_gift", "other1", "other2",
                                       "other3", "other4", "other5", "dividend"};
 const char *const kStaffColumns[] = {"server", "business", "Receiver", "assist_server"};
+// The cashier's day figures of 收款员统计 and their receipt columns.
+const std::pair<const char *, const char *> kCashierFigures[] = {
+    {"charge_fee", "fee_fact"},     {"charge_cash", "fact_cash"},         {"charge_card", "fact_card"},
+    {"charge_fact_ybcard", "fact_ybcard"}, {"charge_bonus", "fact_bonus"}, {"charge_bank", "fact_creditcard"},
+    {"charge_fact_gift", "fact_gift"}, {"charge_other1", "other1"},      {"charge_other2", "other2"},
+    {"charge_other3", "other3"},    {"charge_other4", "other4"},          {"charge_other5", "other5"}};
 
 QString Shown(double value)
 {
@@ -97,6 +104,16 @@ protected:
                  ChargeStatQueries::SplitByPayment(rs, begin, end, cashier, Methods()))
                 if (Shown(row.amount) != QLatin1String("0.00"))
                     shown << QStringLiteral("缴费方式统计 %1 %2 %3: %4").arg(cashier, row.method, row.note, Shown(row.amount));
+        for (const QString &cashier : {QString(), QStringLiteral("C1")}) {
+            QList<ChargeCashierQueries::CashierDay> days;
+            EXPECT_TRUE(ChargeCashierQueries::ReceiptDays(rs, begin, end, cashier, days));
+            for (const ChargeCashierQueries::CashierDay &day : days) {
+                QString line = QStringLiteral("收款员统计 %1 %2 %3:").arg(cashier, day.receiver, day.date);
+                for (const auto &[figure, column] : kCashierFigures)
+                    line += QLatin1Char(' ') + Shown(day.figures.value(QString::fromLatin1(figure)));
+                shown << line;
+            }
+        }
         for (const FinancialReportQueries::Request &request : Reports(begin, end)) {
             const FinancialReportQueries::Money money = FinancialReportQueries::SumMoney(rs, request, MethodColumns());
             QString line = QStringLiteral("财务报告 %1 %2:").arg(request.staffColumn, request.staffId);
@@ -161,6 +178,21 @@ protected:
                     if (Shown(row.value(1).toDouble()) != "0.00")
                         shown << QStringLiteral("缴费方式统计 %1 %2 %3: %4")
                                      .arg(cashier, method.name, row.value(0), Shown(row.value(1).toDouble()));
+        QStringList cashierSums;
+        for (const auto &[figure, column] : kCashierFigures)
+            cashierSums << ReceiptFigures::Sum(QString::fromLatin1(column));
+        for (const QString &cashier : {QString(), QStringLiteral("C1")})
+            for (const QStringList &row : db.Rows(
+                     QStringLiteral("select Receiver, left(oper_time,10), %1 from receipt where %2 and %3 and "
+                                    "iscancel=0 and section='' group by Receiver, left(oper_time,10)")
+                         .arg(cashierSums.join(QLatin1Char(',')), range,
+                              cashier.isEmpty() ? QStringLiteral("receiver<>''")
+                                                : QStringLiteral("receiver=") + SqlQuote(cashier)))) {
+                QString line = QStringLiteral("收款员统计 %1 %2 %3:").arg(cashier, row.value(0), row.value(1));
+                for (qsizetype i = 2; i < row.size(); ++i)
+                    line += QLatin1Char(' ') + Shown(row.value(i).toDouble());
+                shown << line;
+            }
         for (const FinancialReportQueries::Request &request : Reports(begin, end)) {
             QString sums = QStringLiteral("sum(fee_fact),sum(fee_need),sum(fact_cash),sum(fact_creditcard),"
                                           "sum(fact_card),sum(fact_bonus),sum(payBefore),sum(%1)")
