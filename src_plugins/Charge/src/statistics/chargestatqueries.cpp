@@ -49,26 +49,31 @@ int StatCount(IDbRecordset *rs, const char *column)
 
 } // namespace
 
-bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSumRow> &rows)
+QString StaffSumStatement(const StaffSumRequest &request)
 {
     QString select = request.byBranch ? QStringLiteral("section,") : QString();
     for (const QString &column : request.sumColumns)
         select += QStringLiteral("%1 as %2,").arg(ReceiptFigures::Sum(column), column);
     const QString grouping = request.byBranch ? QStringLiteral("section,") + request.staffColumn : request.staffColumn;
     // The kept sums of the staff kind, by month and by day.
-    QString sql = QStringLiteral("select %1 %2 as id from %3 where %4 and %5 and %6 group by %7 order by %7")
-                      .arg(select, request.staffColumn, DayReceipts::From(request.staffColumn),
-                           DayReceipts::Range(request.begin, request.end), request.branchCondition,
-                           request.staffCondition, grouping);
+    if (DayReceipts::Serves(request.staffColumn))
+        return QStringLiteral("select %1 %2 as id from %3 where %4 and %5 and %6 group by %7 order by %7")
+            .arg(select, request.staffColumn, DayReceipts::From(request.staffColumn),
+                 DayReceipts::Range(request.begin, request.end), request.branchCondition, request.staffCondition,
+                 grouping);
     // One branch (or none) leaves the grouping in the order of the cashier's or
     // the doctor's key, which the server would then walk whole, row by row
     // (a year of one branch: 35 s instead of 2.5): the range goes first.
-    if (!DayReceipts::Serves(request.staffColumn))
-        sql = QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver, server_time) "
-                             "IGNORE INDEX FOR ORDER BY (receiver, server_time) where %3 and %4 and iscancel=0 and %5 "
-                             "group by %6 order by %6")
-                  .arg(select, request.staffColumn, StatRange("oper_time", request.begin, request.end),
-                       request.branchCondition, request.staffCondition, grouping);
+    return QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver, server_time) "
+                          "IGNORE INDEX FOR ORDER BY (receiver, server_time) where %3 and %4 and iscancel=0 and %5 "
+                          "group by %6 order by %6")
+        .arg(select, request.staffColumn, StatRange("oper_time", request.begin, request.end), request.branchCondition,
+             request.staffCondition, grouping);
+}
+
+bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSumRow> &rows)
+{
+    const QString sql = StaffSumStatement(request);
     if (Recordset::Query(rs, sql) < 0)
         return false;
     for (; !rs->IsEOF(); rs->MoveNext()) {
