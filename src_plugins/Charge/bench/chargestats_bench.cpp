@@ -95,6 +95,16 @@ bool PrepareTheYear(StatsWorld &w)
     if (!ChargeYear::Fill(*w.db, *w.module))
         return false;
     std::printf("the year filled in %.1f s\n", timer.elapsed() / 1000.0);
+    // What a day and a month of the receipts' summary hold beside the receipts.
+    std::printf("counted receipts a day %s; the summary's rows a day (all kinds) %s, a month %s; of one kind a day "
+                "%s, a month %s\n",
+                qPrintable(w.db->Value(QStringLiteral("select count(*)/365 from receipt where iscancel=0"))),
+                qPrintable(w.db->Value(QStringLiteral("select count(*)/365 from day_receipts where grain='d'"))),
+                qPrintable(w.db->Value(QStringLiteral("select count(*)/12 from day_receipts where grain='m'"))),
+                qPrintable(w.db->Value(QStringLiteral("select count(*)/365 from day_receipts where grain='d' and "
+                                                      "kind='Server'"))),
+                qPrintable(w.db->Value(QStringLiteral("select count(*)/12 from day_receipts where grain='m' and "
+                                                      "kind='Server'"))));
     return true;
 }
 
@@ -163,6 +173,16 @@ void TimeFee(StatsWorld &w, int kindIndex, int branchIndex, const StatsRange &ra
                                           request.branchCondition));
     Report(QStringLiteral("收费统计 %1 %2").arg(QString::fromUtf8(kind.label), branches->currentText()), range,
            window.Grid()->GetRowCount() - 1, queryMs, totalMs, bareMs);
+    ClientBaseline::TimeIntoFile(*w.db, "  the client, the same statement", {ChargeStatQueries::StaffSumStatement(request)});
+    // The statement over the receipts that the summary replaced.
+    QStringList sums;
+    for (const QString &column : request.sumColumns)
+        sums << QStringLiteral("sum(if(ispayed=1,%1,0))").arg(column);
+    ClientBaseline::TimeIntoFile(*w.db, "  the client, the receipts' statement",
+                                 {QStringLiteral("select section, %1, %2 from receipt where %3 and iscancel=0 and %4 "
+                                                 "group by section, %1")
+                                      .arg(request.staffColumn, sums.join(QLatin1Char(',')),
+                                           StatsDayBounds("oper_time", range), request.branchCondition)});
 }
 
 // The day book's statements as they were before the covering key: every
@@ -213,6 +233,14 @@ void TimePayment(StatsWorld &w, const StatsRange &range)
                                                 "iscancel=0 and type<>3 and section='' group by banknote")
                                      .arg(StatsDayBounds("oper_time", range)));
     Report(QStringLiteral("缴费方式统计"), range, window.Grid()->GetRowCount() - 2, queryMs, totalMs, bareMs);
+    QStringList sums;
+    for (const char *column : {"fact_cash", "fact_card", "fact_creditcard", "fact_ybcard", "fact_gift"})
+        sums << QStringLiteral("sum(if(ispayed=1,%1,0))").arg(QLatin1String(column));
+    ClientBaseline::TimeIntoFile(*w.db, "  the client, the receipts' statement",
+                                 {QStringLiteral("select %1, banknote, ybcardnote, giftnote from receipt where %2 and "
+                                                 "iscancel=0 and type<>3 and section='' group by banknote, ybcardnote, "
+                                                 "giftnote")
+                                      .arg(sums.join(QLatin1Char(',')), StatsDayBounds("oper_time", range))});
     if (qstrcmp(range.name, "year") == 0)
         std::printf("  the year's %s: %s\n", qPrintable(window.Grid()->GetItemText(window.Grid()->GetRowCount() - 1, 0)),
                     qPrintable(window.Grid()->GetItemText(window.Grid()->GetRowCount() - 1, 2)));

@@ -130,7 +130,9 @@ TEST_F(ChargeDayItemsTest, LoginRearmsASummaryLeftWithoutItsTriggers)
                         "('N1', 'R1', '补牙', 'T', 1, 5, 5)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1 WHERE id='U1'"));
     Module().OnUserLogin();
-    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE()"), "6");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                       "trigger_name LIKE 'day\\_items\\_%'"),
+              "6");
     EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "5");
     ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
                         "('N2', 'R1', '补牙', 'T', 1, 5, 5)"));

@@ -5,6 +5,7 @@
 
 #include "chargemodule.h"
 #include "dayitems.h"
+#include "dayreceipts.h"
 #include "recordsetlease.h"
 #include "savewait.h"
 #include "tablerecord.h"
@@ -60,10 +61,22 @@ void ChargeDatabaseTest::ExpectDayItemsKept()
         << "the day summary differs from its lines";
 }
 
+void ChargeDatabaseTest::ExpectDayReceiptsKept()
+{
+    if (db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                 "trigger_name LIKE 'day\\_receipts\\_%'")
+        != QLatin1String("3"))
+        return;
+    const QString order = QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT * FROM day_receipts") + order), db.Rows(DayReceipts::RebuiltRows() + order))
+        << "the receipts' summary differs from its receipts";
+}
+
 void ChargeDatabaseTest::TearDown()
 {
-    // Whatever the test wrote, through whichever path, the summary kept up.
+    // Whatever the test wrote, through whichever path, the summaries kept up.
     ExpectDayItemsKept();
+    ExpectDayReceiptsKept();
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();
     // The prototypes' code leaves with the module.

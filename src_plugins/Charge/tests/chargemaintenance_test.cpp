@@ -111,10 +111,19 @@ TEST_F(ChargeMaintenanceTest, RepairRebuildsTheDaySummaryAtEveryOffice)
     ASSERT_TRUE(db.Exec("UPDATE day_items SET fact_pay=1"));
     ASSERT_TRUE(db.Exec("INSERT INTO day_items (day, section, Server, name, category, finance2, line_count) VALUES "
                         "('2026-03-11', '', 'D1', 'x', 'T', '', 1)"));
+    ASSERT_TRUE(db.Exec("UPDATE day_receipts SET fee_fact=1"));
+    ASSERT_TRUE(db.Exec("INSERT INTO day_receipts (kind, grain, period, section, staff, ispayed, type, receipt_count) "
+                        "VALUES ('Server', 'd', '2026-03-11', '', 'D1', 1, 0, 1)"));
     headOffice = 1;
     Repair();
     EXPECT_EQ(db.Rows("SELECT day, name, fact_pay, line_count FROM day_items"),
               (QList<QStringList> {{"2026-03-10", "补牙", "80.0000", "1"}}));
+    // The receipt once under each staff kind, by day and by month.
+    EXPECT_EQ(db.Rows("SELECT kind, grain, period, staff, fee_fact, receipt_count FROM day_receipts WHERE kind='Server' "
+                      "ORDER BY grain"),
+              (QList<QStringList> {{"Server", "d", "2026-03-10", "D1", "0.0000", "1"},
+                                   {"Server", "m", "2026-03", "D1", "0.0000", "1"}}));
+    EXPECT_EQ(db.Value("SELECT SUM(receipt_count) FROM day_receipts"), "8");
 }
 
 TEST_F(ChargeMaintenanceTest, StrictModeSetsDebtsToWhatWasRepaid)

@@ -1,6 +1,7 @@
 #include "financialreportqueries.h"
 
 #include "dayitems.h"
+#include "dayreceipts.h"
 #include "firstvisits.h"
 #include "receiptlines.h"
 #include "sidebyside.h"
@@ -10,11 +11,6 @@
 namespace FinancialReportQueries {
 
 namespace {
-
-// The key on (ispayed, oper_time) would have the server read every paid
-// receipt through it, row by row; the time or staff keys, or one pass over
-// the table for a long range, read far less.
-const char kReportReceipts[] = "receipt IGNORE INDEX (paid)";
 
 QString ReportRange(const QString &column, const Request &request)
 {
@@ -70,30 +66,34 @@ Visits CountVisits(IDbRecordset *rs, const Request &request)
     return visits;
 }
 
+// The kept sums of the chosen staff kind (each receipt once under it), and
+// what the range's first-visit patients paid from their own receipts.
 Money SumMoney(IDbRecordset *rs, const Request &request, const QStringList &methodColumns)
 {
     Money money;
     QString sums = QStringLiteral("sum(fee_fact) as fee_fact,sum(fee_need) as fee_need,sum(fact_cash) as fact_cash,"
                                   "sum(fact_creditcard) as fact_creditcard,sum(fact_card) as fact_card,"
-                                  "sum(fact_bonus) as fact_bonus,sum(payBefore) as payBefore,sum(%1) as first")
-                       .arg(FirstVisits::Received());
+                                  "sum(fact_bonus) as fact_bonus,sum(payBefore) as payBefore");
     for (const QString &column : methodColumns)
         sums += QStringLiteral(",sum(%1) as %1").arg(column);
-    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 %3 where %4")
-                                 .arg(sums, QLatin1String(kReportReceipts), FirstVisits::Join(VisitCondition(request)),
-                                      ReceiptCondition(request)))
-        <= 0)
-        return money;
-    money.received = ReportNumber(rs, "fee_fact");
-    money.due = ReportNumber(rs, "fee_need");
-    money.cash = ReportNumber(rs, "fact_cash");
-    money.bank = ReportNumber(rs, "fact_creditcard");
-    money.card = ReportNumber(rs, "fact_card");
-    money.bonus = ReportNumber(rs, "fact_bonus");
-    money.repaid = ReportNumber(rs, "payBefore");
-    money.firstVisits = ReportNumber(rs, "first");
-    for (const QString &column : methodColumns)
-        money.byColumn.insert(column, ReportNumber(rs, column.toLatin1().constData()));
+    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 where %3%4 and receipt.ispayed=1")
+                                 .arg(sums, DayReceipts::From(request.staffColumn),
+                                      DayReceipts::Range(request.begin, request.end), StaffAndBranch(request)))
+        > 0) {
+        money.received = ReportNumber(rs, "fee_fact");
+        money.due = ReportNumber(rs, "fee_need");
+        money.cash = ReportNumber(rs, "fact_cash");
+        money.bank = ReportNumber(rs, "fact_creditcard");
+        money.card = ReportNumber(rs, "fact_card");
+        money.bonus = ReportNumber(rs, "fact_bonus");
+        money.repaid = ReportNumber(rs, "payBefore");
+        for (const QString &column : methodColumns)
+            money.byColumn.insert(column, ReportNumber(rs, column.toLatin1().constData()));
+    }
+    if (Recordset::Query(rs, QStringLiteral("select straight_join sum(receipt.fee_fact) as first from %1 where %2")
+                                 .arg(FirstVisits::Receipts(VisitCondition(request)), ReceiptCondition(request)))
+        > 0)
+        money.firstVisits = ReportNumber(rs, "first");
     return money;
 }
 

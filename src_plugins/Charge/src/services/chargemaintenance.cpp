@@ -5,6 +5,7 @@
 #include "chargemaintenance.h"
 
 #include "dayitems.h"
+#include "dayreceipts.h"
 
 #include "chargeevents.h"
 #include "chargeparameters.h"
@@ -89,6 +90,8 @@ void CChargeMaintenance::Repair()
         CRecordsetLease rs(m_busSend);
         if (rs)
             DayItems::Rebuild(rs.Get());   // a failure keeps the summary as it was
+        if (rs)
+            DayReceipts::Rebuild(rs.Get());
     }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);

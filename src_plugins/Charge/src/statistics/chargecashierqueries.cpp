@@ -1,5 +1,6 @@
 #include "chargecashierqueries.h"
 
+#include "dayreceipts.h"
 #include "receiptfigures.h"
 
 #include "recordsetlease.h"
@@ -108,11 +109,12 @@ bool DiscountsByCashier(IDbRecordset *rs, const QDate &begin, const QDate &end, 
 bool ReceiptDays(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &cashierId,
                  QList<CashierDay> &rows)
 {
+    // The cashiers' kept sums by day.
     const QString sql =
-        QStringLiteral("select Receiver as receiver, left(oper_time,10) as date, %1 from receipt where %2 and %3 "
-                       "and iscancel=0 and section='' group by Receiver, left(oper_time,10) "
-                       "order by Receiver, left(oper_time,10)")
-            .arg(ReceiptDayFigures(), CashierRange("oper_time", begin, end), CashierCondition(cashierId));
+        QStringLiteral("select Receiver as receiver, period as date, %1 from %2 where grain='d' and %3 and %4 "
+                       "and section='' group by Receiver, period order by Receiver, period")
+            .arg(ReceiptDayFigures(), DayReceipts::From(QStringLiteral("Receiver")), CashierRange("period", begin, end),
+                 CashierCondition(cashierId));
     return ReadCashierDays(rs, sql, kReceiptFigures, false, rows);
 }
 

@@ -1,5 +1,6 @@
 #include "chargestatqueries.h"
 
+#include "dayreceipts.h"
 #include "firstvisits.h"
 #include "receiptfigures.h"
 #include "sidebyside.h"
@@ -48,21 +49,31 @@ int StatCount(IDbRecordset *rs, const char *column)
 
 } // namespace
 
-bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSumRow> &rows)
+QString StaffSumStatement(const StaffSumRequest &request)
 {
     QString select = request.byBranch ? QStringLiteral("section,") : QString();
     for (const QString &column : request.sumColumns)
         select += QStringLiteral("%1 as %2,").arg(ReceiptFigures::Sum(column), column);
     const QString grouping = request.byBranch ? QStringLiteral("section,") + request.staffColumn : request.staffColumn;
+    // The kept sums of the staff kind, by month and by day.
+    if (DayReceipts::Serves(request.staffColumn))
+        return QStringLiteral("select %1 %2 as id from %3 where %4 and %5 and %6 group by %7 order by %7")
+            .arg(select, request.staffColumn, DayReceipts::From(request.staffColumn),
+                 DayReceipts::Range(request.begin, request.end), request.branchCondition, request.staffCondition,
+                 grouping);
     // One branch (or none) leaves the grouping in the order of the cashier's or
     // the doctor's key, which the server would then walk whole, row by row
     // (a year of one branch: 35 s instead of 2.5): the range goes first.
-    const QString sql = QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver, server_time) "
-                                       "IGNORE INDEX FOR ORDER BY (receiver, server_time) where %3 and %4 and iscancel=0 and %5 "
-                                       "group by %6 order by %6")
-                            .arg(select, request.staffColumn,
-                                 StatRange("oper_time", request.begin, request.end), request.branchCondition,
-                                 request.staffCondition, grouping);
+    return QStringLiteral("select %1 %2 as id from receipt IGNORE INDEX FOR GROUP BY (receiver, server_time) "
+                          "IGNORE INDEX FOR ORDER BY (receiver, server_time) where %3 and %4 and iscancel=0 and %5 "
+                          "group by %6 order by %6")
+        .arg(select, request.staffColumn, StatRange("oper_time", request.begin, request.end), request.branchCondition,
+             request.staffCondition, grouping);
+}
+
+bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSumRow> &rows)
+{
+    const QString sql = StaffSumStatement(request);
     if (Recordset::Query(rs, sql) < 0)
         return false;
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -102,24 +113,35 @@ void ReadNewPatients(IDbRecordset *rs, const QDate &begin, const QDate &end, QHa
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
 }
 
-// One pass over the receipts for the takings and those of first-visit patients.
+// The takings from the kept sums (each receipt once, under its doctor).
 void ReadTakings(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
 {
-    if (Recordset::Query(rs, QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore, "
-                                            "%4 as first from receipt IGNORE INDEX (paid) %5 where %6 and iscancel=0 "
-                                            "group by receipt.section")
+    if (Recordset::Query(rs, QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore "
+                                            "from %4 where %5 group by receipt.section")
                                  .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
                                       ReceiptFigures::Sum(QStringLiteral("fee_need")),
                                       ReceiptFigures::Sum(QStringLiteral("payBefore")),
-                                      ReceiptFigures::Sum(FirstVisits::Received()),
-                                      FirstVisits::Join(StatRange("patlog.start_patient", begin, end)),
-                                      StatRange("receipt.oper_time", begin, end))) > 0)
+                                      DayReceipts::From(QStringLiteral("Server")), DayReceipts::Range(begin, end)))
+        > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
             branch.received = StatNumber(rs, "fee_fact");
-            branch.firstVisitReceived = StatNumber(rs, "first");
         }
+}
+
+// What the range's first-visit patients paid in it, from their own receipts.
+void ReadFirstVisitTakings(IDbRecordset *rs, const QDate &begin, const QDate &end,
+                           QHash<QString, BranchTakings> &byBranch)
+{
+    if (Recordset::Query(rs, QStringLiteral("select straight_join receipt.section, %1 as first from %2 where %3 and "
+                                            "receipt.iscancel=0 group by receipt.section")
+                                 .arg(ReceiptFigures::Sum(QStringLiteral("receipt.fee_fact")),
+                                      FirstVisits::Receipts(StatRange("patlog.start_patient", begin, end)),
+                                      StatRange("receipt.oper_time", begin, end)))
+        > 0)
+        for (; !rs->IsEOF(); rs->MoveNext())
+            byBranch[Recordset::Field(rs, "section")].firstVisitReceived = StatNumber(rs, "first");
 }
 
 } // namespace
@@ -129,12 +151,15 @@ void ReadTakings(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<Q
 QHash<QString, BranchTakings> TakingsByBranch(PFN_BUS_SEND busSend, IDbRecordset *rs, const QDate &begin,
                                               const QDate &end)
 {
-    QHash<QString, BranchTakings> visits, created, takings;
+    QHash<QString, BranchTakings> visits, created, takings, firsts;
     SideBySide::Run(busSend, rs,
                     {[&](IDbRecordset *r) { ReadTakings(r, begin, end, takings); },
+                     [&](IDbRecordset *r) { ReadFirstVisitTakings(r, begin, end, firsts); },
                      [&](IDbRecordset *r) { ReadVisits(r, begin, end, visits); },
                      [&](IDbRecordset *r) { ReadNewPatients(r, begin, end, created); }});
     QHash<QString, BranchTakings> byBranch = takings;
+    for (auto it = firsts.cbegin(); it != firsts.cend(); ++it)
+        byBranch[it.key()].firstVisitReceived = it->firstVisitReceived;
     for (auto it = visits.cbegin(); it != visits.cend(); ++it) {
         byBranch[it.key()].visits = it->visits;
         byBranch[it.key()].firstVisits = it->firstVisits;
@@ -150,10 +175,11 @@ QHash<QString, BranchTakings> TakingsByBranch(PFN_BUS_SEND busSend, IDbRecordset
 QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDate &end, const QString &cashierId,
                                  const QList<PAY_METHOD> &methods)
 {
-    QString where = StatRange("oper_time", begin, end);
+    // The cashiers' kept sums carry the notes.
+    QString where = DayReceipts::Range(begin, end);
     if (!cashierId.isEmpty())
         where += QStringLiteral(" and receiver=") + SqlQuote(cashierId);
-    where += QStringLiteral(" and iscancel=0 and type<>%1 and section=''").arg(kStatRefundType);
+    where += QStringLiteral(" and type<>%1 and section=''").arg(kStatRefundType);
     QList<PAY_METHOD> byNote;
     PAY_METHOD bank;
     bank.name = QStringLiteral("银行卡");
@@ -175,13 +201,9 @@ QList<PaymentRow> SplitByPayment(IDbRecordset *rs, const QDate &begin, const QDa
     select << noteColumns;
     double cash = 0, card = 0;
     std::vector<QMap<QString, double>> byMethod(size_t(byNote.size()));
-    // The section's keys would have each of the section's receipts read row
-    // by row: slower than the range read front to back unless the section is
-    // a small share of a large table (the payment columns are too many to
-    // cover).
-    if (Recordset::Query(rs, QStringLiteral("select %1 from receipt IGNORE INDEX (section_paid, section_unpaid) where %2 "
-                                            "group by %3")
-                                 .arg(select.join(QLatin1Char(',')), where, noteColumns.join(QLatin1Char(','))))
+    if (Recordset::Query(rs, QStringLiteral("select %1 from %2 where %3 group by %4")
+                                 .arg(select.join(QLatin1Char(',')), DayReceipts::From(QStringLiteral("Receiver")), where,
+                                      noteColumns.join(QLatin1Char(','))))
         > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             cash += StatNumber(rs, "cash");

@@ -27,6 +27,8 @@ struct StaffSumRow {
     QString staffId;
     QHash<QString, double> sums;
 };
+// The statement of those sums.
+QString StaffSumStatement(const StaffSumRequest &request);
 // Rows in branch order, not voided receipts only; false when it failed.
 bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSumRow> &rows);
 

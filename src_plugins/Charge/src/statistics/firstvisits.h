@@ -11,6 +11,10 @@ namespace FirstVisits {
 // (on patlog, qualified), found by the receipt's Client.
 QString Join(const QString &visitCondition);
 
+// "from" clause: the set of first-visit patients under visitCondition and
+// their receipts (every one, under the name receipt), found by their patient.
+QString Receipts(const QString &visitCondition);
+
 // What a receipt of that set adds: its fee_fact, else 0 (summed under the
 // paid rule of ReceiptFigures).
 QString Received();

@@ -1,0 +1,38 @@
+// The kept summary of the receipts' money columns: the not voided receipts
+// (iscancel=0) summed per staff kind (doctor Server, nurse Business, cashier
+// Receiver, assistant assist_server) x member x branch x paid or not x refund
+// or not, by day and by month; the cashier's rows also by the payment notes.
+// Each receipt is in one row of each kind and grain. A year reads twelve
+// months of rows instead of every receipt, the days of a range's broken
+// months beside them. Triggers on receipt keep it in the writer's own
+// transaction, whichever writer it is.
+#pragma once
+
+#include "bus.h"
+
+#include <QDate>
+#include <QString>
+
+namespace DayReceipts {
+
+// Makes the table and its triggers and fills it: the upgrade step.
+bool Install(IDbRecordset *recordset);
+// Makes missing triggers again and rebuilds (the login after a restore).
+bool Rearm(IDbRecordset *recordset);
+// Sums it anew from the receipts in one transaction (the repair).
+bool Rebuild(IDbRecordset *recordset);
+// The summary as the receipts give it now, in the table's column order.
+QString RebuiltRows();
+
+// Whether a staff column of receipt has its own rows.
+bool Serves(const QString &staffColumn);
+// The rows of one staff kind under the name "receipt": the member in a column
+// named as receipt's, the sums, ispayed (0 or 1), type (3 for a refund, else
+// 0), the notes (the cashier's rows only), section and receipt_count, so a
+// window's conditions on receipt hold as they are. Only not voided receipts
+// are summed: the condition iscancel=0 is left out.
+QString From(const QString &staffColumn);
+// The receipts of a range of days (their oper_time's day, whole).
+QString Range(const QDate &begin, const QDate &end);
+
+} // namespace DayReceipts

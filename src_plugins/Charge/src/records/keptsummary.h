@@ -1,0 +1,40 @@
+// What every summary kept by triggers shares: its table and triggers made by
+// a list of statements (each safe to run again), a rebuild from the rows in
+// one transaction, and the login's check that finds its triggers missing (a
+// restore, a table rebuilt by hand) and makes them again. Every sum is of
+// the column cast to DECIMAL(18,4) row by row, so what the triggers add and
+// take away and what a rebuild sums are the same exact numbers.
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+// A row's value as the summaries sum it.
+#define KEPT_DECIMAL(value) "CAST(" value " AS DECIMAL(18,4))"
+
+namespace KeptSummary {
+
+struct Definition {
+    const char *table;          // the summary's table
+    const char *triggerPattern; // LIKE pattern of its triggers' names
+    int triggers;               // how many the pattern finds when armed
+    const char *columns;        // the table's columns, in the order of rebuilt
+    const char *rebuilt;        // SELECT of the summary's rows from the rows it sums
+};
+
+// Runs the statements that make the table and its triggers, then fills it
+// (each statement ended the caller's transaction: the fill has its own).
+bool Install(IDbRecordset *recordset, const Definition &summary, std::initializer_list<const char *> statements);
+
+// True when the table is absent (its upgrade not run yet) or fully armed;
+// otherwise installs it again, which rebuilds it, since rows written
+// meanwhile were not summed.
+bool Rearm(IDbRecordset *recordset, const Definition &summary, std::initializer_list<const char *> statements);
+
+// Empties the table and sums it anew from the rows, in one transaction.
+bool Rebuild(IDbRecordset *recordset, const Definition &summary);
+
+} // namespace KeptSummary
