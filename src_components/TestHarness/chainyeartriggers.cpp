@@ -12,8 +12,9 @@ namespace ChainYearTriggers {
 QList<Trigger> Read(CTestDatabase &db)
 {
     QList<Trigger> triggers;
+    // Not their order on one event: the summaries they keep do not read each other.
     const QList<QStringList> rows = db.Rows(QStringLiteral(
-        "SELECT trigger_name, concat_ws(' ', event_object_table, action_timing, event_manipulation, action_order, "
+        "SELECT trigger_name, concat_ws(' ', event_object_table, action_timing, event_manipulation, "
         "action_statement) FROM information_schema.triggers WHERE trigger_schema=DATABASE() ORDER BY trigger_name"));
     for (const QStringList &row : rows) {
         // Trigger, sql_mode, SQL Original Statement, ...

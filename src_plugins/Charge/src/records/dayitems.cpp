@@ -1,6 +1,4 @@
-// The summary's table, its triggers and its rebuild. Every sum is of the
-// column cast to DECIMAL(18,4), line by line, so what the triggers add and
-// take away and what a rebuild sums are the same exact numbers. A line counts
+// The lines' summary: its table and triggers. A line counts
 // while its receipt is not voided, under the receipt's paid state (the charge
 // windows read the paid ones, the report centre all); a line without its
 // receipt counts nowhere, so the order in which a copy or a deletion reaches
@@ -8,9 +6,9 @@
 // without --routines would lose them.
 #include "dayitems.h"
 
+#include "keptsummary.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
-#include "transactionguard.h"
 
 #include <QStringList>
 
@@ -36,8 +34,8 @@ namespace {
 // One line (NEW or OLD of detail) in or out, under its receipt's key.
 #define LINE_MOVE(l, sign)                                                                                     \
     "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " RECEIPT_COLUMNS("r") ",IFNULL(" l                   \
-    ".name,'')," l ".category," l ".finance2," sign "CAST(" l ".quantity AS DECIMAL(18,4))," sign "CAST(" l    \
-    ".discount_fee AS DECIMAL(18,4))," sign "CAST(" l ".fact_pay AS DECIMAL(18,4))," sign "1 FROM receipt r "  \
+    ".name,'')," l ".category," l ".finance2," sign KEPT_DECIMAL(l ".quantity") "," sign                      \
+    KEPT_DECIMAL(l ".discount_fee") "," sign KEPT_DECIMAL(l ".fact_pay") "," sign "1 FROM receipt r "           \
     "WHERE r.id=" l ".receipt AND " COUNTED("r") DAY_ITEMS_ADD
 // A summary row left without lines goes, as a rebuild would not make it.
 #define LINE_EMPTIED(l)                                                                                        \
@@ -47,8 +45,8 @@ namespace {
 // Every line of one receipt (NEW or OLD of receipt) in or out, under that row's key.
 #define RECEIPT_MOVE(r, sign)                                                                                  \
     "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " RECEIPT_COLUMNS(r) ","                              \
-    "IFNULL(d.name,''),d.category,d.finance2," sign "SUM(CAST(d.quantity AS DECIMAL(18,4)))," sign              \
-    "SUM(CAST(d.discount_fee AS DECIMAL(18,4)))," sign "SUM(CAST(d.fact_pay AS DECIMAL(18,4)))," sign          \
+    "IFNULL(d.name,''),d.category,d.finance2," sign "SUM(" KEPT_DECIMAL("d.quantity") ")," sign              \
+    "SUM(" KEPT_DECIMAL("d.discount_fee") ")," sign "SUM(" KEPT_DECIMAL("d.fact_pay") ")," sign          \
     "COUNT(*) FROM detail d WHERE d.receipt=" r ".id GROUP BY IFNULL(d.name,''),d.category,d.finance2"          \
     DAY_ITEMS_ADD
 #define RECEIPT_EMPTIED(r)                                                                                     \
@@ -106,19 +104,17 @@ const char kReceiptUpdated[] =
     "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF; "
     "IF " COUNTED("NEW") " THEN " RECEIPT_MOVE("NEW", "") "; END IF; END IF";
 
-constexpr int kTriggers = 6;
-
 const char kRebuilt[] =
     "SELECT " RECEIPT_COLUMNS("r") ",IFNULL(d.name,''),d.category,d.finance2,"
-    "SUM(CAST(d.quantity AS DECIMAL(18,4))),SUM(CAST(d.discount_fee AS DECIMAL(18,4))),"
-    "SUM(CAST(d.fact_pay AS DECIMAL(18,4))),COUNT(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE "
+    "SUM(" KEPT_DECIMAL("d.quantity") "),SUM(" KEPT_DECIMAL("d.discount_fee") "),"
+    "SUM(" KEPT_DECIMAL("d.fact_pay") "),COUNT(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE "
     COUNTED("r") " GROUP BY 1,2,3,4,5,6,7,8";
 
-bool Refill(IDbRecordset *recordset)
-{
-    return recordset->Execute("DELETE FROM day_items")
-           && recordset->Execute(QByteArray("INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") ") + kRebuilt);
-}
+const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt};
+
+#define DAY_ITEMS_STATEMENTS                                                                                    \
+    {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted, kReceiptDeleted,   \
+     kReceiptUpdated}
 
 } // namespace
 
@@ -129,13 +125,7 @@ bool Create(IDbRecordset *recordset)
 
 bool Install(IDbRecordset *recordset)
 {
-    static_assert(kTriggers == 6);
-    for (const char *sql : {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted,
-                            kReceiptDeleted, kReceiptUpdated})
-        if (!recordset->Execute(sql))
-            return false;
-    // Each statement above ended the step's transaction: the fill has one of its own.
-    return Rebuild(recordset);
+    return KeptSummary::Install(recordset, kSummary, DAY_ITEMS_STATEMENTS);
 }
 
 QString RebuiltRows()
@@ -145,20 +135,12 @@ QString RebuiltRows()
 
 bool Rearm(IDbRecordset *recordset)
 {
-    if (recordset->Query("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema=DATABASE() AND "
-                         "table_name='day_items') AS kept, (SELECT COUNT(*) FROM information_schema.triggers WHERE "
-                         "trigger_schema=DATABASE() AND trigger_name LIKE 'day\\_items\\_%') AS armed")
-        <= 0)
-        return false;
-    const int kept = Recordset::Field(recordset, "kept").toInt();
-    const int armed = Recordset::Field(recordset, "armed").toInt();
-    return kept == 0 || armed == kTriggers || Install(recordset);
+    return KeptSummary::Rearm(recordset, kSummary, DAY_ITEMS_STATEMENTS);
 }
 
 bool Rebuild(IDbRecordset *recordset)
 {
-    CTransactionGuard transaction(recordset);
-    return transaction.IsOpen() && Refill(recordset) && transaction.Commit();
+    return KeptSummary::Rebuild(recordset, kSummary);
 }
 
 QString From()
