@@ -357,4 +357,36 @@ TEST_F(ChargeDayReceiptsTest, LoginRearmsTheSummaryLeftWithoutItsTriggers)
     ExpectDayReceiptsKept();
 }
 
+// The rebuild sums a month of receipts a statement: receipts of any time, an
+// empty or odd one too, land in one part each. One that cannot finish (a
+// summary row held by another desk) leaves the triggers off, so the next login
+// rebuilds instead of trusting what it left.
+TEST_F(ChargeDayReceiptsTest, RebuildByMonthsAndAFailedOneTriedAgain)
+{
+    AddBase();
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Client, Server, section, oper_time, ispayed, iscancel, fee_need, "
+                        "fee_fact) VALUES ('T1','P','D1','',NULL,0,0,10,0), ('T2','P','D1','','',1,0,11,11), "
+                        "('T3','P','D1','','2026',1,0,12,12), ('T4','P','D1','','2026-03',1,0,13,13), "
+                        "('T5','P','D1','','2025-12-31 23:59:59',1,0,14,14), ('T6','P','D1','','2027-01-01',1,0,15,15)"));
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs);
+    ASSERT_TRUE(rs.Execute(QStringLiteral("DELETE FROM day_receipts")));
+    ASSERT_TRUE(DayReceipts::Rebuild(rs.Get()));
+    ExpectDayReceiptsKept();
+
+    ShortLockWaits();
+    ASSERT_TRUE(db.Exec("DROP TRIGGER day_receipts_changed"));
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET fee_fact=99 WHERE id='T3'"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_FALSE(db.Rows("SELECT kind FROM day_receipts LIMIT 1 FOR UPDATE").isEmpty());
+    Module().OnUserLogin();
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    const QString armed = QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE "
+                                         "trigger_schema=DATABASE() AND trigger_name LIKE 'day\\_receipts\\_%'");
+    EXPECT_EQ(db.Value(armed), "0");
+    Module().OnUserLogin();
+    EXPECT_EQ(db.Value(armed), "3");
+    ExpectDayReceiptsKept();
+}
+
 } // namespace

@@ -108,9 +108,11 @@ const char kRebuilt[] =
     "SELECT " RECEIPT_COLUMNS("r") ",IFNULL(d.name,''),d.category,d.finance2,"
     "SUM(" KEPT_DECIMAL("d.quantity") "),SUM(" KEPT_DECIMAL("d.discount_fee") "),"
     "SUM(" KEPT_DECIMAL("d.fact_pay") "),COUNT(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE "
-    COUNTED("r") " GROUP BY 1,2,3,4,5,6,7,8";
+    COUNTED("r");
+const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
 
-const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt};
+const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt,
+                                          kRebuiltGroups};
 
 #define DAY_ITEMS_STATEMENTS                                                                                    \
     {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted, kReceiptDeleted,   \
@@ -130,7 +132,7 @@ bool Install(IDbRecordset *recordset)
 
 QString RebuiltRows()
 {
-    return QString::fromLatin1(kRebuilt);
+    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
 }
 
 bool Rearm(IDbRecordset *recordset)

@@ -83,9 +83,11 @@ const char kUpdated[] =
 #define DR_NOTE_r(c) "IF(k.n=3,IFNULL(r." #c ",''),''),"
 #define DR_SUM_r(c) "SUM(" KEPT_DECIMAL("r." #c) "),"
 const char kRebuilt[] = "SELECT " DR_ROW_KEY("r") DR_NOTES(DR_NOTE_r) DR_MONEY(DR_SUM_r) "COUNT(*) FROM receipt r JOIN "
-                        DR_KINDS " WHERE " DR_COUNTED("r") " GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
+                        DR_KINDS " WHERE " DR_COUNTED("r");
+const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
 
-const KeptSummary::Definition kSummary = {"day_receipts", "day\\_receipts\\_%", 3, DR_COLUMNS, kRebuilt};
+const KeptSummary::Definition kSummary = {"day_receipts", "day\\_receipts\\_%", 3, DR_COLUMNS, kRebuilt,
+                                          kRebuiltGroups};
 
 } // namespace
 
@@ -106,7 +108,7 @@ bool Rebuild(IDbRecordset *recordset)
 
 QString RebuiltRows()
 {
-    return QString::fromLatin1(kRebuilt);
+    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
 }
 
 namespace {

@@ -22,7 +22,8 @@ struct Definition {
     const char *triggerPattern; // LIKE pattern of its triggers' names
     int triggers;               // how many the pattern finds when armed
     const char *columns;        // the table's columns, in the order of rebuilt
-    const char *rebuilt;        // SELECT of the summary's rows from the rows it sums
+    const char *rebuilt;        // SELECT of the rows it sums, receipts as r, ending in its WHERE
+    const char *grouping;       // the GROUP BY that makes them the summary's rows
 };
 
 // Runs the statements that make the table and its triggers, then fills it
@@ -31,10 +32,13 @@ bool Install(IDbRecordset *recordset, const Definition &summary, std::initialize
 
 // True when the table is absent (its upgrade not run yet) or fully armed;
 // otherwise installs it again, which rebuilds it, since rows written
-// meanwhile were not summed.
+// meanwhile were not summed. A rebuild that fails takes the triggers off
+// again, so the next login tries again instead of trusting a stale table.
 bool Rearm(IDbRecordset *recordset, const Definition &summary, std::initializer_list<const char *> statements);
 
-// Empties the table and sums it anew from the rows, in one transaction.
+// Empties the table and sums it anew from the rows, in one transaction, a
+// month of receipts a statement: a chain's years in one statement outlast the
+// connection's read time-out, and the rebuild would never end.
 bool Rebuild(IDbRecordset *recordset, const Definition &summary);
 
 } // namespace KeptSummary
