@@ -7,6 +7,9 @@
 // through a bare recordset; 每日门店收费 beside its old statements run by the
 // mariadb client; the tables as upgraded.
 // Targets: the year under 3 s, a month under 1 s.
+// Q8_STATS_ONLY names the windows to run (fee, section, payment; with
+// "rebuilt" the passes on rebuilt tables too), each of 每日门店收费's
+// statements then timed singly beside the client instead of the old ones.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
@@ -204,6 +207,41 @@ QStringList OldSectionStatements(const StatsRange &range)
                 .arg(paid, visits)};
 }
 
+// Q8_STATS_ONLY unset: everything.
+bool StatsChosen(const char *what)
+{
+    const QByteArray only = qgetenv("Q8_STATS_ONLY");
+    return only.isEmpty() || only.split(',').contains(QByteArray(what));
+}
+
+bool StatsFiltered()
+{
+    return !qEnvironmentVariableIsEmpty("Q8_STATS_ONLY");
+}
+
+// Each statement alone through the module's recordset, then in the client.
+void TimeSectionStatements(StatsWorld &w, const StatsRange &range)
+{
+    const ChargeStatQueries::TakingsStatements sql =
+        ChargeStatQueries::TakingsByBranchStatements(range.begin, range.end);
+    const std::pair<const char *, QString> statements[] = {{"takings", sql.takings},
+                                                           {"first-visit takings", sql.firstVisitTakings},
+                                                           {"visits", sql.visits},
+                                                           {"new patients", sql.newPatients}};
+    for (const auto &[name, statement] : statements) {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        int rows = 0;
+        const double ms = BenchDatabase::MedianMs(kStatsRepeats, [&] {
+            rows = 0;
+            if (Recordset::Query(rs.Get(), statement) > 0)
+                for (; !rs->IsEOF(); rs->MoveNext())
+                    ++rows;
+        });
+        std::printf("  %-20s %-5s %4d rows %8.1f ms\n", name, range.name, rows, ms);
+        ClientBaseline::TimeIntoFile(*w.db, "    the client", {statement});
+    }
+}
+
 void TimeSection(StatsWorld &w, const StatsRange &range)
 {
     CDlgChargeSection window(*w.module);
@@ -216,7 +254,14 @@ void TimeSection(StatsWorld &w, const StatsRange &range)
                                                 "iscancel=0 and ispayed=1 group by section")
                                      .arg(StatsDayBounds("oper_time", range)));
     Report(QStringLiteral("每日门店收费"), range, window.Grid()->GetRowCount() - 1, queryMs, totalMs, bareMs);
-    ClientBaseline::TimeIntoFile(*w.db, "  the old statements", OldSectionStatements(range));
+    const ChargeStatQueries::TakingsStatements sql =
+        ChargeStatQueries::TakingsByBranchStatements(range.begin, range.end);
+    ClientBaseline::TimeIntoFile(*w.db, "  the client, the same statements",
+                                 {sql.takings, sql.firstVisitTakings, sql.visits, sql.newPatients});
+    if (StatsFiltered())
+        TimeSectionStatements(w, range);
+    else
+        ClientBaseline::TimeIntoFile(*w.db, "  the old statements", OldSectionStatements(range));
 }
 
 void TimePayment(StatsWorld &w, const StatsRange &range)
@@ -250,11 +295,13 @@ void TimeAll(StatsWorld &w, const char *caption)
 {
     std::printf("\n%s\n", caption);
     for (const StatsRange &range : kStatsRanges) {
-        for (int kind = 0; kind < 3; ++kind)
+        for (int kind = 0; kind < 3 && StatsChosen("fee"); ++kind)
             for (int branch : {0, 1})
                 TimeFee(w, kind, branch, range);
-        TimeSection(w, range);
-        TimePayment(w, range);
+        if (StatsChosen("section"))
+            TimeSection(w, range);
+        if (StatsChosen("payment"))
+            TimePayment(w, range);
     }
 }
 
@@ -267,6 +314,8 @@ static int MeasureChargeStatistics()
     if (!PrepareTheYear(world))
         return BenchDatabase::NoDatabase();
     TimeAll(world, "the tables as upgraded");
+    if (StatsFiltered() && !StatsChosen("rebuilt"))
+        return 0;
     // As the upgrade step that makes the text columns VARCHAR leaves them:
     // the keys built sorted, where the fill's random ids left pages half full.
     if (!world.db->Exec(QStringLiteral("ALTER TABLE receipt FORCE")))

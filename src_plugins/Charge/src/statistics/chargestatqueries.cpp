@@ -87,12 +87,37 @@ bool SumByStaff(IDbRecordset *rs, const StaffSumRequest &request, QList<StaffSum
     return true;
 }
 
+TakingsStatements TakingsByBranchStatements(const QDate &begin, const QDate &end)
+{
+    TakingsStatements statements;
+    // The takings from the kept sums (each receipt once, under its doctor).
+    statements.takings = QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore "
+                                        "from %4 where %5 group by receipt.section")
+                             .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
+                                  ReceiptFigures::Sum(QStringLiteral("fee_need")),
+                                  ReceiptFigures::Sum(QStringLiteral("payBefore")),
+                                  DayReceipts::From(QStringLiteral("Server")), DayReceipts::Range(begin, end));
+    // What the range's first-visit patients paid in it, from their own receipts.
+    statements.firstVisitTakings = QStringLiteral("select straight_join receipt.section, %1 as first from %2 where %3 "
+                                                  "and receipt.iscancel=0 group by receipt.section")
+                                       .arg(ReceiptFigures::Sum(QStringLiteral("receipt.fee_fact")),
+                                            FirstVisits::Receipts(StatRange("patlog.start_patient", begin, end)),
+                                            StatRange("receipt.oper_time", begin, end));
+    statements.visits = QStringLiteral("select section, bOrigin, count(*) as number from patlog where %1 "
+                                       "group by section, bOrigin")
+                            .arg(StatRange("start_patient", begin, end));
+    statements.newPatients =
+        QStringLiteral("select section, count(*) as number from patient where start_patient>=%1 and "
+                       "start_patient<=%2 group by section")
+            .arg(SqlQuote(begin.toString(QStringLiteral("yyyyMMdd"))), StatDayEnd(end, "yyyyMMdd"));
+    return statements;
+}
+
 namespace {
 
-void ReadVisits(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
+void ReadVisits(IDbRecordset *rs, const QString &sql, QHash<QString, BranchTakings> &byBranch)
 {
-    if (Recordset::Query(rs, QStringLiteral("select section, bOrigin, count(*) as number from patlog where %1 "
-                                            "group by section, bOrigin").arg(StatRange("start_patient", begin, end))) > 0)
+    if (Recordset::Query(rs, sql) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             const int number = StatCount(rs, "number");
@@ -102,27 +127,16 @@ void ReadVisits(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QS
         }
 }
 
-void ReadNewPatients(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
+void ReadNewPatients(IDbRecordset *rs, const QString &sql, QHash<QString, BranchTakings> &byBranch)
 {
-    const QString created = QStringLiteral("start_patient>=%1 and start_patient<=%2")
-                                .arg(SqlQuote(begin.toString(QStringLiteral("yyyyMMdd"))),
-                                     StatDayEnd(end, "yyyyMMdd"));
-    if (Recordset::Query(rs, QStringLiteral("select section, count(*) as number from patient where %1 group by section")
-                                 .arg(created)) > 0)
+    if (Recordset::Query(rs, sql) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].newPatients = StatCount(rs, "number");
 }
 
-// The takings from the kept sums (each receipt once, under its doctor).
-void ReadTakings(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<QString, BranchTakings> &byBranch)
+void ReadTakings(IDbRecordset *rs, const QString &sql, QHash<QString, BranchTakings> &byBranch)
 {
-    if (Recordset::Query(rs, QStringLiteral("select receipt.section, %1 as fee_fact, %2 as fee_need, %3 as payBefore "
-                                            "from %4 where %5 group by receipt.section")
-                                 .arg(ReceiptFigures::Sum(QStringLiteral("fee_fact")),
-                                      ReceiptFigures::Sum(QStringLiteral("fee_need")),
-                                      ReceiptFigures::Sum(QStringLiteral("payBefore")),
-                                      DayReceipts::From(QStringLiteral("Server")), DayReceipts::Range(begin, end)))
-        > 0)
+    if (Recordset::Query(rs, sql) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             BranchTakings &branch = byBranch[Recordset::Field(rs, "section")];
             branch.due = StatNumber(rs, "fee_need") + StatNumber(rs, "payBefore");
@@ -130,16 +144,9 @@ void ReadTakings(IDbRecordset *rs, const QDate &begin, const QDate &end, QHash<Q
         }
 }
 
-// What the range's first-visit patients paid in it, from their own receipts.
-void ReadFirstVisitTakings(IDbRecordset *rs, const QDate &begin, const QDate &end,
-                           QHash<QString, BranchTakings> &byBranch)
+void ReadFirstVisitTakings(IDbRecordset *rs, const QString &sql, QHash<QString, BranchTakings> &byBranch)
 {
-    if (Recordset::Query(rs, QStringLiteral("select straight_join receipt.section, %1 as first from %2 where %3 and "
-                                            "receipt.iscancel=0 group by receipt.section")
-                                 .arg(ReceiptFigures::Sum(QStringLiteral("receipt.fee_fact")),
-                                      FirstVisits::Receipts(StatRange("patlog.start_patient", begin, end)),
-                                      StatRange("receipt.oper_time", begin, end)))
-        > 0)
+    if (Recordset::Query(rs, sql) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             byBranch[Recordset::Field(rs, "section")].firstVisitReceived = StatNumber(rs, "first");
 }
@@ -151,12 +158,13 @@ void ReadFirstVisitTakings(IDbRecordset *rs, const QDate &begin, const QDate &en
 QHash<QString, BranchTakings> TakingsByBranch(PFN_BUS_SEND busSend, IDbRecordset *rs, const QDate &begin,
                                               const QDate &end)
 {
+    const TakingsStatements sql = TakingsByBranchStatements(begin, end);
     QHash<QString, BranchTakings> visits, created, takings, firsts;
     SideBySide::Run(busSend, rs,
-                    {[&](IDbRecordset *r) { ReadTakings(r, begin, end, takings); },
-                     [&](IDbRecordset *r) { ReadFirstVisitTakings(r, begin, end, firsts); },
-                     [&](IDbRecordset *r) { ReadVisits(r, begin, end, visits); },
-                     [&](IDbRecordset *r) { ReadNewPatients(r, begin, end, created); }});
+                    {[&](IDbRecordset *r) { ReadTakings(r, sql.takings, takings); },
+                     [&](IDbRecordset *r) { ReadFirstVisitTakings(r, sql.firstVisitTakings, firsts); },
+                     [&](IDbRecordset *r) { ReadVisits(r, sql.visits, visits); },
+                     [&](IDbRecordset *r) { ReadNewPatients(r, sql.newPatients, created); }});
     QHash<QString, BranchTakings> byBranch = takings;
     for (auto it = firsts.cbegin(); it != firsts.cend(); ++it)
         byBranch[it.key()].firstVisitReceived = it->firstVisitReceived;

@@ -41,6 +41,14 @@ struct BranchTakings {
     double received = 0;   // fee_fact
     double firstVisitReceived = 0;
 };
+// Its four statements, each answering rows by section.
+struct TakingsStatements {
+    QString takings;            // fee_fact, fee_need, payBefore
+    QString firstVisitTakings;  // first
+    QString visits;             // bOrigin, number
+    QString newPatients;        // number
+};
+TakingsStatements TakingsByBranchStatements(const QDate &begin, const QDate &end);
 // Figures by branch id of paid, not voided receipts and of visits; the
 // statements side by side, one on rs, the others on recordsets borrowed
 // through busSend.
