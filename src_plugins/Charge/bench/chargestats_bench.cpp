@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -314,6 +315,12 @@ static int MeasureChargeStatistics()
     if (!PrepareTheYear(world))
         return BenchDatabase::NoDatabase();
     TimeAll(world, "the tables as upgraded");
+    // Room to try other statements on the filled year in the client.
+    if (const int hold = qEnvironmentVariableIntValue("Q8_STATS_HOLD"); hold > 0) {
+        std::printf("holding the year %d s: %s\n", hold, qPrintable(world.db->Name()));
+        std::fflush(stdout);
+        QThread::sleep(hold);
+    }
     if (StatsFiltered() && !StatsChosen("rebuilt"))
         return 0;
     // As the upgrade step that makes the text columns VARCHAR leaves them:

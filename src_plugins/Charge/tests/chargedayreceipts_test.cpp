@@ -10,7 +10,6 @@
 #include "chargestatqueries.h"
 #include "dayreceipts.h"
 #include "financialreportqueries.h"
-#include "firstvisits.h"
 #include "receiptfigures.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -49,8 +48,6 @@ protected:
         ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), doctor char(32) default '', "
                             "section char(32) default '', bOrigin int default 0, start_patient char(19) default '', "
                             "KEY patient_start (patient, start_patient))"));
-        ASSERT_TRUE(db.Exec("INSERT INTO patlog VALUES ('V1','P','D1','',1,'2026-03-02 09:00:00'), "
-                            "('V2','Pb','D2','B2',1,'2026-04-01 09:00:00')"));
         Module();
     }
 
@@ -58,6 +55,9 @@ protected:
     // other staff kinds, methods and notes around it.
     void AddBase()
     {
+        // Each patient's first visit, and a return visit of the branch's patient in March.
+        ASSERT_TRUE(db.Exec("INSERT INTO patlog VALUES ('V1','P','D1','',1,'2026-03-02 09:00:00'), "
+                            "('V2','Pb','D2','B2',1,'2026-04-01 09:00:00'), ('V3','Pb','D1','B2',0,'2026-03-05 09:00:00')"));
         ASSERT_TRUE(ChargeMoney::AddReceipts(db, QString(), QString()));
         ASSERT_TRUE(ChargeMoney::AddReceipts(db, QStringLiteral("B2"), QStringLiteral("b")));
         ASSERT_TRUE(db.Exec(
@@ -150,12 +150,11 @@ protected:
                     shown << line;
                 }
         const QString visits = QStringLiteral("patlog.start_patient>=%1 and patlog.start_patient<=%2").arg(Day(begin), Day(end, true));
-        for (const QStringList &row : db.Rows(QStringLiteral("select receipt.section, %1+%2, %3, %4 from receipt %5 where %6 "
+        for (const QStringList &row : db.Rows(QStringLiteral("select receipt.section, %1+%2, %3, %4 from receipt where %5 "
                                                              "and iscancel=0 group by receipt.section")
                                                   .arg(ReceiptFigures::Sum("fee_need"), ReceiptFigures::Sum("payBefore"),
                                                        ReceiptFigures::Sum("fee_fact"),
-                                                       ReceiptFigures::Sum(FirstVisits::Received()),
-                                                       FirstVisits::Join(visits), range)))
+                                                       ReceiptFigures::Sum(FirstVisitPaid(visits)), range)))
             if (Shown(row.value(1).toDouble()) != "0.00" || Shown(row.value(2).toDouble()) != "0.00"
                 || Shown(row.value(3).toDouble()) != "0.00")
                 shown << QStringLiteral("每日门店收费 %1: %2 %3 %4")
@@ -194,17 +193,17 @@ protected:
                 shown << line;
             }
         for (const FinancialReportQueries::Request &request : Reports(begin, end)) {
+            QString visitStaff = request.allStaff ? QString() : QStringLiteral(" and patlog.doctor=") + SqlQuote(request.staffId);
             QString sums = QStringLiteral("sum(fee_fact),sum(fee_need),sum(fact_cash),sum(fact_creditcard),"
                                           "sum(fact_card),sum(fact_bonus),sum(payBefore),sum(%1)")
-                               .arg(FirstVisits::Received());
+                               .arg(FirstVisitPaid(visits + visitStaff));
             for (const QString &column : MethodColumns())
                 sums += QStringLiteral(",sum(%1)").arg(column);
             QString staff = request.allStaff ? QString()
                                              : QStringLiteral(" and receipt.%1=%2").arg(request.staffColumn, SqlQuote(request.staffId));
-            QString visitStaff = request.allStaff ? QString() : QStringLiteral(" and patlog.doctor=") + SqlQuote(request.staffId);
-            const QStringList row = db.Rows(QStringLiteral("select %1 from receipt %2 where %3%4 and receipt.iscancel=0 "
+            const QStringList row = db.Rows(QStringLiteral("select %1 from receipt where %2%3 and receipt.iscancel=0 "
                                                            "and receipt.ispayed=1")
-                                                .arg(sums, FirstVisits::Join(visits + visitStaff), range, staff))
+                                                .arg(sums, range, staff))
                                         .value(0);
             QString line = QStringLiteral("财务报告 %1 %2:").arg(request.staffColumn, request.staffId);
             for (const QString &value : row)
@@ -213,6 +212,15 @@ protected:
         }
         shown.sort();
         return shown;
+    }
+
+    // A receipt's takings when its patient came for the first time in the
+    // visits' range, asked the plainest way.
+    static QString FirstVisitPaid(const QString &visits)
+    {
+        return QStringLiteral("if(receipt.Client in (select patient from patlog where bOrigin=1 and %1),"
+                              "receipt.fee_fact,0)")
+            .arg(visits);
     }
 
     static QString StaffNarrowed(const char *column)
@@ -304,6 +312,18 @@ TEST_F(ChargeDayReceiptsTest, WindowsMatchTheReceiptsAfterEachChange)
          {"INSERT INTO receipt (id, ispayed, fee_fact) VALUES ('P1', 1, 300) ON DUPLICATE KEY UPDATE "
           "ispayed=VALUES(ispayed), fee_fact=VALUES(fee_fact), fact_cash=VALUES(fee_fact)"}},
         {"a patient's receipts deleted", {"DELETE FROM receipt WHERE Client='P'"}},
+        {"a patient deleted with his visits",
+         {"DELETE FROM receipt WHERE Client='Pb'", "DELETE FROM patlog WHERE patient='Pb'"}},
+        {"a first visit added at another desk the month before",
+         {"INSERT INTO patlog VALUES ('V4','Pb','D1','B2',1,'2026-02-25 09:00:00')"},
+         true},
+        {"the same patient's second first visit in the range, at another branch",
+         {"INSERT INTO patlog VALUES ('V5','P','D2','B2',1,'2026-03-20 09:00:00')"}},
+        {"a return visit changed to a first visit at another desk, the first one deleted",
+         {"UPDATE patlog SET bOrigin=1 WHERE id='V3'", "DELETE FROM patlog WHERE id='V1'"},
+         true},
+        {"a receipt moved to another patient",
+         {"UPDATE receipt SET Client='Pb' WHERE id='R2'", "UPDATE receipt SET Client='P' WHERE id='bR7'"}},
         {"many receipts in one statement, voids cleared",
          {"UPDATE receipt SET fact_cash=fact_cash/3, iscancel=0"}},
     };
@@ -321,7 +341,7 @@ TEST_F(ChargeDayReceiptsTest, WindowsMatchTheReceiptsAfterEachChange)
     ASSERT_TRUE(rs);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
-        for (const char *table : {"detail", "repayment", "receipt"})
+        for (const char *table : {"detail", "repayment", "receipt", "patlog"})
             ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM %1").arg(table)));
         ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_receipts"), "0");
         AddBase();

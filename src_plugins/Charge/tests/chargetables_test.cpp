@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 51), 51);
+    EXPECT_EQ(Upgrade("receipt", 52), 52);
     EXPECT_EQ(Upgrade("detail", 29), 29);
     // The year's day summary and the triggers that keep it, on both tables.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(event_object_table,'.',event_manipulation) ORDER BY "
@@ -100,7 +100,9 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "detail.owing.name,detail.rec.receipt,detail.rec.name,receipt.client.Client,receipt.client.date,"
                              "receipt.client_figures.Client,receipt.client_figures.date,receipt.client_figures.iscancel,"
                              "receipt.client_figures.Server,receipt.client_figures.section,receipt.client_figures.fee_need,"
-                             "receipt.date.date,receipt.day_takings.oper_time,receipt.day_takings.section,"
+                             "receipt.client_takings.Client,receipt.client_takings.oper_time,receipt.client_takings.iscancel,"
+                             "receipt.client_takings.ispayed,receipt.client_takings.section,receipt.client_takings.Server,"
+                             "receipt.client_takings.fee_fact,receipt.date.date,receipt.day_takings.oper_time,receipt.day_takings.section,"
                              "receipt.day_takings.iscancel,receipt.day_takings.ispayed,receipt.day_takings.fee_fact,"
                              "receipt.day_takings.fee_need,receipt.day_takings.payBefore,receipt.day_takings.Client,"
                              "receipt.fid.fid,receipt.line_receipt.id,receipt.line_receipt.oper_time,receipt.line_receipt.iscancel,"

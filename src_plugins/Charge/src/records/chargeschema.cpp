@@ -69,7 +69,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 50, {
+        {"receipt", 51, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -145,6 +145,9 @@ const CUpgradeSteps &Steps()
             At(49, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS section_paid (section, ispayed, iscancel, oper_time, type, Server, Business, Receiver, assist_server), ADD KEY IF NOT EXISTS section_unpaid (section, ispayed, iscancel, date)"}),
             // The year's money figures read a summary of the receipts by day and month, kept by triggers on receipt.
             At(50, {}, &DayReceipts::Install),
+            // The first-visit share: each first-visit patient's receipts of a range, with their state, branch,
+            // doctor and takings, on this key alone, where through the client key each read a page of the table.
+            At(51, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS client_takings (Client, oper_time, iscancel, ispayed, section, Server, fee_fact)"}),
         }},
         {"detail", 28, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
