@@ -10,6 +10,8 @@
 // Q8_STATS_ONLY names the windows to run (fee, section, payment; with
 // "rebuilt" the passes on rebuilt tables too), each of 每日门店收费's
 // statements then timed singly beside the client instead of the old ones.
+// Q8_STATS_HOLD=N keeps the filled year N seconds after the first pass, for
+// trying other statements on it in the client (the run's own server).
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeStatsBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
