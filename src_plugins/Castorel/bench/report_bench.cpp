@@ -7,7 +7,7 @@
 // beyond its six fixed columns, on): the rows shown and the view's time (its
 // statements through the database module, the grid filled), beside the
 // mariadb client running the same statements in the same run.
-// Aim: every report under 3 s.
+// Aim: every report within 2 s, at five times the rows too.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ReportBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh). Filling takes some minutes
@@ -15,7 +15,8 @@
 // in place and a later --keep run measures it again without filling, e.g.
 // after restarting the server with another buffer pool (create the database
 // q8_bench_reports by hand before the first such run). Report names as
-// arguments time those alone.
+// arguments, or in Q8_REPORTS separated by commas (run5x passes no
+// arguments), time those alone.
 #include "baseview.h"
 #include "collectbooking.h"
 #include "collectnewpatient.h"
@@ -48,7 +49,7 @@
 
 namespace {
 
-constexpr double kReportAimMs = 3000;
+constexpr double kReportAimMs = 2000;
 constexpr unsigned kReportParts = ChainYear::Patients | ChainYear::Visits | ChainYear::Charges |
                                   ChainYear::Repayments | ChainYear::Bookings;
 
@@ -232,7 +233,7 @@ int MeasureReports(bool keep, const QStringList &names)
 int main(int argc, char **argv)
 {
     bool keep = false;
-    QStringList names;
+    QStringList names = qEnvironmentVariable("Q8_REPORTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--keep") == 0)
             keep = true;

@@ -1,15 +1,16 @@
 // The everyday lookups of a busy chain's tables at the size a year or a few
-// years bring (200,000 card operations, 300,000 discount uses, 840,000
-// registrations, 300,000 patients, 73,000 lab orders with 292,000 steps,
-// 600,000 revisits, 300,000 pictures, 300,000 text messages; the patient
-// core's 200,000 oral examinations, 300,000 first examinations and 300,000
-// incoming calls, with cards and landlines on the patients), the tables made
+// years bring (at scale 1, each times Q8_YEAR_SCALE: 200,000 card operations,
+// 300,000 discount uses, 840,000 registrations, 300,000 patients, 73,000 lab
+// orders with 292,000 steps, 600,000 revisits, 300,000 pictures, 300,000 text
+// messages; the patient core's 200,000 oral examinations, 300,000 first
+// examinations and 300,000 incoming calls, with cards and landlines on the
+// patients), the tables made
 // by their modules' own upgrade steps (ChainYear, the year the benchmarks share): for each statement the time through
 // the database module, the mariadb client running it in the same run, the
 // key the server chose, the same statement with that key ignored (as the
 // tables were before their keys), and the aim of a desk's everyday action.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/YearKeysBench [PATIENTS]
-// PATIENTS (default 300,000) sizes the patient table the record-number lookup reads.
+// PATIENTS (default 300,000, times the scale) sizes the patient table the record-number lookup reads.
 // Filling takes some minutes on the test server's 64 MB buffer pool.
 #include "benchdatabase.h"
 #include "chainyear.h"
@@ -79,9 +80,11 @@ const Lookup kLookups[] = {
 };
 
 // The patient core's tables the chain's year leaves out, made by the patient
-// module's upgrade steps: an oral examination for two patients in three, 300,000
-// first examinations over three years, 300,000 incoming calls over the year; a
-// card for every other patient and a landline for every third.
+// module's upgrade steps: an oral examination for two patients in three of the
+// first PATIENTS (its rows are wide: 14 GB for a million; a patient's page is
+// found by key whatever their number), 300,000 first examinations over three
+// years (274 a day), 300,000 incoming calls over the year (822 a day), both
+// times the scale; a card for every other patient and a landline for every third.
 bool FillPatientCore(CTestDatabase &db, const ChainYear::Options &year)
 {
     QElapsedTimer timer;
@@ -89,23 +92,28 @@ bool FillPatientCore(CTestDatabase &db, const ChainYear::Options &year)
     QStringList statements = {
         QStringLiteral("INSERT INTO overall_check(id,patient,date,cavity1,complaint,advice) SELECT concat('E',seq), "
                        "concat('P',seq), date_format(DATE'{last}' - INTERVAL seq%1095 DAY,'%Y%m%d'), '口腔卫生一般', "
-                       "'牙痛三天', '定期复查' FROM seq_0_to_{patlast} WHERE seq%3<>0"),
+                       "'牙痛三天', '定期复查' FROM seq_0_to_{examlast} WHERE seq%3<>0"),
         QStringLiteral("INSERT INTO first_exam(id,date,patient,doctor,nurse,note) SELECT concat('F',seq), "
-                       "date_format(DATE'{last}' - INTERVAL seq div 274 DAY + INTERVAL 28800 + (seq%274)*157 SECOND,"
-                       "'%Y-%m-%d %H:%i:%s'), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), "
-                       "concat('N',lpad(seq%20,2,'0')), '初诊检查' FROM seq_0_to_299999"),
+                       "date_format(DATE'{last}' - INTERVAL seq div {examday} DAY + INTERVAL 28800 + "
+                       "(seq%{examday})*157 div {scale} SECOND,'%Y-%m-%d %H:%i:%s'), concat('P',seq%{pat}), "
+                       "concat('D',lpad(seq%40,2,'0')), concat('N',lpad(seq%20,2,'0')), '初诊检查' FROM seq_0_to_{rowlast}"),
         QStringLiteral("INSERT INTO callin(id,date,calltime,patient,name,number,phone,state,channel) SELECT concat('C',seq), "
-                       "date_format(DATE'{last}' - INTERVAL seq div 822 DAY,'%Y-%m-%d'), "
-                       "time_format(SEC_TO_TIME(28800 + (seq%822)*52),'%H:%i:%s'), concat('P',seq%{pat}), "
+                       "date_format(DATE'{last}' - INTERVAL seq div {callday} DAY,'%Y-%m-%d'), "
+                       "time_format(SEC_TO_TIME(28800 + (seq%{callday})*52 div {scale}),'%H:%i:%s'), concat('P',seq%{pat}), "
                        "concat('患者',seq%{pat}), concat('152',20000000+seq%{pat}), '', IF(seq%9=0,'未接','已接'), "
-                       "concat('',seq%4) FROM seq_0_to_299999"),
+                       "concat('',seq%4) FROM seq_0_to_{rowlast}"),
         QStringLiteral("UPDATE patient SET card=concat('K',lpad(SUBSTRING(id,2),8,'0')) WHERE SUBSTRING(id,2)%2=0"),
         QStringLiteral("UPDATE patient SET phone=concat('0571',80000000+SUBSTRING(id,2)) WHERE SUBSTRING(id,2)%3=0"),
     };
+    const int patients = year.patients * year.scale;
     for (QString &statement : statements)
         statement.replace(QStringLiteral("{last}"), year.lastDay.toString(Qt::ISODate))
-            .replace(QStringLiteral("{patlast}"), QString::number(year.patients - 1))
-            .replace(QStringLiteral("{pat}"), QString::number(year.patients));
+            .replace(QStringLiteral("{examlast}"), QString::number(year.patients - 1))
+            .replace(QStringLiteral("{pat}"), QString::number(patients))
+            .replace(QStringLiteral("{rowlast}"), QString::number(ChainYear::Scaled(300000, year) - 1))
+            .replace(QStringLiteral("{examday}"), QString::number(ChainYear::Scaled(274, year)))
+            .replace(QStringLiteral("{callday}"), QString::number(ChainYear::Scaled(822, year)))
+            .replace(QStringLiteral("{scale}"), QString::number(year.scale));
     const bool filled = BenchDatabase::Fill(db, &ChainYear::UpgradeOnBus, {"overall_check", "first_exam", "callin"},
                                             statements);
     std::printf("  %-12s %6.1f s\n", "patient core", timer.elapsed() / 1000.0);
@@ -150,7 +158,8 @@ int MeasureYearLookups()
         std::fprintf(stderr, "usage: YearKeysBench [PATIENTS, more than 4242]\n");
         return 2;
     }
-    std::printf("filling the year with %d patients...\n", year.patients);
+    std::printf("filling the year with %d patients (scale %d, %lld branches)...\n", year.patients * year.scale,
+                year.scale, static_cast<long long>(year.branches.size()));
     if (!ChainYear::Fill(*db, kParts, year) || !FillPatientCore(*db, year))
         return 1;
     std::printf("%-40s %6s %10s %10s  %-28s %12s  %s\n", "action", "rows", "module ms", "client ms", "key",

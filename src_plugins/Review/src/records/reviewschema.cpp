@@ -20,7 +20,7 @@ using namespace UpgradeStep;
 const CUpgradeSteps &ReviewSteps()
 {
     static const CUpgradeSteps steps({
-        {"review", 11, {
+        {"review", 12, {
             Create(4, 4, {"CREATE TABLE review (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  reviewer char(20)  default '' ,  review_date char(10) default '' ,  patient char(20)  default '' ,  treatment_date char(10)  default '' ,  doctor char(20)  default '' ,  contentment int  default '-1' ,  reason text  default '' ,  treatment_id char(20)  default '' ,  revname int  default 0 ,  firstvisit bool  default 0 ,  note text  default ''  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(4, {"ALTER TABLE review ADD visitcon char(50) default ''"}),
             At(5, {"ALTER TABLE review MODIFY id char(32) default ''"}),
@@ -32,6 +32,9 @@ const CUpgradeSteps &ReviewSteps()
                    "ADD KEY IF NOT EXISTS review_date (review_date)"}),
             // The revisit statistics count a branch's span by doctor or reviewer and result from this key alone.
             At(10, {"ALTER TABLE review ADD KEY IF NOT EXISTS branch_span (section, review_date, contentment, doctor, reviewer)"}),
+            // A day's or a span's open (or done) revisits are told from the key: through the day alone
+            // each of the chain's revisits of the day read a page of the table, the done half too.
+            At(11, {"ALTER TABLE review DROP KEY IF EXISTS review_date, ADD KEY review_date (review_date, contentment)"}),
         }},
         {"review_config", 5, {
             Create(4, 4, {"CREATE TABLE review_config (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  revname char(20)  default '' ,  revcheck bool default 0 ,  revhalf bool default 0 ,  revspantime int  default 0  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",
