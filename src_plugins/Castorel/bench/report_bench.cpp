@@ -15,7 +15,7 @@
 // in place and a later --keep run measures it again without filling, e.g.
 // after restarting the server with another buffer pool (create the database
 // q8_bench_reports by hand before the first such run). Report names as
-// arguments time those alone.
+// arguments (or in Q8_REPORTS, split by commas) time those alone.
 #include "baseview.h"
 #include "collectbooking.h"
 #include "collectnewpatient.h"
@@ -239,5 +239,7 @@ int main(int argc, char **argv)
         else
             names << QString::fromLocal8Bit(argv[i]);
     }
+    if (names.isEmpty() && qEnvironmentVariableIsSet("Q8_REPORTS"))
+        names = qEnvironmentVariable("Q8_REPORTS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     return BenchDatabase::Run(argc, argv, [&] { return MeasureReports(keep, names); });
 }

@@ -130,7 +130,8 @@ int MeasureReports()
     if (!world.CopyOldTables())
         return 1;
     std::printf("-- the tables as filled\n");
-    // Q8_REPORT_PARTS=1: the statements one by one first; =only: nothing else.
+    // Q8_REPORT_PARTS=1: the statements one by one, then the report on the tables as filled
+    // only; =only: the statements alone.
     const QByteArray parts = qgetenv("Q8_REPORT_PARTS");
     if (!parts.isEmpty()) {
         std::printf("the year's statements one at a time\n");
@@ -139,6 +140,8 @@ int MeasureReports()
             return 0;
     }
     TimeReportAll(world);
+    if (!parts.isEmpty())
+        return 0;
     if (!world.RebuildTables())
         return 1;
     std::printf("-- the tables rebuilt, as the upgrade leaves them\n");
