@@ -192,9 +192,10 @@ TEST_F(ChargeReportTest, ARefundCountsBesideTheReceiptItRefunds)
     }
 }
 
-// The categories come from the charge module's day summary, kept by its
-// triggers: after each kind of change they are what the lines joined to their
-// receipts give, by doctor and by date, as paid and as discounted.
+// The categories and the repayments come from the charge module's day
+// summaries, kept by its triggers: after each kind of change they are what the
+// lines joined to their receipts give, by doctor and by date, as paid and as
+// discounted.
 TEST_F(ChargeReportTest, CategoriesEqualTheLinesAfterEveryKindOfChange)
 {
     const QStringList base = {
@@ -207,7 +208,8 @@ TEST_F(ChargeReportTest, CategoriesEqualTheLinesAfterEveryKindOfChange)
         "('d2','r1','药','0',20.25,20.25),('d3','r2','补牙','c1',-80,-70),('d4','r3','补牙','c1',40.1,40.1),"
         "('d5','r3','拔牙','c2',15,15),('d6','r4','拔牙','c2',50,0),('d7','r5','冠','c2',300,300),"
         "('d8','v5','冠','c2',-300,-300)",
-        "INSERT INTO repayment(id,receipt,category,fact_pay) VALUES('p1','r4','c2',30)"};
+        "INSERT INTO repayment(id,receipt,category,fact_pay) VALUES('p1','r4','c2',30)",
+        "UPDATE receipt SET fee_need=100.125, fact_cash=80.5, fact_ybcard=19.625 WHERE original=''"};
     const struct {
         const char *change;
         QStringList statements;
@@ -219,14 +221,38 @@ TEST_F(ChargeReportTest, CategoriesEqualTheLinesAfterEveryKindOfChange)
           "UPDATE receipt SET ispayed=0 WHERE id='r1'"}},
         {"a receipt's date moved", {"UPDATE receipt SET date='20150509' WHERE id='r3'"}},
         {"a receipt's doctor changed", {"UPDATE receipt SET Server='a1' WHERE id='r3'"}},
+        {"repayments added, changed, moved and deleted",
+         {"INSERT INTO repayment(id,receipt,category,fact_pay) VALUES('p2','r3','c1',12.5),('p3','r1','c2',4),"
+          "('p4','r5','c2',9)",
+          "UPDATE repayment SET fact_pay=31.25 WHERE id='p1'", "UPDATE repayment SET receipt='r2' WHERE id='p3'",
+          "DELETE FROM repayment WHERE id='p2'"}},
+        {"a repayment's receipt voided after it was repaid",
+         {"INSERT INTO repayment(id,receipt,category,fact_pay) VALUES('p2','r3','c1',12.5)",
+          "UPDATE receipt SET iscancel=1 WHERE id='r4'"}},
         {"lines added, changed and deleted",
          {"INSERT INTO detail(id,receipt,category,discount_fee,fact_pay) VALUES('d9','r4','c1',5,5)",
           "UPDATE detail SET category='c2', fact_pay=1 WHERE id='d1'", "DELETE FROM detail WHERE id='d5'"}},
     };
+    const QString repaid = QStringLiteral(
+        "select straight_join %1, sum(fact_pay) as sum, category from receipt, repayment where receipt.id = "
+        "repayment.receipt and iscancel=0 and date>='20150501' and date<'20150531}' and 1=1 group by %1, category");
     // The statement over the lines the report read before the summary kept them.
     const QString lines = QStringLiteral(
         "select straight_join %1, sum(%2) as sum, category from receipt, detail where receipt.id = detail.receipt and "
         "iscancel=0 and date>='20150501' and date<'20150531}' and 1=1 group by %1, category order by %1");
+    const QString receipts = QStringLiteral(
+        "select %1, sum(fee_need), sum(fact_cash), sum(fact_ybcard) from receipt where iscancel=0 and "
+        "date>='20150501' and date<'20150531}' and 1=1 group by %1 order by %1");
+    const auto amounts = [this](const QString &sql) {
+        QStringList texts;
+        for (const QStringList &row : db.Rows(sql)) {
+            QString text = row.value(0);
+            for (qsizetype i = 1; i < row.size(); ++i)
+                text += QLatin1Char(' ') + QString::number(row.value(i).toDouble(), 'f', 2);
+            texts << text;
+        }
+        return texts;
+    };
     const auto figures = [this](const QString &sql) {
         QStringList texts;
         for (const QStringList &row : db.Rows(sql))
@@ -250,9 +276,20 @@ TEST_F(ChargeReportTest, CategoriesEqualTheLinesAfterEveryKindOfChange)
                 EXPECT_FALSE(expected.isEmpty());
                 EXPECT_EQ(figures(summary), expected) << kind << paid;
             }
+            const QString key = kind == ReportFilter::kByDoctor ? QStringLiteral("Server") : QStringLiteral("date");
+            // The receipts' amounts, from the receipts' summary by stored date.
+            const QStringList totals = ChargeQueries::ReceiptTotals(
+                kind, {QStringLiteral("fee_need"), QStringLiteral("cash"), QStringLiteral("fact_ybcard")},
+                QStringLiteral("date>='20150501' and date<'20150531}'"), QStringLiteral("1=1"));
+            ASSERT_EQ(totals.size(), 1);
+            EXPECT_EQ(amounts(totals.front()), amounts(receipts.arg(key))) << kind;
+            EXPECT_EQ(figures(ChargeQueries::RepaymentTotals(kind, QStringLiteral("date>='20150501' and date<'20150531}'"),
+                                                             QStringLiteral("1=1"))),
+                      figures(repaid.arg(key)))
+                << kind;
         }
     }
-    // The view shows them, the repayment beside its receipt's lines.
+    // The view shows them (the last case's rows), the repayment beside its receipt's lines.
     chargeCompact = QStringLiteral("1");
     auto view = Open<CReportCategory>(Filter(QDate(2015, 5, 1), QDate(2015, 5, 31), ReportFilter::kByDoctor));
     EXPECT_EQ(DataRows(*view), (QList<QStringList>{{QStringLiteral("张医生"), "-65.00", "31.00", "20.25", ""},

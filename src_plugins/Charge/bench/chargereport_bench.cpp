@@ -13,11 +13,14 @@
 #include "ccashincenterform.h"
 #include "cformcastorel.h"
 #include "commissionformulas.h"
+#include "financialreportqueries.h"
 
 #include "gridctrl.h"
 
 #include <QDateEdit>
 #include <QDir>
+
+#include <functional>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -87,6 +90,36 @@ void TimeReportAll(YearViewsWorld &w)
     }
 }
 
+// Each of the report's statements alone over the year, to see where its time goes.
+void TimeParts()
+{
+    using namespace FinancialReportQueries;
+    struct Case {
+        const char *what;
+        const char *column;
+        const char *staff;
+    };
+    for (const Case &c : {Case {"all staff", "Server", ""}, Case {"one doctor", "Server", "D00"},
+                          Case {"one nurse", "Business", "N00"}}) {
+        Request request;
+        request.begin = QDate(2026, 1, 1);
+        request.end = QDate(2026, 12, 31);
+        request.staffColumn = QString::fromLatin1(c.column);
+        request.allStaff = *c.staff == 0;
+        request.staffId = QString::fromLatin1(c.staff);
+        CRecordsetLease rs(&CTestBus::BusSend);
+        int rows = 0;
+        const auto time = [&](const char *part, const std::function<int()> &read) {
+            const double ms = BenchDatabase::MedianMs(1, [&] { rows = read(); });
+            std::printf("  %-12s %-12s %5d rows %8.1f ms\n", c.what, part, rows, ms);
+        };
+        time("items", [&] { return int(Items(rs.Get(), request).size()); });
+        time("repaid", [&] { return int(RepaidItems(rs.Get(), request).size()); });
+        time("money", [&] { return int(SumMoney(rs.Get(), request, {}).received > 0); });
+        time("visits", [&] { return CountVisits(rs.Get(), request).first; });
+    }
+}
+
 int MeasureReports()
 {
     auto &world = *new YearViewsWorld;
@@ -97,7 +130,18 @@ int MeasureReports()
     if (!world.CopyOldTables())
         return 1;
     std::printf("-- the tables as filled\n");
+    // Q8_REPORT_PARTS=1: the statements one by one, then the report on the tables as filled
+    // only; =only: the statements alone.
+    const QByteArray parts = qgetenv("Q8_REPORT_PARTS");
+    if (!parts.isEmpty()) {
+        std::printf("the year's statements one at a time\n");
+        TimeParts();
+        if (parts == "only")
+            return 0;
+    }
     TimeReportAll(world);
+    if (!parts.isEmpty())
+        return 0;
     if (!world.RebuildTables())
         return 1;
     std::printf("-- the tables rebuilt, as the upgrade leaves them\n");

@@ -25,6 +25,9 @@ protected:
                             "VALUES ('L1', 'R1', '补牙', 'T', 'F1', 1, 100, 80), ('L2', 'R1', '洁牙', 'T', '', 2, 0.1, 0.2), "
                             "('L3', 'R2', '补牙', 'T', 'F1', 1, 100.005, 100.005), ('L4', 'U1', '补牙', 'T', 'F1', 1, 50, 0), "
                             "('L5', 'V1', '冠', 'P', '', 1, 300, 300)"));
+        ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, name, category, fact_pay) VALUES "
+                            "('P1', 'R1', '补牙', 'T', 20), ('P2', 'R1', '补牙', 'T', 0.005), ('P3', 'R2', '洁牙', 'T', 7), "
+                            "('P4', 'U1', '补牙', 'T', 50), ('P5', 'V1', '冠', 'P', 300)"));
     }
 };
 
@@ -75,6 +78,17 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
          {"INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
           "('L2', 'R2', '洁牙', 'T', 1, 7, 7) ON DUPLICATE KEY UPDATE receipt=VALUES(receipt), fact_pay=VALUES(fact_pay)",
           "INSERT INTO receipt (id, ispayed) VALUES ('U1', 1) ON DUPLICATE KEY UPDATE ispayed=VALUES(ispayed)"}},
+        {"repayments added, changed, moved to another receipt and deleted",
+         {"INSERT INTO repayment (id, receipt, name, category, fact_pay) VALUES ('Q1', 'R2', '补牙', 'T', 1.25)",
+          "UPDATE repayment SET fact_pay=19.99, name='拔牙' WHERE id='P1'", "UPDATE repayment SET receipt='R2' WHERE id='P2'",
+          "DELETE FROM repayment WHERE id='P3'"}},
+        {"a station's copy, a repayment before its receipt, replaced after",
+         {"INSERT INTO repayment (id, receipt, name, category, fact_pay) VALUES ('Q2', 'RC', '冠', 'P', 40)",
+          "INSERT INTO receipt (id, Client, Server, oper_time, ispayed, iscancel, section) VALUES "
+          "('RC', 'P9', 'D1', '2026-03-10 12:00:00', 1, 0, 'B2')",
+          "REPLACE INTO repayment (id, receipt, name, category, fact_pay) VALUES ('Q2', 'RC', '冠', 'P', 45)"}},
+        {"a patient's repayments deleted after his receipts",
+         {"DELETE FROM receipt WHERE Client='P1'", "DELETE FROM repayment WHERE receipt IN ('R1', 'U1')"}},
         {"many receipts and lines in one statement each",
          {"UPDATE receipt SET ispayed=1, iscancel=0", "UPDATE detail JOIN receipt ON receipt.id=detail.receipt SET "
                                                       "detail.fact_pay=detail.fact_pay/3 WHERE receipt.Server='D1'"}},
@@ -82,7 +96,9 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.change);
         ASSERT_TRUE(db.Exec("DELETE FROM detail"));
+        ASSERT_TRUE(db.Exec("DELETE FROM repayment"));
         ASSERT_TRUE(db.Exec("DELETE FROM receipt"));
+        ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_repaid"), "0");
         ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_items"), "0");
         AddBase();
         EXPECT_EQ(db.Rows("SELECT day, date, paid, section, Server, name, line_count, fact_pay FROM day_items "
@@ -91,9 +107,14 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
                                        {"2026-03-10", "20260309", "1", "B2", "D2", "补牙", "1", "100.0050"},
                                        {"2026-03-10", "20260310", "1", "", "D1", "洁牙", "1", "0.2000"},
                                        {"2026-03-10", "20260310", "1", "", "D1", "补牙", "1", "80.0000"}}));
+        EXPECT_EQ(db.Rows("SELECT day, paid, Server, name, line_count, fact_pay FROM day_repaid ORDER BY 1,2,3,4"),
+                  (QList<QStringList> {{"", "0", "D1", "补牙", "1", "50.0000"},
+                                       {"2026-03-10", "1", "D1", "补牙", "2", "20.0050"},
+                                       {"2026-03-10", "1", "D2", "洁牙", "1", "7.0000"}}));
         for (const QString &sql : c.statements)
             ASSERT_TRUE(db.Exec(sql)) << sql.toStdString() << " " << db.LastError().toStdString();
         ExpectDayItemsKept();
+        ExpectDayRepaidKept();
     }
 }
 

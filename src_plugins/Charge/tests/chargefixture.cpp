@@ -5,6 +5,7 @@
 
 #include "chargemodule.h"
 #include "dayitems.h"
+#include "dayrepaid.h"
 #include "dayreceipts.h"
 #include "recordsetlease.h"
 #include "savewait.h"
@@ -50,32 +51,47 @@ void ChargeDatabaseTest::SetUp()
     bus.RunHostInit();
 }
 
+namespace {
+
+// A summary whose triggers are all made equals its rebuild from the rows.
+void ExpectKept(CTestDatabase &db, const char *table, const char *triggers, int armed, const QString &rebuilt,
+                int keyColumns)
+{
+    if (db.Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                                "trigger_name LIKE '%1'")
+                     .arg(QLatin1String(triggers)))
+        != QString::number(armed))
+        return;
+    QStringList columns;
+    for (int i = 1; i <= keyColumns; ++i)
+        columns << QString::number(i);
+    const QString order = QStringLiteral(" ORDER BY ") + columns.join(QLatin1Char(','));
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)) + order), db.Rows(rebuilt + order))
+        << table << " differs from the rows it sums";
+}
+
+} // namespace
+
 void ChargeDatabaseTest::ExpectDayItemsKept()
 {
-    if (db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
-                 "trigger_name LIKE 'day_items%'")
-        != QLatin1String("6"))
-        return;
-    EXPECT_EQ(db.Rows("SELECT * FROM day_items ORDER BY 1,2,3,4,5,6,7,8"),
-              db.Rows(DayItems::RebuiltRows() + QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8")))
-        << "the day summary differs from its lines";
+    ExpectKept(db, "day_items", "day\\_items\\_%", 6, DayItems::RebuiltRows(), 8);
+}
+
+void ChargeDatabaseTest::ExpectDayRepaidKept()
+{
+    ExpectKept(db, "day_repaid", "day\\_repaid\\_%", 6, DayRepaid::RebuiltRows(), 8);
 }
 
 void ChargeDatabaseTest::ExpectDayReceiptsKept()
 {
-    if (db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
-                 "trigger_name LIKE 'day\\_receipts\\_%'")
-        != QLatin1String("3"))
-        return;
-    const QString order = QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT * FROM day_receipts") + order), db.Rows(DayReceipts::RebuiltRows() + order))
-        << "the receipts' summary differs from its receipts";
+    ExpectKept(db, "day_receipts", "day\\_receipts\\_%", 3, DayReceipts::RebuiltRows(), 15);
 }
 
 void ChargeDatabaseTest::TearDown()
 {
     // Whatever the test wrote, through whichever path, the summaries kept up.
     ExpectDayItemsKept();
+    ExpectDayRepaidKept();
     ExpectDayReceiptsKept();
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();

@@ -53,6 +53,8 @@ protected:
     void InsertRow(const QString &table, QMap<QString, QString> values, const QString &more);
     // The day summary equals the sum of its counted lines (when its triggers are made).
     void ExpectDayItemsKept();
+    // The repayments' summary equals the sum of its counted repayments.
+    void ExpectDayRepaidKept();
     // The receipts' summary equals the sum of its receipts (when its triggers are made).
     void ExpectDayReceiptsKept();
     // Every table made, rights answered from held.

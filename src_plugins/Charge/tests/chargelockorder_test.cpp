@@ -150,9 +150,9 @@ TEST_F(ChargeLockOrderTest, TwoDesksSavingOneDayItemBothCount)
     const QString count = QString::number(2 * kRounds), amount = QString::number(20 * kRounds) + ".0000";
     EXPECT_EQ(db.Rows("SELECT Server, name, line_count, discount_fee FROM day_items ORDER BY name"),
               (QList<QStringList> {{"D1", "洁牙", count, amount}, {"D1", "补牙", count, amount}}));
-    // Their receipts add to the same rows of the receipts' summary, by day and by month.
+    // Their receipts add to the same rows of the receipts' summary, by day, by month and by stored date.
     EXPECT_EQ(db.Rows("SELECT grain, staff, receipt_count FROM day_receipts WHERE kind='Server' ORDER BY grain"),
-              (QList<QStringList> {{"d", "D1", count}, {"m", "D1", count}}));
+              (QList<QStringList> {{"d", "D1", count}, {"m", "D1", count}, {"s", "D1", count}}));
 }
 
 } // namespace

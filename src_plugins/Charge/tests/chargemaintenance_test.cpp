@@ -118,12 +118,13 @@ TEST_F(ChargeMaintenanceTest, RepairRebuildsTheDaySummaryAtEveryOffice)
     Repair();
     EXPECT_EQ(db.Rows("SELECT day, name, fact_pay, line_count FROM day_items"),
               (QList<QStringList> {{"2026-03-10", "补牙", "80.0000", "1"}}));
-    // The receipt once under each staff kind, by day and by month.
+    // The receipt once under each staff kind, by day and by month, the doctor's by its stored date too.
     EXPECT_EQ(db.Rows("SELECT kind, grain, period, staff, fee_fact, receipt_count FROM day_receipts WHERE kind='Server' "
                       "ORDER BY grain"),
               (QList<QStringList> {{"Server", "d", "2026-03-10", "D1", "0.0000", "1"},
-                                   {"Server", "m", "2026-03", "D1", "0.0000", "1"}}));
-    EXPECT_EQ(db.Value("SELECT SUM(receipt_count) FROM day_receipts"), "8");
+                                   {"Server", "m", "2026-03", "D1", "0.0000", "1"},
+                                   {"Server", "s", "", "D1", "0.0000", "1"}}));
+    EXPECT_EQ(db.Value("SELECT SUM(receipt_count) FROM day_receipts"), "9");
 }
 
 TEST_F(ChargeMaintenanceTest, StrictModeSetsDebtsToWhatWasRepaid)

@@ -16,8 +16,7 @@ QString ChargeRowKey(int kind)
 QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &dateCondition,
                           const QString &doctorCondition)
 {
-    // Result name and column; the first six are on the receipts' report key, the payment
-    // methods a clinic switches on on a key of their own: a year is read from keys either way.
+    // Result name and column.
     static const QList<QPair<QString, QString>> kReceiptAmounts = {
         {QStringLiteral("fee_need"), QStringLiteral("fee_need")},     {QStringLiteral("payBefore"), QStringLiteral("payBefore")},
         {QStringLiteral("fee_fact"), QStringLiteral("fee_fact")},     {QStringLiteral("cash"), QStringLiteral("fact_cash")},
@@ -26,17 +25,16 @@ QStringList ReceiptTotals(int kind, const QStringList &amounts, const QString &d
         {QStringLiteral("other1"), QStringLiteral("other1")},         {QStringLiteral("other2"), QStringLiteral("other2")},
         {QStringLiteral("other3"), QStringLiteral("other3")},         {QStringLiteral("other4"), QStringLiteral("other4")},
         {QStringLiteral("other5"), QStringLiteral("other5")}};
-    constexpr int kOnReportKey = 6;
-    QString sums[2];
-    for (int i = 0; i < kReceiptAmounts.size(); ++i)
-        if (const auto &[name, column] = kReceiptAmounts[i]; amounts.contains(name))
-            sums[i < kOnReportKey ? 0 : 1] += QStringLiteral(", sum(%1) as %2").arg(column, name);
-    QStringList statements;
-    for (const QString &sum : sums)
-        if (!sum.isEmpty() || statements.isEmpty())
-            statements << QStringLiteral("select %1%2 from receipt where iscancel = 0 and %3 and %4 group by %1 order by %1")
-                              .arg(ChargeRowKey(kind), sum, dateCondition, doctorCondition);
-    return statements;
+    QString sums;
+    for (const auto &[name, column] : kReceiptAmounts)
+        if (amounts.contains(name))
+            sums += QStringLiteral(", sum(%1) as %2").arg(column, name);
+    // The charge module's receipts' summary holds the receipts not voided, paid or not, of each
+    // doctor per stored date (grain 's'), under the receipt's own column names: a year reads its
+    // rows, not every receipt.
+    return {QStringLiteral("select %1%2 from (select day_receipts.*, staff as Server, period as date from day_receipts "
+                           "where kind='Server' and grain='s') receipt where %3 and %4 group by %1 order by %1")
+                .arg(ChargeRowKey(kind), sums, dateCondition, doctorCondition)};
 }
 
 QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition, const QString &doctorCondition)
@@ -52,12 +50,9 @@ QString CategoryTotals(int kind, bool paidAmounts, const QString &dateCondition,
 
 QString RepaymentTotals(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
-    // Over a long range from the few repayments, each finding its receipt on line_receipt alone;
-    // over a short one from the range's receipts, each finding its repayments: the server
-    // weighs the two, kept to those keys.
-    return QStringLiteral("select %1, sum(fact_pay) as sum, category from receipt use index (line_receipt, "
-                          "report_servers) join repayment on receipt.id = repayment.receipt where iscancel=0 and "
-                          "%2 and %3 group by %1, category order by %1")
+    // The charge module's repayments' summary, kept as day_items is, for the same days.
+    return QStringLiteral("select %1, sum(fact_pay) as sum, category from day_repaid where %2 and %3 group by %1, "
+                          "category order by %1")
         .arg(ChargeRowKey(kind), dateCondition, doctorCondition);
 }
 

@@ -1,6 +1,7 @@
 #include "categorystatqueries.h"
 
 #include "dayitems.h"
+#include "dayrepaid.h"
 #include "receiptfigures.h"
 #include "receiptlines.h"
 #include "recordsetlease.h"
@@ -20,9 +21,9 @@ QString CategoryStatRange(const Request &request)
              SqlQuote(request.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
 }
 
-// Where a table's lines come from: the item lines of a doctor's figures from
-// the day summary (named receipt, its columns the lines'), else the lines
-// joined to their receipts.
+// Where a table's lines come from: the item lines and repayments of a
+// doctor's figures from their day summaries (named receipt, their columns the
+// lines'), else the lines joined to their receipts.
 struct Lines {
     QString from;
     QString table;      // the name the lines' columns are read under
@@ -32,8 +33,13 @@ struct Lines {
 
 Lines LinesOf(const Request &request, const QString &table, const QString &staffColumn, const QString &join)
 {
-    if (table == QLatin1String("detail") && DayItems::Serves(staffColumn))
-        return {DayItems::From(), QStringLiteral("receipt"), DayItems::DayRange(request.begin, request.end), true};
+    if (DayItems::Serves(staffColumn)) {
+        const QString range = DayItems::DayRange(request.begin, request.end);
+        if (table == QLatin1String("detail"))
+            return {DayItems::From(), QStringLiteral("receipt"), range, true};
+        if (table == QLatin1String("repayment"))
+            return {DayRepaid::From(), QStringLiteral("receipt"), range, true};
+    }
     return {join, table, CategoryStatRange(request) + QStringLiteral(" and ") + ReceiptFigures::LinesCounted(), false};
 }
 

@@ -1,6 +1,7 @@
 #include "financialreportqueries.h"
 
 #include "dayitems.h"
+#include "dayrepaid.h"
 #include "dayreceipts.h"
 #include "firstvisits.h"
 #include "receiptlines.h"
@@ -35,7 +36,7 @@ QString ReceiptCondition(const Request &request)
            + QStringLiteral(" and receipt.iscancel=0 and receipt.ispayed=1");
 }
 
-// The day summary holds the doctor of each line; every staff is its sum.
+// The day summaries hold the doctor of each line; every staff is their sum.
 bool FromDayItems(const Request &request)
 {
     return DayItems::Serves(request.staffColumn) || (request.allStaff && request.receiptScope == QLatin1String("1=1"));
@@ -135,6 +136,14 @@ QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
 
 QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
 {
+    if (FromDayItems(request))
+        return ReadItemRows(rs,
+                            QStringLiteral("select receipt.name as name,min(receipt.category) as category,"
+                                           "sum(receipt.fact_pay) as pay from %1 where %2%3 group by receipt.name "
+                                           "order by category, name")
+                                .arg(DayRepaid::From(), DayItems::DayRange(request.begin, request.end),
+                                     StaffAndBranch(request)),
+                            false);
     return ReadItemRows(rs,
                         QStringLiteral("select repayment.name as name,min(repayment.category) as category,"
                                        "sum(repayment.fact_pay) as pay from %1 where %2 group by repayment.name "

@@ -3,6 +3,7 @@
 #include "chargeschema.h"
 
 #include "dayitems.h"
+#include "dayrepaid.h"
 #include "dayreceipts.h"
 #include "sqlquote.h"
 #include "upgradesteps.h"
@@ -69,7 +70,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 51, {
+        {"receipt", 52, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -148,6 +149,9 @@ const CUpgradeSteps &Steps()
             // The first-visit share: each first-visit patient's receipts of a range, with their state, branch,
             // doctor and takings, on this key alone, where through the client key each read a page of the table.
             At(51, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS client_takings (Client, oper_time, iscancel, ispayed, section, Server, fee_fact)"}),
+            // The doctors' receipts are summed by their stored date too (the report centre's charge figures):
+            // the triggers made again, the summary rebuilt.
+            At(52, {}, &DayReceipts::Install),
         }},
         {"detail", 28, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -260,13 +264,16 @@ const CUpgradeSteps &Steps()
             At(3, {"ALTER TABLE charge_out ADD fee_bank float default 0.0,ADD fee_gift float default 0.0,ADD fee_other1 float default 0.0,ADD fee_other2 float default 0.0,ADD fee_other3 float default 0.0,ADD fee_other4 float default 0.0,ADD fee_other5 float default 0.0"}),
             At(4, {"ALTER TABLE charge_out MODIFY fee_remain1 double NOT NULL default 0,MODIFY fee_total double NOT NULL default 0,MODIFY fee_card double NOT NULL default 0,MODIFY fee_out double NOT NULL default 0,MODIFY fee_remain2 double NOT NULL default 0,MODIFY fee_ybcard double NOT NULL default 0,MODIFY fee_bank double NOT NULL default 0,MODIFY fee_gift double NOT NULL default 0,MODIFY fee_other1 double NOT NULL default 0,MODIFY fee_other2 double NOT NULL default 0,MODIFY fee_other3 double NOT NULL default 0,MODIFY fee_other4 double NOT NULL default 0,MODIFY fee_other5 double NOT NULL default 0"}),
         }},
-        {"repayment", 5, {
+        {"repayment", 6, {
             Create(1, 1, {"CREATE TABLE repayment(id char(32) NOT NULL default '' PRIMARY KEY, receipt varchar(32) NOT NULL default '', detail varchar(32) NOT NULL default '', name varchar(100) NOT NULL default '', category varchar(32) NOT NULL default '', finance varchar(32) NOT NULL default '', alias varchar(100) NOT NULL default '', repay varchar(32) NOT NULL default '', fact_pay float NOT NULL DEFAULT 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
             At(1, {"ALTER TABLE repayment ADD section char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE repayment ADD finance2 char(32) NOT NULL default ''"}),
             At(3, {"ALTER TABLE repayment MODIFY fact_pay double NOT NULL default 0"}),
             At(4, {"ALTER TABLE repayment ADD inputdate char(20) NOT NULL default ''"}),
             At(5, {"ALTER TABLE repayment ADD KEY receipt (receipt), ADD KEY detail (detail)"}),
+            // The year's repaid lines read a day summary of the repayments, kept by triggers on receipt and
+            // repayment.
+            At(6, {}, &DayRepaid::Install),
         }},
         {"std_right", 0, {
             Create(1, 1, {"CREATE TABLE std_right(id char(32) NOT NULL PRIMARY KEY, worker char(32) default '',standard char(32) default '',vaildpos char(100) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -1,12 +1,8 @@
-// The lines' summary: its table and triggers. A line counts
-// while its receipt is not voided, under the receipt's paid state (the charge
-// windows read the paid ones, the report centre all); a line without its
-// receipt counts nowhere, so the order in which a copy or a deletion reaches
-// the two tables does not matter. Stored routines are not used: a dump
-// without --routines would lose them.
+// The item lines' summary: its table and triggers (linesummary.h). The
+// charge windows read the paid receipts' lines, the report centre all.
 #include "dayitems.h"
 
-#include "keptsummary.h"
+#include "linesummary.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -20,40 +16,9 @@ namespace {
 #define DAY_ITEMS_ADD                                                                                            \
     " ON DUPLICATE KEY UPDATE quantity=quantity+VALUES(quantity),discount_fee=discount_fee+VALUES(discount_fee)," \
     "fact_pay=fact_pay+VALUES(fact_pay),line_count=line_count+VALUES(line_count)"
-// A receipt row's day (paid), its stored date, whether it is paid and whether its lines count.
-#define DAY_OF(r) "LEFT(IFNULL(" r ".oper_time,''),10)"
-#define DATE_OF(r) "IFNULL(" r ".date,'')"
-#define PAID(r) "IFNULL(" r ".ispayed=1,0)"
-#define COUNTED(r) "IFNULL(" r ".iscancel=0,0)"
-// The key columns a receipt row gives its lines, and the same as a summary row's match.
-#define RECEIPT_COLUMNS(r) DAY_OF(r) "," DATE_OF(r) "," PAID(r) "," r ".section," r ".Server"
-#define RECEIPT_ROW(s, r)                                                                                      \
-    s ".day=" DAY_OF(r) " AND " s ".date=" DATE_OF(r) " AND " s ".paid=" PAID(r) " AND " s ".section=" r        \
-    ".section AND " s ".Server=" r ".Server"
-
-// One line (NEW or OLD of detail) in or out, under its receipt's key.
-#define LINE_MOVE(l, sign)                                                                                     \
-    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " RECEIPT_COLUMNS("r") ",IFNULL(" l                   \
-    ".name,'')," l ".category," l ".finance2," sign KEPT_DECIMAL(l ".quantity") "," sign                      \
-    KEPT_DECIMAL(l ".discount_fee") "," sign KEPT_DECIMAL(l ".fact_pay") "," sign "1 FROM receipt r "           \
-    "WHERE r.id=" l ".receipt AND " COUNTED("r") DAY_ITEMS_ADD
-// A summary row left without lines goes, as a rebuild would not make it.
-#define LINE_EMPTIED(l)                                                                                        \
-    "DELETE s FROM day_items s JOIN receipt r ON r.id=" l ".receipt WHERE " RECEIPT_ROW("s", "r")              \
-    " AND s.name=IFNULL(" l ".name,'') AND s.category=" l                                                      \
-    ".category AND s.finance2=" l ".finance2 AND s.line_count=0"
-// Every line of one receipt (NEW or OLD of receipt) in or out, under that row's key.
-#define RECEIPT_MOVE(r, sign)                                                                                  \
-    "INSERT INTO day_items(" DAY_ITEMS_COLUMNS ") SELECT " RECEIPT_COLUMNS(r) ","                              \
-    "IFNULL(d.name,''),d.category,d.finance2," sign "SUM(" KEPT_DECIMAL("d.quantity") ")," sign              \
-    "SUM(" KEPT_DECIMAL("d.discount_fee") ")," sign "SUM(" KEPT_DECIMAL("d.fact_pay") ")," sign          \
-    "COUNT(*) FROM detail d WHERE d.receipt=" r ".id GROUP BY IFNULL(d.name,''),d.category,d.finance2"          \
-    DAY_ITEMS_ADD
-#define RECEIPT_EMPTIED(r)                                                                                     \
-    "DELETE FROM day_items WHERE " RECEIPT_ROW("day_items", r) " AND line_count=0"
-
-// The key and counting state of a receipt row, compared before and after.
-#define RECEIPT_KEY(r) "(" r ".id," RECEIPT_COLUMNS(r) "," COUNTED(r) ")"
+#define DAY_ITEMS_GROUPS(l) "IFNULL(" l ".name,'')," l ".category," l ".finance2"
+#define DAY_ITEMS_MATCH(s, l) s ".name=IFNULL(" l ".name,'') AND " s ".category=" l ".category AND " s ".finance2=" l ".finance2"
+#define DAY_ITEMS_FIGURES(W, l, sign) W(sign, l ".quantity") "," W(sign, l ".discount_fee") "," W(sign, l ".fact_pay")
 
 #define DAY_ITEMS_KEY "PRIMARY KEY (day, date, paid, section, Server, name, category, finance2)"
 // The report centre reads a range of the stored dates.
@@ -75,40 +40,22 @@ const char kReshape[] =
     ", ADD KEY IF NOT EXISTS " DAY_ITEMS_DATES;
 
 const char kDetailInserted[] =
-    "CREATE OR REPLACE TRIGGER day_items_line_added AFTER INSERT ON detail FOR EACH ROW " LINE_MOVE("NEW", "");
-
-const char kDetailDeleted[] =
-    "CREATE OR REPLACE TRIGGER day_items_line_deleted AFTER DELETE ON detail FOR EACH ROW BEGIN "
-    LINE_MOVE("OLD", "-") "; " LINE_EMPTIED("OLD") "; END";
-
-const char kDetailUpdated[] =
-    "CREATE OR REPLACE TRIGGER day_items_line_changed AFTER UPDATE ON detail FOR EACH ROW "
-    "IF NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "
+    LS_LINE_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
+const char kDetailDeleted[] = LS_LINE_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
+                                              DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
+const char kDetailUpdated[] = LS_LINE_UPDATED(
+    "day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD,
+    "NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "
     "OLD.finance2<=>NEW.finance2 AND OLD.quantity<=>NEW.quantity AND OLD.discount_fee<=>NEW.discount_fee AND "
-    "OLD.fact_pay<=>NEW.fact_pay) THEN "
-    LINE_MOVE("OLD", "-") "; " LINE_EMPTIED("OLD") "; " LINE_MOVE("NEW", "") "; END IF";
-
-// Lines copied before their receipt (the transfer station keeps no order).
+    "OLD.fact_pay<=>NEW.fact_pay)");
 const char kReceiptInserted[] =
-    "CREATE OR REPLACE TRIGGER day_items_receipt_added AFTER INSERT ON receipt FOR EACH ROW "
-    "IF " COUNTED("NEW") " THEN " RECEIPT_MOVE("NEW", "") "; END IF";
-
+    LS_RECEIPT_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
 const char kReceiptDeleted[] =
-    "CREATE OR REPLACE TRIGGER day_items_receipt_deleted AFTER DELETE ON receipt FOR EACH ROW "
-    "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF";
-
-// Paid or unpaid, voided, moved to another day, date, branch or doctor: all its lines move.
+    LS_RECEIPT_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
 const char kReceiptUpdated[] =
-    "CREATE OR REPLACE TRIGGER day_items_receipt_changed AFTER UPDATE ON receipt FOR EACH ROW "
-    "IF NOT " RECEIPT_KEY("OLD") "<=>" RECEIPT_KEY("NEW") " THEN "
-    "IF " COUNTED("OLD") " THEN " RECEIPT_MOVE("OLD", "-") "; " RECEIPT_EMPTIED("OLD") "; END IF; "
-    "IF " COUNTED("NEW") " THEN " RECEIPT_MOVE("NEW", "") "; END IF; END IF";
+    LS_RECEIPT_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
 
-const char kRebuilt[] =
-    "SELECT " RECEIPT_COLUMNS("r") ",IFNULL(d.name,''),d.category,d.finance2,"
-    "SUM(" KEPT_DECIMAL("d.quantity") "),SUM(" KEPT_DECIMAL("d.discount_fee") "),"
-    "SUM(" KEPT_DECIMAL("d.fact_pay") "),COUNT(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE "
-    COUNTED("r");
+const char kRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES);
 const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
 
 const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt,

@@ -25,15 +25,20 @@ namespace {
     "kind,grain,period,section,staff,ispayed,type,banknote,ybcardnote,giftnote,other1note,other2note,other3note," \
     "other4note,other5note"
 
-// The staff kinds and the two grains, joined to each receipt.
+// The staff kinds and the grains joined to each receipt: its day and month, and
+// the doctor's rows also by the receipt's stored date (the report centre's
+// figures count by it).
 #define DR_KINDS                                                                                                  \
     "(SELECT 1 n,'Server' kind UNION ALL SELECT 2,'Business' UNION ALL SELECT 3,'Receiver' UNION ALL "          \
-    "SELECT 4,'assist_server') k JOIN (SELECT 'd' grain UNION ALL SELECT 'm') g ON TRUE"
+    "SELECT 4,'assist_server') k JOIN (SELECT 'd' grain UNION ALL SELECT 'm' UNION ALL SELECT 's') g ON "       \
+    "g.grain<>'s' OR k.n=1"
 #define DR_DAY(r) "LEFT(IFNULL(" r ".oper_time,''),10)"
+#define DR_DATE(r) "IFNULL(" r ".date,'')"
 #define DR_COUNTED(r) "IFNULL(" r ".iscancel=0,0)"
 // The key columns of one receipt row r under kind k and grain g.
 #define DR_ROW_KEY(r)                                                                                             \
-    "k.kind,g.grain,IF(g.grain='d'," DR_DAY(r) ",LEFT(" DR_DAY(r) ",7)),IFNULL(" r ".section,''),"               \
+    "k.kind,g.grain,CASE g.grain WHEN 'd' THEN " DR_DAY(r) " WHEN 'm' THEN LEFT(" DR_DAY(r) ",7) ELSE "          \
+    DR_DATE(r) " END,IFNULL(" r ".section,''),"                                                                  \
     "ELT(k.n,IFNULL(" r ".Server,''),IFNULL(" r ".Business,''),IFNULL(" r ".Receiver,''),IFNULL(" r               \
     ".assist_server,'')),IFNULL(" r ".ispayed=1,0),IF(" r ".type=3,3,0),"
 
@@ -52,12 +57,13 @@ namespace {
 // Rows the move left without receipts go, as a rebuild would not make them.
 #define DR_EMPTIED                                                                                                \
     "DELETE FROM day_receipts WHERE kind IN ('Server','Business','Receiver','assist_server') AND grain IN "      \
-    "('d','m') AND period IN (" DR_DAY("OLD") ",LEFT(" DR_DAY("OLD") ",7)) AND section=IFNULL(OLD.section,'') "  \
+    "('d','m','s') AND period IN (" DR_DAY("OLD") ",LEFT(" DR_DAY("OLD") ",7)," DR_DATE("OLD") ") AND "          \
+    "section=IFNULL(OLD.section,'') "                                                                            \
     "AND receipt_count=0"
 // What places and sums a receipt, compared before and after a change.
 #define DR_OLD(c) "OLD." #c ","
 #define DR_NEW(c) "NEW." #c ","
-#define DR_STATE(m) "(" m(oper_time) m(section) m(Server) m(Business) m(Receiver) m(assist_server) m(iscancel)   \
+#define DR_STATE(m) "(" m(oper_time) m(date) m(section) m(Server) m(Business) m(Receiver) m(assist_server) m(iscancel)   \
     m(ispayed) m(type) DR_NOTES(m) DR_MONEY(m) "0)"
 
 // Cheap to read for a long range: a branch's rows by its key, a year by months.
@@ -86,8 +92,9 @@ const char kRebuilt[] = "SELECT " DR_ROW_KEY("r") DR_NOTES(DR_NOTE_r) DR_MONEY(D
                         DR_KINDS " WHERE " DR_COUNTED("r");
 const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
 
+// A stored date's rows gather receipts paid in other months.
 const KeptSummary::Definition kSummary = {"day_receipts", "day\\_receipts\\_%", 3, DR_COLUMNS, kRebuilt,
-                                          kRebuiltGroups};
+                                          kRebuiltGroups, DR_UPSERT};
 
 } // namespace
 

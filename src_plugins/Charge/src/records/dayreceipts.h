@@ -1,8 +1,9 @@
 // The kept summary of the receipts' money columns: the not voided receipts
 // (iscancel=0) summed per staff kind (doctor Server, nurse Business, cashier
 // Receiver, assistant assist_server) x member x branch x paid or not x refund
-// or not, by day and by month; the cashier's rows also by the payment notes.
-// Each receipt is in one row of each kind and grain. A year reads twelve
+// or not, by day and by month, the doctor's also by the receipt's stored date;
+// the cashier's rows also by the payment notes. Each receipt is in one row of
+// each kind and grain. A year reads twelve
 // months of rows instead of every receipt, the days of a range's broken
 // months beside them. Triggers on receipt keep it in the writer's own
 // transaction, whichever writer it is.

@@ -10,8 +10,8 @@ namespace KeptSummary {
 
 namespace {
 
-// The receipts' months in order: every summary keys its rows by a receipt's
-// day, so a month's rows come from its month's receipts alone.
+// The receipts' months in order: a summary keys its rows by a receipt's day,
+// so a month's rows come mostly from its month's receipts alone.
 bool ReceiptMonths(IDbRecordset *recordset, QStringList &months)
 {
     if (Recordset::Query(recordset, QStringLiteral("SELECT DISTINCT LEFT(oper_time,7) AS month FROM receipt WHERE "
@@ -90,7 +90,7 @@ bool Rebuild(IDbRecordset *recordset, const Definition &summary)
         return false;
     const QByteArray insert = QByteArray("INSERT INTO ") + summary.table + '(' + summary.columns + ") " + summary.rebuilt;
     for (const QString &part : MonthParts(months))
-        if (!recordset->Execute(insert + " AND (" + part.toUtf8() + ')' + summary.grouping))
+        if (!recordset->Execute(insert + " AND (" + part.toUtf8() + ')' + summary.grouping + summary.merged))
             return false;
     return transaction.Commit();
 }

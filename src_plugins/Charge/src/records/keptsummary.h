@@ -24,6 +24,9 @@ struct Definition {
     const char *columns;        // the table's columns, in the order of rebuilt
     const char *rebuilt;        // SELECT of the rows it sums, receipts as r, ending in its WHERE
     const char *grouping;       // the GROUP BY that makes them the summary's rows
+    // For rows keyed by more than a receipt's day (another month's receipts may
+    // have made them already): the ON DUPLICATE KEY UPDATE that adds to them.
+    const char *merged = "";
 };
 
 // Runs the statements that make the table and its triggers, then fills it

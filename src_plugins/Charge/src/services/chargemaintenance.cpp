@@ -5,6 +5,7 @@
 #include "chargemaintenance.h"
 
 #include "dayitems.h"
+#include "dayrepaid.h"
 #include "dayreceipts.h"
 
 #include "chargeevents.h"
@@ -90,6 +91,8 @@ void CChargeMaintenance::Repair()
         CRecordsetLease rs(m_busSend);
         if (rs)
             DayItems::Rebuild(rs.Get());   // a failure keeps the summary as it was
+        if (rs)
+            DayRepaid::Rebuild(rs.Get());
         if (rs)
             DayReceipts::Rebuild(rs.Get());
     }

@@ -8,6 +8,7 @@
 #include "chargeschema.h"
 #include "chargetables.h"
 #include "dayitems.h"
+#include "dayrepaid.h"
 #include "dayreceipts.h"
 #include "cquickstatpane.h"
 
@@ -182,6 +183,9 @@ void CChargeModule::OnUserLogin()
         if (rs && !DayItems::Rearm(rs.Get()))
             Trace("Charge: the day summary's triggers could not be made; the year's figures miss new rows "
                   "until a repair\n");
+        if (rs && !DayRepaid::Rearm(rs.Get()))
+            Trace("Charge: the repayments' summary's triggers could not be made; the year's repaid lines miss new "
+                  "rows until a repair\n");
         if (rs && !DayReceipts::Rearm(rs.Get()))
             Trace("Charge: the receipts' summary's triggers could not be made; the year's money figures miss new "
                   "rows until a repair\n");
