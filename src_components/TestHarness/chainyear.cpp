@@ -24,8 +24,10 @@ struct YearPart {
 };
 
 // {last} the year's last day; {pat} the patients; {br} the branches
-// (ELT(1+n%{nbr},{br})); {receipts}, {lines}, {repaylast} the charges' rows at the scale; {yday} the day of the year of seq, {ytime} a time of
-// that day between 08:00 and 19:59.
+// (ELT(1+n%{nbr},{br})); {receipts}, {lines}, {visits}, {bookings} etc. each
+// table's rows at the scale; {yday} the day of the year of seq, {ytime} a time
+// of that day between 08:00 and 19:59; {spread} stretches a step of seq so
+// that the scaled rows still span the year.
 const std::vector<YearPart> &YearParts()
 {
     static const std::vector<YearPart> parts = {
@@ -52,16 +54,16 @@ const std::vector<YearPart> &YearParts()
             "FROM (SELECT seq, DATE'{last}' - INTERVAL seq%1095 DAY AS d FROM seq_0_to_{patlast}) t",
         }},
         {ChainYear::Visits, "Brenmoor", {"patlog"}, {
-            // 768 a day over the three years back from the last day, 08:00 to 19:56; the last day's
-            // visits still open, one in five a first visit.
+            // {vday} a day (768 at scale 1) over the three years back from the last day, 08:00 to
+            // 19:56; the last day's visits still open, one in five a first visit.
             "INSERT INTO patlog(id,patient,doctor,section,bOrigin,start_patient,start_doctor,end_doctor,end_patient,"
             "type,time_cure) "
             "SELECT concat('G',seq), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), ELT(1+seq%{nbr},{br}), "
             "seq%5=0, date_format(t,'%Y-%m-%d %H:%i:%s'), date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), "
-            "IF(seq < 768,'',date_format(t + INTERVAL 40 MINUTE,'%Y-%m-%d %H:%i:%s')), "
+            "IF(seq < {vday},'',date_format(t + INTERVAL 40 MINUTE,'%Y-%m-%d %H:%i:%s')), "
             "date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), 0, 30 "
-            "FROM (SELECT seq, DATE'{last}' - INTERVAL seq div 768 DAY + INTERVAL 28800 + (seq%768)*56 SECOND AS t "
-            "FROM seq_0_to_839999) u",
+            "FROM (SELECT seq, DATE'{last}' - INTERVAL seq div {vday} DAY + INTERVAL 28800 + (seq%{vday})*43008 div {vday} "
+            "SECOND AS t FROM seq_0_to_{visitlast}) u",
         }},
         {ChainYear::Charges, "Charge", {"receipt", "detail"}, {
             // seq%100: 1-3 priced only, 50 voided; seq%200=7 a refund. Payment by seq%5.
@@ -102,18 +104,18 @@ const std::vector<YearPart> &YearParts()
         {ChainYear::Cards, "Tessimor", {"membercat", "discount_item", "tessimorbase", "tessimoroper", "item_times"}, {
             "INSERT INTO membercat(id,catname,type,feeratio,bActive,bEdit) VALUES('year','年卡',10,90,1,1)",
             "INSERT INTO tessimorbase(id,cardid,code,patientid,name,membercat,curcurrency,state,startdate,lastdate) "
-            "SELECT concat('K',seq), '', concat('M',lpad(seq,6,'0')), concat('P',(seq*3)%{pat}), "
+            "SELECT concat('K',seq), '', concat('M',lpad(seq,{cardpad},'0')), concat('P',(seq*3)%{pat}), "
             "concat('患者',(seq*3)%{pat}), 'year', 1000, 1, date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d'), "
-            "date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d') FROM seq_0_to_19999",
+            "date_format(DATE'{last}' - INTERVAL 364 DAY,'%Y-%m-%d') FROM seq_0_to_{cardlast}",
             // Every tenth a recharge, the rest paying receipt R<seq> on its day.
             "INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash,section) "
-            "SELECT concat('O',seq), concat('K',seq%20000), concat('M',lpad(seq%20000,6,'0')), {ytime}, "
-            "concat('P',((seq%20000)*3)%{pat}), IF(seq%10=0,2,3), 10+seq%90, IF(seq%10=0,'',concat('R',seq)), "
-            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), ELT(1+seq%{nbr},{br}) FROM seq_1_to_200000",
+            "SELECT concat('O',seq), concat('K',seq%{cards}), concat('M',lpad(seq%{cards},{cardpad},'0')), {ytime}, "
+            "concat('P',((seq%{cards})*3)%{pat}), IF(seq%10=0,2,3), 10+seq%90, IF(seq%10=0,'',concat('R',seq)), "
+            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), ELT(1+seq%{nbr},{br}) FROM seq_1_to_{cardops}",
             "INSERT INTO item_times(id,plan,item,card,cardcode,receipt,times,span,operdate,section) "
-            "SELECT concat('U',seq), concat('pl',seq%50), concat('i',seq%400), concat('K',seq%20000), "
-            "concat('M',lpad(seq%20000,6,'0')), concat('R',seq), 1, date_format({yday},'%Y-%m'), {ytime}, "
-            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_300000",
+            "SELECT concat('U',seq), concat('pl',seq%50), concat('i',seq%400), concat('K',seq%{cards}), "
+            "concat('M',lpad(seq%{cards},{cardpad},'0')), concat('R',seq), 1, date_format({yday},'%Y-%m'), {ytime}, "
+            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_{uses}",
         }},
         {ChainYear::Revisits, "Review", {"review"}, {
             // Two revisits planned from each receipt, a week and two weeks after it.
@@ -123,24 +125,24 @@ const std::vector<YearPart> &YearParts()
             "concat('R',r), date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y%m%d'), "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY + INTERVAL 7*(1+seq%2) DAY,'%Y%m%d'), "
             "cast(seq%6 as signed)-1, 2, '收费后回访', '', '', ELT(1+r%{nbr},{br}) "
-            "FROM (SELECT seq, 1+(seq-1) div 2 AS r FROM seq_1_to_600000) t",
+            "FROM (SELECT seq, 1+(seq-1) div 2 AS r FROM seq_1_to_{revisits}) t",
         }},
         {ChainYear::LabOrders, "Dunravel", {"task", "task_work"}, {
             "INSERT INTO task(id,jgsid,patient,doctor,plant,date_send,section) SELECT concat('L',seq), concat('J',seq), "
             "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('lab',seq%5), date_format({yday},'%Y%m%d'), "
-            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_73000",
+            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_{laborders}",
             // Four steps an order, a day apart from its sending.
             "INSERT INTO task_work(id,task,Date,Worker,Stage,Time_begin,section) SELECT concat('W',seq), concat('L',o), "
             "date_format(d,'%Y-%m-%d'), concat('D',lpad(seq%40,2,'0')), concat('st',(seq-1)%4), "
             "date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+o%{nbr},{br}) "
             "FROM (SELECT seq, o, DATE'{last}' - INTERVAL o%365 DAY + INTERVAL (seq-1)%4 DAY AS d "
-            "FROM (SELECT seq, 1+(seq-1) div 4 AS o FROM seq_1_to_292000) u) t",
+            "FROM (SELECT seq, 1+(seq-1) div 4 AS o FROM seq_1_to_{labsteps}) u) t",
         }},
         {ChainYear::Pictures, "Imbrasel", {"picture"}, {
             "INSERT INTO picture(id,owner,date,type,note,ext,Path,graph,section,reference) SELECT concat('I',seq), "
             "concat('P',seq%{pat}), date_format({yday},'%Y%m%d'), '', ' ', 'jpg', "
             "concat(date_format({yday},'%Y\\\\%m\\\\%d\\\\'),md5(seq),'.jpg'), IF(seq%10,'',concat(md5(seq),'.gra')), "
-            "ELT(1+seq%{nbr},{br}), '' FROM seq_1_to_300000",
+            "ELT(1+seq%{nbr},{br}), '' FROM seq_1_to_{pictures}",
         }},
         {ChainYear::Bookings, "Booking", {"booking"}, {
             // From a year back to two weeks ahead, half-hour blocks; one in five past ones missed.
@@ -152,30 +154,74 @@ const std::vector<YearPart> &YearParts()
             "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%{nbr},{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
             "date_format(LEAST(t - INTERVAL 3 DAY, DATE'{last}'),'%Y-%m-%d %H:%i:%s') "
             "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
-            "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_200000) u",
+            "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_{bookings}) u",
         }},
         {ChainYear::Treatments, "Halvick", {"treatment"}, {
             "INSERT INTO treatment(id,patient,doctor,nurse,date,section,bOrigin,ZS,ZD,ZL) SELECT concat('T',seq), "
             "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('N',lpad(seq%20,2,'0')), "
-            "date_format({yday},'%Y%m%d'), ELT(1+seq%{nbr},{br}), seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_280000",
+            "date_format({yday},'%Y%m%d'), ELT(1+seq%{nbr},{br}), seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_{treatments}",
         }},
         {ChainYear::OperationLog, "Log", {"operlog"}, {
-            // A change every 31.5 seconds through the year; all but the last day's carried to the head office.
+            // A change every 31.5 seconds (at scale 1) through the year; all but the last day's carried
+            // to the head office.
             "INSERT INTO operlog(date,client,oper,obj,obj_id,note,token,SynChecked,isDeleted,domain) "
             "SELECT date_format(t,'%Y-%m-%d %H:%i:%s'), concat('WS',seq%6), ELT(1+seq%3,'add','modify','delete'), "
-            "ELT(1+seq%4,'receipt','patient','patlog','booking'), ELT(1+seq%4,concat('R',1+seq%300000),"
-            "concat('P',seq%{pat}),concat('G',seq%840000),concat('A',1+seq%200000)), '', 0, t < DATE'{last}', 0, "
-            "ELT(1+seq%{nbr},{br}) FROM (SELECT seq, DATE'{last}' - INTERVAL 364 DAY + INTERVAL (seq*63) div 2 SECOND AS t "
-            "FROM seq_1_to_1000000) u",
+            "ELT(1+seq%4,'receipt','patient','patlog','booking'), ELT(1+seq%4,concat('R',1+seq%{receipts}),"
+            "concat('P',seq%{pat}),concat('G',seq%{visits}),concat('A',1+seq%{bookings})), '', 0, t < DATE'{last}', 0, "
+            "ELT(1+seq%{nbr},{br}) FROM (SELECT seq, DATE'{last}' - INTERVAL 364 DAY "
+            "+ INTERVAL (seq*63{spread}) div (2*{scale}) SECOND AS t FROM seq_1_to_{operlog}) u",
         }},
         {ChainYear::TextMessages, "SMS", {"notemsg"}, {
-            // The last hours' messages still queued, one in fifty of the rest failed.
+            // One every 105 seconds at scale 1, the last hours' still queued, one in fifty of the rest failed.
             "INSERT INTO notemsg(ID,Text,Number,Box,Date) SELECT concat('S',seq), '您好', '13800000000', "
-            "IF(seq>299700,'Send',IF(seq%50,'Sdok','Fail')), DATE'{last}' - INTERVAL 364 DAY + INTERVAL seq*105 SECOND "
-            "FROM seq_1_to_300000",
+            "IF(seq>{texts}-{queued},'Send',IF(seq%50,'Sdok','Fail')), "
+            "DATE'{last}' - INTERVAL 364 DAY + INTERVAL (seq*105{spread}) div {scale} SECOND FROM seq_1_to_{texts}",
         }},
     };
     return parts;
+}
+
+// The placeholders' values: every table's rows at the options' scale.
+QList<std::pair<QLatin1String, QString>> Counts(const ChainYear::Options &options)
+{
+    using ChainYear::Scaled;
+    const int patients = options.patients * options.scale;
+    const int visitsADay = Scaled(768, options);
+    // Three years of visitsADay back from the last day (1093.75 days, 840,000 at scale 1).
+    const int visits = visitsADay * 4375 / 4;
+    const int cards = Scaled(ChainYear::kCards, options);
+    const int receipts = Scaled(ChainYear::kReceipts, options);
+    const int labOrders = Scaled(ChainYear::kLabOrders, options);
+    const int texts = Scaled(ChainYear::kTextMessages, options);
+    const auto number = [](qint64 n) { return QString::number(n); };
+    return {
+        {QLatin1String("{patlast}"), number(patients - 1)},
+        {QLatin1String("{pat}"), number(patients)},
+        {QLatin1String("{vday}"), number(visitsADay)},
+        {QLatin1String("{visitlast}"), number(visits - 1)},
+        {QLatin1String("{visits}"), number(visits)},
+        {QLatin1String("{receipts}"), number(receipts)},
+        {QLatin1String("{lines}"), number(Scaled(ChainYear::kLines, options))},
+        {QLatin1String("{repaylast}"), number(Scaled(ChainYear::kRepayments, options))},
+        {QLatin1String("{cardlast}"), number(cards - 1)},
+        // Card codes M000000 at scale 1, wider only when the numbers need it.
+        {QLatin1String("{cardpad}"), number(qMax(6, static_cast<int>(number(cards - 1).size())))},
+        {QLatin1String("{cards}"), number(cards)},
+        {QLatin1String("{cardops}"), number(Scaled(ChainYear::kCardOperations, options))},
+        {QLatin1String("{uses}"), number(Scaled(ChainYear::kDiscountUses, options))},
+        // Two a receipt, so that each names a receipt there is.
+        {QLatin1String("{revisits}"), number(2LL * receipts)},
+        {QLatin1String("{laborders}"), number(labOrders)},
+        {QLatin1String("{labsteps}"), number(4LL * labOrders)},
+        {QLatin1String("{pictures}"), number(Scaled(ChainYear::kPictures, options))},
+        {QLatin1String("{bookings}"), number(Scaled(ChainYear::kBookings, options))},
+        {QLatin1String("{treatments}"), number(Scaled(ChainYear::kTreatments, options))},
+        {QLatin1String("{operlog}"), number(Scaled(ChainYear::kOperationLog, options))},
+        {QLatin1String("{texts}"), number(texts)},
+        {QLatin1String("{queued}"), number(Scaled(300, options))},
+        {QLatin1String("{spread}"), options.divisor > 1 ? QLatin1Char('*') + number(options.divisor) : QString()},
+        {QLatin1String("{scale}"), number(options.scale)},
+    };
 }
 
 QString Placed(const char *statement, const ChainYear::Options &options)
@@ -183,23 +229,26 @@ QString Placed(const char *statement, const ChainYear::Options &options)
     QStringList quoted;
     for (const QString &branch : options.branches)
         quoted << QLatin1Char('\'') + branch + QLatin1Char('\'');
-    return QString::fromUtf8(statement)
-        .replace(QLatin1String("{ytime}"), QLatin1String("concat(date_format({yday},'%Y-%m-%d'),' ',lpad(8+seq%12,2,'0'),"
-                                                         "':',lpad(seq%60,2,'0'),':00')"))
-        .replace(QLatin1String("{yday}"), QLatin1String("(DATE'{last}' - INTERVAL seq%365 DAY)"))
-        .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate))
-        .replace(QLatin1String("{patlast}"), QString::number(options.patients - 1))
-        .replace(QLatin1String("{pat}"), QString::number(options.patients))
-        .replace(QLatin1String("{repaylast}"), QString::number(ChainYear::kRepayments * options.scale / options.divisor))
-        .replace(QLatin1String("{receipts}"), QString::number(ChainYear::kReceipts * options.scale / options.divisor))
-        .replace(QLatin1String("{lines}"), QString::number(ChainYear::kLines * options.scale / options.divisor))
-        .replace(QLatin1String("{nbr}"), QString::number(options.branches.size()))
+    QString placed = QString::fromUtf8(statement)
+                         .replace(QLatin1String("{ytime}"),
+                                  QLatin1String("concat(date_format({yday},'%Y-%m-%d'),' ',lpad(8+seq%12,2,'0'),"
+                                                "':',lpad(seq%60,2,'0'),':00')"))
+                         .replace(QLatin1String("{yday}"), QLatin1String("(DATE'{last}' - INTERVAL seq%365 DAY)"))
+                         .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate));
+    for (const auto &[name, value] : Counts(options))
+        placed.replace(name, value);
+    return placed.replace(QLatin1String("{nbr}"), QString::number(options.branches.size()))
         .replace(QLatin1String("{br}"), quoted.join(QLatin1Char(',')));
 }
 
 } // namespace
 
 namespace ChainYear {
+
+int Scaled(int atScaleOne, const Options &options)
+{
+    return qMax<qint64>(1, static_cast<qint64>(atScaleOne) * options.scale / qMax(1, options.divisor));
+}
 
 QStringList Tables(unsigned parts)
 {

@@ -1,16 +1,19 @@
 // The year of a busy chain that the benchmarks and the clinic day's slow-log
-// run fill their databases with: three branches (an option), 60,000 patients (an option:
-// the record-number lookup is measured on more), 840,000 registrations over
-// three years, and one year of 300,000 receipts with 750,000 lines and 29,999 repayments, 200,000
-// card operations of 20,000 cards, 300,000 discount uses, 600,000 revisits,
+// run fill their databases with. At scale 1 (each table's rows but the staff's
+// times Options::scale): three branches (an option),
+// 60,000 patients (an option: the record-number lookup is measured on more),
+// 840,000 registrations over three years (768 a day), and one year of 300,000
+// receipts with 750,000 lines and 29,999 repayments, 200,000 card operations
+// of 20,000 cards, 300,000 discount uses, 600,000 revisits (two a receipt),
 // 73,000 lab orders with 292,000 steps, 300,000 pictures, 200,000
 // appointments, 280,000 treatment records, 1,000,000 operation-log rows and
-// 300,000 text messages. Every table is made by its module's own upgrade
+// 300,000 text messages. The days stay 365 (the visits' three years): a larger
+// chain has more rows a day. Every table is made by its module's own upgrade
 // steps, then filled set-based from the sequence engine (seq_1_to_N).
 //
 // Ids are the table's letter and a number, so rows of one table name the
 // rows of another: patient P<n> (n < patients, record number str1 = n
-// zero-padded to 8), receipt R<n> (n 1..300,000; its voided counter-receipt
+// zero-padded to 8), receipt R<n> (n 1..receipts; its voided counter-receipt
 // V<n>) with lines D<n>, registration G<n>, card K<n> (code M<n>), card
 // operation O<n>, discount use U<n>, revisit of receipt R<n> (treatment_id),
 // lab order L<n> with steps W<n>, picture I<n>, appointment A<n>,
@@ -35,12 +38,11 @@
 //                       else ChainYear::UpgradeOnBus(rs, t);
 //                   });
 // Options::branches names the branches, three unless a benchmark asks for
-// more (a head office's own section is '' too); Options::scale multiplies the
-// charges' rows (receipts, their lines and repayments; the days stay 365, the
-// other tables their size). Both come from the environment when it gives them,
-// and so does a folder to keep filled years in and take them from:
+// more (a head office's own section is '' too); Options::scale multiplies
+// every table's rows. Both come from the environment when it gives them, and
+// so does a folder to keep filled years in and take them from:
 //   Q8_YEAR_SCALE=5 Q8_YEAR_BRANCHES=50 Q8_YEAR_KEEP=/tmp/years build/bench/ChargeStatsBench
-// Figures a benchmark prints can take the counts from ChainYear::kReceipts etc.
+// Figures a benchmark prints take the counts from Scaled(ChainYear::kReceipts) etc.
 #pragma once
 
 #include "bus.h"
@@ -71,6 +73,7 @@ enum Part : unsigned {
     All = (1 << 13) - 1,
 };
 
+// The rows at scale 1 (Scaled gives them at the options' scale).
 constexpr int kReceipts = 300000;
 constexpr int kLines = 750000;
 constexpr int kRepayments = 29999;
@@ -105,7 +108,8 @@ struct Options {
     // section of the desk that measures or plays the day (a clinic's own rows).
     QStringList branches = Branches({QString(), QStringLiteral("B2"), QStringLiteral("B3")});
     int scale = Scale();
-    // A test's small year: the charges' rows divided by it.
+    // A test's small year: every table's rows divided by it (the patients
+    // excepted, an option of their own), each still naming rows there are.
     int divisor = 1;
     // The database's triggers off while the rows go in, then made again by
     // rearm with the summaries they keep, as a login does. Without, every row
@@ -124,6 +128,9 @@ struct Options {
     // hour for the receipts alone). 0 leaves the pool as it is.
     qint64 fillPool = 2048LL << 20;
 };
+
+// A table's rows at the options' scale and divisor, from its count at scale 1 (ChainYear::k...).
+int Scaled(int atScaleOne, const Options &options = {});
 
 using Upgrade = std::function<void(IDbRecordset *, const char *table)>;
 

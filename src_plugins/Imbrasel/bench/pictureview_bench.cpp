@@ -1,5 +1,5 @@
 // "患者影像" on a large picture table: one patient's 300 pictures (300 stored
-// files) beside the 300,000 of the chain's year of ChainYear (60,000
+// files) beside the 300,000 (at scale 1) of the chain's year of ChainYear (60,000
 // patients). Times a patient change until the view is usable (its list
 // read, every item placed; thumbnails follow on worker threads), with the
 // owner key as upgraded and without it, and one NET_IMAGE_ADDED of a new
@@ -139,7 +139,7 @@ int MeasurePictureView()
         return 1;
     }
     world.fakes.holdsEveryRight = true;
-    std::printf("%d pictures of one patient beside %d rows, filled in %.1f s\n", kBenchPictures, ChainYear::kPictures,
+    std::printf("%d pictures of one patient beside %d rows, filled in %.1f s\n", kBenchPictures, ChainYear::Scaled(ChainYear::kPictures),
                 fill.elapsed() / 1000.0);
     world.view = new CKvPictureForm(&CTestBus::BusSend, nullptr);
     world.view->resize(1200, 800);

@@ -1,8 +1,9 @@
-// The busy chain's year at a hundredth of its charges: filled with the
+// The busy chain's year at a hundredth of its rows: filled with the
 // triggers off and the summaries rebuilt by the charge module's login, it
 // equals the year filled row by row through the triggers; a kept year is
 // taken back while the tables' form and the generator stay, and filled anew
-// when either changes.
+// when either changes; at a scale every table grows and each row still names
+// rows there are.
 #include "chainyear.h"
 #include "chainyearkeep.h"
 #include "chainyeartriggers.h"
@@ -32,7 +33,7 @@ protected:
         s_fakes.holdsEveryRight = true;
         s_fakes.Install(bus, CTestFakes::Rights | CTestFakes::StaffNames);
         ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL")));
-        ASSERT_TRUE(ChainYear::LoadOwners(kParts));
+        ASSERT_TRUE(ChainYear::LoadOwners(ChainYear::All));
         bus.RunHostInit();
     }
     static void TearDownTestSuite()
@@ -135,6 +136,97 @@ TEST_F(ChainYearTest, KeptYearIsTakenUntilItsFormChanges)
     }
     EXPECT_EQ(QDir(keep.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3)
         << "each form kept beside the others";
+}
+
+TEST_F(ChainYearTest, EveryTableGrowsWithTheScaleAndNamesRowsThereAre)
+{
+    DropTables();
+    ChainYear::Options options = Small();
+    options.scale = 3;
+    options.patients = 2000;
+    ASSERT_TRUE(ChainYear::Fill(*s_db, ChainYear::All, options));
+
+    using ChainYear::Scaled;
+    const int receipts = Scaled(ChainYear::kReceipts, options);
+    const struct {
+        const char *table;
+        int rows;
+    } sizes[] = {
+        {"patient", 3 * 2000},
+        {"patlog", Scaled(768, options) * 4375 / 4},
+        {"receipt where id like 'R%'", receipts},
+        {"detail", Scaled(ChainYear::kLines, options)},
+        {"repayment", Scaled(ChainYear::kRepayments, options)},
+        {"tessimorbase", Scaled(ChainYear::kCards, options)},
+        {"tessimoroper", Scaled(ChainYear::kCardOperations, options)},
+        {"item_times", Scaled(ChainYear::kDiscountUses, options)},
+        {"review", 2 * receipts},
+        {"task", Scaled(ChainYear::kLabOrders, options)},
+        {"task_work", 4 * Scaled(ChainYear::kLabOrders, options)},
+        {"picture", Scaled(ChainYear::kPictures, options)},
+        {"booking", Scaled(ChainYear::kBookings, options)},
+        {"treatment", Scaled(ChainYear::kTreatments, options)},
+        {"operlog", Scaled(ChainYear::kOperationLog, options)},
+        {"notemsg", Scaled(ChainYear::kTextMessages, options)},
+    };
+    for (const auto &size : sizes)
+        EXPECT_EQ(s_db->Value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(size.table))).toInt(),
+                  size.rows)
+            << size.table;
+
+    // Each reference: the referring table and column, the rows it refers from, the table named.
+    const struct {
+        const char *table, *column, *where, *named;
+    } references[] = {
+        {"detail", "receipt", "1", "receipt"},
+        {"repayment", "receipt", "1", "receipt"},
+        {"repayment", "detail", "1", "detail"},
+        {"repayment", "repay", "1", "receipt"},
+        {"tessimoroper", "receipt", "receipt<>''", "receipt"},
+        {"tessimoroper", "cardid", "1", "tessimorbase"},
+        {"item_times", "receipt", "1", "receipt"},
+        {"item_times", "card", "1", "tessimorbase"},
+        {"review", "treatment_id", "1", "receipt"},
+        {"task_work", "task", "1", "task"},
+        {"operlog", "obj_id", "obj='receipt'", "receipt"},
+        {"operlog", "obj_id", "obj='patient'", "patient"},
+        {"operlog", "obj_id", "obj='patlog'", "patlog"},
+        {"operlog", "obj_id", "obj='booking'", "booking"},
+        {"receipt", "Client", "1", "patient"},
+        {"patlog", "patient", "1", "patient"},
+        {"booking", "patient", "1", "patient"},
+        {"picture", "owner", "1", "patient"},
+        {"treatment", "patient", "1", "patient"},
+        {"task", "patient", "1", "patient"},
+        {"tessimorbase", "patientid", "1", "patient"},
+        {"review", "patient", "1", "patient"},
+    };
+    for (const auto &ref : references) {
+        const QString missing = QStringLiteral("SELECT count(*) FROM %1 c WHERE %3 AND NOT EXISTS "
+                                               "(SELECT 1 FROM %4 n WHERE n.id=c.%2)")
+                                    .arg(QLatin1String(ref.table), QLatin1String(ref.column),
+                                         QLatin1String(ref.where), QLatin1String(ref.named));
+        EXPECT_EQ(s_db->Value(missing).toInt(), 0) << ref.table << '.' << ref.column << ' ' << ref.where;
+    }
+
+    // The days stay the year's (the visits' three years), however many rows they hold.
+    const QString last = options.lastDay.toString(Qt::ISODate);
+    const struct {
+        const char *column, *table;
+        int daysBack;
+    } spans[] = {
+        {"date", "operlog", 364},
+        {"Date", "notemsg", 364},
+        {"start_patient", "patlog", 1094},
+    };
+    for (const auto &span : spans) {
+        const QStringList row = s_db->Rows(QStringLiteral("SELECT DATE(min(%1))>=DATE'%3' - INTERVAL %4 DAY, "
+                                                          "DATE(max(%1))=DATE'%3' FROM %2")
+                                               .arg(QLatin1String(span.column), QLatin1String(span.table), last)
+                                               .arg(span.daysBack))
+                                    .value(0);
+        EXPECT_EQ(row, QStringList({QStringLiteral("1"), QStringLiteral("1")})) << span.table;
+    }
 }
 
 } // namespace
