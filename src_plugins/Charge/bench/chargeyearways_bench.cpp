@@ -23,6 +23,7 @@
 #include "dayitems.h"
 #include "historyqueries.h"
 #include "receiptqueries.h"
+#include "refundqueries.h"
 
 #include "gridctrl.h"
 #include "recordsetlease.h"
@@ -158,6 +159,22 @@ void TimeDesk(CTestDatabase &db)
                 }),
                 qPrintable(KeyOf(db, pickerSql)));
     ClientBaseline::TimeIntoFile(db, "    the same", {pickerSql});
+    // The refunds' review "退费管理" of its own section, December and the year.
+    for (const QDate &from : {QDate(2026, 12, 1), QDate(2026, 1, 1)}) {
+        int refunds = 0;
+        const double ms = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+            refunds = 0;
+            CRecordsetLease rs(&CTestBus::BusSend);
+            RefundQueries::ListRefunds(rs.Get(), 0, from, QDate(2026, 12, 31), RefundQueries::Branches::Local, {},
+                                       [&refunds](CReceiptRecord &) { ++refunds; });
+        });
+        const QString sql = QStringLiteral("select * from receipt where type=3 and date>=%1 and date<='20261231' and "
+                                           "original<>'' and section='' order by date desc")
+                                .arg(from.toString(QStringLiteral("''yyyyMMdd''")));
+        std::printf("  退费管理 from %s: %d rows %.1f ms (key %s) through the module\n",
+                    qPrintable(from.toString(Qt::ISODate)), refunds, ms, qPrintable(KeyOf(db, sql)));
+        ClientBaseline::TimeIntoFile(db, "    the same", {sql});
+    }
 }
 
 // The registration's doctors' picker "医": the three counts of the last day
