@@ -42,9 +42,12 @@ constexpr int kBookingListHiddenBit = 1;
 constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
 constexpr int kButtonRow = 5;      // below the bar
-// A search's first page, shown as soon as it is read, and the rows put into
-// the grid at each turn of the event loop after it.
+// A search's first page, shown as soon as it is read, the pages after it
+// (what a read holds, and a read's rows handed to the window, stay the same
+// however many rows are found) and the rows put into the grid at each turn
+// of the event loop.
 constexpr int kSearchFirstPage = 200;
+constexpr int kSearchPage = 5000;
 constexpr int kSearchPart = 1000;
 const char kDay[] = "yyyy-MM-dd";
 
@@ -295,7 +298,7 @@ void CFormBookingList::Search(const BookingQueries::SearchScope &scope)
 {
     StopSearch();
     m_searchScope = scope;
-    m_searchCount = 0;
+    m_searchCount = -1;
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
     m_count->setText(QStringLiteral("查询中"));
@@ -312,24 +315,28 @@ void CFormBookingList::StopSearch()
         m_searchFill->stop();
 }
 
-// The first page with the count, then the rest after its last row: a row
+// The first page alone, then page after page each after the last row read,
+// the count with the second: the first rows never wait for the count. A row
 // another desk adds meanwhile neither doubles nor pushes one out.
 void CFormBookingList::ReadSearchPage(const QString &afterBegin, const QString &afterId)
 {
     const bool first = afterBegin.isEmpty();
-    const QString countSql = first ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
-    const QString sql = BookingQueries::SearchPageStatement(m_searchScope, afterBegin, afterId, first ? kSearchFirstPage : 0);
+    const int limit = first ? kSearchFirstPage : kSearchPage;
+    const QString countSql = !first && m_searchCount < 0 ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
+    const QString sql = BookingQueries::SearchPageStatement(m_searchScope, afterBegin, afterId, limit);
     const quint64 generation = m_searchGeneration;
     const PFN_BUS_SEND busSend = m_busSend;
     const bool started = m_search.Start([this, busSend, countSql, sql, generation, first]() -> CBackgroundRead::Apply {
         BookingListData::ListedRows read = BookingListData::ReadListed(busSend, countSql, sql);
-        return [this, read = std::move(read), generation, first] { ApplySearchPage(read, generation, first); };
+        return [this, read = std::move(read), generation, first, counted = !countSql.isEmpty()] {
+            ApplySearchPage(read, generation, first, counted);
+        };
     });
     if (!started)
         m_searchQueued = true;   // started when the older read has ended
 }
 
-void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first)
+void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first, bool counted)
 {
     if (generation != m_searchGeneration) {
         // An older search's rows: the one asked since starts now.
@@ -343,10 +350,13 @@ void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, 
         ShowCount();
         return;
     }
-    if (first)
+    const bool more = read.rows.size() >= (first ? kSearchFirstPage : kSearchPage);
+    if (counted)
         m_searchCount = read.count;
+    else if (first && !more)
+        m_searchCount = read.rows.size();   // the first page was all
     m_searchRows += read.rows;
-    if (first && read.rows.size() >= kSearchFirstPage) {
+    if (more) {
         const BookingListData::ListedBooking &last = read.rows.last();
         ReadSearchPage(last.begin, last.id);
     }
@@ -373,7 +383,8 @@ void CFormBookingList::FillSearchPart()
     }
     const bool more = m_searchNext < m_searchRows.size();
     if (more || m_search.Busy())
-        m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1).arg(m_searchCount));
+        m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1)
+                             .arg(m_searchCount < 0 ? QStringLiteral("查询中") : QString::number(m_searchCount)));
     else
         ShowCount();
     if (more)
