@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QPair>
 #include <QWidget>
 
 class CBookingModule;
@@ -165,6 +166,7 @@ private:
     QList<BookingListData::ListedBooking> m_searchRows;
     qsizetype m_searchNext = 0;
     qint64 m_searchCount = 0;   // -1 until read
+    QPair<QString, QString> m_searchAfter;   // the begin and id of the last row read
     quint64 m_searchGeneration = 0;
     bool m_searchQueued = false;   // asked while an older read was still under way
     QTimer *m_searchFill = nullptr;
