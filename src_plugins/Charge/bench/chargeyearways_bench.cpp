@@ -125,9 +125,10 @@ void TimeDesk(CTestDatabase &db)
     });
     std::printf("  refresh %.1f ms: unpaid %d rows, paid today %s rows (aim 200 ms: %s)\n", refreshMs,
                 desk.Unpaid()->GetRowCount() - 1, qPrintable(desk.Text(5002)), refreshMs <= 200 ? "met" : "MISSED");
-    // Of that, the rows' patient names as the desk asks them of the patients'
-    // module, one a row (here its patient cache is not loaded, as on a
-    // workstation before its work list opens: each a read of the database).
+    // The rows' patient names asked of the patients' module one a row, as
+    // the desk did before it read them with its lists (here its patient cache
+    // is not loaded, as on a workstation before its work list opens: each a
+    // read of the database).
     QStringList patients;
     for (CGridCtrl *grid : {desk.Unpaid(), desk.Paid()})
         for (int row = 1; row < grid->GetRowCount(); ++row)
@@ -139,7 +140,7 @@ void TimeDesk(CTestDatabase &db)
             BusSend<PM_PATIENT_GET_NAME>(&CTestBus::BusSend, id.constData(), &name);
         }
     });
-    std::printf("  of which the %lld patients' names asked one a row %.1f ms\n", static_cast<long long>(patients.size()),
+    std::printf("  the %lld patients' names asked of the patients' module one a row (before) %.1f ms\n", static_cast<long long>(patients.size()),
                 namesMs);
     qsizetype unpaid = 0, paid = 0;
     const double unpaidMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
