@@ -3,7 +3,6 @@
 #include "cformcheckout.h"
 
 #include "cdlg_charge.h"
-#include "chargelogqueries.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "receiptqueries.h"
@@ -297,12 +296,7 @@ void CFormCheckout::LoadLists()
             ReceiptQueries::PaidReceipts(rs.Get(), today, cashier, *paid);
             // The rows' names read here in one go: asked of the patients'
             // module a row at a time, each may read the database while the desk waits.
-            QStringList patients;
-            for (const auto *list : {&unpaid->List(), &paid->List()})
-                for (CReceiptRecord *receipt : *list)
-                    patients << receipt->GetClient();
-            patients.removeDuplicates();
-            names = ChargeLogQueries::ReadPatientNames(rs.Get(), patients);
+            names = ReceiptQueries::ClientNames(rs.Get(), {&unpaid->List(), &paid->List()});
         }
         return [this, unpaid, paid, names] {
             m_listNames = names;
