@@ -1,6 +1,6 @@
 // "查询" of "预约排班" with every appointment of a busy chain's year (the
-// shared generator's 200,000, chainyear.h): when the call returns, when the
-// first rows show, when the last is in the list and the longest the window
+// shared generator's 200,000 at scale 1, chainyear.h): when the call returns,
+// when the first rows show, when the count does, when the last is in the list and the longest the window
 // was held meanwhile, beside the mariadb client running the search's count
 // and all its rows into a file in the same run.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BookingYearBench
@@ -18,6 +18,7 @@
 #include "testfakes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <cstdio>
 #include <memory>
 
@@ -60,16 +61,22 @@ void TimeSearch(YearWorld &w)
     CFormBookingList view(*w.module, nullptr);
     view.resize(1600, 900);
     QApplication::processEvents();
+    const QLabel *count = view.findChild<QLabel *>(QStringLiteral("count"));
     CFillWatch watch([&] { return view.Grid()->GetRowCount() > 1; });
+    qint64 counted = -1;
     watch.Start();
     view.Search(BookingQueries::SearchScope{});
     watch.Returned();
-    while (view.SearchUnderWay())
+    while (view.SearchUnderWay()) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (counted < 0 && count && !count->text().contains(QStringLiteral("查询中")))
+            counted = watch.Elapsed();
+    }
     watch.Stop();
-    std::printf("查询 of every appointment: returned after %lld ms, first rows after %lld ms, all %d after %lld ms, "
-                "the window held at most %lld ms\n",
+    std::printf("查询 of every appointment: returned after %lld ms, first rows after %lld ms, the count (%s) after "
+                "%lld ms, all %d after %lld ms, the window held at most %lld ms\n",
                 static_cast<long long>(watch.returned), static_cast<long long>(watch.firstShown),
+                count ? qPrintable(count->text()) : "?", static_cast<long long>(counted),
                 view.Grid()->GetRowCount() - 1, static_cast<long long>(watch.filled),
                 static_cast<long long>(watch.longestGap));
     const BookingQueries::SearchScope all;

@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 34, 35}, {"patlog", 13, 14},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 34, 35}, {"patlog", 14, 15},      {"friends", 1, 2},
                  {"overall_check", 2, 3}, {"callin", 2, 3}, {"first_exam", 2, 3}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -80,6 +80,7 @@ TEST_F(PatientSchemaTest, LookupColumnsAreKeyed)
         {"patient", 29, "name", "name"},
         {"patient", 31, "id_name", "id,name"},
         {"patlog", 13, "doctor_visits", "doctor,start_patient,bOrigin,section,patient"},
+        {"patlog", 14, "day_doctors", "start_patient,doctor,end_doctor"},
         {"patient", 32, "card", "card"},
         {"patient", 34, "phone", "phone"},
         {"patient", 34, "mobile", "mobile"},

@@ -90,7 +90,7 @@ void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &pa
 {
     StartModules();
     ASSERT_EQ(Upgrade("patient", 0), 35);
-    ASSERT_EQ(Upgrade("patlog", 0), 14);
+    ASSERT_EQ(Upgrade("patlog", 0), 15);
     StopModules();
     for (const PatientRow &row : patients)
         AddPatient(row);

@@ -10,14 +10,22 @@
 //     the triggers keep (rebuilt here as the repair does, to time it),
 // through the database module and by the mariadb client in the same run, on
 // the test server's buffer pool; the three answers are compared row by row.
-// Beside them the desk's two lists of its own section (the unpaid receipts
-// and the last day's paid ones) as its refresh reads them.
+// Before them the desk's refresh of its own section (收银台 刷 新: the unpaid
+// receipts and the last day's paid ones, read and shown as the desk does),
+// its two statements alone, the charge history's unpaid picker and the
+// doctors' picker 医 of the registration; Q8_YEAR_WAYS=desk stops there.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeYearWaysBench
 #include "chargeyear.h"
 #include "clientbaseline.h"
+#include "readwait.h"
 
+#include "cformcheckout.h"
 #include "dayitems.h"
+#include "historyqueries.h"
 #include "receiptqueries.h"
+#include "refundqueries.h"
+
+#include "gridctrl.h"
 #include "recordsetlease.h"
 
 #include <QElapsedTimer>
@@ -91,9 +99,49 @@ bool Build(CTestDatabase &db, const char *what, const QStringList &statements)
     return true;
 }
 
+// The key the server takes for a statement, from its plan.
+QString KeyOf(CTestDatabase &db, const QString &sql)
+{
+    const QList<QStringList> plan = db.Rows(QStringLiteral("EXPLAIN ") + sql);
+    return plan.isEmpty() || plan.first().size() < 6 ? QStringLiteral("?") : plan.first().at(5);
+}
+
+// The desk's "刷 新" as its user has it, from the click to both lists shown
+// (read on its worker, rows filled with the patients' names), then each
+// list's statement alone through the module, each beside the client.
 void TimeDesk(CTestDatabase &db)
 {
-    std::printf("\nthe desk's lists of its own section\n");
+    std::printf("\nthe desk's refresh of its own section (收银台 刷 新, the last day)\n");
+    CFormCheckout desk;
+    desk.resize(1000, 600);
+    desk.OnInitialUpdate();
+    if (!WaitForRead(desk)) {
+        std::printf("  the desk's first load did not end\n");
+        return;
+    }
+    const double refreshMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+        desk.LoadLists();
+        WaitForRead(desk);
+    });
+    std::printf("  refresh %.1f ms: unpaid %d rows, paid today %s rows (aim 200 ms: %s)\n", refreshMs,
+                desk.Unpaid()->GetRowCount() - 1, qPrintable(desk.Text(5002)), refreshMs <= 200 ? "met" : "MISSED");
+    // The rows' patient names asked of the patients' module one a row, as
+    // the desk did before it read them with its lists (here its patient cache
+    // is not loaded, as on a workstation before its work list opens: each a
+    // read of the database).
+    QStringList patients;
+    for (CGridCtrl *grid : {desk.Unpaid(), desk.Paid()})
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            patients << grid->GetCellName(row, 1);
+    const double namesMs = BenchDatabase::MedianMs(1, [&] {
+        for (const QString &patient : patients) {
+            QString name;
+            const QByteArray id = patient.toUtf8();
+            BusSend<PM_PATIENT_GET_NAME>(&CTestBus::BusSend, id.constData(), &name);
+        }
+    });
+    std::printf("  the %lld patients' names asked of the patients' module one a row (before) %.1f ms\n", static_cast<long long>(patients.size()),
+                namesMs);
     qsizetype unpaid = 0, paid = 0;
     const double unpaidMs = BenchDatabase::MedianMs(kWaysRepeats, [&] {
         CRecordsetLease rs(&CTestBus::BusSend);
@@ -107,15 +155,66 @@ void TimeDesk(CTestDatabase &db)
         ReceiptQueries::PaidReceipts(rs.Get(), QStringLiteral("2026-12-31"), QString(), receipts);
         paid = receipts.List().size();
     });
-    std::printf("  unpaid %lld rows %.1f ms, paid on the last day %lld rows %.1f ms through the module\n",
-                static_cast<long long>(unpaid), unpaidMs, static_cast<long long>(paid), paidMs);
-    ClientBaseline::TimeIntoFile(
-        db, "    the same",
-        {QStringLiteral("select id,client,date,fee_need,payBefore,server,note,type from receipt where ispayed=0 and "
-                        "iscancel=0 and type<>3 and section='' order by date"),
-         QStringLiteral("select id,client,oper_time,fee_fact,server,fid,receiver,Business,printnumber,type from receipt "
-                        "where ispayed=1 and iscancel=0 and type<>3 and section='' and oper_time>='2026-12-31' and "
-                        "oper_time<='2026-12-31}'")});
+    const QString unpaidSql = QStringLiteral("select id,client,date,fee_need,payBefore,server,note,type from receipt "
+                                             "where ispayed=0 and iscancel=0 and type<>3 and section='' order by date");
+    const QString paidSql = QStringLiteral("select id,client,oper_time,fee_fact,server,fid,receiver,Business,printnumber,"
+                                           "type from receipt where ispayed=1 and iscancel=0 and type<>3 and section='' "
+                                           "and oper_time>='2026-12-31' and oper_time<='2026-12-31}'");
+    std::printf("  its statements alone: unpaid %lld rows %.1f ms (key %s), paid on the last day %lld rows %.1f ms "
+                "(key %s) through the module\n",
+                static_cast<long long>(unpaid), unpaidMs, qPrintable(KeyOf(db, unpaidSql)),
+                static_cast<long long>(paid), paidMs, qPrintable(KeyOf(db, paidSql)));
+    ClientBaseline::TimeIntoFile(db, "    the same", {unpaidSql, paidSql});
+    // The charge history's unpaid receipts picker reads the same rows its own way.
+    const QString pickerSql = QStringLiteral("select id,client,date,fee_need,fee_fact,server,note from receipt where "
+                                             "ispayed=0 and iscancel=0 and section='' order by date");
+    std::printf("  the charge history's unpaid picker %.1f ms (key %s) through the module\n",
+                BenchDatabase::MedianMs(kWaysRepeats, [] {
+                    CRecordsetLease rs(&CTestBus::BusSend);
+                    CRecordCache<CReceiptRecord> receipts;
+                    HistoryQueries::UnpaidReceipts(rs.Get(), true, receipts);
+                }),
+                qPrintable(KeyOf(db, pickerSql)));
+    ClientBaseline::TimeIntoFile(db, "    the same", {pickerSql});
+    // The refunds' review "退费管理" of its own section, December and the year.
+    for (const QDate &from : {QDate(2026, 12, 1), QDate(2026, 1, 1)}) {
+        int refunds = 0;
+        const double ms = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+            refunds = 0;
+            CRecordsetLease rs(&CTestBus::BusSend);
+            RefundQueries::ListRefunds(rs.Get(), 0, from, QDate(2026, 12, 31), RefundQueries::Branches::Local, {},
+                                       [&refunds](CReceiptRecord &) { ++refunds; });
+        });
+        const QString sql = QStringLiteral("select * from receipt where type=3 and date>=%1 and date<='20261231' and "
+                                           "original<>'' and section='' order by date desc")
+                                .arg(from.toString(QStringLiteral("''yyyyMMdd''")));
+        std::printf("  退费管理 from %s: %d rows %.1f ms (key %s) through the module\n",
+                    qPrintable(from.toString(Qt::ISODate)), refunds, ms, qPrintable(KeyOf(db, sql)));
+        ClientBaseline::TimeIntoFile(db, "    the same", {sql});
+    }
+}
+
+// The registration's doctors' picker "医": the three counts of the last day
+// per doctor, as the patients' statistics read them.
+void TimeDoctorsOfTheDay(CTestDatabase &db)
+{
+    const QString onDay = QStringLiteral("doctor<>'' and start_patient>='2026-12-31' and start_patient<='2026-12-31}'");
+    const QStringList counts = {
+        QStringLiteral("select doctor, count(id) as numb from patlog where %1 and end_doctor='' group by doctor").arg(onDay),
+        QStringLiteral("select doctor, count(id) as numb from patlog where %1 group by doctor").arg(onDay),
+        QStringLiteral("select doctor, max(end_doctor) as numb from patlog where %1 and end_doctor<>'' group by doctor")
+            .arg(onDay)};
+    qsizetype rows = 0;
+    const double ms = BenchDatabase::MedianMs(kWaysRepeats, [&] {
+        rows = 0;
+        for (const QString &sql : counts)
+            rows += Answer(sql, 0).size();
+    });
+    std::printf("\nthe doctors' picker 医, the last day: %lld rows %.1f ms through the module (keys %s)\n",
+                static_cast<long long>(rows), ms,
+                qPrintable(KeyOf(db, counts[0]) + QLatin1Char('/') + KeyOf(db, counts[1]) + QLatin1Char('/') +
+                           KeyOf(db, counts[2])));
+    ClientBaseline::TimeIntoFile(db, "    the same", counts);
 }
 
 int MeasureYearWays()
@@ -126,6 +225,10 @@ int MeasureYearWays()
         return BenchDatabase::NoDatabase();
     CTestDatabase &db = *world.db;
     TimeDesk(db);
+    TimeDoctorsOfTheDay(db);
+    // Q8_YEAR_WAYS=desk: the desk's reads alone, without building the ways.
+    if (qEnvironmentVariable("Q8_YEAR_WAYS") == QLatin1String("desk"))
+        return 0;
     const qint64 pool = db.Value(QStringLiteral("select @@innodb_buffer_pool_size")).toLongLong();
     ChargeYear::SetPool(db, 2048LL << 20);
     const bool built =

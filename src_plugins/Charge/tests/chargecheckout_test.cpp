@@ -104,6 +104,25 @@ protected:
     CTestCapture capture;
 };
 
+// The rows' names are read with the lists, in one statement on the worker;
+// a patient the table lacks is asked of the patients' module as before.
+TEST_F(ChargeCheckoutTest, NamesAreReadWithTheLists)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient(id varchar(32) NOT NULL PRIMARY KEY, name varchar(40) NOT NULL)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO patient VALUES('A','王`五')"));
+    QStringList asked;
+    bus.AddHandler(PM_PATIENT_GET_NAME, [&asked](intptr_t a, intptr_t b) {
+        asked << QString::fromUtf8(reinterpret_cast<const char *>(a));
+        *reinterpret_cast<QString *>(b) = QStringLiteral("患者") + asked.last();
+    });
+    CFormCheckout &desk = Open();
+    EXPECT_EQ(Ids(desk.Unpaid()), QStringList({"U1", "U2"}));
+    EXPECT_EQ(desk.Unpaid()->RowTexts(1).value(0), QStringLiteral("王`五"));
+    EXPECT_EQ(desk.Unpaid()->RowTexts(2).value(0), QStringLiteral("患者B"));
+    EXPECT_FALSE(asked.contains("A"));
+    EXPECT_TRUE(asked.contains("B"));
+}
+
 TEST_F(ChargeCheckoutTest, ListsHoldUnpaidAndTodaysPaidReceiptsOfThisBranch)
 {
     CFormCheckout &desk = Open();

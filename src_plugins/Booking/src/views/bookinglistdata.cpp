@@ -79,6 +79,10 @@ ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QStri
             return read;
         read.count = rs->IsEOF() ? 0 : QByteArray(rs->GetField("n")).toLongLong();
     }
+    if (sql.isEmpty()) {
+        read.lent = true;
+        return read;
+    }
     const int count = rs.Query(sql);
     if (count < 0)
         return read;

@@ -77,7 +77,7 @@ struct ListedRows {
     QList<ListedBooking> rows;
 };
 // Touches no widget and asks nothing of other modules; countSql (its
-// column n) may be empty.
+// column n) or sql may be empty.
 ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QString &sql);
 // The values into a record (one without a recordset) as the lists' rows take it.
 void ToRecord(const ListedBooking &listed, CBookingRecord &record);

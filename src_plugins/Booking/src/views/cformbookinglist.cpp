@@ -26,6 +26,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,10 +43,14 @@ constexpr int kBookingListHiddenBit = 1;
 constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
 constexpr int kButtonRow = 5;      // below the bar
-// A search's first page, shown as soon as it is read, and the rows put into
-// the grid at each turn of the event loop after it.
+// A search's first page, shown as soon as it is read, the pages after it
+// (what a read holds, and a read's rows handed to the window, stay the same
+// however many rows are found) and the rows put into the grid at each turn
+// of the event loop, a part at a time for at most a turn's time.
 constexpr int kSearchFirstPage = 200;
-constexpr int kSearchPart = 1000;
+constexpr int kSearchPage = 5000;
+constexpr int kSearchPart = 100;
+constexpr int kSearchTurnMs = 40;
 const char kDay[] = "yyyy-MM-dd";
 
 } // namespace
@@ -295,7 +300,7 @@ void CFormBookingList::Search(const BookingQueries::SearchScope &scope)
 {
     StopSearch();
     m_searchScope = scope;
-    m_searchCount = 0;
+    m_searchCount = -1;
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
     m_count->setText(QStringLiteral("查询中"));
@@ -312,24 +317,31 @@ void CFormBookingList::StopSearch()
         m_searchFill->stop();
 }
 
-// The first page with the count, then the rest after its last row: a row
-// another desk adds meanwhile neither doubles nor pushes one out.
+// The first page alone, then the count alone, then page after page each
+// after the last row read: the first rows never wait for the count, nor the
+// count for a page. A row another desk adds meanwhile neither doubles nor
+// pushes one out.
 void CFormBookingList::ReadSearchPage(const QString &afterBegin, const QString &afterId)
 {
     const bool first = afterBegin.isEmpty();
-    const QString countSql = first ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
-    const QString sql = BookingQueries::SearchPageStatement(m_searchScope, afterBegin, afterId, first ? kSearchFirstPage : 0);
+    const bool countOnly = !first && m_searchCount < 0;
+    const QString countSql = countOnly ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
+    const QString sql = countOnly ? QString()
+                                  : BookingQueries::SearchPageStatement(m_searchScope, afterBegin, afterId,
+                                                                        first ? kSearchFirstPage : kSearchPage);
     const quint64 generation = m_searchGeneration;
     const PFN_BUS_SEND busSend = m_busSend;
     const bool started = m_search.Start([this, busSend, countSql, sql, generation, first]() -> CBackgroundRead::Apply {
         BookingListData::ListedRows read = BookingListData::ReadListed(busSend, countSql, sql);
-        return [this, read = std::move(read), generation, first] { ApplySearchPage(read, generation, first); };
+        return [this, read = std::move(read), generation, first, counted = !countSql.isEmpty()] {
+            ApplySearchPage(read, generation, first, counted);
+        };
     });
     if (!started)
         m_searchQueued = true;   // started when the older read has ended
 }
 
-void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first)
+void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first, bool counted)
 {
     if (generation != m_searchGeneration) {
         // An older search's rows: the one asked since starts now.
@@ -343,13 +355,17 @@ void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, 
         ShowCount();
         return;
     }
-    if (first)
+    // A count read alone follows a full first page: the pages go on after it.
+    const bool more = counted || read.rows.size() >= (first ? kSearchFirstPage : kSearchPage);
+    if (counted)
         m_searchCount = read.count;
+    else if (first && !more)
+        m_searchCount = read.rows.size();   // the first page was all
+    if (!read.rows.isEmpty())
+        m_searchAfter = {read.rows.last().begin, read.rows.last().id};
     m_searchRows += read.rows;
-    if (first && read.rows.size() >= kSearchFirstPage) {
-        const BookingListData::ListedBooking &last = read.rows.last();
-        ReadSearchPage(last.begin, last.id);
-    }
+    if (more)
+        ReadSearchPage(m_searchAfter.first, m_searchAfter.second);
     if (first)
         FillSearchPart();   // the first page at once
     if (m_searchNext < m_searchRows.size())
@@ -360,8 +376,13 @@ void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, 
 
 void CFormBookingList::FillSearchPart()
 {
-    const qsizetype end = qMin(m_searchRows.size(), m_searchNext + kSearchPart);
-    if (m_searchNext < end) {
+    // Parts until the turn's time is up: what a row costs (the patients'
+    // names asked, the grid's cells) never holds the window longer.
+    QElapsedTimer turn;
+    turn.start();
+    bool filled = false;
+    while (m_searchNext < m_searchRows.size() && (!filled || turn.elapsed() < kSearchTurnMs)) {
+        const qsizetype end = qMin(m_searchRows.size(), m_searchNext + kSearchPart);
         const int first = m_grid->GetRowCount();
         m_grid->SetRowCount(first + int(end - m_searchNext));
         CBookingRecord record(nullptr);
@@ -369,11 +390,14 @@ void CFormBookingList::FillSearchPart()
             BookingListData::ToRecord(m_searchRows[m_searchNext], record);
             WriteRow(record, row, true);
         }
-        m_grid->Refresh();
+        filled = true;
     }
+    if (filled)
+        m_grid->Refresh();
     const bool more = m_searchNext < m_searchRows.size();
     if (more || m_search.Busy())
-        m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1).arg(m_searchCount));
+        m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1)
+                             .arg(m_searchCount < 0 ? QStringLiteral("查询中") : QString::number(m_searchCount)));
     else
         ShowCount();
     if (more)

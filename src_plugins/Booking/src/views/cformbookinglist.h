@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QPair>
 #include <QWidget>
 
 class CBookingModule;
@@ -131,7 +132,7 @@ private:
     void ShowCount();
     void WriteRow(CBookingRecord &record, int row, bool fresh);
     void ReadSearchPage(const QString &afterBegin, const QString &afterId);
-    void ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first);
+    void ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first, bool counted);
     void FillSearchPart();
     // A search's fill stops: its rows still to come are dropped.
     void StopSearch();
@@ -164,7 +165,8 @@ private:
     BookingQueries::SearchScope m_searchScope;
     QList<BookingListData::ListedBooking> m_searchRows;
     qsizetype m_searchNext = 0;
-    qint64 m_searchCount = 0;
+    qint64 m_searchCount = 0;   // -1 until read
+    QPair<QString, QString> m_searchAfter;   // the begin and id of the last row read
     quint64 m_searchGeneration = 0;
     bool m_searchQueued = false;   // asked while an older read was still under way
     QTimer *m_searchFill = nullptr;

@@ -275,6 +275,10 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // through the doctor's key each visit read a page of the table.
             At(13, {"ALTER TABLE patlog ADD KEY IF NOT EXISTS doctor_visits (doctor, start_patient, bOrigin, section, "
                     "patient)"}),
+            // The doctors' picker counts a day's visits per doctor, open and finished, on this key alone:
+            // through the day's key each of the chain's visits of the day read a page of the table.
+            At(14, {"ALTER TABLE patlog MODIFY end_doctor varchar(19) NOT NULL default '', ADD KEY IF NOT EXISTS "
+                    "day_doctors (start_patient, doctor, end_doctor)"}),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

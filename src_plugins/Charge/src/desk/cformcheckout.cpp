@@ -289,12 +289,20 @@ void CFormCheckout::LoadLists()
     m_load.Start([this, busSend, sequence, today, cashier]() -> CBackgroundRead::Apply {
         auto unpaid = std::make_shared<CRecordCache<CReceiptRecord>>();
         auto paid = std::make_shared<CRecordCache<CReceiptRecord>>();
+        QHash<QString, QString> names;
         CRecordsetLease rs(busSend);
         if (rs) {
             ReceiptQueries::UnpaidReceipts(rs.Get(), sequence, *unpaid);
             ReceiptQueries::PaidReceipts(rs.Get(), today, cashier, *paid);
+            // The rows' names read here in one go: asked of the patients'
+            // module a row at a time, each may read the database while the desk waits.
+            names = ReceiptQueries::ClientNames(rs.Get(), {&unpaid->List(), &paid->List()});
         }
-        return [this, unpaid, paid] { ShowLists(unpaid->List(), paid->List()); };
+        return [this, unpaid, paid, names] {
+            m_listNames = names;
+            ShowLists(unpaid->List(), paid->List());
+            m_listNames.clear();
+        };
     });
 }
 
@@ -331,20 +339,23 @@ int RowFor(CGridCtrl *grid, CReceiptRecord &receipt, int row)
     return row;
 }
 
-QString PatientName(PFN_BUS_SEND busSend, const QString &patientId)
+} // namespace
+
+QString CFormCheckout::PatientName(const QString &patientId) const
 {
+    const auto known = m_listNames.constFind(patientId);
+    if (known != m_listNames.constEnd())
+        return *known;
     QString name;
     const QByteArray id = patientId.toUtf8();
-    BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
+    BusSend<PM_PATIENT_GET_NAME>(m_busSend, id.constData(), &name);
     return name;
 }
-
-} // namespace
 
 void CFormCheckout::SetUnpaidRow(CReceiptRecord &receipt, int row)
 {
     row = RowFor(m_unpaid, receipt, row);
-    const QString texts[] = {PatientName(m_busSend, receipt.GetClient()), receipt.GetDate(),
+    const QString texts[] = {PatientName(receipt.GetClient()), receipt.GetDate(),
                              FormatAmount(receipt.GetFeeNeed()), FormatAmount(receipt.GetPayBefore()),
                              GetWorkerName(m_busSend, receipt.GetServer()), receipt.GetNote()};
     for (int col = 0; col < static_cast<int>(std::size(texts)); ++col)
@@ -354,7 +365,7 @@ void CFormCheckout::SetUnpaidRow(CReceiptRecord &receipt, int row)
 void CFormCheckout::SetPaidRow(CReceiptRecord &receipt, int row)
 {
     row = RowFor(m_paid, receipt, row);
-    const QString texts[] = {PatientName(m_busSend, receipt.GetClient()),
+    const QString texts[] = {PatientName(receipt.GetClient()),
                              receipt.GetFid(),
                              receipt.GetOperTime().left(10),
                              FormatAmount(receipt.GetFeeFact()),

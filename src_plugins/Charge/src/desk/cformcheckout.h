@@ -8,6 +8,7 @@
 #include "backgroundread.h"
 #include "bus.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -72,6 +73,8 @@ private:
     void ShowLists(const QList<CReceiptRecord *> &unpaid, const QList<CReceiptRecord *> &paid);
     QString Today() const;
     QString UserId() const;
+    // The name read with the lists, else the patients' module's answer.
+    QString PatientName(const QString &patientId) const;
     static int FindRow(CGridCtrl *grid, const QString &receiptId);
     // The next read once one has been shown: the lists asked again, else
     // the receipts announced meanwhile.
@@ -92,6 +95,7 @@ private:
     QRect m_splitter;
     int m_top = -1;
     bool m_reloadWanted = false;
+    QHash<QString, QString> m_listNames;   // the patients' names read with the lists, while they are shown
     QList<QPair<uint16_t, QString>> m_announced;   // waiting for the worker, in order
     QList<QPair<uint16_t, QString>> m_unread;      // their read failed: again with the next
     CBackgroundRead m_load;   // last: a load under way ends before the rest goes

@@ -5,6 +5,7 @@
 #include "cdlg_charge.h"
 #include "chargemodule.h"
 #include "historyqueries.h"
+#include "receiptqueries.h"
 
 #include "checkright.h"
 #include "formatamount.h"
@@ -86,13 +87,16 @@ void CDlg_NoPay::LoadList()
         return;
     CRecordCache<CReceiptRecord> receipts;
     HistoryQueries::UnpaidReceipts(rs.Get(), m_module.Options().bSequence_Nopay, receipts);
+    // The names in one read; asked of the patients' module only where not found.
+    const QHash<QString, QString> names = ReceiptQueries::ClientNames(rs.Get(), {&receipts.List()});
     m_grid->DeleteNonFixedRows();
     for (CReceiptRecord *receipt : receipts.List()) {
         const int row = m_grid->InsertRow(QString());
         m_grid->SetRowHeight(row, kNoPayRowHeight);
-        QString name;
+        QString name = names.value(receipt->GetClient());
         const QByteArray client = receipt->GetClient().toUtf8();
-        BusSend<PM_PATIENT_GET_NAME>(busSend, client.constData(), &name);
+        if (!names.contains(receipt->GetClient()))
+            BusSend<PM_PATIENT_GET_NAME>(busSend, client.constData(), &name);
         const QString texts[] = {name, receipt->GetDate(), FormatAmount(receipt->GetFeeNeed()),
                                  FormatAmount(receipt->GetFeeFact()), GetWorkerName(busSend, receipt->GetServer()),
                                  receipt->GetNote()};

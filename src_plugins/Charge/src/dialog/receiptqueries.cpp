@@ -1,6 +1,8 @@
 // The reads of the charge dialog.
 #include "receiptqueries.h"
 
+#include "chargelogqueries.h"
+
 #include "sqlquote.h"
 
 namespace ReceiptQueries {
@@ -148,6 +150,16 @@ bool PaidReceipts(IDbRecordset *recordset, const QString &day, const QString &re
     if (!receiver.isEmpty())
         sql += QStringLiteral(" and receiver=%1").arg(SqlQuote(receiver));
     return receipts.Append(recordset, sql);
+}
+
+QHash<QString, QString> ClientNames(IDbRecordset *recordset, const QList<const QList<CReceiptRecord *> *> &lists)
+{
+    QStringList patients;
+    for (const QList<CReceiptRecord *> *list : lists)
+        for (CReceiptRecord *receipt : *list)
+            patients << receipt->GetClient();
+    patients.removeDuplicates();
+    return ChargeLogQueries::ReadPatientNames(recordset, patients);
 }
 
 } // namespace ReceiptQueries

@@ -8,6 +8,7 @@
 #include "receiptrecord.h"
 #include "recordcache.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -66,5 +67,8 @@ std::optional<QList<RepaidLine>> Repayments(IDbRecordset *recordset, const QStri
 bool UnpaidReceipts(IDbRecordset *recordset, bool ascending, CRecordCache<CReceiptRecord> &receipts);
 bool PaidReceipts(IDbRecordset *recordset, const QString &day, const QString &receiver,
                   CRecordCache<CReceiptRecord> &receipts);
+// The stored names of the listed receipts' patients in one read, so a list
+// asks the patients' module a row at a time only for those not found.
+QHash<QString, QString> ClientNames(IDbRecordset *recordset, const QList<const QList<CReceiptRecord *> *> &lists);
 
 } // namespace ReceiptQueries
