@@ -22,11 +22,14 @@ struct Definition {
     const char *triggerPattern; // LIKE pattern of its triggers' names
     int triggers;               // how many the pattern finds when armed
     const char *columns;        // the table's columns, in the order of rebuilt
-    const char *rebuilt;        // SELECT of the rows it sums, receipts as r, ending in its WHERE
+    const char *rebuilt;        // SELECT of the rows it sums, the source as r, ending in its WHERE
     const char *grouping;       // the GROUP BY that makes them the summary's rows
     // For rows keyed by more than a receipt's day (another month's receipts may
     // have made them already): the ON DUPLICATE KEY UPDATE that adds to them.
     const char *merged = "";
+    // The table it sums and the time column its rebuild parts into months.
+    const char *source = "receipt";
+    const char *timeColumn = "oper_time";
 };
 
 // Runs the statements that make the table and its triggers, then fills it
@@ -40,7 +43,7 @@ bool Install(IDbRecordset *recordset, const Definition &summary, std::initialize
 bool Rearm(IDbRecordset *recordset, const Definition &summary, std::initializer_list<const char *> statements);
 
 // Empties the table and sums it anew from the rows, in one transaction, a
-// month of receipts a statement: a chain's years in one statement outlast the
+// month of the source's rows a statement: a chain's years in one statement outlast the
 // connection's read time-out, and the rebuild would never end.
 bool Rebuild(IDbRecordset *recordset, const Definition &summary);
 

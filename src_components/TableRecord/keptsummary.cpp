@@ -10,12 +10,12 @@ namespace KeptSummary {
 
 namespace {
 
-// The receipts' months in order: a summary keys its rows by a receipt's day,
-// so a month's rows come mostly from its month's receipts alone.
-bool ReceiptMonths(IDbRecordset *recordset, QStringList &months)
+// The source's months in order: a summary keys its rows by a row's day, so a
+// month's rows come mostly from its month's source rows alone.
+bool SourceMonths(IDbRecordset *recordset, const Definition &summary, QStringList &months)
 {
-    if (Recordset::Query(recordset, QStringLiteral("SELECT DISTINCT LEFT(oper_time,7) AS month FROM receipt WHERE "
-                                                   "oper_time>'' ORDER BY month"))
+    if (Recordset::Query(recordset, QStringLiteral("SELECT DISTINCT LEFT(%1,7) AS month FROM %2 WHERE %1>'' ORDER BY month")
+                                        .arg(QLatin1String(summary.timeColumn), QLatin1String(summary.source)))
         < 0)
         return false;
     for (; !recordset->IsEOF(); recordset->MoveNext())
@@ -23,15 +23,16 @@ bool ReceiptMonths(IDbRecordset *recordset, QStringList &months)
     return true;
 }
 
-// Conditions that part every receipt, a NULL or odd time too, into months.
-QStringList MonthParts(const QStringList &months)
+// Conditions that part every source row, a NULL or odd time too, into months.
+QStringList MonthParts(const Definition &summary, const QStringList &months)
 {
     if (months.isEmpty())
         return {QStringLiteral("TRUE")};
-    QStringList parts = {QStringLiteral("(r.oper_time IS NULL OR r.oper_time<%1)").arg(SqlQuote(months.first()))};
+    const QString time = QStringLiteral("r.") + QLatin1String(summary.timeColumn);
+    QStringList parts = {QStringLiteral("(%1 IS NULL OR %1<%2)").arg(time, SqlQuote(months.first()))};
     for (qsizetype i = 0; i + 1 < months.size(); ++i)
-        parts << QStringLiteral("r.oper_time>=%1 AND r.oper_time<%2").arg(SqlQuote(months[i]), SqlQuote(months[i + 1]));
-    parts << QStringLiteral("r.oper_time>=%1").arg(SqlQuote(months.last()));
+        parts << QStringLiteral("%1>=%2 AND %1<%3").arg(time, SqlQuote(months[i]), SqlQuote(months[i + 1]));
+    parts << QStringLiteral("%1>=%2").arg(time, SqlQuote(months.last()));
     return parts;
 }
 
@@ -85,11 +86,11 @@ bool Rebuild(IDbRecordset *recordset, const Definition &summary)
 {
     CTransactionGuard transaction(recordset);
     QStringList months;
-    if (!transaction.IsOpen() || !ReceiptMonths(recordset, months)
+    if (!transaction.IsOpen() || !SourceMonths(recordset, summary, months)
         || !recordset->Execute(QByteArray("DELETE FROM ") + summary.table))
         return false;
     const QByteArray insert = QByteArray("INSERT INTO ") + summary.table + '(' + summary.columns + ") " + summary.rebuilt;
-    for (const QString &part : MonthParts(months))
+    for (const QString &part : MonthParts(summary, months))
         if (!recordset->Execute(insert + " AND (" + part.toUtf8() + ')' + summary.grouping + summary.merged))
             return false;
     return transaction.Commit();
