@@ -16,11 +16,12 @@ protected:
     // items.
     void AddBase()
     {
-        ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Client, Server, oper_time, date, ispayed, iscancel, section) "
-                            "VALUES ('R1', 'P1', 'D1', '2026-03-10 09:00:00', '20260310', 1, 0, ''), "
-                            "('R2', 'P2', 'D2', '2026-03-10 10:00:00', '20260309', 1, 0, 'B2'), "
-                            "('U1', 'P1', 'D1', '', '20260310', 0, 0, ''), "
-                            "('V1', 'P3', 'D1', '2026-03-09 11:00:00', '20260309', 1, 1, '')"));
+        ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Client, Server, Business, Receiver, assist_server, oper_time, "
+                            "date, ispayed, iscancel, section) "
+                            "VALUES ('R1', 'P1', 'D1', 'N1', 'C1', '', '2026-03-10 09:00:00', '20260310', 1, 0, ''), "
+                            "('R2', 'P2', 'D2', 'N1', 'C2', 'A2', '2026-03-10 10:00:00', '20260309', 1, 0, 'B2'), "
+                            "('U1', 'P1', 'D1', 'N2', 'C1', '', '', '20260310', 0, 0, ''), "
+                            "('V1', 'P3', 'D1', 'N1', 'C1', '', '2026-03-09 11:00:00', '20260309', 1, 1, '')"));
         ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, finance2, quantity, discount_fee, fact_pay) "
                             "VALUES ('L1', 'R1', '补牙', 'T', 'F1', 1, 100, 80), ('L2', 'R1', '洁牙', 'T', '', 2, 0.1, 0.2), "
                             "('L3', 'R2', '补牙', 'T', 'F1', 1, 100.005, 100.005), ('L4', 'U1', '补牙', 'T', 'F1', 1, 50, 0), "
@@ -59,6 +60,10 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
         {"a voided receipt's state cleared to nothing", {"UPDATE receipt SET iscancel=NULL WHERE id='R2'"}},
         {"a receipt moved to another day, doctor and branch",
          {"UPDATE receipt SET oper_time='2026-04-01 09:00:00', Server='D9', section='B3' WHERE id='R1'"}},
+        {"a receipt's nurse, cashier and assistant changed, one at a time and together",
+         {"UPDATE receipt SET Business='N2' WHERE id='R1'", "UPDATE receipt SET Receiver='C2' WHERE id='R1'",
+          "UPDATE receipt SET assist_server='' WHERE id='R2'",
+          "UPDATE receipt SET Business='N9', Receiver='C9', assist_server='A9' WHERE id='U1'"}},
         {"a receipt's other columns changed", {"UPDATE receipt SET fee_fact=1, note='x' WHERE id='R1'"}},
         {"a patient deleted, lines first", {"DELETE FROM detail WHERE receipt IN ('R1', 'U1')",
                                             "DELETE FROM receipt WHERE Client='P1'"}},
@@ -100,6 +105,8 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
         ASSERT_TRUE(db.Exec("DELETE FROM receipt"));
         ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_repaid"), "0");
         ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_items"), "0");
+        ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_staff_items"), "0");
+        ASSERT_EQ(db.Value("SELECT COUNT(*) FROM day_staff_repaid"), "0");
         AddBase();
         EXPECT_EQ(db.Rows("SELECT day, date, paid, section, Server, name, line_count, fact_pay FROM day_items "
                           "ORDER BY 1,2,3,4,5,6"),
@@ -111,10 +118,27 @@ TEST_F(ChargeDayItemsTest, SummaryFollowsEveryKindOfChange)
                   (QList<QStringList> {{"", "0", "D1", "补牙", "1", "50.0000"},
                                        {"2026-03-10", "1", "D1", "补牙", "2", "20.0050"},
                                        {"2026-03-10", "1", "D2", "洁牙", "1", "7.0000"}}));
+        // Each line once under each of its receipt's other staff.
+        EXPECT_EQ(db.Rows("SELECT day, paid, section, kind, staff, name, line_count, fact_pay FROM day_staff_items "
+                          "WHERE kind<>'Receiver' ORDER BY 1,2,3,4,5,6"),
+                  (QList<QStringList> {{"", "0", "", "assist_server", "", "补牙", "1", "0.0000"},
+                                       {"", "0", "", "Business", "N2", "补牙", "1", "0.0000"},
+                                       {"2026-03-10", "1", "", "assist_server", "", "洁牙", "1", "0.2000"},
+                                       {"2026-03-10", "1", "", "assist_server", "", "补牙", "1", "80.0000"},
+                                       {"2026-03-10", "1", "", "Business", "N1", "洁牙", "1", "0.2000"},
+                                       {"2026-03-10", "1", "", "Business", "N1", "补牙", "1", "80.0000"},
+                                       {"2026-03-10", "1", "B2", "assist_server", "A2", "补牙", "1", "100.0050"},
+                                       {"2026-03-10", "1", "B2", "Business", "N1", "补牙", "1", "100.0050"}}));
+        EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(kind,':',staff,':',line_count,':',fact_pay) ORDER BY kind, "
+                           "staff, day, section) FROM day_staff_repaid"),
+                  "assist_server::1:50.0000,assist_server::2:20.0050,assist_server:A2:1:7.0000,Business:N1:2:20.0050,"
+                  "Business:N1:1:7.0000,Business:N2:1:50.0000,Receiver:C1:1:50.0000,Receiver:C1:2:20.0050,"
+                  "Receiver:C2:1:7.0000");
         for (const QString &sql : c.statements)
             ASSERT_TRUE(db.Exec(sql)) << sql.toStdString() << " " << db.LastError().toStdString();
         ExpectDayItemsKept();
         ExpectDayRepaidKept();
+        ExpectStaffSummariesKept();
     }
 }
 
@@ -131,12 +155,12 @@ TEST_F(ChargeDayItemsTest, UpgradeReshapesAnEarlierSummaryAndFillsIt)
                         "PRIMARY KEY (day, section, Server, name, category, finance2), KEY branch_days (section, day))"));
     ASSERT_TRUE(db.Exec("INSERT INTO day_items (day, section, Server, name, category, finance2, line_count) VALUES "
                         "('2026-03-10', '', 'D1', '补牙', 'T', 'F1', 7)"));
-    EXPECT_EQ(Upgrade("detail", 28), 29);
+    EXPECT_EQ(Upgrade("detail", 28), 30);
     EXPECT_EQ(db.KeyColumns("day_items", "PRIMARY"), "day,date,paid,section,Server,name,category,finance2");
     EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "4");
     ExpectDayItemsKept();
     // Run again (a killed step resumed), it changes nothing.
-    EXPECT_EQ(Upgrade("detail", 28), 29);
+    EXPECT_EQ(Upgrade("detail", 28), 30);
     EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "4");
 }
 

@@ -82,6 +82,12 @@ void ChargeDatabaseTest::ExpectDayRepaidKept()
     ExpectKept(db, "day_repaid", "day\\_repaid\\_%", 6, DayRepaid::RebuiltRows(), 8);
 }
 
+void ChargeDatabaseTest::ExpectStaffSummariesKept()
+{
+    ExpectKept(db, "day_staff_items", "day\\_staff\\_items\\_%", 6, DayItems::Staff::RebuiltRows(), 8);
+    ExpectKept(db, "day_staff_repaid", "day\\_staff\\_repaid\\_%", 6, DayRepaid::Staff::RebuiltRows(), 8);
+}
+
 void ChargeDatabaseTest::ExpectDayReceiptsKept()
 {
     ExpectKept(db, "day_receipts", "day\\_receipts\\_%", 3, DayReceipts::RebuiltRows(), 15);
@@ -92,6 +98,7 @@ void ChargeDatabaseTest::TearDown()
     // Whatever the test wrote, through whichever path, the summaries kept up.
     ExpectDayItemsKept();
     ExpectDayRepaidKept();
+    ExpectStaffSummariesKept();
     ExpectDayReceiptsKept();
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();

@@ -55,6 +55,8 @@ protected:
     void ExpectDayItemsKept();
     // The repayments' summary equals the sum of its counted repayments.
     void ExpectDayRepaidKept();
+    // The other staff kinds' summaries of the lines and the repayments.
+    void ExpectStaffSummariesKept();
     // The receipts' summary equals the sum of its receipts (when its triggers are made).
     void ExpectDayReceiptsKept();
     // Every table made, rights answered from held.

@@ -81,7 +81,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
     EXPECT_EQ(Upgrade("receipt", 53), 53);
-    EXPECT_EQ(Upgrade("detail", 29), 29);
+    EXPECT_EQ(Upgrade("detail", 30), 30);
     // The year's day summary and the triggers that keep it, on both tables.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(event_object_table,'.',event_manipulation) ORDER BY "
                        "event_object_table, event_manipulation) FROM information_schema.triggers WHERE "

@@ -36,10 +36,30 @@ QString ReceiptCondition(const Request &request)
            + QStringLiteral(" and receipt.iscancel=0 and receipt.ispayed=1");
 }
 
-// The day summaries hold the doctor of each line; every staff is their sum.
-bool FromDayItems(const Request &request)
+// The day summaries hold the doctor of each line, every staff being their sum;
+// the staff summaries the other kinds.
+bool FromDoctors(const Request &request)
 {
     return DayItems::Serves(request.staffColumn) || (request.allStaff && request.receiptScope == QLatin1String("1=1"));
+}
+
+// Empty: the lines are read.
+QString ItemsSummary(const Request &request)
+{
+    if (FromDoctors(request))
+        return DayItems::From();
+    if (DayItems::Staff::Serves(request.staffColumn))
+        return DayItems::Staff::From(request.staffColumn);
+    return {};
+}
+
+QString RepaidSummary(const Request &request)
+{
+    if (FromDoctors(request))
+        return DayRepaid::From();
+    if (DayItems::Staff::Serves(request.staffColumn))
+        return DayRepaid::Staff::From(request.staffColumn);
+    return {};
 }
 
 // Visits of the range, by the chosen member's id whatever his kind.
@@ -116,13 +136,13 @@ QList<ItemRow> ReadItemRows(IDbRecordset *rs, const QString &sql, bool withDue)
 QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
 {
     // Quantities as the lines' double sums print them.
-    if (FromDayItems(request))
+    if (const QString summary = ItemsSummary(request); !summary.isEmpty())
         return ReadItemRows(rs,
                             QStringLiteral("select receipt.name as name,min(receipt.category) as category,"
                                            "cast(sum(receipt.quantity) as double) as number,sum(receipt.discount_fee) "
                                            "as fee,sum(receipt.fact_pay) as pay from %1 where %2%3 group by receipt.name "
                                            "order by category, name")
-                                .arg(DayItems::From(), DayItems::DayRange(request.begin, request.end),
+                                .arg(summary, DayItems::DayRange(request.begin, request.end),
                                      StaffAndBranch(request)),
                             true);
     return ReadItemRows(rs,
@@ -136,12 +156,12 @@ QList<ItemRow> Items(IDbRecordset *rs, const Request &request)
 
 QList<ItemRow> RepaidItems(IDbRecordset *rs, const Request &request)
 {
-    if (FromDayItems(request))
+    if (const QString summary = RepaidSummary(request); !summary.isEmpty())
         return ReadItemRows(rs,
                             QStringLiteral("select receipt.name as name,min(receipt.category) as category,"
                                            "sum(receipt.fact_pay) as pay from %1 where %2%3 group by receipt.name "
                                            "order by category, name")
-                                .arg(DayRepaid::From(), DayItems::DayRange(request.begin, request.end),
+                                .arg(summary, DayItems::DayRange(request.begin, request.end),
                                      StaffAndBranch(request)),
                             false);
     return ReadItemRows(rs,

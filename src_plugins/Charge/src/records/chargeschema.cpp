@@ -153,7 +153,7 @@ const CUpgradeSteps &Steps()
             // the triggers made again, the summary rebuilt.
             At(52, {}, &DayReceipts::Install),
         }},
-        {"detail", 28, {
+        {"detail", 29, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -191,6 +191,8 @@ const CUpgradeSteps &Steps()
             // The summary holds every line of the receipts not voided, under the receipt's stored date and paid
             // state too: the report centre's figures, which count unpaid receipts by date, read it as well.
             At(28, {}, &DayItems::Install),
+            // The other staff kinds' year (a nurse's 财务报告) reads a summary of the lines of its own.
+            At(29, {}, &DayItems::Staff::Install),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -264,7 +266,7 @@ const CUpgradeSteps &Steps()
             At(3, {"ALTER TABLE charge_out ADD fee_bank float default 0.0,ADD fee_gift float default 0.0,ADD fee_other1 float default 0.0,ADD fee_other2 float default 0.0,ADD fee_other3 float default 0.0,ADD fee_other4 float default 0.0,ADD fee_other5 float default 0.0"}),
             At(4, {"ALTER TABLE charge_out MODIFY fee_remain1 double NOT NULL default 0,MODIFY fee_total double NOT NULL default 0,MODIFY fee_card double NOT NULL default 0,MODIFY fee_out double NOT NULL default 0,MODIFY fee_remain2 double NOT NULL default 0,MODIFY fee_ybcard double NOT NULL default 0,MODIFY fee_bank double NOT NULL default 0,MODIFY fee_gift double NOT NULL default 0,MODIFY fee_other1 double NOT NULL default 0,MODIFY fee_other2 double NOT NULL default 0,MODIFY fee_other3 double NOT NULL default 0,MODIFY fee_other4 double NOT NULL default 0,MODIFY fee_other5 double NOT NULL default 0"}),
         }},
-        {"repayment", 6, {
+        {"repayment", 7, {
             Create(1, 1, {"CREATE TABLE repayment(id char(32) NOT NULL default '' PRIMARY KEY, receipt varchar(32) NOT NULL default '', detail varchar(32) NOT NULL default '', name varchar(100) NOT NULL default '', category varchar(32) NOT NULL default '', finance varchar(32) NOT NULL default '', alias varchar(100) NOT NULL default '', repay varchar(32) NOT NULL default '', fact_pay float NOT NULL DEFAULT 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
             At(1, {"ALTER TABLE repayment ADD section char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE repayment ADD finance2 char(32) NOT NULL default ''"}),
@@ -274,6 +276,8 @@ const CUpgradeSteps &Steps()
             // The year's repaid lines read a day summary of the repayments, kept by triggers on receipt and
             // repayment.
             At(6, {}, &DayRepaid::Install),
+            // And of the repayments.
+            At(7, {}, &DayRepaid::Staff::Install),
         }},
         {"std_right", 0, {
             Create(1, 1, {"CREATE TABLE std_right(id char(32) NOT NULL PRIMARY KEY, worker char(32) default '',standard char(32) default '',vaildpos char(100) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -40,22 +40,24 @@ const char kReshape[] =
     ", ADD KEY IF NOT EXISTS " DAY_ITEMS_DATES;
 
 const char kDetailInserted[] =
-    LS_LINE_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
+    LS_LINE_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
 const char kDetailDeleted[] = LS_LINE_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
-                                              DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
-const char kDetailUpdated[] = LS_LINE_UPDATED(
-    "day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD,
-    "NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "
-    "OLD.finance2<=>NEW.finance2 AND OLD.quantity<=>NEW.quantity AND OLD.discount_fee<=>NEW.discount_fee AND "
-    "OLD.fact_pay<=>NEW.fact_pay)");
+                                              DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
+#define DAY_ITEMS_LINE_CHANGED                                                                                  \
+    "NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "              \
+    "OLD.finance2<=>NEW.finance2 AND OLD.quantity<=>NEW.quantity AND OLD.discount_fee<=>NEW.discount_fee AND "   \
+    "OLD.fact_pay<=>NEW.fact_pay)"
+const char kDetailUpdated[] = LS_LINE_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
+                                              DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, DAY_ITEMS_LINE_CHANGED,
+                                              LS_DOCTOR);
 const char kReceiptInserted[] =
-    LS_RECEIPT_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
+    LS_RECEIPT_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
 const char kReceiptDeleted[] =
-    LS_RECEIPT_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
+    LS_RECEIPT_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
 const char kReceiptUpdated[] =
-    LS_RECEIPT_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD);
+    LS_RECEIPT_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
 
-const char kRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES);
+const char kRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, LS_DOCTOR);
 const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
 
 const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt,
@@ -64,6 +66,41 @@ const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY
 #define DAY_ITEMS_STATEMENTS                                                                                    \
     {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted, kReceiptDeleted,   \
      kReceiptUpdated}
+
+// The other staff kinds' summary: the same lines once under each of the receipt's nurse, cashier and
+// assistant (LS_STAFF), by paid day, paid state and branch; a member's year reads his kind's rows.
+#define STAFF_ITEMS_COLUMNS "day,paid,section,kind,staff,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
+#define STAFF_ITEMS_KEY "day, paid, section, kind, staff, name, category, finance2"
+
+const char kStaffCreate[] =
+    "CREATE TABLE IF NOT EXISTS day_staff_items(day varchar(10) NOT NULL, paid tinyint NOT NULL default 0, section "
+    "varchar(32) NOT NULL, kind varchar(16) NOT NULL, staff varchar(32) NOT NULL, name varchar(100) NOT NULL, "
+    "category varchar(32) NOT NULL, finance2 varchar(32) NOT NULL, quantity decimal(18,4) NOT NULL default 0, "
+    "discount_fee decimal(18,4) NOT NULL default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT "
+    "NULL default 0, PRIMARY KEY (" STAFF_ITEMS_KEY "), KEY staff_days (kind, staff, paid, day))ENGINE=InnoDB "
+    "DEFAULT CHARSET=utf8mb4";
+const char kStaffDetailInserted[] = LS_LINE_INSERTED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
+                                                     DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
+const char kStaffDetailDeleted[] = LS_LINE_DELETED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
+                                                   DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
+const char kStaffDetailUpdated[] = LS_LINE_UPDATED(
+    "day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES,
+    DAY_ITEMS_ADD, DAY_ITEMS_LINE_CHANGED, LS_STAFF);
+const char kStaffReceiptInserted[] = LS_RECEIPT_INSERTED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
+                                                         DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
+const char kStaffReceiptDeleted[] = LS_RECEIPT_DELETED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
+                                                       DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
+const char kStaffReceiptUpdated[] = LS_RECEIPT_UPDATED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
+                                                       DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
+
+const char kStaffRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, LS_STAFF);
+
+const KeptSummary::Definition kStaffSummary = {"day_staff_items", "day\\_staff\\_items\\_%", 6,
+                                               STAFF_ITEMS_COLUMNS, kStaffRebuilt, kRebuiltGroups};
+
+#define STAFF_ITEMS_STATEMENTS                                                                                  \
+    {kStaffCreate, kStaffDetailInserted, kStaffDetailDeleted, kStaffDetailUpdated, kStaffReceiptInserted,      \
+     kStaffReceiptDeleted, kStaffReceiptUpdated}
 
 } // namespace
 
@@ -109,3 +146,56 @@ QString DayRange(const QDate &begin, const QDate &end)
 }
 
 } // namespace DayItems
+
+namespace DayItems::Staff {
+
+bool Install(IDbRecordset *recordset)
+{
+    return KeptSummary::Install(recordset, kStaffSummary, STAFF_ITEMS_STATEMENTS);
+}
+
+bool Rearm(IDbRecordset *recordset)
+{
+    return KeptSummary::Rearm(recordset, kStaffSummary, STAFF_ITEMS_STATEMENTS);
+}
+
+bool Rebuild(IDbRecordset *recordset)
+{
+    return KeptSummary::Rebuild(recordset, kStaffSummary);
+}
+
+QString RebuiltRows()
+{
+    return QString::fromLatin1(kStaffRebuilt) + QString::fromLatin1(kRebuiltGroups);
+}
+
+namespace {
+
+QString Kind(const QString &staffColumn)
+{
+    for (const char *kind : {"Business", "Receiver", "assist_server"})
+        if (staffColumn.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(kind);
+    return {};
+}
+
+} // namespace
+
+QString KindRows(const char *table, const QString &staffColumn)
+{
+    const QString kind = Kind(staffColumn);
+    return QStringLiteral("(select %1.*, staff as %2 from %1 where kind=%3) receipt")
+        .arg(QLatin1String(table), kind, SqlQuote(kind));
+}
+
+bool Serves(const QString &staffColumn)
+{
+    return !Kind(staffColumn).isEmpty();
+}
+
+QString From(const QString &staffColumn)
+{
+    return KindRows("day_staff_items", staffColumn);
+}
+
+} // namespace DayItems::Staff

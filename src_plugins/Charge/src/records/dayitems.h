@@ -36,8 +36,8 @@ QString RebuiltRows();
 // A window reads the summary under the name "receipt", so that its branch
 // and scope conditions on receipt.section and receipt.Server hold as they
 // are; the lines' columns are the summary's of the same names, line_count
-// for a count. Its staff is the doctor (Server) only: for other staff the
-// lines are read.
+// for a count. Its staff is the doctor (Server) only: the other kinds have
+// their own summary (DayItems::Staff).
 QString From();
 bool Serves(const QString &staffColumn);
 // The counted lines of paid receipts over a range of days (their paid day,
@@ -45,3 +45,23 @@ bool Serves(const QString &staffColumn);
 QString DayRange(const QDate &begin, const QDate &end);
 
 } // namespace DayItems
+
+// The same lines once under each of the receipt's other staff (nurse Business,
+// cashier Receiver, assistant assist_server) by paid day, paid state and
+// branch, kept the same way: a member's year of another kind reads days.
+namespace DayItems::Staff {
+
+bool Install(IDbRecordset *recordset);
+bool Rearm(IDbRecordset *recordset);
+bool Rebuild(IDbRecordset *recordset);
+QString RebuiltRows();
+
+// Whether a staff column of receipt is one of these kinds.
+bool Serves(const QString &staffColumn);
+// One kind's rows of a staff summary table under the name "receipt", the
+// member in a column named as receipt's, as DayItems::From.
+QString KindRows(const char *table, const QString &staffColumn);
+// This summary's rows of the kind, read with DayItems::DayRange.
+QString From(const QString &staffColumn);
+
+} // namespace DayItems::Staff

@@ -1,6 +1,7 @@
 // The repayments' summary: its table and triggers (linesummary.h).
 #include "dayrepaid.h"
 
+#include "dayitems.h"
 #include "linesummary.h"
 
 namespace DayRepaid {
@@ -22,22 +23,23 @@ const char kCreate[] =
     "KEY report_dates (date, Server))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 
 const char kLineInserted[] = LS_LINE_INSERTED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
-                                              DAY_REPAID_FIGURES, DAY_REPAID_ADD);
+                                              DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_DOCTOR);
 const char kLineDeleted[] = LS_LINE_DELETED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
-                                            DAY_REPAID_MATCH, DAY_REPAID_FIGURES, DAY_REPAID_ADD);
-const char kLineUpdated[] =
-    LS_LINE_UPDATED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS, DAY_REPAID_MATCH,
-                    DAY_REPAID_FIGURES, DAY_REPAID_ADD,
-                    "NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "
-                    "OLD.finance2<=>NEW.finance2 AND OLD.fact_pay<=>NEW.fact_pay)");
+                                            DAY_REPAID_MATCH, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_DOCTOR);
+#define DAY_REPAID_LINE_CHANGED                                                                                 \
+    "NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "              \
+    "OLD.finance2<=>NEW.finance2 AND OLD.fact_pay<=>NEW.fact_pay)"
+const char kLineUpdated[] = LS_LINE_UPDATED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
+                                            DAY_REPAID_MATCH, DAY_REPAID_FIGURES, DAY_REPAID_ADD,
+                                            DAY_REPAID_LINE_CHANGED, LS_DOCTOR);
 const char kReceiptInserted[] = LS_RECEIPT_INSERTED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
-                                                    DAY_REPAID_FIGURES, DAY_REPAID_ADD);
+                                                    DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_DOCTOR);
 const char kReceiptDeleted[] = LS_RECEIPT_DELETED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
-                                                  DAY_REPAID_FIGURES, DAY_REPAID_ADD);
+                                                  DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_DOCTOR);
 const char kReceiptUpdated[] = LS_RECEIPT_UPDATED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
-                                                  DAY_REPAID_FIGURES, DAY_REPAID_ADD);
+                                                  DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_DOCTOR);
 
-const char kRebuilt[] = LS_REBUILT("repayment", DAY_REPAID_GROUPS, DAY_REPAID_FIGURES);
+const char kRebuilt[] = LS_REBUILT("repayment", DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, LS_DOCTOR);
 const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
 
 const KeptSummary::Definition kSummary = {"day_repaid", "day\\_repaid\\_%", 6, DAY_REPAID_COLUMNS, kRebuilt,
@@ -45,6 +47,39 @@ const KeptSummary::Definition kSummary = {"day_repaid", "day\\_repaid\\_%", 6, D
 
 #define DAY_REPAID_STATEMENTS                                                                                   \
     {kCreate, kLineInserted, kLineDeleted, kLineUpdated, kReceiptInserted, kReceiptDeleted, kReceiptUpdated}
+
+// The other staff kinds' repayments, as DayItems::Staff's lines.
+#define STAFF_REPAID_COLUMNS "day,paid,section,kind,staff,name,category,finance2,fact_pay,line_count"
+
+const char kStaffCreate[] =
+    "CREATE TABLE IF NOT EXISTS day_staff_repaid(day varchar(10) NOT NULL, paid tinyint NOT NULL default 0, section "
+    "varchar(32) NOT NULL, kind varchar(16) NOT NULL, staff varchar(32) NOT NULL, name varchar(100) NOT NULL, "
+    "category varchar(32) NOT NULL, finance2 varchar(32) NOT NULL, fact_pay decimal(18,4) NOT NULL default 0, "
+    "line_count int NOT NULL default 0, PRIMARY KEY (day, paid, section, kind, staff, name, category, finance2), "
+    "KEY staff_days (kind, staff, paid, day))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+const char kStaffLineInserted[] = LS_LINE_INSERTED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment",
+                                                   DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
+const char kStaffLineDeleted[] =
+    LS_LINE_DELETED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS, DAY_REPAID_MATCH,
+                    DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
+const char kStaffLineUpdated[] =
+    LS_LINE_UPDATED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS, DAY_REPAID_MATCH,
+                    DAY_REPAID_FIGURES, DAY_REPAID_ADD, DAY_REPAID_LINE_CHANGED, LS_STAFF);
+const char kStaffReceiptInserted[] = LS_RECEIPT_INSERTED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment",
+                                                         DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
+const char kStaffReceiptDeleted[] = LS_RECEIPT_DELETED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment",
+                                                       DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
+const char kStaffReceiptUpdated[] = LS_RECEIPT_UPDATED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment",
+                                                       DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
+
+const char kStaffRebuilt[] = LS_REBUILT("repayment", DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, LS_STAFF);
+
+const KeptSummary::Definition kStaffSummary = {"day_staff_repaid", "day\\_staff\\_repaid\\_%", 6,
+                                               STAFF_REPAID_COLUMNS, kStaffRebuilt, kRebuiltGroups};
+
+#define STAFF_REPAID_STATEMENTS                                                                                 \
+    {kStaffCreate, kStaffLineInserted, kStaffLineDeleted, kStaffLineUpdated, kStaffReceiptInserted,            \
+     kStaffReceiptDeleted, kStaffReceiptUpdated}
 
 } // namespace
 
@@ -74,3 +109,32 @@ QString From()
 }
 
 } // namespace DayRepaid
+
+namespace DayRepaid::Staff {
+
+bool Install(IDbRecordset *recordset)
+{
+    return KeptSummary::Install(recordset, kStaffSummary, STAFF_REPAID_STATEMENTS);
+}
+
+bool Rearm(IDbRecordset *recordset)
+{
+    return KeptSummary::Rearm(recordset, kStaffSummary, STAFF_REPAID_STATEMENTS);
+}
+
+bool Rebuild(IDbRecordset *recordset)
+{
+    return KeptSummary::Rebuild(recordset, kStaffSummary);
+}
+
+QString RebuiltRows()
+{
+    return QString::fromLatin1(kStaffRebuilt) + QString::fromLatin1(kRebuiltGroups);
+}
+
+QString From(const QString &staffColumn)
+{
+    return DayItems::Staff::KindRows("day_staff_repaid", staffColumn);
+}
+
+} // namespace DayRepaid::Staff

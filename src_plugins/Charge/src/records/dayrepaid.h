@@ -26,3 +26,16 @@ QString RebuiltRows();
 QString From();
 
 } // namespace DayRepaid
+
+// The repayments once under each of the receipt's other staff, as
+// DayItems::Staff's lines, kept the same way.
+namespace DayRepaid::Staff {
+
+bool Install(IDbRecordset *recordset);
+bool Rearm(IDbRecordset *recordset);
+bool Rebuild(IDbRecordset *recordset);
+QString RebuiltRows();
+// Read as DayItems::Staff::From, for the kinds it serves.
+QString From(const QString &staffColumn);
+
+} // namespace DayRepaid::Staff

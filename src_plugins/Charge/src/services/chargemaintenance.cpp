@@ -94,6 +94,10 @@ void CChargeMaintenance::Repair()
         if (rs)
             DayRepaid::Rebuild(rs.Get());
         if (rs)
+            DayItems::Staff::Rebuild(rs.Get());
+        if (rs)
+            DayRepaid::Staff::Rebuild(rs.Get());
+        if (rs)
             DayReceipts::Rebuild(rs.Get());
     }
     int32_t headOffice = 0;

@@ -186,6 +186,9 @@ void CChargeModule::OnUserLogin()
         if (rs && !DayRepaid::Rearm(rs.Get()))
             Trace("Charge: the repayments' summary's triggers could not be made; the year's repaid lines miss new "
                   "rows until a repair\n");
+        if (rs && !(DayItems::Staff::Rearm(rs.Get()) && DayRepaid::Staff::Rearm(rs.Get())))
+            Trace("Charge: the other staff's summaries' triggers could not be made; their year's lines miss new "
+                  "rows until a repair\n");
         if (rs && !DayReceipts::Rearm(rs.Get()))
             Trace("Charge: the receipts' summary's triggers could not be made; the year's money figures miss new "
                   "rows until a repair\n");
