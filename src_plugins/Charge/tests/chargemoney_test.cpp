@@ -227,6 +227,100 @@ TEST_P(ChargeMoneyTest, EveryWindowFindsTheHandSums)
     }
 }
 
+// 财务报告 of a nurse, a cashier or an assistant reads kept sums: item by
+// item the same as the plainest statement over its lines and repayments,
+// for every member of each kind and for all of them, after each kind of change.
+TEST_P(ChargeMoneyTest, OtherStaffKindsItemsEqualTheirLines)
+{
+    ASSERT_TRUE(db.Exec("UPDATE receipt SET Business=IF(Server='D1','N1','N2'), assist_server=IF(id LIKE '%R%','A1','')"));
+    CRecordsetLease desk(&CTestBus::BusSend);
+    ASSERT_TRUE(desk);
+    const auto plain = [this](const QString &lines, const QString &figures, const QString &where) {
+        QStringList rows;
+        for (const QStringList &row :
+             db.Rows(QStringLiteral("SELECT l.name, %1 FROM receipt r JOIN %2 l ON l.receipt=r.id WHERE "
+                                    "r.oper_time>='2026-01-01' AND r.oper_time<='2026-12-31}' AND r.iscancel=0 AND "
+                                    "r.ispayed=1 AND %3 GROUP BY l.name ORDER BY l.name")
+                         .arg(figures, lines, where))) {
+            QStringList texts = {row.value(0)};
+            for (int i = 1; i < row.size(); ++i)
+                texts << (i == 1 && row.size() > 2 ? QString::number(row[i].toDouble()) : MoneyAmount(row[i].toDouble()));
+            rows << texts.join(QLatin1Char(' '));
+        }
+        rows.sort();
+        return rows.join(QStringLiteral(" | "));
+    };
+    const auto report = [&](const FinancialReportQueries::Request &request, bool repaid) {
+        QStringList rows;
+        const QList<FinancialReportQueries::ItemRow> items = repaid ? FinancialReportQueries::RepaidItems(desk.Get(), request)
+                                                                    : FinancialReportQueries::Items(desk.Get(), request);
+        for (const FinancialReportQueries::ItemRow &item : items)
+            rows << (repaid ? QStringLiteral("%1 %2").arg(item.name, MoneyAmount(item.paid))
+                            : QStringLiteral("%1 %2 %3 %4")
+                                  .arg(item.name, QString::number(item.quantity.toDouble()), MoneyAmount(item.due),
+                                       MoneyAmount(item.paid)));
+        rows.sort();
+        return rows.join(QStringLiteral(" | "));
+    };
+    struct Change {
+        const char *what;
+        QStringList statements;   // a leading '>' runs it at the second desk
+    };
+    const QString r1 = HeadOffice() ? "aR1" : "R1", r6 = HeadOffice() ? "aR6" : "R6", r4 = HeadOffice() ? "aR4" : "R4";
+    const QList<Change> changes = {
+        {"as written", {}},
+        {"a receipt voided", {QStringLiteral("UPDATE receipt SET iscancel=1 WHERE id='%1'").arg(r1)}},
+        {"the pending refund paid, its nurse and cashier others",
+         {QStringLiteral("UPDATE receipt SET ispayed=1, Business='N2', Receiver='C2' WHERE original='%1'").arg(r6)}},
+        {"a repayment added and another deleted",
+         {QStringLiteral("INSERT INTO repayment (id, receipt, name, category, fact_pay) VALUES ('Z1', '%1', '补牙', 'T', "
+                         "30)").arg(r1),
+          "DELETE FROM repayment WHERE name='洁牙'"}},
+        {"two desks: one moves a receipt to another nurse and assistant, the other adds it a line",
+         {QStringLiteral(">UPDATE receipt SET Business='N3', assist_server='A3' WHERE id='%1'").arg(r4),
+          QStringLiteral("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                         "('Z2', '%1', '冠', 'P', 2, 90, 90)").arg(r4)}},
+        {"the station's carry: lines before their receipt, then the receipt replaced",
+         {"INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+          "('Z3', 'RC', '补牙', 'T', 1, 60, 60)",
+          "INSERT INTO repayment (id, receipt, name, category, fact_pay) VALUES ('Z4', 'RC', '补牙', 'T', 5)",
+          "INSERT INTO receipt (id, Client, Server, Business, Receiver, assist_server, oper_time, ispayed, iscancel, "
+          "section) VALUES ('RC', 'P9', 'D1', 'N1', 'C1', 'A1', '2026-03-20 10:00:00', 1, 0, 'B1')",
+          "REPLACE INTO receipt (id, Client, Server, Business, Receiver, assist_server, oper_time, ispayed, iscancel, "
+          "section) VALUES ('RC', 'P9', 'D1', 'N2', 'C9', 'A1', '2026-03-21 10:00:00', 1, 0, 'B1')"}},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.what);
+        for (const QString &sql : change.statements) {
+            if (sql.startsWith(QLatin1Char('>')))
+                ASSERT_TRUE(desk->Execute(sql.mid(1).toUtf8().constData())) << sql.toStdString();
+            else
+                ASSERT_TRUE(db.Exec(sql)) << sql.toStdString() << ' ' << db.LastError().toStdString();
+        }
+        for (const char *column : {"Business", "Receiver", "assist_server"}) {
+            QStringList members = {QString()};
+            for (const QStringList &row : db.Rows(QStringLiteral("SELECT DISTINCT %1 FROM receipt").arg(column)))
+                members << row.value(0);
+            for (const QString &member : members) {
+                SCOPED_TRACE(QStringLiteral("%1 %2").arg(column, member.isNull() ? QStringLiteral("all") : member).toStdString());
+                FinancialReportQueries::Request request;
+                request.begin = QDate(2026, 1, 1);
+                request.end = QDate(2026, 12, 31);
+                request.staffColumn = column;
+                request.allStaff = member.isNull();
+                request.staffId = member;
+                // A scope on the kind's own column, as a limited role's.
+                request.receiptScope = QStringLiteral("receipt.%1<>'nobody'").arg(column);
+                const QString where = member.isNull() ? QStringLiteral("r.%1<>'nobody'").arg(column)
+                                                      : QStringLiteral("r.%1='%2'").arg(column, member);
+                EXPECT_EQ(report(request, false).toStdString(),
+                          plain("detail", "SUM(l.quantity), SUM(l.discount_fee), SUM(l.fact_pay)", where).toStdString());
+                EXPECT_EQ(report(request, true).toStdString(), plain("repayment", "SUM(l.fact_pay)", where).toStdString());
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BranchAndHeadOffice, ChargeMoneyTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("HeadOffice") : std::string("Branch");
