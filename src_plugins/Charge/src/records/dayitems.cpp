@@ -2,6 +2,7 @@
 // charge windows read the paid receipts' lines, the report centre all.
 #include "dayitems.h"
 
+#include "dayreceipts.h"
 #include "linesummary.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
@@ -169,33 +170,14 @@ QString RebuiltRows()
     return QString::fromLatin1(kStaffRebuilt) + QString::fromLatin1(kRebuiltGroups);
 }
 
-namespace {
-
-QString Kind(const QString &staffColumn)
-{
-    for (const char *kind : {"Business", "Receiver", "assist_server"})
-        if (staffColumn.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(kind);
-    return {};
-}
-
-} // namespace
-
-QString KindRows(const char *table, const QString &staffColumn)
-{
-    const QString kind = Kind(staffColumn);
-    return QStringLiteral("(select %1.*, staff as %2 from %1 where kind=%3) receipt")
-        .arg(QLatin1String(table), kind, SqlQuote(kind));
-}
-
 bool Serves(const QString &staffColumn)
 {
-    return !Kind(staffColumn).isEmpty();
+    return DayReceipts::Serves(staffColumn) && !DayItems::Serves(staffColumn.section(QLatin1Char('.'), -1));
 }
 
 QString From(const QString &staffColumn)
 {
-    return KindRows("day_staff_items", staffColumn);
+    return DayReceipts::KindRows("day_staff_items", staffColumn);
 }
 
 } // namespace DayItems::Staff

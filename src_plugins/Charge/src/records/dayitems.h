@@ -58,9 +58,6 @@ QString RebuiltRows();
 
 // Whether a staff column of receipt is one of these kinds.
 bool Serves(const QString &staffColumn);
-// One kind's rows of a staff summary table under the name "receipt", the
-// member in a column named as receipt's, as DayItems::From.
-QString KindRows(const char *table, const QString &staffColumn);
 // This summary's rows of the kind, read with DayItems::DayRange.
 QString From(const QString &staffColumn);
 

@@ -141,11 +141,16 @@ bool Serves(const QString &staffColumn)
     return !Kind(staffColumn).isEmpty();
 }
 
-QString From(const QString &staffColumn)
+QString KindRows(const char *table, const QString &staffColumn)
 {
     const QString kind = Kind(staffColumn);
-    return QStringLiteral("(select day_receipts.*, staff as %1 from day_receipts where kind=%2) receipt")
-        .arg(kind, SqlQuote(kind));
+    return QStringLiteral("(select %1.*, staff as %2 from %1 where kind=%3) receipt")
+        .arg(QLatin1String(table), kind, SqlQuote(kind));
+}
+
+QString From(const QString &staffColumn)
+{
+    return KindRows("day_receipts", staffColumn);
 }
 
 // Whole months by their month rows, the days before and after them by day rows.

@@ -33,6 +33,9 @@ bool Serves(const QString &staffColumn);
 // window's conditions on receipt hold as they are. Only not voided receipts
 // are summed: the condition iscancel=0 is left out.
 QString From(const QString &staffColumn);
+// The same of any summary table keyed by kind (a staff column's name) and
+// staff.
+QString KindRows(const char *table, const QString &staffColumn);
 // The receipts of a range of days (their oper_time's day, whole).
 QString Range(const QDate &begin, const QDate &end);
 

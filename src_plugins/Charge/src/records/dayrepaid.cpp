@@ -1,7 +1,7 @@
 // The repayments' summary: its table and triggers (linesummary.h).
 #include "dayrepaid.h"
 
-#include "dayitems.h"
+#include "dayreceipts.h"
 #include "linesummary.h"
 
 namespace DayRepaid {
@@ -134,7 +134,7 @@ QString RebuiltRows()
 
 QString From(const QString &staffColumn)
 {
-    return DayItems::Staff::KindRows("day_staff_repaid", staffColumn);
+    return DayReceipts::KindRows("day_staff_repaid", staffColumn);
 }
 
 } // namespace DayRepaid::Staff
