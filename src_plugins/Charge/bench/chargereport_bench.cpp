@@ -100,7 +100,7 @@ void TimeParts()
         const char *staff;
     };
     for (const Case &c : {Case {"all staff", "Server", ""}, Case {"one doctor", "Server", "D00"},
-                          Case {"one nurse", "Business", "N00"}}) {
+                          Case {"one nurse", "Business", "N00"}, Case {"one cashier", "Receiver", "C00"}}) {
         Request request;
         request.begin = QDate(2026, 1, 1);
         request.end = QDate(2026, 12, 31);

@@ -317,6 +317,27 @@ TEST_P(ChargeMoneyTest, OtherStaffKindsItemsEqualTheirLines)
                           plain("detail", "SUM(l.quantity), SUM(l.discount_fee), SUM(l.fact_pay)", where).toStdString());
                 EXPECT_EQ(report(request, true).toStdString(), plain("repayment", "SUM(l.fact_pay)", where).toStdString());
             }
+            // 大类统计 of the kind at a branch's own database: its lines and repayments per member and category.
+            if (HeadOffice())
+                continue;
+            CategoryStatQueries::Request category;
+            category.begin = QDate(2026, 1, 1);
+            category.end = QDate(2026, 12, 31);
+            category.staffColumn = column;
+            category.condition = "receipt.section='' and 1=1";
+            category.ownBranch = true;
+            QMap<QString, double> found;
+            for (const CategoryStatQueries::Entry &entry : CategoryStatQueries::ByStaff(desk.Get(), category))
+                found[entry.staff + '/' + entry.category] += entry.sum;
+            QMap<QString, double> lines;
+            for (const char *table : {"detail", "repayment"})
+                for (const QStringList &row : db.Rows(
+                         QStringLiteral("SELECT r.%1, l.category, SUM(l.fact_pay) FROM receipt r JOIN %2 l ON "
+                                        "l.receipt=r.id WHERE r.oper_time>='2026-01-01' AND r.oper_time<='2026-12-31}' "
+                                        "AND r.iscancel=0 AND r.ispayed=1 AND r.section='' GROUP BY 1, 2")
+                             .arg(column, table)))
+                    lines[row[0] + '/' + row[1]] += row[2].toDouble();
+            EXPECT_EQ(MoneyPairs(found).toStdString(), MoneyPairs(lines).toStdString()) << column;
         }
     }
 }

@@ -22,7 +22,7 @@ QString CategoryStatRange(const Request &request)
 }
 
 // Where a table's lines come from: the item lines and repayments of a
-// doctor's figures from their day summaries (named receipt, their columns the
+// doctor's (or another staff kind's) figures from their day summaries (named receipt, their columns the
 // lines'), else the lines joined to their receipts.
 struct Lines {
     QString from;
@@ -39,6 +39,14 @@ Lines LinesOf(const Request &request, const QString &table, const QString &staff
             return {DayItems::From(), QStringLiteral("receipt"), range, true};
         if (table == QLatin1String("repayment"))
             return {DayRepaid::From(), QStringLiteral("receipt"), range, true};
+    }
+    // A nurse's, cashier's or assistant's from theirs.
+    if (DayItems::Staff::Serves(staffColumn)) {
+        const QString range = DayItems::DayRange(request.begin, request.end);
+        if (table == QLatin1String("detail"))
+            return {DayItems::Staff::From(staffColumn), QStringLiteral("receipt"), range, true};
+        if (table == QLatin1String("repayment"))
+            return {DayRepaid::Staff::From(staffColumn), QStringLiteral("receipt"), range, true};
     }
     return {join, table, CategoryStatRange(request) + QStringLiteral(" and ") + ReceiptFigures::LinesCounted(), false};
 }
