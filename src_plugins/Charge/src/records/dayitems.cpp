@@ -71,14 +71,15 @@ const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY
 // The other staff kinds' summary: the same lines once under each of the receipt's nurse, cashier and
 // assistant (LS_STAFF), by paid day, paid state and branch; a member's year reads his kind's rows.
 #define STAFF_ITEMS_COLUMNS "day,paid,section,kind,staff,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
-#define STAFF_ITEMS_KEY "day, paid, section, kind, staff, name, category, finance2"
+// A member's year is one range of the table; a kind's days, for all its members, a range of the second key.
+#define STAFF_ITEMS_KEY "kind, staff, paid, day, section, name, category, finance2"
 
 const char kStaffCreate[] =
     "CREATE TABLE IF NOT EXISTS day_staff_items(day varchar(10) NOT NULL, paid tinyint NOT NULL default 0, section "
     "varchar(32) NOT NULL, kind varchar(16) NOT NULL, staff varchar(32) NOT NULL, name varchar(100) NOT NULL, "
     "category varchar(32) NOT NULL, finance2 varchar(32) NOT NULL, quantity decimal(18,4) NOT NULL default 0, "
     "discount_fee decimal(18,4) NOT NULL default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT "
-    "NULL default 0, PRIMARY KEY (" STAFF_ITEMS_KEY "), KEY staff_days (kind, staff, paid, day))ENGINE=InnoDB "
+    "NULL default 0, PRIMARY KEY (" STAFF_ITEMS_KEY "), KEY kind_days (kind, paid, day))ENGINE=InnoDB "
     "DEFAULT CHARSET=utf8mb4";
 const char kStaffDetailInserted[] = LS_LINE_INSERTED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
                                                      DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);

@@ -55,8 +55,8 @@ const char kStaffCreate[] =
     "CREATE TABLE IF NOT EXISTS day_staff_repaid(day varchar(10) NOT NULL, paid tinyint NOT NULL default 0, section "
     "varchar(32) NOT NULL, kind varchar(16) NOT NULL, staff varchar(32) NOT NULL, name varchar(100) NOT NULL, "
     "category varchar(32) NOT NULL, finance2 varchar(32) NOT NULL, fact_pay decimal(18,4) NOT NULL default 0, "
-    "line_count int NOT NULL default 0, PRIMARY KEY (day, paid, section, kind, staff, name, category, finance2), "
-    "KEY staff_days (kind, staff, paid, day))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
+    "line_count int NOT NULL default 0, PRIMARY KEY (kind, staff, paid, day, section, name, category, finance2), "
+    "KEY kind_days (kind, paid, day))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 const char kStaffLineInserted[] = LS_LINE_INSERTED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment",
                                                    DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
 const char kStaffLineDeleted[] =
