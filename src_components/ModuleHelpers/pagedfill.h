@@ -54,6 +54,10 @@ public:
     explicit CPagedFill(Hooks hooks, Sizes sizes = Sizes())
         : m_hooks(std::move(hooks)), m_sizes(sizes)
     {
+        // Armed anew after each turn, not repeating: a repeating timer is due
+        // again before its turn has run, so it would come before a timer that
+        // fell due during the turn, and two turns would hold the window.
+        m_turns.setSingleShot(true);
         m_turns.setInterval(0);
         QObject::connect(&m_turns, &QTimer::timeout, [this] { FillTurn(); });
     }
@@ -149,7 +153,7 @@ private:
         m_shown += next;
         if (m_rows.isEmpty())
             m_turns.stop();
-        else if (!m_turns.isActive())
+        else
             m_turns.start();
         Report();
     }

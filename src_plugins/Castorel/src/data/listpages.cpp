@@ -24,6 +24,13 @@ Page ReadRows(PFN_BUS_SEND busSend, const QString &sql, const QList<const char *
     return page;
 }
 
+QString ReadValue(PFN_BUS_SEND busSend, const QString &sql, const char *column, bool *lent)
+{
+    CRecordsetLease rs(busSend);
+    *lent = rs && rs.Query(sql) >= 0;
+    return *lent && !rs->IsEOF() ? rs.Field(column) : QString();
+}
+
 Page ReadCount(PFN_BUS_SEND busSend, const QString &sql)
 {
     Page page;

@@ -30,24 +30,31 @@ QString UnpaidCondition(const QString &dateCondition, const QString &doctorCondi
 
 } // namespace
 
-// A page ends on a whole time: its last time is found in the key's order
-// (bOrigin, start_patient, ...), which a sort by time and id would make the
-// server read to the range's end for every page.
 QString UnpaidFirstVisits(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition,
-                          const QString &afterStart, int limit)
+                          const QString &afterStart, const QString &upTo)
 {
     QString condition = UnpaidCondition(dateCondition, doctorCondition, serverCondition);
     if (!afterStart.isEmpty())
         condition += QStringLiteral(" and l.start_patient>%1").arg(SqlQuote(afterStart));
-    QString bounded = condition;
-    if (limit > 0)
-        bounded += QStringLiteral(" and l.start_patient<=(select max(t.start_patient) from (select l.start_patient from "
-                                  "patlog l where %1 order by l.start_patient limit %2) t)")
-                       .arg(condition, QString::number(limit));
+    if (!upTo.isEmpty())
+        condition += QStringLiteral(" and l.start_patient<=%1").arg(SqlQuote(upTo));
     return QStringLiteral("select l.id as id, l.patient as patient, l.doctor as doctor, l.start_patient as start_patient,"
                           "p.id as known,p.name as patient_name,p.str1 as number,p.mobile as mobile from patlog l "
                           "left join patient p on p.id=l.patient and l.patient<>'' where %1 order by l.start_patient, l.id")
-        .arg(bounded);
+        .arg(condition);
+}
+
+// Found in the key's order (bOrigin, start_patient, ...), which a sort by
+// time and id would make the server read to the range's end for every page.
+QString UnpaidFirstVisitBound(const QString &dateCondition, const QString &doctorCondition,
+                              const QString &serverCondition, const QString &afterStart, int limit)
+{
+    QString condition = UnpaidCondition(dateCondition, doctorCondition, serverCondition);
+    if (!afterStart.isEmpty())
+        condition += QStringLiteral(" and l.start_patient>%1").arg(SqlQuote(afterStart));
+    return QStringLiteral("select max(t.start_patient) as bound from (select l.start_patient from patlog l where %1 "
+                          "order by l.start_patient limit %2) t")
+        .arg(condition, QString::number(limit));
 }
 
 QString UnpaidFirstVisitCount(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition)

@@ -17,11 +17,14 @@ QString NewPatients(const QString &dateCondition, const QString &doctorCondition
 // without a valid receipt of their day under a doctor of serverCondition, by
 // time and id, with the patient's name, number and mobile from the patient
 // table (known empty when it lacks the patient); the conditions name
-// l.start_patient, l.doctor and r.Server. With a limit: after the time
-// afterStart (empty: from the first), the first limit visits and every other
-// of the last one's time.
+// l.start_patient, l.doctor and r.Server. A page: the times after
+// afterStart (empty: from the first) up to and with upTo (empty: to the end).
 QString UnpaidFirstVisits(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition,
-                          const QString &afterStart = QString(), int limit = 0);
+                          const QString &afterStart = QString(), const QString &upTo = QString());
+// As bound, the time of the limit-th of those visits after afterStart (the
+// last one's when fewer, NULL for none): a page ends on a whole time.
+QString UnpaidFirstVisitBound(const QString &dateCondition, const QString &doctorCondition,
+                              const QString &serverCondition, const QString &afterStart, int limit);
 // Their count as n.
 QString UnpaidFirstVisitCount(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition);
 

@@ -34,9 +34,16 @@ CListReport::Fill::Reader CCollectNoFee::ReadList(bool countOnly, const QStringL
         const QString sql = NewPatientQueries::UnpaidFirstVisitCount(dates, doctors, servers);
         return [busSend, sql] { return ListPages::ReadCount(busSend, sql); };
     }
-    const QString sql = NewPatientQueries::UnpaidFirstVisits(dates, doctors, servers,
-                                                             after ? after->value(kNoFeeStart) : QString(), limit);
-    return [busSend, sql] { return ListPages::ReadRows(busSend, sql, kNoFeeColumns); };
+    const QString afterStart = after ? after->value(kNoFeeStart) : QString();
+    const QString bound = NewPatientQueries::UnpaidFirstVisitBound(dates, doctors, servers, afterStart, limit);
+    return [busSend, dates, doctors, servers, afterStart, bound] {
+        bool lent = false;
+        const QString upTo = ListPages::ReadValue(busSend, bound, "bound", &lent);
+        if (!lent || upTo.isEmpty())
+            return ListPages::Page{lent, -1, {}};
+        return ListPages::ReadRows(busSend, NewPatientQueries::UnpaidFirstVisits(dates, doctors, servers, afterStart, upTo),
+                                   kNoFeeColumns);
+    };
 }
 
 void CCollectNoFee::WriteListRow(const QStringList &row, int gridRow)
