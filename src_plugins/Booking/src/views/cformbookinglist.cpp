@@ -31,7 +31,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimeZone>
 #include <QTimer>
 
 namespace {
@@ -45,17 +44,6 @@ constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
 constexpr int kButtonRow = 5;      // below the bar
 const char kDay[] = "yyyy-MM-dd";
-
-// A stored "yyyy-MM-dd HH:mm:ss" as wall-clock time: read as the desk's
-// local time every row of a long list would look the zone up again.
-QDateTime StoredTime(const QString &text)
-{
-    if (text.size() != 19 || text[10] != QLatin1Char(' '))
-        return {};
-    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
-    return day.isValid() && time.isValid() ? QDateTime(day, time, QTimeZone::utc()) : QDateTime();
-}
 
 } // namespace
 
@@ -368,8 +356,8 @@ void CFormBookingList::WriteRow(CBookingRecord &record, int row, bool added)
     }
     BookingGridRows::SetConfirmCell(m_grid, row, record.GetId(), record.GetConfirmed());
     m_grid->SetItemText(row, 1, record.GetMissed() == 0 ? QStringLiteral("√") : QString());
-    const QDateTime begin = StoredTime(record.GetBegin());
-    const QDateTime end = StoredTime(record.GetEnd());
+    const QDateTime begin = BookingListData::StoredTime(record.GetBegin());
+    const QDateTime end = BookingListData::StoredTime(record.GetEnd());
     m_grid->SetItemText(row, 2, begin.isValid() && end.isValid()
                                     ? QStringLiteral("%1-%2(%3分钟)")
                                           .arg(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
