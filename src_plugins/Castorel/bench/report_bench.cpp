@@ -18,6 +18,7 @@
 // arguments, or in Q8_REPORTS separated by commas (run5x passes no
 // arguments), time those alone.
 #include "baseview.h"
+#include "listreport.h"
 #include "collectbooking.h"
 #include "collectnewpatient.h"
 #include "collectnofee.h"
@@ -34,11 +35,13 @@
 #include "chainyear.h"
 #include "clientbaseline.h"
 #include "gridctrl.h"
+#include "readwait.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
 #include "trace.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
@@ -124,6 +127,32 @@ template <class View> ReportEntry Entry(const char *name, bool list = false, boo
     return {name, [] { return std::unique_ptr<CBaseView>(new View); }, list, medicalCard};
 }
 
+// A list's fill as the user sees it: the first rows, the count, the whole
+// list and the longest the window was held meanwhile.
+struct ListFill {
+    qint64 returned = -1, firstShown = -1, counted = -1, filled = -1, longestGap = 0;
+};
+ListFill g_listFill;
+
+// Runs the event loop until the list is whole.
+void WatchList(const CListReport &list)
+{
+    CFillWatch watch([&list] { return list.Grid()->GetRowCount() > 1; });
+    watch.Start();
+    watch.Returned();
+    qint64 counted = -1;
+    while (list.Filling()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (counted < 0 && !list.CountText().contains(QStringLiteral("查询中")))
+            counted = watch.Elapsed();
+    }
+    watch.Stop();
+    g_listFill.firstShown = watch.firstShown < 0 ? watch.filled : watch.firstShown;
+    g_listFill.counted = counted < 0 ? watch.filled : counted;
+    g_listFill.filled = watch.filled;
+    g_listFill.longestGap = watch.longestGap;
+}
+
 // The view filled for the year and kind; its data rows.
 int FillView(const ReportEntry &report, int kind)
 {
@@ -136,7 +165,14 @@ int FillView(const ReportEntry &report, int kind)
     g_medicalCardOn = report.medicalCard;
     std::unique_ptr<CBaseView> view = report.make();
     view->SetFilter(filter);
+    QElapsedTimer call;
+    call.start();
     view->InitialUpdate();
+    if (const auto *list = qobject_cast<const CListReport *>(view.get())) {
+        const qint64 returned = call.elapsed();
+        WatchList(*list);
+        g_listFill.returned = returned;
+    }
     return view->Grid()->GetRowCount() - 1;
 }
 
@@ -164,6 +200,12 @@ void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
     std::printf("%-16s %-6s %6d rows %3lld statements  view %8.1f ms  client %8.1f ms%s  %s\n", report.name,
                 report.list ? "list" : KindName(kind), rows, static_cast<long long>(statements.size()), viewMs,
                 client.ms, client.ran ? "" : " FAILED", viewMs <= kReportAimMs ? "met" : "MISSED");
+    if (report.list)
+        std::printf("%-16s returned after %lld ms, first rows after %lld ms, the count after %lld ms, whole after "
+                    "%lld ms, the window held at most %lld ms\n",
+                    "", static_cast<long long>(g_listFill.returned), static_cast<long long>(g_listFill.firstShown),
+                    static_cast<long long>(g_listFill.counted), static_cast<long long>(g_listFill.filled),
+                    static_cast<long long>(g_listFill.longestGap));
 }
 
 // keep: see the file's head; names: the reports to time, every one when empty.

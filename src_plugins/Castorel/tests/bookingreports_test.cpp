@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
+        MakePatientTable();
         // The patient and booking services answer for p1 and the items t1, t2.
         const auto answer = [](const char *id, QString *out, const QString &text) {
             if (QByteArray(id) == "p1")

@@ -13,11 +13,7 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        ASSERT_TRUE(db.Exec(QStringLiteral(
-            "CREATE TABLE patient(id char(32) NOT NULL PRIMARY KEY, name char(32) NOT NULL default '',"
-            "sex char(4) NOT NULL default '',start_patient char(8) NOT NULL default '',first_doctor char(32) NOT NULL "
-            "default '',howKnow char(32) NOT NULL default '',section char(32) NOT NULL default '') ENGINE=InnoDB "
-            "DEFAULT CHARSET=utf8mb4")));
+        MakePatientTable();
         ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patlog ADD section char(32) NOT NULL default ''")));
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("名") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
@@ -28,10 +24,11 @@ protected:
     }
     void AddPatient(const QString &id, const QString &day, const QString &source, const QString &section = QString())
     {
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,name,sex,start_patient,first_doctor,howKnow,section)"
-                                           " VALUES(%1,%2,'女',%3,'a1',%4,%5)")
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,name,sex,start_patient,first_doctor,howKnow,section,"
+                                           "str1,mobile) VALUES(%1,%2,'女',%3,'a1',%4,%5,%6,%7)")
                                 .arg(SqlQuote(id), SqlQuote(QStringLiteral("名") + id), SqlQuote(day), SqlQuote(source),
-                                     SqlQuote(section))));
+                                     SqlQuote(section), SqlQuote(QStringLiteral("No.") + id),
+                                     SqlQuote(QStringLiteral("139") + id))));
     }
     void AddPatientVisit(const QString &patient, const QString &doctor, const QString &startPatient, int bOrigin)
     {
@@ -91,7 +88,9 @@ TEST_F(NewPatientListTest, SourcesGroupedWithSubtotalsTheEmptySourceLast)
                                            QStringLiteral("消费小计：￥0.25"), QStringLiteral("消费合计：￥120.75")}));
     EXPECT_EQ(view->Grid()->GetCellName(2, 0), QStringLiteral("sum_row"));
     EXPECT_EQ(view->Grid()->GetMergedRange(2, 3).maxCol, 8);
+    // Number and mobile from the patient table.
     EXPECT_EQ(view->Grid()->GetItemText(1, 3), QStringLiteral("No.p3"));
+    EXPECT_EQ(view->Grid()->GetItemText(1, 5), QStringLiteral("139p3"));
     EXPECT_EQ(view->Grid()->GetItemText(1, 6), QStringLiteral("张医生"));
 }
 

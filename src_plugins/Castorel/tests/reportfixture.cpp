@@ -1,9 +1,12 @@
 #include "reportfixture.h"
 
 #include "gridctrl.h"
+#include "listreport.h"
 #include "messagebox.h"
 #include "sqlquote.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QTime>
 
 #include <unistd.h>
@@ -102,6 +105,26 @@ ReportFilter ReportTest::Filter(QDate begin, QDate end, int kind, const QStringL
     for (const QString &id : doctorIds)
         filter.doctors.append(WORKER_ITEM{id, id});
     return filter;
+}
+
+void ReportTest::MakePatientTable()
+{
+    ASSERT_TRUE(db.Exec(QStringLiteral(
+        "CREATE TABLE patient(number int NOT NULL AUTO_INCREMENT PRIMARY KEY, id char(32) NOT NULL default '',"
+        "name char(32) NOT NULL default '',sex char(4) NOT NULL default '',start_patient char(8) NOT NULL default '',"
+        "first_doctor char(32) NOT NULL default '',howKnow char(32) NOT NULL default '',section char(32) NOT NULL "
+        "default '',str1 char(60) default '',mobile char(30) default '',KEY id (id)) ENGINE=InnoDB DEFAULT "
+        "CHARSET=utf8mb4")));
+}
+
+void ReportTest::WaitFilled(CBaseView *view)
+{
+    const auto *list = qobject_cast<CListReport *>(view);
+    QElapsedTimer clock;
+    clock.start();
+    while (list && list->Filling() && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(list && list->Filling()) << "the list was still filling";
 }
 
 QList<QStringList> ReportTest::DataRows(const CBaseView &view)

@@ -23,6 +23,8 @@ protected:
     // receipt, detail and repayment through the charge module's own upgrade steps.
     void MakeChargeTables();
 
+    // The patient files the reports read (as the patient module's table names them).
+    void MakePatientTable();
     // A visit of table patlog.
     void AddVisit(const QString &doctor, const QString &startPatient, int bOrigin);
     // A first visit seen by doctor, the patient having asked for favorit.
@@ -37,8 +39,11 @@ protected:
         auto view = std::make_unique<View>();
         view->SetFilter(filter);
         view->InitialUpdate();
+        WaitFilled(view.get());
         return view;
     }
+    // A list's rows all read and put into its grid.
+    static void WaitFilled(CBaseView *view);
     // UTF-8 texts as a row's cells.
     static QStringList Texts(std::initializer_list<const char *> texts);
     // Every data row's texts (the header row left out).

@@ -186,6 +186,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see today's takings in 收费统计表 of 报表中心"),
              QStringLiteral("see the day's refund netted out by category in 收费大类统计表 of 报表中心"),
              QStringLiteral("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心"),
+             QStringLiteral("see today's unpaid first visits in 初诊无消费表 of 报表中心"),
              QStringLiteral("see this month's income in 年度统计"),
              QStringLiteral("settle the month in 结算中心"),
              QStringLiteral("make the day's report in 财务日报告"),

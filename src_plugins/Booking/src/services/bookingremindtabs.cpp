@@ -38,8 +38,7 @@ const Tab kTabs[] = {
 
 QString TimeRange(const QString &begin, const QString &end)
 {
-    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    const QDateTime b = QDateTime::fromString(begin, format), e = QDateTime::fromString(end, format);
+    const QDateTime b = BookingListData::StoredTime(begin), e = BookingListData::StoredTime(end);
     if (!b.isValid() || !e.isValid())
         return {};
     return b.toString(QStringLiteral("HH:mm-")) + e.toString(QStringLiteral("HH:mm"));

@@ -11,6 +11,7 @@
 #include "sqlquote.h"
 
 #include <QSet>
+#include <QTimeZone>
 #include <QStringList>
 
 namespace BookingListData {
@@ -155,6 +156,15 @@ QString RemindSql(const QDate &day, bool nextDays)
         return QStringLiteral("select * from booking where date=%1 order by begin").arg(today);
     return QStringLiteral("select * from booking where date>%1 and date<=%2 order by begin")
         .arg(today, SqlQuote(day.addDays(2).toString(QLatin1String(kDay))));
+}
+
+QDateTime StoredTime(const QString &text)
+{
+    if (text.size() != 19 || text[10] != QLatin1Char(' '))
+        return {};
+    const QDate day = QDate::fromString(text.left(10), QLatin1String(kDay));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    return day.isValid() && time.isValid() ? QDateTime(day, time, QTimeZone::utc()) : QDateTime();
 }
 
 QString ChartTitle(PFN_BUS_SEND busSend, CBookingRecord &record)

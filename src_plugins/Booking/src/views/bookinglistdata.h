@@ -98,6 +98,11 @@ Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, cons
 Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient);
 Result DeleteRow(PFN_BUS_SEND busSend, const QString &id);
 
+// A stored "yyyy-MM-dd HH:mm:ss" as a wall-clock time (invalid for another
+// text): read as the desk's local time, each row of a long list would look
+// the zone up again.
+QDateTime StoredTime(const QString &text);
+
 // The title of a chart block: a registered patient's name, else the
 // appointment's own name (a temporary patient, or none).
 QString ChartTitle(PFN_BUS_SEND busSend, CBookingRecord &record);

@@ -43,14 +43,6 @@ constexpr int kBookingListHiddenBit = 1;
 constexpr int kHeadOfficeState = 4;
 constexpr int kBarHeight = 5;
 constexpr int kButtonRow = 5;      // below the bar
-// A search's first page, shown as soon as it is read, the pages after it
-// (what a read holds, and a read's rows handed to the window, stay the same
-// however many rows are found) and the rows put into the grid at each turn
-// of the event loop, a part at a time for at most a turn's time.
-constexpr int kSearchFirstPage = 200;
-constexpr int kSearchPage = 5000;
-constexpr int kSearchPart = 100;
-constexpr int kSearchTurnMs = 40;
 const char kDay[] = "yyyy-MM-dd";
 
 } // namespace
@@ -205,9 +197,7 @@ void CFormBookingList::Build()
     connect(m_timer, &QTimer::timeout, this, &CFormBookingList::OnTimer);
     m_timer->start(m_headOffice ? 5000 : 10000);
 
-    m_searchFill = new QTimer(this);
-    m_searchFill->setInterval(0);
-    connect(m_searchFill, &QTimer::timeout, this, &CFormBookingList::FillSearchPart);
+    MakeSearch();
 }
 
 void CFormBookingList::BuildGrid()
@@ -298,113 +288,52 @@ void CFormBookingList::ShowCount()
 
 void CFormBookingList::Search(const BookingQueries::SearchScope &scope)
 {
-    StopSearch();
     m_searchScope = scope;
-    m_searchCount = -1;
     m_grid->DeleteNonFixedRows();
     m_grid->Refresh();
     m_count->setText(QStringLiteral("查询中"));
-    ReadSearchPage(QString(), QString());
+    m_search->Start();
 }
 
 void CFormBookingList::StopSearch()
 {
-    ++m_searchGeneration;
-    m_searchQueued = false;
-    m_searchRows.clear();
-    m_searchNext = 0;
-    if (m_searchFill)
-        m_searchFill->stop();
+    if (m_search)
+        m_search->Stop();
 }
 
-// The first page alone, then the count alone, then page after page each
-// after the last row read: the first rows never wait for the count, nor the
-// count for a page. A row another desk adds meanwhile neither doubles nor
-// pushes one out.
-void CFormBookingList::ReadSearchPage(const QString &afterBegin, const QString &afterId)
+void CFormBookingList::MakeSearch()
 {
-    const bool first = afterBegin.isEmpty();
-    const bool countOnly = !first && m_searchCount < 0;
-    const QString countSql = countOnly ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
-    const QString sql = countOnly ? QString()
-                                  : BookingQueries::SearchPageStatement(m_searchScope, afterBegin, afterId,
-                                                                        first ? kSearchFirstPage : kSearchPage);
-    const quint64 generation = m_searchGeneration;
-    const PFN_BUS_SEND busSend = m_busSend;
-    const bool started = m_search.Start([this, busSend, countSql, sql, generation, first]() -> CBackgroundRead::Apply {
-        BookingListData::ListedRows read = BookingListData::ReadListed(busSend, countSql, sql);
-        return [this, read = std::move(read), generation, first, counted = !countSql.isEmpty()] {
-            ApplySearchPage(read, generation, first, counted);
-        };
-    });
-    if (!started)
-        m_searchQueued = true;   // started when the older read has ended
-}
-
-void CFormBookingList::ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first, bool counted)
-{
-    if (generation != m_searchGeneration) {
-        // An older search's rows: the one asked since starts now.
-        if (m_searchQueued) {
-            m_searchQueued = false;
-            ReadSearchPage(QString(), QString());
-        }
-        return;
-    }
-    if (!read.lent) {
-        ShowCount();
-        return;
-    }
-    // A count read alone follows a full first page: the pages go on after it.
-    const bool more = counted || read.rows.size() >= (first ? kSearchFirstPage : kSearchPage);
-    if (counted)
-        m_searchCount = read.count;
-    else if (first && !more)
-        m_searchCount = read.rows.size();   // the first page was all
-    if (!read.rows.isEmpty())
-        m_searchAfter = {read.rows.last().begin, read.rows.last().id};
-    m_searchRows += read.rows;
-    if (more)
-        ReadSearchPage(m_searchAfter.first, m_searchAfter.second);
-    if (first)
-        FillSearchPart();   // the first page at once
-    if (m_searchNext < m_searchRows.size())
-        m_searchFill->start();
-    else if (!m_search.Busy())
-        ShowCount();
-}
-
-void CFormBookingList::FillSearchPart()
-{
-    // Parts until the turn's time is up: what a row costs (the patients'
-    // names asked, the grid's cells) never holds the window longer.
-    QElapsedTimer turn;
-    turn.start();
-    bool filled = false;
-    while (m_searchNext < m_searchRows.size() && (!filled || turn.elapsed() < kSearchTurnMs)) {
-        const qsizetype end = qMin(m_searchRows.size(), m_searchNext + kSearchPart);
-        const int first = m_grid->GetRowCount();
-        m_grid->SetRowCount(first + int(end - m_searchNext));
-        CBookingRecord record(nullptr);
-        for (int row = first; m_searchNext < end; ++m_searchNext, ++row) {
-            BookingListData::ToRecord(m_searchRows[m_searchNext], record);
-            WriteRow(record, row, true);
-        }
-        filled = true;
-    }
-    if (filled)
-        m_grid->Refresh();
-    const bool more = m_searchNext < m_searchRows.size();
-    if (more || m_search.Busy())
-        m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1)
-                             .arg(m_searchCount < 0 ? QStringLiteral("查询中") : QString::number(m_searchCount)));
-    else
-        ShowCount();
-    if (more)
-        return;
-    m_searchFill->stop();
-    m_searchRows.clear();
-    m_searchNext = 0;
+    using Fill = CPagedFill<BookingListData::ListedBooking>;
+    auto record = std::make_shared<CBookingRecord>(nullptr);
+    m_search = std::make_unique<Fill>(Fill::Hooks{
+        [this](bool countOnly, const BookingListData::ListedBooking *after, int limit) -> Fill::Reader {
+            const QString countSql = countOnly ? BookingQueries::SearchCountStatement(m_searchScope) : QString();
+            const QString sql = countOnly ? QString()
+                                          : BookingQueries::SearchPageStatement(m_searchScope, after ? after->begin : QString(),
+                                                                                after ? after->id : QString(), limit);
+            const PFN_BUS_SEND busSend = m_busSend;
+            return [busSend, countSql, sql] {
+                BookingListData::ListedRows read = BookingListData::ReadListed(busSend, countSql, sql);
+                return Fill::Page{read.lent, read.count, std::move(read.rows)};
+            };
+        },
+        [this](int rows) {
+            const int first = m_grid->GetRowCount();
+            m_grid->SetRowCount(first + rows);
+            return first;
+        },
+        [this, record](const BookingListData::ListedBooking &listed, int row) {
+            BookingListData::ToRecord(listed, *record);
+            WriteRow(*record, row, true);
+        },
+        [this](qint64, qint64 count, bool more) {
+            m_grid->Refresh();
+            if (more)
+                m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1)
+                                     .arg(count < 0 ? QStringLiteral("查询中") : QString::number(count)));
+            else
+                ShowCount();
+        }});
 }
 
 int CFormBookingList::AddRow(CBookingRecord &record, int row)
@@ -427,8 +356,8 @@ void CFormBookingList::WriteRow(CBookingRecord &record, int row, bool added)
     }
     BookingGridRows::SetConfirmCell(m_grid, row, record.GetId(), record.GetConfirmed());
     m_grid->SetItemText(row, 1, record.GetMissed() == 0 ? QStringLiteral("√") : QString());
-    const QDateTime begin = QDateTime::fromString(record.GetBegin(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QDateTime end = QDateTime::fromString(record.GetEnd(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime begin = BookingListData::StoredTime(record.GetBegin());
+    const QDateTime end = BookingListData::StoredTime(record.GetEnd());
     m_grid->SetItemText(row, 2, begin.isValid() && end.isValid()
                                     ? QStringLiteral("%1-%2(%3分钟)")
                                           .arg(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm")),

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "backgroundread.h"
+#include "pagedfill.h"
 #include "bookinglistdata.h"
 #include "bookingqueries.h"
 #include "bookingstore.h"
@@ -16,6 +17,8 @@
 #include <QDateTime>
 #include <QPair>
 #include <QWidget>
+
+#include <memory>
 
 class CBookingModule;
 class CBookingRecord;
@@ -52,7 +55,7 @@ public:
     // grid a part at a time from the event loop, the count beside it.
     void Search(const BookingQueries::SearchScope &scope);
     // A search's rows still being read or put into the grid.
-    bool SearchUnderWay() const { return m_search.Busy() || !m_searchRows.isEmpty(); }
+    bool SearchUnderWay() const { return m_search && m_search->Busy(); }
     // Writes one appointment into row; below 0 inserts one at the top.
     int AddRow(CBookingRecord &record, int row);
     void LoadSchedules();
@@ -131,9 +134,7 @@ private:
     int FindRow(CGridCtrl *grid, int column, const QString &name) const;
     void ShowCount();
     void WriteRow(CBookingRecord &record, int row, bool fresh);
-    void ReadSearchPage(const QString &afterBegin, const QString &afterId);
-    void ApplySearchPage(const BookingListData::ListedRows &read, quint64 generation, bool first, bool counted);
-    void FillSearchPart();
+    void MakeSearch();
     // A search's fill stops: its rows still to come are dropped.
     void StopSearch();
     QString UserId() const;
@@ -161,16 +162,8 @@ private:
     bool m_tracking = false;
     int m_trackerY = -1;
     QTimer *m_timer = nullptr;
-    // The search: its scope, the rows read and not yet in the grid, the count.
     BookingQueries::SearchScope m_searchScope;
-    QList<BookingListData::ListedBooking> m_searchRows;
-    qsizetype m_searchNext = 0;
-    qint64 m_searchCount = 0;   // -1 until read
-    QPair<QString, QString> m_searchAfter;   // the begin and id of the last row read
-    quint64 m_searchGeneration = 0;
-    bool m_searchQueued = false;   // asked while an older read was still under way
-    QTimer *m_searchFill = nullptr;
     // Last: a read under way ends before the rest goes.
-    CBackgroundRead m_search;
     CBackgroundRead m_poll;
+    std::unique_ptr<CPagedFill<BookingListData::ListedBooking>> m_search;
 };

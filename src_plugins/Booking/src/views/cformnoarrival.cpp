@@ -133,7 +133,7 @@ int CFormNoArrival::AddRow(CBookingRecord &record, int row)
         row = m_grid->InsertRow(QString());
     BookingGridRows::SetConfirmCell(m_grid, row, record.GetId(), record.GetConfirmed());
     const QString beginText = record.GetBegin();
-    const QDateTime begin = QDateTime::fromString(beginText, QLatin1String(kNoArrivalStamp));
+    const QDateTime begin = BookingListData::StoredTime(beginText);
     if (begin.isValid())
         m_grid->SetItemText(row, 1, begin.toString(QStringLiteral("HH:mm")));
     m_grid->SetCellName(row, 2, beginText);

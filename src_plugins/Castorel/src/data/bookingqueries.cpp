@@ -32,11 +32,35 @@ QString Bookings(int kind, const QString &dateCondition, const QString &doctorCo
         .arg(dateCondition, doctorCondition, state);
 }
 
-QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now)
+namespace {
+
+QString MissedCondition(const QString &dateCondition, const QString &doctorCondition, const QString &now)
 {
-    return QStringLiteral("select patient,name,begin,end,aim,note,doctor,operator from booking where missed = 1 and "
-                          "begin<=%3 and %1 and %2 order by begin")
-        .arg(dateCondition, doctorCondition, SqlQuote(now));
+    return QStringLiteral("b.missed = 1 and b.begin<=%3 and %1 and %2").arg(dateCondition, doctorCondition, SqlQuote(now));
+}
+
+} // namespace
+
+// Read on the key (missed, begin) in its order (the key ends with the id).
+QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now,
+                       const QString &afterBegin, const QString &afterId, int limit)
+{
+    QString condition = MissedCondition(dateCondition, doctorCondition, now);
+    if (!afterBegin.isEmpty())
+        condition += QStringLiteral(" and b.begin>=%1 and (b.begin>%1 or b.id>%2)").arg(SqlQuote(afterBegin), SqlQuote(afterId));
+    QString statement = QStringLiteral("select b.id,b.patient,b.name,b.begin,b.end,b.aim,b.note,b.doctor,b.operator,"
+                                       "p.id as known,p.name as patient_name,p.str1 as number,p.mobile as mobile "
+                                       "from booking b left join patient p on p.id=b.patient and b.patient<>'' where %1 "
+                                       "order by b.begin, b.id")
+                            .arg(condition);
+    if (limit > 0)
+        statement += QStringLiteral(" limit %1").arg(limit);
+    return statement;
+}
+
+QString MissedBookingCount(const QString &dateCondition, const QString &doctorCondition, const QString &now)
+{
+    return QStringLiteral("select count(*) as n from booking b where %1").arg(MissedCondition(dateCondition, doctorCondition, now));
 }
 
 } // namespace BookingQueries

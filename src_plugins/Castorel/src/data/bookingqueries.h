@@ -17,7 +17,14 @@ QString BookingStateColumn(const QString &now);
 // Appointments of a patient: kind 1 doctor, missed (the state), sum; other
 // kinds begin (the day), missed (the state), sum, days in order.
 QString Bookings(int kind, const QString &dateCondition, const QString &doctorCondition, const QString &now);
-// Every appointment missed by now, by time: the columns the list shows.
-QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now);
+// The appointments missed by now, by begin and id, at most limit (0: all)
+// after the one of afterBegin and afterId (empty: from the first): the
+// columns the list shows, with the patient's name, number and mobile from
+// the patient table (known empty when it lacks the patient). The conditions
+// name b.begin and b.doctor.
+QString MissedBookings(const QString &dateCondition, const QString &doctorCondition, const QString &now,
+                       const QString &afterBegin = QString(), const QString &afterId = QString(), int limit = 0);
+// Their count as n.
+QString MissedBookingCount(const QString &dateCondition, const QString &doctorCondition, const QString &now);
 
 } // namespace BookingQueries

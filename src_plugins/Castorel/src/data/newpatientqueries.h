@@ -8,14 +8,24 @@
 
 namespace NewPatientQueries {
 
-// Patients whose file was opened in the range (the columns the list shows),
-// in no order, each with visits: its visits, and amount: the receivable of
+// Patients whose file was opened in the range (the columns the list shows,
+// number their str1), in no order, each with visits: its visits, and amount: the receivable of
 // its valid receipts (NULL for none), both all time; the conditions name the
 // patient's columns start_patient and first_doctor.
 QString NewPatients(const QString &dateCondition, const QString &doctorCondition);
-// patient, doctor, start_patient of the first visits of the range without a
-// valid receipt of their day under a doctor of serverCondition, by time; the
-// conditions name l.start_patient, l.doctor and r.Server.
-QString UnpaidFirstVisits(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition);
+// id, patient, doctor, start_patient of the first visits of the range
+// without a valid receipt of their day under a doctor of serverCondition, by
+// time and id, with the patient's name, number and mobile from the patient
+// table (known empty when it lacks the patient); the conditions name
+// l.start_patient, l.doctor and r.Server. A page: the times after
+// afterStart (empty: from the first) up to and with upTo (empty: to the end).
+QString UnpaidFirstVisits(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition,
+                          const QString &afterStart = QString(), const QString &upTo = QString());
+// As bound, the time of the limit-th of those visits after afterStart (the
+// last one's when fewer, NULL for none): a page ends on a whole time.
+QString UnpaidFirstVisitBound(const QString &dateCondition, const QString &doctorCondition,
+                              const QString &serverCondition, const QString &afterStart, int limit);
+// Their count as n.
+QString UnpaidFirstVisitCount(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition);
 
 } // namespace NewPatientQueries

@@ -1,10 +1,7 @@
 #include "collectbooking.h"
 
 #include "bookingqueries.h"
-#include "gridctrl.h"
-#include "recordsetlease.h"
-
-#include <algorithm>
+#include "listpages.h"
 
 namespace {
 
@@ -16,6 +13,12 @@ QString BookingItemNames(const QString &aim)
         ::BusSend<PM_BOOKING_ITEM_NAMES>(CBaseView::ModuleBus(), tags.constData(), &names);
     return names;
 }
+
+// The columns read, in the order the row keeps them.
+enum MissedColumn { kMissedId, kMissedPatient, kMissedName, kMissedBegin, kMissedEnd, kMissedAim, kMissedNote,
+                    kMissedDoctor, kMissedOperator, kMissedKnown, kMissedPatientName, kMissedNumber, kMissedMobile };
+const QList<const char *> kMissedColumns{"id",   "patient", "name",     "begin", "end",          "aim",    "note",
+                                         "doctor", "operator", "known", "patient_name", "number", "mobile"};
 
 } // namespace
 
@@ -35,36 +38,35 @@ void CCollectBooking::OnInitialUpdate()
                     {"预约备注", 120},
                     {"预约医生", 80},
                     {"操作人", 80}});
-    Fill();
+    StartList();
 }
 
-void CCollectBooking::Fill()
+CListReport::Fill::Reader CCollectBooking::ReadList(bool countOnly, const QStringList *after, int limit) const
 {
-    CRecordsetLease rs(ModuleBus());
-    if (!rs)
-        return;
-    Grid()->DeleteNonFixedRows();
-    const int found = rs.Query(BookingQueries::MissedBookings(BuildDateCondition(QStringLiteral("begin"), 2),
-                                                              BuildDoctorCondition(QStringLiteral("doctor")), NowText()));
-    QList<QStringList> rows;
-    rows.reserve(std::max(found, 0));
-    QHash<QString, QString> itemNames;
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext()) {
-        const QString patient = rs.Field("patient");
-        QString name = rs.Field("name");
-        if (name.isEmpty())
-            name = PatientName(patient);
-        // The stored texts as they are: "2015-05-14 09:00" and the end's "09:30".
-        const QString begin = rs.Field("begin").left(16);
-        const QString end = rs.Field("end").left(16).right(5);
-        const QString aim = rs.Field("aim");
-        auto items = itemNames.constFind(aim);
-        if (items == itemNames.cend())
-            items = itemNames.insert(aim, BookingItemNames(aim));
-        rows.append({name, PatientNumber(patient), PatientMobile(patient), begin + QLatin1Char('-') + end, *items,
-                     rs.Field("note"), WorkerName(rs.Field("doctor")), WorkerName(rs.Field("operator"))});
+    const QString dates = BuildDateCondition(QStringLiteral("b.begin"), 2);
+    const QString doctors = BuildDoctorCondition(QStringLiteral("b.doctor"));
+    const PFN_BUS_SEND busSend = ModuleBus();
+    if (countOnly) {
+        const QString sql = BookingQueries::MissedBookingCount(dates, doctors, NowText());
+        return [busSend, sql] { return ListPages::ReadCount(busSend, sql); };
     }
-    rs = CRecordsetLease();
-    AppendRows(rows);
-    Grid()->Refresh();
+    const QString sql = BookingQueries::MissedBookings(dates, doctors, NowText(), after ? after->value(kMissedBegin) : QString(),
+                                                       after ? after->value(kMissedId) : QString(), limit);
+    return [busSend, sql] { return ListPages::ReadRows(busSend, sql, kMissedColumns); };
+}
+
+void CCollectBooking::WriteListRow(const QStringList &row, int gridRow)
+{
+    const PatientTexts patient = Patient(row[kMissedPatient], row[kMissedKnown], row[kMissedPatientName],
+                                         row[kMissedNumber], row[kMissedMobile]);
+    // The booked name first; the stored texts as they are: "2015-05-14 09:00" and the end's "09:30".
+    const QString name = row[kMissedName].isEmpty() ? patient.name : row[kMissedName];
+    const QString begin = row[kMissedBegin].left(16);
+    const QString end = row[kMissedEnd].left(16).right(5);
+    const QString aim = row[kMissedAim];
+    auto items = m_itemNames.constFind(aim);
+    if (items == m_itemNames.cend())
+        items = m_itemNames.insert(aim, BookingItemNames(aim));
+    WritePackedRow(gridRow, {name, patient.number, patient.mobile, begin + QLatin1Char('-') + end, *items,
+                             row[kMissedNote], WorkerName(row[kMissedDoctor]), WorkerName(row[kMissedOperator])});
 }

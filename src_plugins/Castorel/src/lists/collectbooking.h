@@ -12,6 +12,9 @@ public:
 protected:
     void OnInitialUpdate() override;
 
+    Fill::Reader ReadList(bool countOnly, const QStringList *after, int limit) const override;
+    void WriteListRow(const QStringList &row, int gridRow) override;
+
 private:
-    void Fill();
+    QHash<QString, QString> m_itemNames;   // the booked items' names by their tags
 };

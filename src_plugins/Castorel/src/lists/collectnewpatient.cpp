@@ -1,19 +1,22 @@
 #include "collectnewpatient.h"
 
 #include "gridctrl.h"
+#include "listpages.h"
 #include "gridrowlook.h"
 #include "newpatientqueries.h"
-#include "recordsetlease.h"
 
 #include <algorithm>
 #include <memory>
 
+namespace {
+
 struct NewPatientRow {
-    QString id, howKnow, startPatient, name, sex, firstDoctor, visits;
+    QString id, howKnow, startPatient, name, number, sex, mobile, firstDoctor, visits;
     double amount;
 };
 
-namespace {
+const QList<const char *> kNewPatientColumns{"id",     "howKnow",      "start_patient", "name",   "number",
+                                             "sex",    "mobile",       "first_doctor",  "visits", "amount"};
 
 // By source descending (the empty source last), then by day and id. Sorted
 // here: the server sorts a year of a chain's new patients by re-reading
@@ -30,11 +33,42 @@ bool ListedBefore(const NewPatientRow &a, const NewPatientRow &b)
 enum NewPatientColumn { kNewPatientVisits = 7, kNewPatientAmount = 8 };
 const QString kSubtotalRowName = QStringLiteral("sum_row");
 
+QString SubtotalText(double amount)
+{
+    return QString::asprintf("消费小计：￥%.2f", amount);
+}
+
+// The rows in the order shown: a source's patients, its subtotal, and after
+// the last (or none) the total; the empty source comes last.
+QList<QStringList> ListedRows(const QList<NewPatientRow> &patients)
+{
+    QList<QStringList> rows;
+    rows.reserve(patients.size() * 2 + 2);
+    double subtotal = 0;
+    double total = 0;
+    for (qsizetype i = 0; i < patients.size(); ++i) {
+        const NewPatientRow &patient = patients[i];
+        if (i > 0 && patient.howKnow != patients[i - 1].howKnow) {
+            rows.append({QStringLiteral("s"), SubtotalText(subtotal)});
+            subtotal = 0;
+        }
+        subtotal += patient.amount;
+        total += patient.amount;
+        rows.append({QStringLiteral("p"), patient.howKnow, patient.startPatient, patient.name, patient.number, patient.sex,
+                     patient.mobile, patient.firstDoctor, patient.visits, QString::asprintf("￥%.2f", patient.amount),
+                     patient.id});
+    }
+    rows.append({QStringLiteral("s"), SubtotalText(subtotal)});
+    rows.append({QStringLiteral("t"), QString::asprintf("消费合计：￥%.2f", total)});
+    return rows;
+}
+
 } // namespace
 
 CCollectNewPatient::CCollectNewPatient(QWidget *parent)
     : CListReport(parent)
 {
+    ReadWhole();
 }
 
 void CCollectNewPatient::OnInitialUpdate()
@@ -49,65 +83,46 @@ void CCollectNewPatient::OnInitialUpdate()
                     {"就诊医生", 70},
                     {"就诊次数", 70},
                     {"消费金额", 80}});
-    Fill();
+    StartList();
 }
 
-void CCollectNewPatient::Fill()
+// Read, sorted and subtotalled on the worker; a row is a patient's ("p" and
+// its cells), a subtotal ("s") or the total ("t") with its text.
+CListReport::Fill::Reader CCollectNewPatient::ReadList(bool, const QStringList *, int) const
 {
-    CRecordsetLease rs(ModuleBus());
-    if (!rs)
-        return;
-    Grid()->DeleteNonFixedRows();
-    const int found = rs.Query(NewPatientQueries::NewPatients(BuildDateCondition(QStringLiteral("p.start_patient"), 1),
-                                                              BuildDoctorCondition(QStringLiteral("p.first_doctor"))));
-    if (found < 0) {
-        Grid()->Refresh();
+    const QString sql = NewPatientQueries::NewPatients(BuildDateCondition(QStringLiteral("p.start_patient"), 1),
+                                                       BuildDoctorCondition(QStringLiteral("p.first_doctor")));
+    const PFN_BUS_SEND busSend = ModuleBus();
+    return [busSend, sql] {
+        ListPages::Page read = ListPages::ReadRows(busSend, sql, kNewPatientColumns);
+        if (!read.lent)
+            return read;
+        QList<NewPatientRow> patients;
+        patients.reserve(read.rows.size());
+        for (const QStringList &row : std::as_const(read.rows))
+            patients.append({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9].toDouble()});
+        std::stable_sort(patients.begin(), patients.end(), &ListedBefore);
+        read.rows = ListedRows(patients);
+        return read;
+    };
+}
+
+void CCollectNewPatient::WriteListRow(const QStringList &row, int gridRow)
+{
+    if (row[0] != QLatin1String("p")) {
+        WriteSummaryRow(gridRow, row[0] == QLatin1String("s") ? kSubtotalRowName : QString(), row[1]);
         return;
     }
-    QList<NewPatientRow> patients;
-    patients.reserve(found);
-    for (int i = 0; i < found && !rs->IsEOF(); ++i, rs->MoveNext())
-        patients.append({rs.Field("id"), rs.Field("howKnow"), rs.Field("start_patient"), rs.Field("name"),
-                         rs.Field("sex"), rs.Field("first_doctor"), rs.Field("visits"), rs.Field("amount").toDouble()});
-    rs = CRecordsetLease();
-    std::stable_sort(patients.begin(), patients.end(), &ListedBefore);
-    WriteRows(patients);
-    Grid()->Refresh();
-}
-
-// A year of a chain lists tens of thousands of patients: the rows are made at
-// once and kept packed, a cell object made only for the cells touched.
-void CCollectNewPatient::WriteRows(const QList<NewPatientRow> &patients)
-{
-    int subtotals = 0;
-    for (int i = 0; i < patients.size(); ++i)
-        subtotals += i == 0 || patients[i].howKnow != patients[i - 1].howKnow;
-    CGridCtrl *grid = Grid();
-    const int first = grid->GetRowCount();
-    grid->SetRowCount(first + int(patients.size()) + std::max(subtotals, 1) + 1);
-    auto look = std::make_shared<CGridRowLook>();
-    look->Cell(kNewPatientAmount).SetFormat(kAmountCellFormat);
+    static const auto look = [] {
+        auto made = std::make_shared<CGridRowLook>();
+        made->Cell(kNewPatientAmount).SetFormat(kAmountCellFormat);
+        return std::shared_ptr<const CGridRowLook>(made);
+    }();
     QStringList names(kNewPatientAmount + 1);
-    int row = first;
-    double subtotal = 0;
-    double total = 0;
-    for (int i = 0; i < patients.size(); ++i) {
-        const NewPatientRow &patient = patients[i];
-        // Sources come in descending order, so an empty one is the last group.
-        if (i > 0 && patient.howKnow != patients[i - 1].howKnow) {
-            WriteSummaryRow(row++, kSubtotalRowName, QString::asprintf("消费小计：￥%.2f", subtotal));
-            subtotal = 0;
-        }
-        subtotal += patient.amount;
-        total += patient.amount;
-        names[0] = patient.id;
-        grid->SetPackedRow(row++,
-                           {patient.howKnow, patient.startPatient, patient.name, PatientNumber(patient.id), patient.sex,
-                            PatientMobile(patient.id), WorkerName(patient.firstDoctor), patient.visits, QString::asprintf("￥%.2f", patient.amount)},
-                           names, look);
-    }
-    WriteSummaryRow(row++, kSubtotalRowName, QString::asprintf("消费小计：￥%.2f", subtotal));
-    WriteSummaryRow(row, QString(), QString::asprintf("消费合计：￥%.2f", total));
+    names[0] = row[10];
+    QStringList cells = row.mid(1, kNewPatientAmount + 1);
+    cells[6] = WorkerName(cells[6]);
+    Grid()->SetPackedRow(gridRow, cells, names, look);
 }
 
 void CCollectNewPatient::WriteSummaryRow(int row, const QString &name, const QString &text)

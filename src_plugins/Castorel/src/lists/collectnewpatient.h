@@ -5,10 +5,6 @@
 
 #include "listreport.h"
 
-#include <QList>
-
-struct NewPatientRow;
-
 class CCollectNewPatient : public CListReport {
     Q_OBJECT
 public:
@@ -16,10 +12,10 @@ public:
 
 protected:
     void OnInitialUpdate() override;
+    Fill::Reader ReadList(bool countOnly, const QStringList *after, int limit) const override;
+    void WriteListRow(const QStringList &row, int gridRow) override;
 
 private:
-    void Fill();
-    void WriteRows(const QList<NewPatientRow> &patients);
     // A row of cells 0 to 8 combined, right-aligned, named name.
     void WriteSummaryRow(int row, const QString &name, const QString &text);
 };

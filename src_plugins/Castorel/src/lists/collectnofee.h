@@ -13,6 +13,6 @@ public:
 protected:
     void OnInitialUpdate() override;
 
-private:
-    void Fill();
+    Fill::Reader ReadList(bool countOnly, const QStringList *after, int limit) const override;
+    void WriteListRow(const QStringList &row, int gridRow) override;
 };

@@ -3,7 +3,17 @@
 #include "gridctrl.h"
 #include "workername.h"
 
+#include <QLabel>
+
+#include <limits>
+
 namespace {
+
+CPagedFill<QStringList>::Sizes &ListSizes()
+{
+    static CPagedFill<QStringList>::Sizes sizes;
+    return sizes;
+}
 
 // What a patient service answers for a patient id ("" for none).
 template <int Message> QString AskListPatient(const QString &patientId)
@@ -18,8 +28,37 @@ template <int Message> QString AskListPatient(const QString &patientId)
 } // namespace
 
 CListReport::CListReport(QWidget *parent)
-    : CBaseView(parent)
+    : CBaseView(parent),
+      m_countLabel(new QLabel(this)),
+      m_fill(Fill::Hooks{[this](bool countOnly, const QStringList *after, int limit) { return ReadList(countOnly, after, limit); },
+                         [this](int rows) {
+                             const int first = Grid()->GetRowCount();
+                             Grid()->SetRowCount(first + rows);
+                             return first;
+                         },
+                         [this](const QStringList &row, int gridRow) { WriteListRow(row, gridRow); },
+                         [this](qint64 shown, qint64 count, bool more) {
+                             Grid()->Refresh();
+                             m_countLabel->setText(more ? QStringLiteral("%1/%2").arg(shown).arg(
+                                                              count < 0 ? QStringLiteral("查询中") : QString::number(count))
+                                                        : QString::number(shown));
+                         }},
+             ListSizes())
 {
+    m_countLabel->setObjectName(QStringLiteral("count"));
+}
+
+CListReport::~CListReport() = default;
+
+QString CListReport::CountText() const
+{
+    return m_countLabel->text();
+}
+
+void CListReport::SetPageSizes(int firstPage, int page)
+{
+    ListSizes().firstPage = firstPage;
+    ListSizes().page = page;
 }
 
 void CListReport::SetListColumns(const QList<QPair<const char *, int>> &columns)
@@ -35,13 +74,26 @@ void CListReport::SetListColumns(const QList<QPair<const char *, int>> &columns)
     }
 }
 
-void CListReport::AppendRows(const QList<QStringList> &rows)
+void CListReport::StartList()
 {
-    CGridCtrl *grid = Grid();
-    const int first = grid->GetRowCount();
-    grid->SetRowCount(first + int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i)
-        grid->SetPackedRow(first + i, rows[i], {}, nullptr);
+    Grid()->DeleteNonFixedRows();
+    Grid()->Refresh();
+    m_countLabel->setText(QStringLiteral("查询中"));
+    m_fill.Start();
+}
+
+void CListReport::ReadWhole()
+{
+    Fill::Sizes sizes = ListSizes();
+    sizes.firstPage = std::numeric_limits<int>::max();
+    m_fill.SetSizes(sizes);
+}
+
+// Kept packed: a year of a chain lists tens of thousands of rows, which a
+// cell object per cell would make slow.
+void CListReport::WritePackedRow(int gridRow, const QStringList &texts)
+{
+    Grid()->SetPackedRow(gridRow, texts, {}, nullptr);
 }
 
 QString CListReport::WorkerName(const QString &workerId)
@@ -52,17 +104,17 @@ QString CListReport::WorkerName(const QString &workerId)
     return *found;
 }
 
-QString CListReport::PatientName(const QString &patientId)
+CListReport::PatientTexts CListReport::Patient(const QString &patientId, const QString &known, const QString &name,
+                                               const QString &number, const QString &mobile)
 {
-    return AskListPatient<PM_PATIENT_GET_NAME>(patientId);
+    if (!known.isEmpty())
+        return {name, number, mobile};
+    return {AskListPatient<PM_PATIENT_GET_NAME>(patientId), AskListPatient<PM_PATIENT_GET_NUMBER>(patientId),
+            AskListPatient<PM_PATIENT_GET_MOBILE>(patientId)};
 }
 
-QString CListReport::PatientNumber(const QString &patientId)
+void CListReport::resizeEvent(QResizeEvent *event)
 {
-    return AskListPatient<PM_PATIENT_GET_NUMBER>(patientId);
-}
-
-QString CListReport::PatientMobile(const QString &patientId)
-{
-    return AskListPatient<PM_PATIENT_GET_MOBILE>(patientId);
+    CBaseView::resizeEvent(event);
+    m_countLabel->setGeometry(width() - 250, 38, 160, 20);
 }

@@ -1,4 +1,5 @@
 // The report centre "报表中心": today's visits by day in "初复诊统计表",
+// today's first visits without a valid receipt of the day in "初诊无消费表",
 // read against the visits the day's registrations wrote, today's takings
 // by doctor in "收费统计表" and "综合统计表", read against the receipts the
 // day saved, and the day's refund netted out by category in "收费大类统计表".
@@ -7,6 +8,7 @@
 #include "stepparts.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -17,6 +19,7 @@ const QString kVisitReport = QStringLiteral("初复诊统计表");
 const QString kChargeReport = QStringLiteral("收费统计表");
 const QString kCombinedReport = QStringLiteral("综合统计表");
 const QString kCategoryReport = QStringLiteral("收费大类统计表");
+const QString kNoFeeList = QStringLiteral("初诊无消费表");
 
 QWidget *ReportToolbar(CDriver &d)
 {
@@ -179,6 +182,38 @@ const StepRegistrar combined("see the day's visits, bookings and takings by doct
                total.value(header.indexOf(QStringLiteral("挂号总数"))).toInt() > 0 && received.toDouble() > 0;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-combined"), d.findView(kCombinedReport)); });
+});
+
+// The list is read on a worker and filled a part at a time: its rows and
+// count, once whole, are the day's unpaid first visits by time.
+const StepRegistrar unpaidFirstVisits("see today's unpaid first visits in 初诊无消费表 of 报表中心", [](Step &s) {
+    OpenReport(s, kNoFeeList, QStringLiteral("按日报统计"));
+    s.waitFor(QStringLiteral("the rows of ") + kNoFeeList + QStringLiteral(" equal to the day's unpaid first visits"), [](CDriver &d) {
+        QWidget *view = d.findView(kNoFeeList);
+        if (!view)
+            return false;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString names = d.sqlValue(
+            QStringLiteral("SELECT GROUP_CONCAT(COALESCE(p.name, '') ORDER BY l.start_patient, l.id SEPARATOR '|') AS names "
+                           "FROM patlog l LEFT JOIN patient p ON p.id = l.patient WHERE l.bOrigin = 1 AND l.start_patient "
+                           "LIKE '%1%' AND NOT EXISTS (SELECT 1 FROM receipt r WHERE r.Client = l.patient AND r.date = '%2' "
+                           "AND r.iscancel = 0)")
+                .arg(today, QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))), "names");
+        QStringList expected;
+        if (!names.isEmpty())
+            for (const QString &name : names.split(u'|'))
+                expected << today + u' ' + name;
+        QWidget *grid = d.child<QWidget>(view, "reportGrid");
+        QStringList shown;
+        for (int row = 1; row < CDriver::rowCount(grid); ++row) {
+            const QStringList cells = CDriver::rowTexts(grid, row);
+            shown << cells.value(0) + u' ' + cells.value(1);
+        }
+        const QString count = d.child<QLabel>(view, "count")->text();
+        d.note(QStringLiteral("shown %1 (%2), unpaid %3").arg(shown.join(u',')).arg(count).arg(expected.join(u',')));
+        return shown == expected && count == QString::number(expected.size());
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-unpaid-first-visits"), d.findView(kNoFeeList)); });
 });
 
 } // namespace
