@@ -164,6 +164,16 @@ void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
     std::printf("%-16s %-6s %6d rows %3lld statements  view %8.1f ms  client %8.1f ms%s  %s\n", report.name,
                 report.list ? "list" : KindName(kind), rows, static_cast<long long>(statements.size()), viewMs,
                 client.ms, client.ran ? "" : " FAILED", viewMs <= kReportAimMs ? "met" : "MISSED");
+    // Each statement alone, so the slow one among a report's shows.
+    if (statements.size() < 2)
+        return;
+    for (const QString &statement : statements) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype statementRows = db.Rows(statement).size();
+        std::printf("    %8.1f ms %7lld rows  %s\n", timer.nsecsElapsed() / 1e6, static_cast<long long>(statementRows),
+                    qPrintable(statement.left(120)));
+    }
 }
 
 // keep: see the file's head; names: the reports to time, every one when empty.
