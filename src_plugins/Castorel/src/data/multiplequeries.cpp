@@ -17,15 +17,22 @@ struct MultipleStatement {
     const char *doctorColumn;
 };
 
+// The valid receipts from the charge module's summary of each doctor's receipts per stored date
+// (grain 's'), the voided ones from their key: a year reads days and voids, not every receipt. The
+// range and the doctors reach both halves.
+const char kReceiptFigures[] =
+    "(select staff as Server, period as date, fee_need as valid_need, fee_fact as valid_fact, 0 as voided_need "
+    "from day_receipts where kind='Server' and grain='s' union all select Server, date, 0, 0, fee_need from receipt "
+    "where iscancel = 1) receipt";
+
 // The appointments are grouped by their state too.
 const MultipleStatement kMultipleStatements[kStatementCount] = {
     {"count(*) as sum, sum(bOrigin = 1 and doctor = favorit and doctor <> '') as asked", "patlog", "",
      "start_patient", 2, "doctor"},
     {"count(*) as sum, sum(assist_doctor <> '') as introduced", "patient", "", "start_patient", 1, "first_doctor"},
     {"%1 as missed,count(*) as sum", "booking", "", "begin", 2, "doctor"},
-    {"sum(if(iscancel = 0, fee_need, 0)) as sum, sum(if(iscancel = 0, fee_fact, 0)) as fact, "
-     "sum(if(iscancel = 1, fee_need, 0)) as voided",
-     "receipt", "iscancel in (0, 1) and ", "date", 1, "Server"},
+    {"sum(valid_need) as sum, sum(valid_fact) as fact, sum(voided_need) as voided", kReceiptFigures, "", "date", 1,
+     "Server"},
 };
 
 } // namespace
