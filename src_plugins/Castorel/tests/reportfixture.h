@@ -20,7 +20,8 @@ protected:
     ReportTest();
     void SetUp() override;
     void TearDown() override;
-    // receipt, detail and repayment through the charge module's own upgrade steps.
+    // receipt, detail and repayment through the charge module's own upgrade steps, booking through
+    // the booking module's.
     void MakeChargeTables();
 
     // A visit of table patlog.
@@ -48,5 +49,6 @@ protected:
     CTestBus &bus = CTestBus::Instance();
     CTestFakes fakes;
     QStringList boxes;
+    int bookingsAdded = 0;
     bool started = false;
 };
