@@ -19,7 +19,7 @@ QStringList MissingKeys(CTestDatabase &db, std::span<const UpgradeKey> keys, con
             lastVersion.insert(table, upgrade(key.table, 0));
         const int last = lastVersion.value(table);
         check(key, "made new");
-        if (!db.Exec(QStringLiteral("ALTER TABLE %1 DROP KEY %2").arg(key.table, key.key))) {
+        if (!db.Exec(QStringLiteral("ALTER TABLE %1 DROP KEY `%2`").arg(key.table, key.key))) {
             wrong << QStringLiteral("%1.%2 could not be dropped").arg(key.table, key.key);
             continue;
         }

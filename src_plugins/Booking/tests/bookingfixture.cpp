@@ -1,6 +1,7 @@
 // The shared fixture of the appointment database tests.
 #include "bookingfixture.h"
 
+#include "daybookings.h"
 #include "tablerecord.h"
 
 #include <unistd.h>
@@ -36,7 +37,20 @@ void BookingDatabaseTest::SetUp()
 
 void BookingDatabaseTest::TearDown()
 {
+    // Whatever the test wrote, through whichever path, the appointments' summary kept up.
+    ExpectDayBookingsKept();
     UnloadModules();
+}
+
+void BookingDatabaseTest::ExpectDayBookingsKept()
+{
+    if (db.Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                                "trigger_name LIKE 'day\\_bookings\\_%'"))
+        != QStringLiteral("3"))
+        return;
+    const QString order = QStringLiteral(" ORDER BY 1,2,3,4");
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT * FROM day_bookings") + order), db.Rows(DayBookings::RebuiltRows() + order))
+        << "day_bookings differs from the appointments it counts";
 }
 
 void BookingDatabaseTest::UnloadModules()
@@ -58,7 +72,7 @@ int BookingDatabaseTest::Upgrade(const char *table, int version)
 
 void BookingDatabaseTest::CreateAll()
 {
-    ASSERT_EQ(Upgrade("booking", 0), 22);
+    ASSERT_EQ(Upgrade("booking", 0), 23);
     ASSERT_EQ(Upgrade("BOOKING_ITEM", 0), 2);
     ASSERT_EQ(Upgrade("schedule", 0), 1);
 }

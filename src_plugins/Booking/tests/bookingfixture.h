@@ -25,6 +25,8 @@ protected:
     int Upgrade(const char *table, int version);
     // All three tables at their last versions.
     void CreateAll();
+    // The appointments' summary equals its rebuild from the rows (when its triggers are there).
+    void ExpectDayBookingsKept();
 
     CTestDatabase db;
     CTestBus &bus = CTestBus::Instance();

@@ -42,7 +42,7 @@ protected:
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
 {
     ASSERT_EQ(descriptors.size(), 3u);
-    const QMap<QString, int> versions = {{"booking", 21}, {"booking_item", 1}, {"schedule", 0}};
+    const QMap<QString, int> versions = {{"booking", 22}, {"booking_item", 1}, {"schedule", 0}};
     for (TABLE_DESC *desc : descriptors)
         EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
     EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
@@ -68,7 +68,7 @@ TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
 {
     CreateAll();
     EXPECT_EQ(Upgrade("booking", 1), 1);
-    EXPECT_EQ(Upgrade("booking", 22), 22);
+    EXPECT_EQ(Upgrade("booking", 23), 23);
     EXPECT_EQ(Upgrade("other", 3), 3);
 }
 
@@ -127,7 +127,7 @@ TEST_F(BookingTables, RepairFillsOnlyRecentRowsWithoutAStart)
     EXPECT_EQ(Times("empty"), (QStringList{day + "14:00:00", day + "15:00:00"}));
     EXPECT_EQ(Times("kept").first(), QStringLiteral("2000-01-01 08:00:00"));
     EXPECT_EQ(Times("x' or '1'='1"), (QStringList{day + "08:00:00", day + "08:30:00"}));
-    EXPECT_EQ(progress, QStringList{QStringLiteral("开始修复预约时间格式......")});
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("开始修复预约时间格式......"), QStringLiteral("开始重建每日预约汇总......")}));
 }
 
 TEST_F(BookingTables, RecordSkipsTheHeadOfficeColumnsUnlessCleared)

@@ -206,6 +206,16 @@ void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
                     "", static_cast<long long>(g_listFill.returned), static_cast<long long>(g_listFill.firstShown),
                     static_cast<long long>(g_listFill.counted), static_cast<long long>(g_listFill.filled),
                     static_cast<long long>(g_listFill.longestGap));
+    // Each statement alone, so the slow one among a report's shows (a list's are its pages).
+    if (report.list || statements.size() < 2)
+        return;
+    for (const QString &statement : statements) {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype statementRows = db.Rows(statement).size();
+        std::printf("    %8.1f ms %7lld rows  %s\n", timer.nsecsElapsed() / 1e6, static_cast<long long>(statementRows),
+                    qPrintable(statement.left(120)));
+    }
 }
 
 // keep: see the file's head; names: the reports to time, every one when empty.

@@ -1,12 +1,17 @@
 // The appointment and first-visit reports over rows each test writes: the
 // rates of first visits seen by the doctor asked for and of appointments
 // kept, every month of a range, and the list of missed appointments.
+#include "bookingqueries.h"
 #include "collectbooking.h"
+#include "multiplequeries.h"
+#include "reportconditions.h"
 #include "reportappointdoctor.h"
 #include "reportbooking.h"
 #include "reportfixture.h"
 
 #include "gridctrl.h"
+
+#include <algorithm>
 
 class BookingReportTest : public ReportTest {
 protected:
@@ -114,6 +119,62 @@ TEST_F(BookingReportTest, TheMissedListShowsTheBookedNameFirstAndTheStoredTimes)
     // Only the ticked doctor.
     auto one = Open<CCollectBooking>(Filter(may1, may14, ReportFilter::kByDay, {QStringLiteral("x9")}));
     EXPECT_EQ(DataRows(*one).size(), 1);
+}
+
+// The counts come from the booking module's summary for every day but today and from today's
+// appointments themselves: after every kind of change they stay what the plainest count over the
+// appointments gives, per doctor or day and state, with or without a patient, today's by the time.
+TEST_F(BookingReportTest, CountsAreThoseOfTheAppointmentsAfterEveryChange)
+{
+    const QString now = QStringLiteral("2015-05-14 08:00:00");
+    AddBooking(QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("2015-05-13 15:00:00"), 1);
+    AddBooking(QStringLiteral("p1"), QStringLiteral("a1"), QStringLiteral("2015-05-13 16:00:00"), 0);
+    AddBooking(QStringLiteral("p2"), QStringLiteral("a1"), QStringLiteral("2015-05-14 07:00:00"), 1);   // missed today
+    AddBooking(QStringLiteral("p2"), QStringLiteral("a1"), QStringLiteral("2015-05-14 09:00:00"), 1);   // ahead today
+    AddBooking(QStringLiteral(""), QStringLiteral("c3"), QStringLiteral("2015-05-14 09:30:00"), 1);     // no patient
+    AddBooking(QStringLiteral("p3"), QStringLiteral("c3"), QStringLiteral("2015-05-14 10:00:00"), 0);
+    AddBooking(QStringLiteral("p3"), QStringLiteral("c3"), QStringLiteral("2015-05-15 09:00:00"), 1);   // a day ahead
+    AddBooking(QStringLiteral("p3"), QStringLiteral("a1"), QStringLiteral("2015-04-30 09:00:00"), 1);   // before the range
+    const char *changes[] = {
+        "",
+        "UPDATE booking SET missed=0 WHERE begin='2015-05-14 09:00:00'",                  // arrived early
+        "UPDATE booking SET begin='2015-05-15 08:00:00' WHERE begin='2015-05-14 07:00:00'", // today to tomorrow
+        "UPDATE booking SET begin='2015-05-14 11:00:00' WHERE begin='2015-05-13 15:00:00'", // yesterday to today
+        "UPDATE booking SET begin='2015-05-01 09:00:00' WHERE begin='2015-04-30 09:00:00'", // into the range
+        "UPDATE booking SET doctor='a1' WHERE begin='2015-05-15 09:00:00'",
+        "UPDATE booking SET patient='' WHERE begin='2015-05-13 16:00:00'",
+        "DELETE FROM booking WHERE begin='2015-05-14 10:00:00'",
+    };
+    const QString dates = ReportConditions::DateRange(QStringLiteral("begin"), may1, QDate(2015, 5, 31), 2);
+    const QString state = QStringLiteral("case when missed=0 then 0 when begin>'%1' then 2 else 1 end").arg(now);
+    for (const char *change : changes) {
+        SCOPED_TRACE(change);
+        if (*change) {
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(change)));
+        }
+        for (const QStringList &doctors : {QStringList(), QStringList{QStringLiteral("a1")}}) {
+            const QString chosen = ReportConditions::Doctors(QStringLiteral("doctor"), doctors.isEmpty(), doctors);
+            for (const bool byDoctor : {true, false}) {
+                const int kind = byDoctor ? ReportFilter::kByDoctor : ReportFilter::kByDay;
+                const QString key = byDoctor ? QStringLiteral("doctor") : QStringLiteral("left(begin,10)");
+                const QString plain = QStringLiteral("select %1, %2, count(*) from booking where %3 and %4 and %5 "
+                                                     "group by 1, 2 order by 1, 2")
+                                          .arg(key, state, dates, chosen);
+                // The states of a doctor or day come in any order.
+                const auto sorted = [this](const QString &sql) {
+                    QList<QStringList> rows = db.Rows(sql);
+                    std::sort(rows.begin(), rows.end());
+                    return rows;
+                };
+                EXPECT_EQ(sorted(BookingQueries::Bookings(kind, dates, chosen, now)),
+                          sorted(plain.arg(QStringLiteral("patient<>''"))))
+                    << kind;
+                EXPECT_EQ(sorted(MultipleQueries::Text(MultipleQueries::kBookings, kind, dates, chosen, now)),
+                          sorted(plain.arg(QStringLiteral("1=1"))))
+                    << kind;
+            }
+        }
+    }
 }
 
 // At 08:00 an appointment of 10:00 not yet arrived is not missed: it counts

@@ -26,11 +26,6 @@ void ReportTest::SetUp()
         "CREATE TABLE patlog(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
         "doctor char(32) NOT NULL default '',favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',"
         "start_patient char(19) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
-    ASSERT_TRUE(db.Exec(QStringLiteral(
-        "CREATE TABLE booking(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
-        "name char(32) NOT NULL default '',doctor char(32) NOT NULL default '',begin char(19) NOT NULL default '',"
-        "end char(19) NOT NULL default '',aim varchar(255) NOT NULL default '',note varchar(255) NOT NULL default '',"
-        "operator char(32) NOT NULL default '',missed int NOT NULL default 0) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
         return QMessageBox::Ok;
@@ -53,7 +48,9 @@ void ReportTest::MakeChargeTables()
     // Loaded after the start, the charge module only answers the upgrades, and leaves with them: the
     // tests answer its categories and payment methods themselves.
     ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Charge"))) << bus.LastError().toStdString();
-    for (const char *table : {"receipt", "detail", "repayment"}) {
+    // The appointments with the summary their module keeps.
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("Booking"))) << bus.LastError().toStdString();
+    for (const char *table : {"receipt", "detail", "repayment", "booking"}) {
         int32_t version = 0;
         ::BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
         EXPECT_GT(version, 0) << table;
@@ -86,13 +83,14 @@ void ReportTest::AddFirstVisit(const QString &doctor, const QString &startPatien
 void ReportTest::AddBooking(const QString &patient, const QString &doctor, const QString &begin, int missed,
                             const QString &name)
 {
-    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO booking(patient,name,doctor,begin,end,aim,note,operator,missed) "
-                                       "VALUES(%1,%2,%3,%4,%5,'t1;t2','带X光片','c3',%6)")
+    ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO booking(id,patient,name,doctor,begin,end,aim,note,operator,missed) "
+                                       "VALUES(%7,%1,%2,%3,%4,%5,'t1;t2','带X光片','c3',%6)")
                             .arg(SqlQuote(patient), SqlQuote(name), SqlQuote(doctor), SqlQuote(begin),
                                  SqlQuote(begin.left(11) + QTime::fromString(begin.mid(11), QStringLiteral("HH:mm:ss"))
                                                                .addSecs(1800)
                                                                .toString(QStringLiteral("HH:mm:ss"))))
-                            .arg(missed)));
+                            .arg(missed)
+                            .arg(SqlQuote(QStringLiteral("b%1").arg(++bookingsAdded)))));
 }
 
 ReportFilter ReportTest::Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds)

@@ -20,7 +20,8 @@ protected:
     ReportTest();
     void SetUp() override;
     void TearDown() override;
-    // receipt, detail and repayment through the charge module's own upgrade steps.
+    // receipt, detail and repayment through the charge module's own upgrade steps, booking through
+    // the booking module's.
     void MakeChargeTables();
 
     // The patient files the reports read (as the patient module's table names them).
@@ -53,5 +54,6 @@ protected:
     CTestBus &bus = CTestBus::Instance();
     CTestFakes fakes;
     QStringList boxes;
+    int bookingsAdded = 0;
     bool started = false;
 };

@@ -8,6 +8,8 @@
 #include "gridctrl.h"
 #include "sqlquote.h"
 
+#include <QHash>
+
 class SummaryReportTest : public ReportTest {
 protected:
     void SetUp() override
@@ -102,6 +104,51 @@ TEST_F(SummaryReportTest, NewAndIntroducedPatientsAgainstTheVisits)
     CGraph compare;
     byDay->FillChart(&compare);
     EXPECT_EQ(compare.GetValue(QStringLiteral("挂号数量"), compare.GetLegendIndex(QStringLiteral("2015-05-02"))), 3);
+}
+
+// The amounts come from the charge module's summary and the voids' key: after every kind of change
+// of a receipt they stay what the plainest sum over the receipts gives, a doctor's or a day's.
+TEST_F(SummaryReportTest, CombinedAmountsAreThoseOfTheReceiptsAfterEveryChange)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Server,date,fee_need,fee_fact,iscancel,ispayed,section,type) VALUES"
+                        "('r1','a1','20150502',100.5,90.25,0,1,'',0),('r2','a1','20150502',40,40,1,1,'',0),"
+                        "('r3','c3','20150503',10,0,0,0,'B1',0),('r4','b''2','20150503',30,30,0,1,'B2',3),"
+                        "('r5','c3','20150504',7,7,0,1,'',0),('r6','a1','20150505',60,60,0,1,'',0),"
+                        "('r7','a1','20150506',5,5,2,1,'',0),('r8','c3','20150430',9,9,0,1,'',0)"));
+    const char *changes[] = {
+        "",                                                          // as written: a void, a branch's, unpaid, a refund kind
+        "UPDATE receipt SET iscancel=1 WHERE id='r1'",               // voided afterwards
+        "UPDATE receipt SET ispayed=1, fee_fact=10 WHERE id='r3'",   // paid later
+        "UPDATE receipt SET Server='c3', date='20150507' WHERE id='r6'",
+        "UPDATE receipt SET date='20150501' WHERE id='r8'",          // into the range
+        "DELETE FROM receipt WHERE id='r5'",
+        "UPDATE receipt SET iscancel=0 WHERE id='r2'",               // a void undone
+    };
+    const QHash<QString, QString> names = {{"a1", "张医生"}, {"b'2", "李医生"}, {"c3", "王医生"}};
+    for (const char *change : changes) {
+        SCOPED_TRACE(change);
+        if (*change) {
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(change)));
+        }
+        for (int kind : {ReportFilter::kByDoctor, ReportFilter::kByDay}) {
+            const bool byDoctor = kind == ReportFilter::kByDoctor;
+            QList<QStringList> expected;
+            for (const QStringList &row : db.Rows(
+                     QStringLiteral("select %1, concat('￥',format(sum(if(iscancel=0,fee_need,0)),2)), "
+                                    "concat('￥',format(sum(if(iscancel=0,fee_fact,0)),2)), "
+                                    "concat('￥',format(sum(if(iscancel=1,fee_need,0)),2)) from receipt where "
+                                    "iscancel in (0,1) and date>='20150501' and date<='20150514' group by 1 order by 1")
+                         .arg(byDoctor ? "Server" : "concat(left(date,4),'-',mid(date,5,2),'-',right(date,2))")))
+                expected << QStringList{byDoctor ? names.value(row[0]) : row[0], row[1], row[2], row[3]};
+            auto view = Open<CReportMultiple>(Filter(may1, may14, kind));
+            QList<QStringList> shown = DataRows(*view);
+            ASSERT_FALSE(shown.isEmpty());
+            shown.removeLast();   // the total row
+            for (QStringList &row : shown)
+                row = QStringList{row[0], row[6], row[7], row[8]};
+            EXPECT_EQ(shown, expected) << kind;
+        }
+    }
 }
 
 // "综合统计表" by doctor, as a user sees it.

@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 53), 53);
+    EXPECT_EQ(Upgrade("receipt", 54), 54);
     EXPECT_EQ(Upgrade("detail", 30), 30);
     // The year's day summary and the triggers that keep it, on both tables.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(event_object_table,'.',event_manipulation) ORDER BY "
@@ -130,7 +130,9 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "receipt.server_time.Server,"
                              "receipt.server_time.oper_time,receipt.time_staff.oper_time,receipt.time_staff.Server,"
                              "receipt.time_staff.section,receipt.time_staff.iscancel,receipt.time_staff.ispayed,"
-                             "receipt.time_staff.original,receipt.time_staff.fee_fact,repayment.detail.detail,"
+                             "receipt.time_staff.original,receipt.time_staff.fee_fact,receipt.voided_days.iscancel,"
+                             "receipt.voided_days.date,receipt.voided_days.Server,receipt.voided_days.fee_need,"
+                             "repayment.detail.detail,"
                              "repayment.receipt.receipt,tp_detail.receipt.receipt,tp_detail.tplan.tplan")
                   .toStdString());
     EXPECT_EQ(Upgrade("patient", 4), 4);

@@ -59,7 +59,7 @@ TEST_F(LabTablesTest, EmptyDatabaseGetsAllThreeTablesAtTheLastVersion)
     StartModule();
     ASSERT_EQ(descriptors.size(), 3u);
     const char *tables[] = {"task", "task_work", "task_term"};
-    const int versions[] = {23, 12, 7};
+    const int versions[] = {24, 13, 7};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(descriptors[i]->record->GetTableName(), QString::fromUtf8(tables[i]));
         EXPECT_EQ(descriptors[i]->version, versions[i]);
@@ -79,7 +79,7 @@ TEST_F(LabTablesTest, EmptyDatabaseGetsAllThreeTablesAtTheLastVersion)
     EXPECT_EQ(ColumnType("task", "quantity"), QStringLiteral("double"));
     EXPECT_EQ(ColumnType("task_work", "quantity"), QStringLiteral("double"));
     EXPECT_EQ(ColumnType("task", "section"), QStringLiteral("char(32)"));
-    EXPECT_EQ(Upgrade("task", 23), 23);
+    EXPECT_EQ(Upgrade("task", 24), 24);
     EXPECT_EQ(Upgrade("term", 3), 3);
 }
 
@@ -100,21 +100,22 @@ TEST_F(LabTablesTest, AnOldTableGetsItsPicturesAndTeethGatheredOnTheWay)
     ASSERT_TRUE(db.Exec("INSERT INTO picture VALUES('P1','o1'),('P2','o1'),('P3','')"));
     StartModule();
     // Version 6 changes nothing and goes on in the same call.
-    EXPECT_EQ(Upgrade("task", 6), 23);
+    EXPECT_EQ(Upgrade("task", 6), 24);
     EXPECT_FALSE(ColumnType("task", "jgsid").isEmpty());
     EXPECT_EQ(db.Rows("select id, images, pos, cost from task order by id"),
               (QList<QStringList>{{"o1", "A;P1;P2;", "*23*24*25*41*42*31", "123.45"}, {"o2", "", "", "0.00"}}));
 }
 
-// A patient's orders, an order's steps and the searches by date go through keys.
+// A patient's orders and an order's steps go through keys; orders and steps are stored by their day.
 TEST_F(LabTablesTest, LookupColumnsAreKeyed)
 {
     StartModule();
     const UpgradeKey keys[] = {
         {"task", 22, "patient", "patient,number"},
-        {"task", 22, "date_send", "date_send"},
+        {"task", 23, "PRIMARY", "date_send,number"},
         {"task_work", 11, "task", "task,Time_begin"},
-        {"task_work", 11, "Date", "Date"},
+        {"task_work", 12, "PRIMARY", "Date,id"},
+        {"task_work", 12, "id", "id"},
     };
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());
 }

@@ -58,7 +58,7 @@ const Lookup kLookups[] = {
     {"lab: orders sent in a week", "select * from task where date_send>='20260302' and date_send<='20260308'"},
     {"lab: steps of a day", "select * from task_work where date>='2026-03-15' and date<='2026-03-15' and (1=1) and (1=1)"},
     {"revisits: planned from a source", "select id,doctor,review_date,section from review where treatment_id='R4242'"},
-    {"revisits: a patient's list", "select * from review where patient='P4242'"},
+    {"revisits: a patient's list", "select * from review where patient='P4242' order by id"},
     {"revisits: open on a day", "select * from review where review_date='20260315' and (contentment < 0 or contentment > 2)"},
     {"pictures: file still named (delete)", "select count(*) as n from picture where "
                                             "Path='2026\\\\12\\\\30\\\\c4ca4238a0b923820dcc509a6f75849b.jpg' or "

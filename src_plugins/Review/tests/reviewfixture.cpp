@@ -87,7 +87,7 @@ void ReviewTest::Start()
     bus.RunHostInit();
     started = true;
     ASSERT_GE(Upgrade("operlog", 0), 7);   // the log module's table, at whatever step it ends
-    ASSERT_EQ(Upgrade("review", 0), 12);
+    ASSERT_EQ(Upgrade("review", 0), 13);
     ASSERT_EQ(Upgrade("review_config", 0), 5);
 }
 

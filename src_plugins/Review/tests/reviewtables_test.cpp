@@ -38,11 +38,11 @@ TEST_F(ReviewTest, UpgradeRunsOnlyTheStepsDueAndStopsAtAFailure)
                         "char(32) NOT NULL default '', revname int default 0, firstvisit bool default 0, note text, "
                         "visitcon char(50) default '', section char(32) NOT NULL default '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO review(id,patient,firstvisit) VALUES('r1','p1',0),('r2','p1',1)"));
-    EXPECT_EQ(Upgrade("review", 8), 12);
+    EXPECT_EQ(Upgrade("review", 8), 13);
     EXPECT_EQ(db.KeyColumns(QStringLiteral("review"), QStringLiteral("review_date")),
               QStringLiteral("review_date,contentment"))
         << "the day's key of before widened";
-    EXPECT_EQ(Upgrade("review", 12), 12) << "a second run changes nothing";
+    EXPECT_EQ(Upgrade("review", 13), 13) << "a second run changes nothing";
     EXPECT_EQ(db.Rows("SELECT DISTINCT firstvisit FROM review"), (QList<QStringList>{{"3"}}));
     EXPECT_TRUE(db.Exec("INSERT INTO review(id,revname) VALUES('r3','0123456789abcdef0123456789abcdef')"));
 
@@ -55,7 +55,8 @@ TEST_F(ReviewTest, UpgradeRunsOnlyTheStepsDueAndStopsAtAFailure)
 }
 
 // Revisits of a source, of a patient and of a span of days (their state told
-// from the key), and a branch's span counted, are read through keys.
+// from the key, the rows stored by their day), and a branch's span counted,
+// are read through keys.
 TEST_F(ReviewTest, LookupColumnsAreKeyed)
 {
     Start();
@@ -64,6 +65,8 @@ TEST_F(ReviewTest, LookupColumnsAreKeyed)
         {"review", 9, "treatment_id", "treatment_id"},
         {"review", 9, "patient", "patient"},
         {"review", 11, "review_date", "review_date,contentment"},
+        {"review", 12, "PRIMARY", "review_date,id"},
+        {"review", 12, "id", "id"},
         {"review", 10, "branch_span", "section,review_date,contentment,doctor,reviewer"},
     };
     EXPECT_EQ(MissingKeys(db, keys, [&](const char *table, int version) { return Upgrade(table, version); }), QStringList());

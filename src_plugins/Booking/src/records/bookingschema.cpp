@@ -2,6 +2,8 @@
 // Tables are created InnoDB/utf8mb4 like every table of the system.
 #include "bookingschema.h"
 
+#include "daybookings.h"
+
 #include "sqlquote.h"
 #include "upgradesteps.h"
 
@@ -27,7 +29,7 @@ bool ConvertRecentTimes(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"booking", 21, {
+        {"booking", 22, {
             Create(3, 3, {"CREATE TABLE booking(id char(30) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(10) default '',time int(11) default '0',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE booking ADD minute int default 60"}),
             At(4, {"ALTER TABLE booking ADD span int default 0"}),
@@ -58,6 +60,9 @@ const CUpgradeSteps &Steps()
             // The list's search reads its pages newest first, in the order of this key, not by sorting
             // every appointment it finds before its first rows show.
             At(21, {"ALTER TABLE booking ADD KEY IF NOT EXISTS begin_id (begin, id)"}),
+            // The report centre's counts of a year read a summary of the appointments by day, kept by
+            // triggers on booking, not every appointment of the year.
+            At(22, {}, &DayBookings::Install),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -13,12 +13,14 @@
 #include "cdlgbooking.h"
 #include "cdlgsmsconfig.h"
 #include "cformbookinglist.h"
+#include "daybookings.h"
 #include "ckvbookingform.h"
 #include "checkright.h"
 #include "configxml.h"
 #include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "trace.h"
 #include "transactionguard.h"
 #include "xmldomopt.h"
 #include "staffreplacement.h"
@@ -128,6 +130,13 @@ void CBookingModule::RegisterTables()
 
 void CBookingModule::OnUserLogin()
 {
+    {
+        CRecordsetLease recordset(m_busSend);
+        // Without the right to make triggers the year's counts go stale: said in the log.
+        if (recordset && !DayBookings::Rearm(recordset.Get()))
+            Trace("Booking: the appointments' summary's triggers could not be made; the year's counts miss new rows "
+                  "until a repair\n");
+    }
     CarryBranchFieldsAtHeadOffice();
     if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
         for (const char *tab : BookingRemindTabs::kTabNames)
@@ -332,4 +341,6 @@ void CBookingModule::OnTableMaintain()
         return;
     ::BusSend<PM_TABLE_PROGRESS>(m_busSend, "开始修复预约时间格式......", 0);
     BookingSchema::ConvertTimes(recordset.Get(), QDate::currentDate().addDays(-kRepairDays), true);
+    ::BusSend<PM_TABLE_PROGRESS>(m_busSend, "开始重建每日预约汇总......", 0);
+    DayBookings::Rebuild(recordset.Get());   // a failure keeps the summary as it was
 }

@@ -20,16 +20,29 @@ QString BookingStateColumn(const QString &now)
     return QStringLiteral("case when missed=0 then 0 when begin>%1 then 2 else 1 end").arg(SqlQuote(now));
 }
 
+QString CountedBookings(const QString &now, bool withPatient)
+{
+    // A day before today has every missed appointment behind, a day after it ahead: the day tells the
+    // state. The range and the doctors reach both halves.
+    const QString today = SqlQuote(now.left(10));
+    const QString todayEnd = SqlQuote(now.left(10) + QLatin1Char('}'));
+    return QStringLiteral("(select day as begin, doctor, missed, bookings from day_bookings where day<>%1%3 union all "
+                          "select begin, doctor, missed, 1 from booking where begin>=%1 and begin<%2%4) booking")
+        .arg(today, todayEnd, withPatient ? QStringLiteral(" and booked=1") : QString(),
+             withPatient ? QStringLiteral(" and patient<>''") : QString());
+}
+
 QString Bookings(int kind, const QString &dateCondition, const QString &doctorCondition, const QString &now)
 {
     const QString state = BookingStateColumn(now);
+    const QString from = CountedBookings(now, true);
     if (kind == ReportFilter::kByDoctor)
-        return QStringLiteral("select doctor,%3 as missed,count(*) as sum from booking where patient<>'' and %1 and %2"
+        return QStringLiteral("select doctor,%3 as missed,sum(bookings) as sum from %4 where %1 and %2"
                               " group by doctor,%3 order by doctor,%3")
-            .arg(dateCondition, doctorCondition, state);
-    return QStringLiteral("select left(begin,10) as begin,%3 as missed,count(*) as sum from booking where patient<>'' "
-                          "and %1 and %2 group by left(begin,10),%3 order by left(begin,10)")
-        .arg(dateCondition, doctorCondition, state);
+            .arg(dateCondition, doctorCondition, state, from);
+    return QStringLiteral("select left(begin,10) as begin,%3 as missed,sum(bookings) as sum from %4 "
+                          "where %1 and %2 group by left(begin,10),%3 order by left(begin,10)")
+        .arg(dateCondition, doctorCondition, state, from);
 }
 
 namespace {

@@ -14,6 +14,11 @@ QString FirstVisits(int kind, const QString &dateCondition, const QString &docto
 // every appointment missed until the patient arrives).
 enum BookingState { kKept = 0, kMissed = 1, kAhead = 2 };
 QString BookingStateColumn(const QString &now);
+// The appointments under the name "booking" with columns begin, doctor,
+// missed and bookings (how many a row stands for), of a patient only when
+// withPatient: the days but today's from the booking module's summary per day,
+// today's appointments themselves, whose state the time now tells apart.
+QString CountedBookings(const QString &now, bool withPatient);
 // Appointments of a patient: kind 1 doctor, missed (the state), sum; other
 // kinds begin (the day), missed (the state), sum, days in order.
 QString Bookings(int kind, const QString &dateCondition, const QString &doctorCondition, const QString &now);

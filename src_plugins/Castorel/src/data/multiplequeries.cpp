@@ -17,15 +17,22 @@ struct MultipleStatement {
     const char *doctorColumn;
 };
 
-// The appointments are grouped by their state too.
+// The valid receipts from the charge module's summary of each doctor's receipts per stored date
+// (grain 's'), the voided ones from their key: a year reads days and voids, not every receipt. The
+// range and the doctors reach both halves.
+const char kReceiptFigures[] =
+    "(select staff as Server, period as date, fee_need as valid_need, fee_fact as valid_fact, 0 as voided_need "
+    "from day_receipts where kind='Server' and grain='s' union all select Server, date, 0, 0, fee_need from receipt "
+    "where iscancel = 1) receipt";
+
+// The appointments (their table made by the state's time) are grouped by their state too.
 const MultipleStatement kMultipleStatements[kStatementCount] = {
     {"count(*) as sum, sum(bOrigin = 1 and doctor = favorit and doctor <> '') as asked", "patlog", "",
      "start_patient", 2, "doctor"},
     {"count(*) as sum, sum(assist_doctor <> '') as introduced", "patient", "", "start_patient", 1, "first_doctor"},
-    {"%1 as missed,count(*) as sum", "booking", "", "begin", 2, "doctor"},
-    {"sum(if(iscancel = 0, fee_need, 0)) as sum, sum(if(iscancel = 0, fee_fact, 0)) as fact, "
-     "sum(if(iscancel = 1, fee_need, 0)) as voided",
-     "receipt", "iscancel in (0, 1) and ", "date", 1, "Server"},
+    {"%1 as missed,sum(bookings) as sum", "", "", "begin", 2, "doctor"},
+    {"sum(valid_need) as sum, sum(valid_fact) as fact, sum(voided_need) as voided", kReceiptFigures, "", "date", 1,
+     "Server"},
 };
 
 } // namespace
@@ -54,14 +61,16 @@ QString Text(Statement statement, int kind, const QString &dateCondition, const 
     const QString key = byDoctor ? name : ReportConditions::Day(name, s.dateFormat);
     const QString state = BookingQueries::BookingStateColumn(now);
     QString measures = QLatin1String(s.measures);
+    QString table = QLatin1String(s.table);
     QString group = key;
     if (statement == kBookings) {
         measures = measures.arg(state);
+        table = BookingQueries::CountedBookings(now, false);
         group += QLatin1Char(',') + state;
     }
     // Rows come by doctor or by day.
     return QStringLiteral("select %1 as %2,%3 from %4 where %5%6 and %7 group by %8 order by %1")
-        .arg(key, name, measures, QLatin1String(s.table), QLatin1String(s.fixed), dateCondition, doctorCondition, group);
+        .arg(key, name, measures, table, QLatin1String(s.fixed), dateCondition, doctorCondition, group);
 }
 
 } // namespace MultipleQueries

@@ -69,7 +69,7 @@ bool ConvertQuadrants(IDbRecordset *rs)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"task", 23, {
+        {"task", 24, {
             Create(3, 3, {"CREATE TABLE task (id char(20) NOT NULL default '',number int(11) NOT NULL auto_increment,patient char(20) NOT NULL default '',doctor char(20) NOT NULL default '',plant char(20) NOT NULL default '',contact char(20) default '',phone char(40) default '',type char(40) default '',color char(10) default '',date_send char(8) default '',date_try char(8) default '',date_finish char(8) default '',cost float default '0',note text,PRIMARY KEY (number),KEY id (id)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE task ADD pos1 char(50) default '',ADD pos2 char(50) default '',ADD pos3 char(50) default '',ADD pos4 char(50) default ''"}),
             At(4, {"ALTER TABLE task ADD mobile char(20) default ''"}),
@@ -92,8 +92,14 @@ const CUpgradeSteps &Steps()
             At(21, {"ALTER TABLE task ENGINE=InnoDB, MODIFY cost decimal(12,2) default '0', MODIFY quantity double default '0', MODIFY TimeSpan_Fact double default '0', MODIFY piece double default '0'"}),
             // A patient's orders in order of their numbers; the search by date sent.
             At(22, {"ALTER TABLE task ADD KEY IF NOT EXISTS patient (patient,number),ADD KEY IF NOT EXISTS date_send (date_send)"}),
+            // The settlement and the work space read whole orders of a span of days sent: stored in that
+            // order a week is a few pages, not a page for each of the chain's orders through the date key.
+            At(23, {"UPDATE task SET date_send='' WHERE date_send IS NULL",
+                    "ALTER TABLE task MODIFY date_send char(8) NOT NULL default '', DROP INDEX IF EXISTS `PRIMARY`, "
+                    "ADD PRIMARY KEY (date_send,number), ADD UNIQUE KEY IF NOT EXISTS number (number), "
+                    "DROP KEY IF EXISTS date_send"}),
         }},
-        {"task_work", 12, {
+        {"task_work", 13, {
             Create(1, 1, {"CREATE TABLE task_work (id char(20) NOT NULL PRIMARY KEY,task char(20) NOT NULL default '',Date char(10) default '',Worker char(20) NOT NULL default '',TimeSpan_Std float default '0',TimeSpan_Fact float default '0',Stage char(20) default '',Time_begin char(20) default '',Time_end char(20) default '',IsTimeout tinyint(1) default '0',Reason char(100) default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(1, {"alter table task_work add column sort char(20) default '',add column quantity float default 0.0"}),
             At(2, {"alter table task_work add column score char(40) default '',add column category char(20) default ''"}),
@@ -107,6 +113,11 @@ const CUpgradeSteps &Steps()
             At(10, {"ALTER TABLE task_work ENGINE=InnoDB, MODIFY quantity double default '0', MODIFY TimeSpan_Fact double default '0', MODIFY piece double default '0'"}),
             // An order's steps in the order they began; the stage statistics by date.
             At(11, {"ALTER TABLE task_work ADD KEY IF NOT EXISTS task (task,Time_begin),ADD KEY IF NOT EXISTS Date (Date)"}),
+            // The stage statistics read whole steps of a span of days: stored in day order a day is a few
+            // pages, not a page for each of the chain's steps through the date key.
+            At(12, {"UPDATE task_work SET Date='' WHERE Date IS NULL",
+                    "ALTER TABLE task_work MODIFY Date char(10) NOT NULL default '', DROP INDEX IF EXISTS `PRIMARY`, "
+                    "ADD PRIMARY KEY (Date,id), ADD UNIQUE KEY IF NOT EXISTS id (id), DROP KEY IF EXISTS Date"}),
         }},
         {"task_term", 7, {
             Create(1, 1, {"CREATE TABLE task_term (id char(20) NOT NULL PRIMARY KEY,code int(11) default NULL,class int(11) default 0,name char(255) default '',TimeSpan_Std float default '0',parent char(20) default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

@@ -20,7 +20,7 @@ using namespace UpgradeStep;
 const CUpgradeSteps &ReviewSteps()
 {
     static const CUpgradeSteps steps({
-        {"review", 12, {
+        {"review", 13, {
             Create(4, 4, {"CREATE TABLE review (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  reviewer char(20)  default '' ,  review_date char(10) default '' ,  patient char(20)  default '' ,  treatment_date char(10)  default '' ,  doctor char(20)  default '' ,  contentment int  default '-1' ,  reason text  default '' ,  treatment_id char(20)  default '' ,  revname int  default 0 ,  firstvisit bool  default 0 ,  note text  default ''  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(4, {"ALTER TABLE review ADD visitcon char(50) default ''"}),
             At(5, {"ALTER TABLE review MODIFY id char(32) default ''"}),
@@ -35,6 +35,11 @@ const CUpgradeSteps &ReviewSteps()
             // A day's or a span's open (or done) revisits are told from the key: through the day alone
             // each of the chain's revisits of the day read a page of the table, the done half too.
             At(11, {"ALTER TABLE review DROP KEY IF EXISTS review_date, ADD KEY review_date (review_date, contentment)"}),
+            // The list and the reminder tab read whole revisits of a day: stored in day order the chain's
+            // revisits of a day are a few pages, not a page each through the day's key.
+            At(12, {"UPDATE review SET review_date='' WHERE review_date IS NULL",
+                    "ALTER TABLE review MODIFY review_date char(10) NOT NULL default '', DROP INDEX IF EXISTS `PRIMARY`, "
+                    "ADD PRIMARY KEY (review_date, id), ADD UNIQUE KEY IF NOT EXISTS id (id)"}),
         }},
         {"review_config", 5, {
             Create(4, 4, {"CREATE TABLE review_config (  id int(8) NOT NULL PRIMARY KEY auto_increment ,  revname char(20)  default '' ,  revcheck bool default 0 ,  revhalf bool default 0 ,  revspantime int  default 0  ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4",

@@ -11,7 +11,7 @@ namespace ReviewStore {
 
 namespace {
 
-Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBranches)
+Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBranches, const QString &order = QString())
 {
     Revisits revisits;
     CRecordsetLease rs(busSend);
@@ -20,6 +20,7 @@ Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBr
     QString sql = QStringLiteral("select * from review where ") + condition;
     if (!withOtherBranches)
         sql += QStringLiteral(" and section=''");
+    sql += order;
     const int found = rs.Query(sql);
     for (int i = 0; i < found; ++i) {
         auto record = std::make_shared<CReviewRecord>(rs.Get());
@@ -141,7 +142,9 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
 
 Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)
 {
-    return Select(busSend, QStringLiteral("patient=%1").arg(SqlQuote(patientId)), withOtherBranches);
+    // By id, the order the patient's list has always shown.
+    return Select(busSend, QStringLiteral("patient=%1").arg(SqlQuote(patientId)), withOtherBranches,
+                  QStringLiteral(" order by id"));
 }
 
 Revisits InDateRange(PFN_BUS_SEND busSend, const QString &from, const QString &to, int stateFilter,
