@@ -90,7 +90,8 @@ void ReportTest::AddBooking(const QString &patient, const QString &doctor, const
                                                                .addSecs(1800)
                                                                .toString(QStringLiteral("HH:mm:ss"))))
                             .arg(missed)
-                            .arg(SqlQuote(QStringLiteral("b%1").arg(++bookingsAdded)))));
+                            // Ids in the order added, as the lists break ties on them.
+                            .arg(SqlQuote(QStringLiteral("b%1").arg(++bookingsAdded, 6, 10, QLatin1Char('0'))))));
 }
 
 ReportFilter ReportTest::Filter(QDate begin, QDate end, int kind, const QStringList &doctorIds)

@@ -104,7 +104,8 @@ bool Query(PFN_BUS_SEND busSend, const SettlementFilter &filter, QList<Settlemen
     if (!rs)
         return false;
     orders.clear();
-    if (rs.Query(QStringLiteral("select * from task where ") + Condition(filter)) > 0) {
+    // In the orders' numbers, whichever day picks them: the table is stored by the day sent.
+    if (rs.Query(QStringLiteral("select * from task where %1 order by number").arg(Condition(filter))) > 0) {
         for (; !rs->IsEOF(); rs->MoveNext()) {
             CTaskRecord row(rs.Get());
             orders << SettlementOrderOf(row);
