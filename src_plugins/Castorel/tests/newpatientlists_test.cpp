@@ -18,7 +18,7 @@ protected:
             "sex char(4) NOT NULL default '',start_patient char(8) NOT NULL default '',first_doctor char(32) NOT NULL "
             "default '',howKnow char(32) NOT NULL default '',section char(32) NOT NULL default '') ENGINE=InnoDB "
             "DEFAULT CHARSET=utf8mb4")));
-        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patlog ADD section char(32) NOT NULL default ''")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patlog ADD IF NOT EXISTS section char(32) NOT NULL default ''")));
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("名") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
         });

@@ -1,6 +1,7 @@
 #include "multiplequeries.h"
 
 #include "bookingqueries.h"
+#include "dayvisits.h"
 #include "reportconditions.h"
 #include "reportfilter.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 struct MultipleStatement {
     const char *measures;   // summed per row
-    const char *table;
+    const char *table;      // nullptr: the visits' kept summary
     const char *fixed;      // a condition of its own, "" for none
     const char *dateColumn;
     int dateFormat;
@@ -19,7 +20,8 @@ struct MultipleStatement {
 
 // The appointments are grouped by their state too.
 const MultipleStatement kMultipleStatements[kStatementCount] = {
-    {"count(*) as sum, sum(bOrigin = 1 and doctor = favorit and doctor <> '') as asked", "patlog", "",
+    // The visits' kept summary (a null table), its day standing as the visit's start_patient.
+    {"sum(visit_count) as sum, sum((bOrigin = 1 and asked = 1)*visit_count) as asked", nullptr, "",
      "start_patient", 2, "doctor"},
     {"count(*) as sum, sum(assist_doctor <> '') as introduced", "patient", "", "start_patient", 1, "first_doctor"},
     {"%1 as missed,count(*) as sum", "booking", "", "begin", 2, "doctor"},
@@ -61,7 +63,8 @@ QString Text(Statement statement, int kind, const QString &dateCondition, const 
     }
     // Rows come by doctor or by day.
     return QStringLiteral("select %1 as %2,%3 from %4 where %5%6 and %7 group by %8 order by %1")
-        .arg(key, name, measures, QLatin1String(s.table), QLatin1String(s.fixed), dateCondition, doctorCondition, group);
+        .arg(key, name, measures, s.table ? QString::fromLatin1(s.table) : DayVisits::From(DayVisits::Grain::Days),
+             QLatin1String(s.fixed), dateCondition, doctorCondition, group);
 }
 
 } // namespace MultipleQueries
