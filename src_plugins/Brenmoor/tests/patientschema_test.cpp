@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 34, 35}, {"patlog", 14, 15},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 34, 35}, {"patlog", 15, 16},      {"friends", 1, 2},
                  {"overall_check", 2, 3}, {"callin", 2, 3}, {"first_exam", 2, 3}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -172,7 +172,8 @@ TEST_F(PatientSchemaTest, MaintenanceGivesOldCreationEntriesTheirToken)
     headOffice = 0;
     bus.Send(PM_TABLE_MAINTAIN);
     EXPECT_EQ(db.Value("SELECT group_concat(token ORDER BY id) FROM operlog"), "20496,0,0,5");
-    EXPECT_EQ(progress, QStringList{"修复患者相关的操作日志已经完成!"});
+    // The visits' summary is rebuilt at a head office too.
+    EXPECT_EQ(progress, QStringList({"开始重建每日就诊汇总...", "开始重建每日就诊汇总...", "修复患者相关的操作日志已经完成!"}));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "patienttestbase.h"
 
+#include "dayvisits.h"
+#include "keptrows.h"
+
 #include "bufferfunctions.h"
 #include "patientbus.h"
 #include "patientglobals.h"
@@ -34,6 +37,9 @@ void PatientTestBase::SetUp()
 
 void PatientTestBase::TearDown()
 {
+    // Whatever the test wrote, through whichever path, the visits' summary kept up.
+    const KeptRows visits = ReadKeptRows(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7);
+    EXPECT_EQ(visits.kept, visits.rebuilt) << "day_visits differs from the visits";
     StopModules();
     QuickBuffer.deleteOnClose = false;
     QuickBuffer.count = 0;
@@ -90,7 +96,7 @@ void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &pa
 {
     StartModules();
     ASSERT_EQ(Upgrade("patient", 0), 35);
-    ASSERT_EQ(Upgrade("patlog", 0), 15);
+    ASSERT_EQ(Upgrade("patlog", 0), 16);
     StopModules();
     for (const PatientRow &row : patients)
         AddPatient(row);

@@ -48,7 +48,7 @@ protected:
     {
         StartModules();
         ASSERT_EQ(Upgrade("patient", 0), 35);
-        ASSERT_EQ(Upgrade("patlog", 0), 15);
+        ASSERT_EQ(Upgrade("patlog", 0), 16);
         StopModules();
         for (const Row &row : rows)
             Insert(row);

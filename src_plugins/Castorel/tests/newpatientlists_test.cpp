@@ -14,7 +14,7 @@ protected:
     {
         ReportTest::SetUp();
         MakePatientTable();
-        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patlog ADD section char(32) NOT NULL default ''")));
+        ASSERT_TRUE(db.Exec(QStringLiteral("ALTER TABLE patlog ADD IF NOT EXISTS section char(32) NOT NULL default ''")));
         bus.AddHandler(PM_PATIENT_GET_NAME, [](intptr_t a, intptr_t b) {
             *BusArgB<PM_PATIENT_GET_NAME>(b) = QStringLiteral("名") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NAME>(a));
         });

@@ -1,8 +1,11 @@
 #include "reportfixture.h"
 
+#include "dayvisits.h"
 #include "gridctrl.h"
+#include "keptrows.h"
 #include "listreport.h"
 #include "messagebox.h"
+#include "recordsetlease.h"
 #include "sqlquote.h"
 
 #include <QApplication>
@@ -25,7 +28,8 @@ void ReportTest::SetUp()
     ASSERT_TRUE(db.Exec(QStringLiteral(
         "CREATE TABLE patlog(id int auto_increment PRIMARY KEY, patient char(32) NOT NULL default '',"
         "doctor char(32) NOT NULL default '',favorit char(32) NOT NULL default '',bOrigin bool NOT NULL default '0',"
-        "start_patient char(19) NOT NULL default '') ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")));
+        "start_patient char(19) NOT NULL default '',section char(32) NOT NULL default '') ENGINE=InnoDB DEFAULT "
+        "CHARSET=utf8mb4")));
     SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
         boxes << request.text;
         return QMessageBox::Ok;
@@ -55,11 +59,19 @@ void ReportTest::MakeChargeTables()
         ::BusSend<PM_TABLE_UPGRADE>(&CTestBus::BusSend, table, &version);
         EXPECT_GT(version, 0) << table;
     }
+    // The visits' summary the patients' module keeps on its own patlog.
+    {
+        CRecordsetLease rs(&CTestBus::BusSend);
+        ASSERT_TRUE(rs && DayVisits::Install(rs.Get()));
+    }
     ASSERT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
 
 void ReportTest::TearDown()
 {
+    // Whatever the test wrote, the visits' summary kept up.
+    const KeptRows visits = ReadKeptRows(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7);
+    EXPECT_EQ(visits.kept, visits.rebuilt) << "day_visits differs from the visits";
     CBaseView::SetModuleBus(nullptr);
     SetMessageBoxAnswerer({});
     if (started) {

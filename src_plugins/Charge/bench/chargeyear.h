@@ -11,6 +11,8 @@
 
 #include "chargemodule.h"
 #include "chargeschema.h"
+#include "dayvisits.h"
+#include "recordsetlease.h"
 
 #include "gridmgr.h"
 
@@ -102,7 +104,13 @@ using ChainYear::SetPool;
 inline bool Fill(CTestDatabase &db, CChargeModule &module)
 {
     ChainYear::Options options = YearOptions();
-    options.rearm = [&module] { module.OnUserLogin(); };
+    options.rearm = [&module] {
+        module.OnUserLogin();
+        // The patients' module's login makes the visits' summary again, which the visit counts read.
+        CRecordsetLease rs(&CTestBus::BusSend);
+        if (rs)
+            DayVisits::Rearm(rs.Get());
+    };
     const bool filled = ChainYear::Fill(db, kParts, options, &UpgradeTable);
     std::printf("measured at a buffer pool of %s MB\n",
                 qPrintable(db.Value(QStringLiteral("select @@innodb_buffer_pool_size div 1048576"))));

@@ -35,9 +35,11 @@ protected:
             return QMessageBox::Ok;
         });
         ASSERT_TRUE(db.Exec("CREATE TABLE patlog(id char(32), patient char(32), doctor char(32), start_patient char(20), "
-                            "bOrigin int, section char(32) NOT NULL default '', KEY patient_start (patient, start_patient))"));
+                            "bOrigin int, section char(32) NOT NULL default '', favorit char(32) NOT NULL default '', "
+                            "KEY patient_start (patient, start_patient))"));
+        ASSERT_NO_FATAL_FAILURE(KeepVisits());
         ASSERT_TRUE(db.Exec("INSERT INTO category(id,name,code,type,parent) VALUES('K1','治疗',1,0,''),('K2','预防',2,0,'')"));
-        ASSERT_TRUE(db.Exec("INSERT INTO patlog VALUES('v1','P1','D1','2026-03-15 09:00:00',1,''),"
+        ASSERT_TRUE(db.Exec("INSERT INTO patlog(id,patient,doctor,start_patient,bOrigin,section) VALUES('v1','P1','D1','2026-03-15 09:00:00',1,''),"
                             "('v2','P2','D1','2026-03-15 10:00:00',0,''),('v3','P3','D2','2026-03-15 23:00:00',1,''),"
                             "('v4','P4','D2','2026-03-16 09:00:00',1,'')"));
         ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Client,Server,oper_time,ispayed,iscancel,fee_fact,fee_need,"

@@ -7,6 +7,8 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "dayvisits.h"
+#include "keptrows.h"
 #include "recordsetlease.h"
 #include "savewait.h"
 #include "tablerecord.h"
@@ -57,17 +59,8 @@ namespace {
 void ExpectKept(CTestDatabase &db, const char *table, const char *triggers, int armed, const QString &rebuilt,
                 int keyColumns)
 {
-    if (db.Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
-                                "trigger_name LIKE '%1'")
-                     .arg(QLatin1String(triggers)))
-        != QString::number(armed))
-        return;
-    QStringList columns;
-    for (int i = 1; i <= keyColumns; ++i)
-        columns << QString::number(i);
-    const QString order = QStringLiteral(" ORDER BY ") + columns.join(QLatin1Char(','));
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)) + order), db.Rows(rebuilt + order))
-        << table << " differs from the rows it sums";
+    const KeptRows rows = ReadKeptRows(db, table, triggers, armed, rebuilt, keyColumns);
+    EXPECT_EQ(rows.kept, rows.rebuilt) << table << " differs from the rows it sums";
 }
 
 } // namespace
@@ -93,6 +86,12 @@ void ChargeDatabaseTest::ExpectDayReceiptsKept()
     ExpectKept(db, "day_receipts", "day\\_receipts\\_%", 3, DayReceipts::RebuiltRows(), 15);
 }
 
+void ChargeDatabaseTest::KeepVisits()
+{
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs && DayVisits::Install(rs.Get()));
+}
+
 void ChargeDatabaseTest::TearDown()
 {
     // Whatever the test wrote, through whichever path, the summaries kept up.
@@ -100,6 +99,7 @@ void ChargeDatabaseTest::TearDown()
     ExpectDayRepaidKept();
     ExpectStaffSummariesKept();
     ExpectDayReceiptsKept();
+    ExpectKept(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7);
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();
     // The prototypes' code leaves with the module.

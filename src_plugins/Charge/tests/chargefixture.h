@@ -59,6 +59,9 @@ protected:
     void ExpectStaffSummariesKept();
     // The receipts' summary equals the sum of its receipts (when its triggers are made).
     void ExpectDayReceiptsKept();
+    // The visits' summary and its triggers on the test's own patlog (the
+    // patients' module makes them where it owns the table).
+    void KeepVisits();
     // Every table made, rights answered from held.
     void UpgradeAndAnswerRights();
     // The host's head-office answer from *headOffice and branch names from domains.

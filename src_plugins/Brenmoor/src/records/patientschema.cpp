@@ -2,6 +2,7 @@
 #include "patientschema.h"
 
 #include "configxml.h"
+#include "dayvisits.h"
 #include "sqlquote.h"
 #include "trace.h"
 #include "upgradesteps.h"
@@ -279,6 +280,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // through the day's key each of the chain's visits of the day read a page of the table.
             At(14, {"ALTER TABLE patlog MODIFY end_doctor varchar(19) NOT NULL default '', ADD KEY IF NOT EXISTS "
                     "day_doctors (start_patient, doctor, end_doctor)"}),
+            // The year's visit figures read a summary of the visits by day, kept by triggers on patlog.
+            At(15, {}, &DayVisits::Install),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

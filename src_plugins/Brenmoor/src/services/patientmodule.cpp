@@ -23,6 +23,7 @@
 #include "ckvbasicinfoform.h"
 #include "cquicksearchwnd.h"
 #include "cworkspace.h"
+#include "dayvisits.h"
 #include "firstexamrecord.h"
 #include "friendsrecord.h"
 #include "insurancelink.h"
@@ -242,6 +243,13 @@ void CPatientModule::OnTableUpgrade(const char *table, int *version)
 // Old creation entries without a token are counted by the record numbering once they carry it.
 void CPatientModule::OnTableMaintain()
 {
+    // The visits' summary is the rows' own count, at a head office too.
+    {
+        BusSend<PM_TABLE_PROGRESS>(PatientBus(), "开始重建每日就诊汇总...", 0);
+        CRecordsetLease lease(PatientBus());
+        if (lease)
+            DayVisits::Rebuild(lease.Get());   // a failure keeps the summary as it was
+    }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(PatientBus(), 0, &headOffice);
     if (headOffice)
@@ -438,6 +446,13 @@ void CPatientModule::AddNavItem(const char *text, const char *tooltip, int pictu
 
 void CPatientModule::OnUserLogin()
 {
+    {
+        CRecordsetLease lease(PatientBus());
+        // Without the right to make triggers the year's visit figures go stale: said in the log.
+        if (lease && !DayVisits::Rearm(lease.Get()))
+            Trace("Brenmoor: the visits' summary's triggers could not be made; the year's visit figures miss new "
+                  "visits until a repair\n");
+    }
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false);
     BusSend<PM_REMIND_REGISTER_TAB>(PatientBus(), "今日生日", 0);
     AddMenuButtons(onlyHeld);

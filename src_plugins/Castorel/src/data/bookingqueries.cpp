@@ -1,5 +1,6 @@
 #include "bookingqueries.h"
 
+#include "dayvisits.h"
 #include "reportfilter.h"
 
 #include "sqlquote.h"
@@ -8,11 +9,11 @@ namespace BookingQueries {
 
 QString FirstVisits(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
-    const QString key = kind == ReportFilter::kByDoctor ? QStringLiteral("doctor") : QStringLiteral("left(start_patient,10)");
-    const QString name = kind == ReportFilter::kByDoctor ? QStringLiteral("doctor") : QStringLiteral("start_patient");
-    return QStringLiteral("select %1 as %2, count(*) as sum, sum(doctor = favorit and doctor <> '') as asked from patlog "
+    // The kept summary's day is the visit's left(start_patient,10).
+    const QString key = kind == ReportFilter::kByDoctor ? QStringLiteral("doctor") : QStringLiteral("start_patient");
+    return QStringLiteral("select %1, sum(visit_count) as sum, sum(asked*visit_count) as asked from %2 "
                           "where bOrigin = 1 and %3 and %4 group by %1 order by %1")
-        .arg(key, name, dateCondition, doctorCondition);
+        .arg(key, DayVisits::From(DayVisits::Grain::Days), dateCondition, doctorCondition);
 }
 
 QString BookingStateColumn(const QString &now)

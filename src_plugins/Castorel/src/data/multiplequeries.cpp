@@ -1,6 +1,7 @@
 #include "multiplequeries.h"
 
 #include "bookingqueries.h"
+#include "dayvisits.h"
 #include "reportconditions.h"
 #include "reportfilter.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 struct MultipleStatement {
     const char *measures;   // summed per row
-    const char *table;
+    const char *table;      // nullptr: the visits' kept summary
     const char *fixed;      // a condition of its own, "" for none
     const char *dateColumn;
     int dateFormat;
@@ -27,7 +28,8 @@ const char kReceiptFigures[] =
 
 // The appointments (their table made by the state's time) are grouped by their state too.
 const MultipleStatement kMultipleStatements[kStatementCount] = {
-    {"count(*) as sum, sum(bOrigin = 1 and doctor = favorit and doctor <> '') as asked", "patlog", "",
+    // The visits' kept summary (a null table), its day standing as the visit's start_patient.
+    {"sum(visit_count) as sum, sum((bOrigin = 1 and asked = 1)*visit_count) as asked", nullptr, "",
      "start_patient", 2, "doctor"},
     {"count(*) as sum, sum(assist_doctor <> '') as introduced", "patient", "", "start_patient", 1, "first_doctor"},
     {"%1 as missed,sum(bookings) as sum", "", "", "begin", 2, "doctor"},
@@ -61,7 +63,7 @@ QString Text(Statement statement, int kind, const QString &dateCondition, const 
     const QString key = byDoctor ? name : ReportConditions::Day(name, s.dateFormat);
     const QString state = BookingQueries::BookingStateColumn(now);
     QString measures = QLatin1String(s.measures);
-    QString table = QLatin1String(s.table);
+    QString table = s.table ? QString::fromLatin1(s.table) : DayVisits::From(DayVisits::Grain::Days);
     QString group = key;
     if (statement == kBookings) {
         measures = measures.arg(state);

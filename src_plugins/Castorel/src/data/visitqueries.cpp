@@ -1,28 +1,38 @@
 #include "visitqueries.h"
 
+#include "dayvisits.h"
 #include "reportfilter.h"
 
 namespace VisitQueries {
 
 QString FirstAndReturnVisits(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
+    const QString days = DayVisits::From(DayVisits::Grain::Days);
     if (kind == ReportFilter::kByDoctor)
-        return QStringLiteral("select doctor,bOrigin,count(*) as sum from patlog where %1 and %2 group by doctor,bOrigin")
-            .arg(dateCondition, doctorCondition);
-    return QStringLiteral("select left(start_patient,10) as start_patient,bOrigin,count(*) as sum from patlog where %1 "
-                          "and %2 group by left(start_patient,10),bOrigin order by left(start_patient,10)")
-        .arg(dateCondition, doctorCondition);
+        return QStringLiteral("select doctor,bOrigin,sum(visit_count) as sum from %1 where %2 and %3 group by "
+                              "doctor,bOrigin")
+            .arg(days, dateCondition, doctorCondition);
+    return QStringLiteral("select start_patient,bOrigin,sum(visit_count) as sum from %1 where %2 and %3 group by "
+                          "start_patient,bOrigin order by start_patient")
+        .arg(days, dateCondition, doctorCondition);
 }
 
+// By doctor the rows come in the order of each doctor's first visit of the
+// range, found on the visits' key (doctor, start_patient) a doctor at a time;
+// the hour stands where a visit's time holds it.
 QString VisitTimes(int kind, const QString &dateCondition, const QString &doctorCondition)
 {
+    const QString hours = DayVisits::From(DayVisits::Grain::Hours);
     if (kind == ReportFilter::kByDoctor)
-        return QStringLiteral("select doctor,min(start_patient) as start_patient,count(*) as sum from patlog where %1 "
-                              "and %2 group by doctor,substr(start_patient,12,2) order by min(start_patient)")
-            .arg(dateCondition, doctorCondition);
-    return QStringLiteral("select left(start_patient,13) as start_patient,count(*) as sum from patlog where %1 and %2 "
-                          "group by left(start_patient,13) order by left(start_patient,13)")
-        .arg(dateCondition, doctorCondition);
+        return QStringLiteral("select patlog.doctor,concat('0000-00-00 ',substr(min(patlog.hour),2,2)) as "
+                              "start_patient,sum(patlog.visit_count) as sum from %1 join (select doctor as "
+                              "first_doctor,min(start_patient) as first from patlog where %2 and %3 group by doctor) "
+                              "f on f.first_doctor=patlog.doctor where %2 and %3 group by patlog.doctor,"
+                              "substr(patlog.hour,2,2) order by min(f.first),min(patlog.hour)")
+            .arg(hours, dateCondition, doctorCondition);
+    return QStringLiteral("select concat(start_patient,hour) as start_patient,sum(visit_count) as sum from %1 where %2 "
+                          "and %3 group by concat(start_patient,hour) order by concat(start_patient,hour)")
+        .arg(hours, dateCondition, doctorCondition);
 }
 
 } // namespace VisitQueries

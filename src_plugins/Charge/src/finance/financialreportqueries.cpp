@@ -3,6 +3,7 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "dayvisits.h"
 #include "firstvisits.h"
 #include "receiptlines.h"
 #include "sidebyside.h"
@@ -78,8 +79,8 @@ double ReportNumber(IDbRecordset *rs, const char *column) { return Recordset::Fi
 Visits CountVisits(IDbRecordset *rs, const Request &request)
 {
     Visits visits;
-    if (Recordset::Query(rs, QStringLiteral("select bOrigin,count(*) as number from patlog where %1 group by bOrigin")
-                                 .arg(VisitCondition(request))) > 0)
+    if (Recordset::Query(rs, QStringLiteral("select bOrigin,sum(visit_count) as number from %1 where %2 group by bOrigin")
+                                 .arg(DayVisits::From(DayVisits::Grain::Days), VisitCondition(request))) > 0)
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const int number = Recordset::Field(rs, "number").toInt();
             (Recordset::Field(rs, "bOrigin").toInt() == 1 ? visits.first : visits.returning) += number;

@@ -1,6 +1,7 @@
 #include "chargestatqueries.h"
 
 #include "dayreceipts.h"
+#include "dayvisits.h"
 #include "firstvisits.h"
 #include "receiptfigures.h"
 #include "sidebyside.h"
@@ -103,9 +104,9 @@ TakingsStatements TakingsByBranchStatements(const QDate &begin, const QDate &end
                                        .arg(ReceiptFigures::Sum(QStringLiteral("receipt.fee_fact")),
                                             FirstVisits::Receipts(StatRange("patlog.start_patient", begin, end)),
                                             StatRange("receipt.oper_time", begin, end));
-    statements.visits = QStringLiteral("select section, bOrigin, count(*) as number from patlog where %1 "
+    statements.visits = QStringLiteral("select section, bOrigin, sum(visit_count) as number from %1 where %2 "
                                        "group by section, bOrigin")
-                            .arg(StatRange("start_patient", begin, end));
+                            .arg(DayVisits::From(DayVisits::Grain::Days), StatRange("patlog.start_patient", begin, end));
     statements.newPatients =
         QStringLiteral("select section, count(*) as number from patient where start_patient>=%1 and "
                        "start_patient<=%2 group by section")
