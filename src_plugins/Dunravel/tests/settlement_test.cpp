@@ -121,6 +121,29 @@ TEST_F(SettlementTest, AnOrderWithoutANumberIsListedByItsSerial)
     EXPECT_EQ(db.Value("select jgsid from task where id='o2'"), QString()) << "the stored number stays empty";
 }
 
+// The table is stored by the day sent; either day picks the orders, they come in their numbers.
+TEST_F(SettlementTest, OrdersComeInTheirNumbersWhicheverDayPicksThem)
+{
+    AddOrder("o1", "p1", 1, 0);
+    AddOrder("o2", "p1", 1, 0);
+    AddOrder("o3", "p1", 1, 0);
+    ASSERT_TRUE(db.Exec("update task set date_send=case id when 'o1' then '20260312' when 'o2' then '20260311' "
+                        "else '20260309' end, date_finish='20260312'"));
+    for (const bool byFinishDate : {false, true}) {
+        SCOPED_TRACE(byFinishDate ? "by the day finished" : "by the day sent");
+        SettlementFilter filter;
+        filter.byFinishDate = byFinishDate;
+        filter.begin = QDate(2026, 3, 1);
+        filter.end = QDate(2026, 3, 31);
+        QList<SettlementOrder> orders;
+        ASSERT_TRUE(SettlementStore::Query(&CTestBus::BusSend, filter, orders));
+        QStringList ids;
+        for (const SettlementOrder &order : orders)
+            ids << order.id;
+        EXPECT_EQ(ids, (QStringList{"o1", "o2", "o3"}));
+    }
+}
+
 TEST_F(SettlementTest, TheAmountIsTheStoredFeeFromOneCentOnElseTheCataloguesFee)
 {
     struct Case {
