@@ -3,6 +3,8 @@
 // counted anew by the repair.
 #include "bookingfixture.h"
 
+#include "recordsetlease.h"
+
 class BookingSummaryTest : public BookingDatabaseTest {
 protected:
     void SetUp() override
@@ -58,4 +60,20 @@ TEST_F(BookingSummaryTest, LoginRearmsAndTheRepairCountsAnew)
     ASSERT_TRUE(db.Exec("UPDATE day_bookings SET bookings=bookings+5"));
     bus.Send(PM_TABLE_MAINTAIN, 0, 0);
     ExpectDayBookingsKept();
+}
+
+// Two desks: what one takes back (its transaction rolled back) leaves the
+// counts as the other's committed appointments make them.
+TEST_F(BookingSummaryTest, ASecondDesksRollbackTakesItsCountsBack)
+{
+    CRecordsetLease desk(&CTestBus::BusSend);
+    ASSERT_TRUE(desk);
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("UPDATE booking SET missed=0 WHERE id='a2'"));
+    ASSERT_TRUE(db.Exec("INSERT INTO booking(id,patient,doctor,begin) VALUES('a7','p6','D1','2026-03-02 15:00:00')"));
+    ASSERT_TRUE(desk->Execute("INSERT INTO booking(id,patient,doctor,begin) VALUES('a8','p7','D2','2026-03-03 16:00:00')"));
+    ASSERT_TRUE(db.Exec("ROLLBACK"));
+    ExpectDayBookingsKept();
+    EXPECT_EQ(Counts().toStdString(), ":D2:1:1:1,2026-03-02:D1:0:1:1,2026-03-02:D1:1:0:1,2026-03-02:D1:1:1:1,"
+                                      "2026-03-03:D2:1:1:2");
 }
