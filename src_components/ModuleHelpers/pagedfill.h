@@ -5,7 +5,9 @@
 // writes rows until its time is up, checked after every row: what a row
 // costs (a name asked of another module) never holds the window longer than
 // one row past the turn. A new Start, a Stop or the owner's end drops what an
-// older read still brings.
+// older read still brings. A read that fails (no connection, a statement
+// refused) ends the fill with what it had put and is told by Failed(); the
+// next Start reads again.
 //
 //   CPagedFill<Row> m_fill{{read, grow, write, shown}};   // a member, last
 //   m_grid->DeleteNonFixedRows();
@@ -16,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -71,6 +74,7 @@ public:
         Stop();
         m_count = -1;
         m_shown = 0;
+        m_failed = false;
         m_after.reset();
         ReadNext();
     }
@@ -84,6 +88,17 @@ public:
     }
     bool Busy() const { return m_read.Busy() || !m_rows.isEmpty(); }
     qint64 Count() const { return m_count; }
+    bool Failed() const { return m_failed; }
+    // The count beside a list: shown/count while rows come, the rows alone once
+    // all came, and the rows with the failure once a read failed.
+    static QString CountText(qint64 shown, qint64 count, bool more, bool failed)
+    {
+        if (failed && !more)
+            return QStringLiteral("%1/读取失败，请重新查询").arg(shown);
+        if (!more)
+            return QString::number(shown);
+        return QStringLiteral("%1/%2").arg(shown).arg(count < 0 ? QStringLiteral("查询中") : QString::number(count));
+    }
 
 private:
     void ReadNext()
@@ -112,7 +127,9 @@ private:
             return;
         }
         if (!page.lent) {
-            Report();
+            m_failed = true;
+            if (m_rows.isEmpty())
+                Report();   // else the turns still to come tell it
             return;
         }
         // A count read alone follows a full first page: the pages go on after it.
@@ -158,13 +175,14 @@ private:
         Report();
     }
 
-    void Report() { m_hooks.shown(m_shown, m_count, !m_rows.isEmpty() || m_read.Busy()); }
+    void Report() { m_hooks.shown(m_shown, m_count, !m_rows.isEmpty() || (!m_failed && m_read.Busy())); }
 
     Hooks m_hooks;
     Sizes m_sizes;
     QList<Row> m_rows;   // read and not yet in the grid
     qint64 m_shown = 0;
     qint64 m_count = -1;
+    bool m_failed = false;   // a read failed: nothing more comes
     std::optional<Row> m_after;   // the last row read
     quint64 m_generation = 0;
     bool m_queued = false;   // asked while an older read was still under way

@@ -61,6 +61,7 @@ struct FillProbe {
     qint64 count = -2;
     int counts = 0;   // count reads asked
     int rowCostMs = 0;
+    bool lastMore = true;
 
     PagedRows::Hooks Hooks()
     {
@@ -83,9 +84,10 @@ struct FillProbe {
                         std::this_thread::sleep_for(std::chrono::milliseconds(rowCostMs));
                     grid[at] = row;
                 },
-                [this](qint64 shown, qint64 total, bool) {
+                [this](qint64 shown, qint64 total, bool more) {
                     shownAfterTurns << shown;
                     count = total;
+                    lastMore = more;
                 }};
     }
 };
@@ -176,3 +178,33 @@ TEST(PagedFill, ANewStartOrTheOwnersEndMidFillDropsTheOlderRows)
 }
 
 } // namespace
+
+// A page that cannot be read (the connection gone) ends the fill with the rows
+// it had, told as failed; the next start reads the whole list again.
+TEST(PagedFill, AFailedReadEndsTheFillToldAndTheNextStartReadsAgain)
+{
+    FillProbe probe;
+    probe.table = std::make_shared<const QList<KeyedRow>>(SortedRows(20));
+    PagedRows::Hooks hooks = probe.Hooks();
+    std::atomic<bool> failing{true};
+    const auto read = hooks.read;
+    hooks.read = [&failing, read](bool countOnly, const KeyedRow *after, int limit) -> PagedRows::Reader {
+        if (!after || countOnly || !failing)
+            return read(countOnly, after, limit);
+        return [] { return PagedRows::Page{false, -1, {}}; };
+    };
+    PagedRows fill(hooks, {5, 5, 5, 40});
+    fill.Start();
+    ASSERT_TRUE(RunUntil([&] { return !fill.Busy() && !probe.lastMore; }));
+    EXPECT_TRUE(fill.Failed());
+    EXPECT_EQ(probe.grid, SortedRows(20).mid(0, 5));
+    EXPECT_EQ(PagedRows::CountText(5, 20, false, true), QStringLiteral("5/读取失败，请重新查询"));
+
+    failing = false;
+    probe.grid.clear();
+    fill.Start();
+    EXPECT_FALSE(fill.Failed());
+    ASSERT_TRUE(RunUntil([&] { return !fill.Busy() && !probe.lastMore; }));
+    EXPECT_EQ(probe.grid, *probe.table);
+    EXPECT_FALSE(fill.Failed());
+}

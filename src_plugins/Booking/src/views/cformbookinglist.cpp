@@ -328,11 +328,7 @@ void CFormBookingList::MakeSearch()
         },
         [this](qint64, qint64 count, bool more) {
             m_grid->Refresh();
-            if (more)
-                m_count->setText(QStringLiteral("%1/%2").arg(m_grid->GetRowCount() - 1)
-                                     .arg(count < 0 ? QStringLiteral("查询中") : QString::number(count)));
-            else
-                ShowCount();
+            m_count->setText(Fill::CountText(m_grid->GetRowCount() - 1, count, more, m_search->Failed()));
         }});
 }
 

@@ -39,9 +39,7 @@ CListReport::CListReport(QWidget *parent)
                          [this](const QStringList &row, int gridRow) { WriteListRow(row, gridRow); },
                          [this](qint64 shown, qint64 count, bool more) {
                              Grid()->Refresh();
-                             m_countLabel->setText(more ? QStringLiteral("%1/%2").arg(shown).arg(
-                                                              count < 0 ? QStringLiteral("查询中") : QString::number(count))
-                                                        : QString::number(shown));
+                             m_countLabel->setText(Fill::CountText(shown, count, more, m_fill.Failed()));
                          }},
              ListSizes())
 {
