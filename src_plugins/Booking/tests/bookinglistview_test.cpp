@@ -18,6 +18,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "layoutcheck.h"
+#include "listpatientcases.h"
 #include "lockwaitender.h"
 #include "lurovin.h"
 #include "readwait.h"
@@ -219,6 +220,43 @@ TEST_F(BookingViewTest, GridListsTheDayNewestFirstWithColumnsOfTheMode)
         view->OnNextDay();
         EXPECT_EQ(Column(grid, 0, true), QStringList{QStringLiteral("a5")});
     }
+}
+
+// The table's patient, one deleted from it, the temporary "0" and none: the
+// day's list and a search show what a question per row gave.
+TEST_F(BookingViewTest, DayListAndSearchShowEachPatientAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        ++n;
+        Book(QStringLiteral("c%1").arg(n), c.id, Today(), QStringLiteral("0%1:00:00").arg(n), QStringLiteral("0%1:30:00").arg(n));
+    }
+    auto view = OpenView();
+    CGridCtrl *grid = view->Grid();
+    const auto expectRows = [&](int rows) {
+        ASSERT_EQ(grid->GetRowCount(), 1 + rows);
+        QStringList ids;
+        for (int row = 1; row < grid->GetRowCount(); ++row) {
+            const QString booking = grid->GetCellName(row, 0);
+            ids << booking;
+            const ListPatientCase &c = ListPatientCases().at(booking.mid(1).toInt() - 1);
+            const bool known = c.id.size() > 1;
+            EXPECT_EQ(grid->GetCellName(row, 1), known ? c.id : QString()) << booking.toStdString();
+            EXPECT_EQ(grid->RowTexts(row).mid(3, 2), (QStringList{known ? c.name : QStringLiteral("名字") + booking,
+                                                                  known ? c.number : QString()}))
+                << booking.toStdString();
+        }
+        EXPECT_EQ(ListPatientTableAsks(), 0);
+    };
+    const int listed = int(ListPatientCases().size()) - 1;   // both leave out the booking of no patient
+    expectRows(listed);
+    view->Search(BookingQueries::SearchScope{});
+    while (view->SearchUnderWay())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    SCOPED_TRACE("search");
+    expectRows(listed);
 }
 
 TEST_F(BookingViewTest, OwnAppointmentsOnlyWithRight807)

@@ -4,6 +4,7 @@
 #include "testfakes.h"
 
 #include "gridctrl.h"
+#include "listpatientcases.h"
 
 #include <QDateTime>
 
@@ -62,6 +63,34 @@ TEST_F(BookingRemindTabs, TodayShowsEachKindOfPatient)
     EXPECT_EQ(rows[3], (QStringList{"", "临时患者", "临时王", "", "n2"})); // no end: no time
     EXPECT_EQ(rows[4].mid(0, 3), (QStringList{"11:00-12:00", "患者无关", "会议"}));
     EXPECT_EQ(grid.GetItemBkColour(4, 4), QColor(240, 230, 230));
+}
+
+// A patient of the table and one deleted from it: the number and name a
+// question per row gave.
+TEST_F(BookingRemindTabs, PatientsShowAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    ASSERT_TRUE(db.Exec("DELETE FROM booking"));
+    QStringList ids;
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        if (c.id.size() < 2)
+            continue;   // the temporary patient and none show the booking's own name
+        ids << c.id;
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,name,date,begin,end,note) values"
+                                           "('x%1','%2','','2024-03-04','2024-03-04 0%1:00:00','2024-03-04 0%1:30:00','')")
+                                .arg(++n)
+                                .arg(c.id)));
+    }
+    const QList<QStringList> rows = Fill("今日预约");
+    ASSERT_EQ(rows.size(), 2 + ids.size());
+    for (int row = 2; row < rows.size(); ++row) {
+        const ListPatientCase &shown = ListPatientCaseOf(grid.GetCellName(row, 0));
+        EXPECT_EQ(rows[row].mid(1, 2), (QStringList{shown.number, shown.name})) << rows[row].join('|').toStdString();
+        EXPECT_EQ(shown.id, ids[row - 2]);
+    }
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(BookingRemindTabs, NextDaysAreTomorrowAndTheDayAfter)

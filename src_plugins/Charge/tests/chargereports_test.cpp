@@ -5,6 +5,7 @@
 #include "chargereports.h"
 
 #include "gridctrl.h"
+#include "listpatientcases.h"
 
 #include <QStringList>
 
@@ -109,6 +110,52 @@ TEST_F(ChargeReportsTest, PlanRemindersListTheComingWeek)
     EXPECT_EQ(row(2), (QStringList {"2026-12-10", "S0001", "王小明", "李医生", "植体", "种植计划"}));
     EXPECT_EQ(row(3), (QStringList {"2026-12-16", "S0001", "王小明", "李医生", "牙冠", "种植计划"}));
     EXPECT_EQ(grid.GetCellName(2, 0), "P1");
+}
+
+// The table's patient, one who refuses messages, one deleted from the table,
+// the temporary "0" and none: the plan rows and the messages as a question per
+// patient gave them.
+TEST_F(ChargeReportsTest, PlanRowsAndMessagesAsTheModuleAnswers)
+{
+    now = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        ++n;
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO treat_plan (id, patient, doctor, name) VALUES ('T%1', '%2', '', '')")
+                                .arg(n)
+                                .arg(c.id)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tp_detail (id, tplan, standard, alias, date) VALUES "
+                                           "('I%1', 'T%1', '', '', '2026-12-1%1')")
+                                .arg(n)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (id, Client, date) VALUES ('R%1', '%2', '20261207')")
+                                .arg(n)
+                                .arg(c.id)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO detail (id, receipt, name) VALUES ('D%1', 'R%1', 'A')").arg(n)));
+    }
+    CGridCtrl grid;
+    reports.FillPlanReminders(&grid, CChargeReports::kPlanTab, false);
+    ASSERT_EQ(grid.GetRowCount(), 2 + ListPatientCases().size());
+    QStringList ids, expected;
+    for (int row = 2; row < grid.GetRowCount(); ++row) {
+        ids << grid.GetCellName(row, 0);
+        const ListPatientCase &shown = ListPatientCaseOf(ids.last());
+        EXPECT_EQ(grid.RowTexts(row).mid(1, 2), (QStringList{shown.number, shown.name})) << shown.id.toStdString();
+    }
+    ids.sort();
+    EXPECT_EQ(ids, ListPatientIds());
+
+    for (const ListPatientCase &c : ListPatientCases())
+        if (!c.mobile.isEmpty() && !(c.inTable && c.refusesSms))
+            expected << QStringLiteral("%1 %2 您好%1").arg(c.name, c.mobile);
+    SMS_TASK task {"id", "回访", "您好<PatName>", "3&A;", "09:00", "", 300, true};
+    bus.Send(PM_SMS_RUN_TASK, reinterpret_cast<intptr_t>(&task), 0);
+    queued.sort();
+    expected.sort();
+    EXPECT_EQ(queued, expected);
+    EXPECT_EQ(expected.size(), 2);
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(ChargeReportsTest, MessageTaskGreetsPatientsOfReceiptsWithTheItems)

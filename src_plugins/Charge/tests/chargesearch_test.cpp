@@ -11,6 +11,7 @@
 #include "cdlgsearchfee.h"
 #include "cdlgsearchnote.h"
 #include "cdlgsearchtotal.h"
+#include "listpatientcases.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,40 @@ TEST_F(ChargeSearchPageTest, NotesMatchLiterallyAndDebtsWithAnyNote)
     Find<QComboBox>(debt, "2003")->setEditText(QString());
     RunPage(debt);   // ticked with no text: every receipt that has a note
     EXPECT_EQ(grid.GetItemText(3, 3), QStringLiteral("2位"));
+}
+
+// The table's patient, one deleted from it, the temporary "0" and none: each
+// row shows what a question per row gave, the mobile masked without the right.
+TEST_F(ChargeSearchPageTest, RowsShowEachPatientAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        ++n;
+        AddReceipt(QStringLiteral("R%1").arg(n), QString::number(n), c.id, QStringLiteral("2026-03-05 09:00:0%1").arg(n),
+                   "fee_fact=5;fee_need=20");
+    }
+    CDlgSearchDebt debt(&CTestBus::BusSend);
+    SetRange(debt, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    for (const bool contact : {true, false}) {
+        SCOPED_TRACE(contact);
+        if (!contact)
+            fakes.deniedRights << 201;
+        RunPage(debt);
+        ASSERT_EQ(grid.GetRowCount(), 2 + ListPatientCases().size());
+        QStringList ids;
+        for (int row = 1; row <= int(ListPatientCases().size()); ++row) {
+            ids << grid.GetItemMemo(row, 0);
+            const ListPatientCase &shown = ListPatientCaseOf(ids.last());
+            EXPECT_EQ((QStringList{grid.GetItemText(row, 2), grid.GetItemText(row, 3), grid.GetItemText(row, 10)}),
+                      (QStringList{shown.number, shown.name, contact ? shown.mobile : QStringLiteral("******")}))
+                << shown.id.toStdString();
+        }
+        ids.sort();
+        EXPECT_EQ(ids, ListPatientIds());
+        EXPECT_EQ(ListPatientTableAsks(), 0);
+    }
 }
 
 TEST_F(ChargeSearchPageTest, ScreensOfAHundredAndMaskedMobiles)

@@ -8,6 +8,7 @@
 #include "upgradekeys.h"
 
 #include "gridctrl.h"
+#include "listpatientcases.h"
 #include "patientrowsdelete.h"
 #include "systemtexts.h"
 #include "testcapture.h"
@@ -172,6 +173,48 @@ TEST_F(ReviewTest, SearchPageListsDissatisfiedRevisitsAndEndsThePaging)
     EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("王小明"));
     EXPECT_EQ(grid.GetItemText(2, 1), QStringLiteral("合 计"));
     EXPECT_EQ(grid.GetItemText(2, 2), QStringLiteral("1人次"));
+}
+
+// The table's patient, one deleted from it, the temporary "0" and none: each
+// row shows what a question per row gave.
+TEST_F(ReviewTest, TodayTabAndSearchShowEachPatientAsTheModuleAnswers)
+{
+    QWidget *page = nullptr;
+    bus.AddHandler(PM_SEARCH_REGISTER_PAGE,
+                   [&page](intptr_t a, intptr_t) { page = BusArgA<PM_SEARCH_REGISTER_PAGE>(a)->page; });
+    Start();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    const QString today = QDate::currentDate().toString("yyyyMMdd");
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        AddRevisit(QStringLiteral("o%1").arg(n), c.id, today, 4);
+        AddRevisit(QStringLiteral("u%1").arg(n++), c.id, today, 2);
+    }
+    fakes.heldRights = {690, 341};
+    CGridCtrl tab;
+    bus.Send(PM_REMIND_FILL_TAB, reinterpret_cast<intptr_t>(&tab), reinterpret_cast<intptr_t>("今日回访"));
+    ASSERT_EQ(tab.GetRowCount(), 2 + ListPatientCases().size());
+    CGridCtrl grid;
+    bus.AddHandler(PM_SEARCH_GET_GRID, [&grid](intptr_t, intptr_t b) { *BusArgB<PM_SEARCH_GET_GRID>(b) = &grid; });
+    int32_t pageNumber = 1;
+    bus.Send(PM_SEARCH_RUN_PAGE, reinterpret_cast<intptr_t>(page), reinterpret_cast<intptr_t>(&pageNumber));
+    ASSERT_EQ(grid.GetRowCount(), 2 + ListPatientCases().size());
+    QStringList tabIds, searchIds;
+    for (int row = 0; row < int(ListPatientCases().size()); ++row) {
+        tabIds << tab.GetCellName(row + 2, 0);
+        const ListPatientCase &shown = ListPatientCaseOf(tabIds.last());
+        SCOPED_TRACE(shown.id.toStdString());
+        EXPECT_EQ(tab.RowTexts(row + 2).mid(0, 4), (QStringList{shown.number, shown.name, shown.mobile, shown.phone}));
+        searchIds << grid.GetItemMemo(row + 1, 0);
+        EXPECT_EQ(grid.GetItemText(row + 1, 1), ListPatientCaseOf(searchIds.last()).name);
+    }
+    tabIds.sort();
+    searchIds.sort();
+    EXPECT_EQ(tabIds, ListPatientIds());
+    EXPECT_EQ(searchIds, ListPatientIds());
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(ReviewTest, StaffReplacementMovesDoctorAndReviewer)

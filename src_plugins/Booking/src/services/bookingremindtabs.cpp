@@ -10,6 +10,7 @@
 #include "remindtab.h"
 #include "workername.h"
 #include "hostnow.h"
+#include "listpatients.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -44,27 +45,39 @@ QString TimeRange(const QString &begin, const QString &end)
     return b.toString(QStringLiteral("HH:mm-")) + e.toString(QStringLiteral("HH:mm"));
 }
 
+struct RemindRow {
+    QString patient, name, doctor, date, begin, end, note;
+};
+
 void AddRows(PFN_BUS_SEND busSend, CGridCtrl *grid, const Tab &tab)
 {
     const int at = tab.dated ? 1 : 0; // the time column
     const QString sql = BookingListData::RemindSql(HostNow(busSend).date(), tab.dated);
+    std::vector<RemindRow> bookings;
+    QStringList patientIds;
     BookingListData::ForEachBooking(busSend, sql, [&](CBookingRecord &record) {
+        bookings.push_back({record.GetPatient(), record.GetName(), record.GetDoctor(), record.GetDate(),
+                            record.GetBegin(), record.GetEnd(), record.GetNote()});
+        patientIds << record.GetPatient();
+    });
+    const CListPatients patients(busSend, patientIds);
+    for (const RemindRow &booking : bookings) {
         const int row = AddRemindRow(grid);
-        const QString patient = record.GetPatient();
+        const QString &patient = booking.patient;
         if (patient.isEmpty() || patient == QLatin1String("0")) {
             grid->SetItemText(row, at + 1, patient.isEmpty() ? QStringLiteral("患者无关") : QStringLiteral("临时患者"));
-            grid->SetItemText(row, at + 2, record.GetName());
+            grid->SetItemText(row, at + 2, booking.name);
         } else {
             grid->SetCellName(row, 0, patient);
-            grid->SetItemText(row, at + 1, AskText<PM_PATIENT_GET_NUMBER>(busSend, patient));
-            grid->SetItemText(row, at + 2, AskText<PM_PATIENT_GET_NAME>(busSend, patient));
+            grid->SetItemText(row, at + 1, patients.Number(patient));
+            grid->SetItemText(row, at + 2, patients.Name(patient));
         }
-        grid->SetItemText(row, at + 3, GetWorkerName(busSend, record.GetDoctor()));
+        grid->SetItemText(row, at + 3, GetWorkerName(busSend, booking.doctor));
         if (tab.dated)
-            grid->SetItemText(row, 0, record.GetDate());
-        grid->SetItemText(row, at, TimeRange(record.GetBegin(), record.GetEnd()));
-        grid->SetItemText(row, at + 4, record.GetNote());
-    });
+            grid->SetItemText(row, 0, booking.date);
+        grid->SetItemText(row, at, TimeRange(booking.begin, booking.end));
+        grid->SetItemText(row, at + 4, booking.note);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "bookingbus.h"
 #include "bookingrecord.h"
+#include "listpatients.h"
 
 #include "lurovin.h"
 #include "logline.h"
@@ -69,6 +70,38 @@ bool ForEachBooking(PFN_BUS_SEND busSend, const QString &sql, const RowFunc &eac
     return true;
 }
 
+ListedBooking Listed(CBookingRecord &record)
+{
+    ListedBooking b;
+    b.id = record.GetId();
+    b.patient = record.GetPatient();
+    b.name = record.GetName();
+    b.doctor = record.GetDoctor();
+    b.aim = record.GetAim();
+    b.begin = record.GetBegin();
+    b.end = record.GetEnd();
+    b.mobile = record.GetMobile();
+    b.note = record.GetNote();
+    b.op = record.GetOperator();
+    b.timeMark = record.GetTimeMark();
+    b.section = record.GetSection();
+    b.confirmed = record.GetConfirmed();
+    b.missed = record.GetMissed();
+    b.state = record.GetState();
+    return b;
+}
+
+void ReadPatients(PFN_BUS_SEND busSend, ListedRows &read)
+{
+    QStringList ids;
+    for (const ListedBooking &b : std::as_const(read.rows))
+        if (b.patient.size() > 1)
+            ids << b.patient;
+    const auto patients = std::make_shared<const CListPatients>(busSend, ids);
+    for (ListedBooking &b : read.rows)
+        b.patients = patients;
+}
+
 ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QString &sql)
 {
     ListedRows read;
@@ -92,24 +125,8 @@ ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QStri
         return read;
     read.rows.reserve(count);
     CBookingRecord record(rs.Get());
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        ListedBooking &b = read.rows.emplace_back();
-        b.id = record.GetId();
-        b.patient = record.GetPatient();
-        b.name = record.GetName();
-        b.doctor = record.GetDoctor();
-        b.aim = record.GetAim();
-        b.begin = record.GetBegin();
-        b.end = record.GetEnd();
-        b.mobile = record.GetMobile();
-        b.note = record.GetNote();
-        b.op = record.GetOperator();
-        b.timeMark = record.GetTimeMark();
-        b.section = record.GetSection();
-        b.confirmed = record.GetConfirmed();
-        b.missed = record.GetMissed();
-        b.state = record.GetState();
-    }
+    for (; !rs->IsEOF(); rs->MoveNext())
+        read.rows << Listed(record);
     return read;
 }
 

@@ -13,6 +13,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class CListPatients;
 
 class CBookingRecord;
 
@@ -70,6 +73,7 @@ PollResult ReadPoll(PFN_BUS_SEND busSend, const PollQuery &query, const QDateTim
 struct ListedBooking {
     QString id, patient, name, doctor, aim, begin, end, mobile, note, op, timeMark, section;
     int confirmed = 0, missed = 0, state = 0;
+    std::shared_ptr<const CListPatients> patients;   // its rows' patients, when read with them
 };
 struct ListedRows {
     bool lent = false;   // false: no connection, nothing read
@@ -79,6 +83,11 @@ struct ListedRows {
 // Touches no widget and asks nothing of other modules; countSql (its
 // column n) or sql may be empty.
 ListedRows ReadListed(PFN_BUS_SEND busSend, const QString &countSql, const QString &sql);
+// The current row as the lists take it.
+ListedBooking Listed(CBookingRecord &record);
+// The patients of the rows read from the patient table for all of them at
+// once (on the worker too: it asks nothing of other modules).
+void ReadPatients(PFN_BUS_SEND busSend, ListedRows &read);
 // The values into a record (one without a recordset) as the lists' rows take it.
 void ToRecord(const ListedBooking &listed, CBookingRecord &record);
 

@@ -20,6 +20,7 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "listpatients.h"
 #include "lurovin.h"
 #include "workername.h"
 
@@ -265,18 +266,18 @@ void CFormBookingList::OnNextDay()
 void CFormBookingList::FillGrid(const QString &sql)
 {
     StopSearch();
-    bool cleared = false;
-    const bool lent = BookingListData::ForEachBooking(m_busSend, sql, [&](CBookingRecord &record) {
-        if (!cleared) {
-            m_grid->DeleteNonFixedRows();
-            cleared = true;
-        }
-        AddRow(record, -1);
-    });
-    if (!lent)
+    BookingListData::ListedRows read;
+    read.lent = BookingListData::ForEachBooking(m_busSend, sql,
+                                                [&read](CBookingRecord &record) { read.rows << BookingListData::Listed(record); });
+    if (!read.lent)
         return;
-    if (!cleared)
-        m_grid->DeleteNonFixedRows();
+    BookingListData::ReadPatients(m_busSend, read);
+    m_grid->DeleteNonFixedRows();
+    CBookingRecord record(nullptr);
+    for (const BookingListData::ListedBooking &listed : std::as_const(read.rows)) {
+        BookingListData::ToRecord(listed, record);
+        AddRow(record, -1, listed.patients.get());
+    }
     m_grid->Refresh();
     ShowCount();
 }
@@ -314,6 +315,7 @@ void CFormBookingList::MakeSearch()
             const PFN_BUS_SEND busSend = m_busSend;
             return [busSend, countSql, sql] {
                 BookingListData::ListedRows read = BookingListData::ReadListed(busSend, countSql, sql);
+                BookingListData::ReadPatients(busSend, read);
                 return Fill::Page{read.lent, read.count, std::move(read.rows)};
             };
         },
@@ -324,7 +326,7 @@ void CFormBookingList::MakeSearch()
         },
         [this, record](const BookingListData::ListedBooking &listed, int row) {
             BookingListData::ToRecord(listed, *record);
-            WriteRow(*record, row, true);
+            WriteRow(*record, row, true, listed.patients.get());
         },
         [this](qint64, qint64 count, bool more) {
             m_grid->Refresh();
@@ -332,16 +334,16 @@ void CFormBookingList::MakeSearch()
         }});
 }
 
-int CFormBookingList::AddRow(CBookingRecord &record, int row)
+int CFormBookingList::AddRow(CBookingRecord &record, int row, const CListPatients *patients)
 {
     const bool added = row < 0;
     if (added)
         row = m_grid->GetRowCount() <= 1 ? m_grid->InsertRow(QString()) : m_grid->InsertRow(QString(), 1);
-    WriteRow(record, row, added);
+    WriteRow(record, row, added, patients);
     return row;
 }
 
-void CFormBookingList::WriteRow(CBookingRecord &record, int row, bool added)
+void CFormBookingList::WriteRow(CBookingRecord &record, int row, bool added, const CListPatients *patients)
 {
     const int columns = m_grid->GetColumnCount();
     const int state = record.GetState();
@@ -363,8 +365,9 @@ void CFormBookingList::WriteRow(CBookingRecord &record, int row, bool added)
     const QString patient = record.GetPatient();
     if (patient.size() >= 2) {
         m_grid->SetCellName(row, 1, patient);
-        m_grid->SetItemText(row, 3, AskText<PM_PATIENT_GET_NAME>(m_busSend, patient));
-        m_grid->SetItemText(row, 4, AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient));
+        m_grid->SetItemText(row, 3, patients ? patients->Name(patient) : AskText<PM_PATIENT_GET_NAME>(m_busSend, patient));
+        m_grid->SetItemText(row, 4,
+                            patients ? patients->Number(patient) : AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient));
     } else {
         m_grid->SetCellName(row, 1, QString());
         m_grid->SetItemText(row, 3, record.GetName());

@@ -24,6 +24,7 @@ class CBookingModule;
 class CBookingRecord;
 class CFormNoArrival;
 class CGridCtrl;
+class CListPatients;
 class CLurovin;
 class QBoxLayout;
 class QComboBox;
@@ -57,7 +58,8 @@ public:
     // A search's rows still being read or put into the grid.
     bool SearchUnderWay() const { return m_search && m_search->Busy(); }
     // Writes one appointment into row; below 0 inserts one at the top.
-    int AddRow(CBookingRecord &record, int row);
+    // A row's patient from the list's patients when given, else asked of the patient module.
+    int AddRow(CBookingRecord &record, int row, const CListPatients *patients = nullptr);
     void LoadSchedules();
     void LoadTabs();
     void OnTimer();
@@ -133,7 +135,7 @@ private:
     CFormNoArrival *Panel() const;
     int FindRow(CGridCtrl *grid, int column, const QString &name) const;
     void ShowCount();
-    void WriteRow(CBookingRecord &record, int row, bool fresh);
+    void WriteRow(CBookingRecord &record, int row, bool fresh, const CListPatients *patients);
     void MakeSearch();
     // A search's fill stops: its rows still to come are dropped.
     void StopSearch();

@@ -1,11 +1,11 @@
 #include "chargesearchgridpage.h"
 
-#include "asktext.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "listpatients.h"
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "workername.h"
@@ -86,6 +86,11 @@ void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int foun
     grid->SetRowCount(found + 2);
     const bool contact = CheckRight(m_busSend, kSearchRightContact, false) != 0;
     std::vector<double> totals(def.columns.size(), 0.0);
+    QStringList clients;
+    for (int row = 1; !rs->IsEOF() && row <= found; rs->MoveNext(), ++row)
+        clients << Recordset::Field(rs, "client");
+    rs->MoveFirst();
+    const CListPatients patients(m_busSend, clients);
     int row = 1;
     for (; !rs->IsEOF() && row <= found; rs->MoveNext(), ++row) {
         const QString patient = Recordset::Field(rs, "client");
@@ -94,7 +99,7 @@ void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int foun
         grid->SetItemMemo(row, 0, patient);
         for (size_t i = 0; i < def.columns.size(); ++i) {
             double amount = 0;
-            grid->SetItemText(row, int(i) + 1, CellText(rs, def.columns[i], patient, filters, contact, &amount));
+            grid->SetItemText(row, int(i) + 1, CellText(rs, def.columns[i], {patient, patients}, filters, contact, &amount));
             totals[i] += amount;
         }
     }
@@ -107,7 +112,7 @@ void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int foun
     }
 }
 
-QString CChargeSearchGridPage::CellText(IDbRecordset *rs, const ChargeSearchQueries::Column &column, const QString &patient,
+QString CChargeSearchGridPage::CellText(IDbRecordset *rs, const ChargeSearchQueries::Column &column, const RowPatient &row,
                                         const ChargeSearchQueries::Filters &filters, bool contact, double *amount)
 {
     const QString value = column.field ? Recordset::Field(rs, column.field) : QString();
@@ -118,10 +123,10 @@ QString CChargeSearchGridPage::CellText(IDbRecordset *rs, const ChargeSearchQuer
     case ChargeSearchQueries::Cell::Debt:
         *amount = Recordset::Field(rs, "fee_need").toDouble() - Recordset::Field(rs, "fee_fact").toDouble();
         return FormatAmount(*amount);
-    case ChargeSearchQueries::Cell::Number: return AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient);
-    case ChargeSearchQueries::Cell::Name: return AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
+    case ChargeSearchQueries::Cell::Number: return row.patients.Number(row.id);
+    case ChargeSearchQueries::Cell::Name: return row.patients.Name(row.id);
     case ChargeSearchQueries::Cell::Mobile:
-        return contact ? AskText<PM_PATIENT_GET_MOBILE>(m_busSend, patient) : QString::fromLatin1(kSearchMasked);
+        return contact ? row.patients.Mobile(row.id) : QString::fromLatin1(kSearchMasked);
     case ChargeSearchQueries::Cell::Worker: return GetWorkerName(m_busSend, value);
     case ChargeSearchQueries::Cell::Typed: return filters.text;
     case ChargeSearchQueries::Cell::BillState:

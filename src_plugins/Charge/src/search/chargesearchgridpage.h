@@ -10,6 +10,7 @@
 #include "chargesearchqueries.h"
 
 class CGridCtrl;
+class CListPatients;
 class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
@@ -53,7 +54,11 @@ protected:
 
 private:
     void FillRows(CGridCtrl *grid, IDbRecordset *rs, int found, const ChargeSearchQueries::Filters &filters);
-    QString CellText(IDbRecordset *rs, const ChargeSearchQueries::Column &column, const QString &patient,
+    struct RowPatient {
+        const QString &id;
+        const CListPatients &patients;
+    };
+    QString CellText(IDbRecordset *rs, const ChargeSearchQueries::Column &column, const RowPatient &row,
                      const ChargeSearchQueries::Filters &filters, bool contact, double *amount);
 
     ChargeSearchQueries::Page m_page;

@@ -8,6 +8,7 @@
 #include "asktext.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "listpatients.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
 #include "sqlquote.h"
@@ -88,14 +89,18 @@ void CChargeReports::FillPlanReminders(CGridCtrl *grid, const char *tabName, boo
             > 0)
             for (; !rs->IsEOF(); rs->MoveNext())
                 found.insert(rs.Field("id"), {rs.Field("doctor"), rs.Field("patient"), rs.Field("name")});
+        QStringList patientIds;
+        for (const QStringList &plan : std::as_const(found))
+            patientIds << plan.at(1);
+        const CListPatients patients(m_busSend, patientIds);
         for (int row = 2; row < grid->GetRowCount(); ++row) {
             const auto plan = found.constFind(grid->GetCellName(row, 1));
             if (plan == found.constEnd())
                 continue;
             const QString patient = plan->at(1);
             grid->SetCellName(row, 0, patient);
-            grid->SetItemText(row, 1, AskText<PM_PATIENT_GET_NUMBER>(m_busSend, patient));
-            grid->SetItemText(row, 2, AskText<PM_PATIENT_GET_NAME>(m_busSend, patient));
+            grid->SetItemText(row, 1, patients.Number(patient));
+            grid->SetItemText(row, 2, patients.Name(patient));
             grid->SetItemText(row, 3, GetWorkerName(m_busSend, plan->at(0)));
             grid->SetItemText(row, 5, plan->at(2));
         }
@@ -129,17 +134,16 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
     QStringList receipts;
     for (; !rs->IsEOF(); rs->MoveNext())
         receipts << rs.Field("receipt");
+    QStringList patientIds;
+    for (const QString &receipt : std::as_const(receipts))
+        patientIds << clients.value(receipt);
+    const CListPatients patients(m_busSend, patientIds);
     for (const QString &receipt : receipts) {
         const QString patient = clients.value(receipt);
-        const QString mobile = AskText<PM_PATIENT_GET_MOBILE>(m_busSend, patient);
-        if (mobile.trimmed().isEmpty())
+        const QString mobile = patients.Mobile(patient);
+        if (mobile.trimmed().isEmpty() || patients.RefusesSms(patient))
             continue;
-        bool refuses = false;
-        const QByteArray id = patient.toUtf8();
-        BusSend<PM_PATIENT_REFUSES_SMS>(m_busSend, id.constData(), &refuses);
-        if (refuses)
-            continue;
-        const QString name = AskText<PM_PATIENT_GET_NAME>(m_busSend, patient);
+        const QString name = patients.Name(patient);
         QString text = task->text;
         if (text.contains(QLatin1String("<Call>")))
             text.replace(QLatin1String("<Call>"), AskText<PM_PATIENT_GET_SALUTATION>(m_busSend, patient));

@@ -12,10 +12,10 @@
 #include "reviewschema.h"
 #include "reviewstore.h"
 
-#include "asktext.h"
 #include "checkright.h"
 #include "gridctrl.h"
 #include "hostnow.h"
+#include "listpatients.h"
 #include "navbutton.h"
 #include "netrecordhop.h"
 #include "patientrowsdelete.h"
@@ -193,13 +193,19 @@ void CReviewModule::OnRemindFillTab(CGridCtrl *grid, const char *tabName)
     SetRemindTabHeader(grid, QString::fromUtf8(kTodayTab),
                        {{"病历号", 100}, {"姓名", 100}, {"手机", 100}, {"电话", 100}, {"就诊医生", 100}});
     const QString today = HostNow(m_busSend).date().toString(QStringLiteral("yyyyMMdd"));
-    for (const auto &revisit : ReviewStore::OpenOn(m_busSend, today)) {
+    const auto revisits = ReviewStore::OpenOn(m_busSend, today);
+    QStringList patientIds;
+    for (const auto &revisit : revisits)
+        patientIds << revisit->GetPatient();
+    const CListPatients patients(m_busSend, patientIds);
+    for (const auto &revisit : revisits) {
+        const QString patient = revisit->GetPatient();
         const int row = AddRemindRow(grid);
-        grid->SetCellName(row, 0, revisit->GetPatient());
-        grid->SetItemText(row, 0, AskText<PM_PATIENT_GET_NUMBER>(m_busSend, revisit->GetPatient()));
-        grid->SetItemText(row, 1, AskText<PM_PATIENT_GET_NAME>(m_busSend, revisit->GetPatient()));
-        grid->SetItemText(row, 2, AskText<PM_PATIENT_GET_MOBILE>(m_busSend, revisit->GetPatient()));
-        grid->SetItemText(row, 3, AskText<PM_PATIENT_GET_PHONE>(m_busSend, revisit->GetPatient()));
+        grid->SetCellName(row, 0, patient);
+        grid->SetItemText(row, 0, patients.Number(patient));
+        grid->SetItemText(row, 1, patients.Name(patient));
+        grid->SetItemText(row, 2, patients.Mobile(patient));
+        grid->SetItemText(row, 3, patients.Phone(patient));
         grid->SetItemText(row, 4, GetWorkerName(m_busSend, revisit->GetDoctor()));
     }
     PaintRemindTab(grid, kTodayTabColour);

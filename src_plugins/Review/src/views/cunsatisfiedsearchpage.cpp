@@ -5,6 +5,7 @@
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listpatients.h"
 #include "listdate.h"
 #include "listgrid.h"
 #include "workername.h"
@@ -59,11 +60,13 @@ void CUnsatisfiedSearchPage::Run()
         m_busSend, m_from->date().toString(QStringLiteral("yyyyMMdd")), m_to->date().toString(QStringLiteral("yyyyMMdd")));
     const int rows = int(hits.size());
     grid->SetRowCount(rows + 2);
+    QStringList patientIds;
+    for (const auto &hit : hits)
+        patientIds << hit->GetPatient();
+    const CListPatients patients(m_busSend, patientIds);
     for (int i = 1; i <= rows; ++i) {
         CReviewRecord &hit = *hits[i - 1];
-        QString name;
-        const QByteArray patient = hit.GetPatient().toUtf8();
-        BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &name);
+        const QString name = patients.Name(hit.GetPatient());
         grid->SetRowHeight(i, 22);
         grid->SetCellType<CGridCellCheck>(i, 0);
         grid->SetItemMemo(i, 0, hit.GetPatient());
