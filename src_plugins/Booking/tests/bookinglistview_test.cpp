@@ -223,8 +223,8 @@ TEST_F(BookingViewTest, GridListsTheDayNewestFirstWithColumnsOfTheMode)
 }
 
 // The table's patient, one deleted from it, the temporary "0" and none: the
-// day's list and a search show what a question per row gave.
-TEST_F(BookingViewTest, DayListAndSearchShowEachPatientAsTheModuleAnswers)
+// day's list, a search and the chart show what a question per row gave.
+TEST_F(BookingViewTest, ListsAndChartShowEachPatientAsTheModuleAnswers)
 {
     ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
     AnswerListPatients();
@@ -257,6 +257,17 @@ TEST_F(BookingViewTest, DayListAndSearchShowEachPatientAsTheModuleAnswers)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     SCOPED_TRACE("search");
     expectRows(listed);
+
+    BookingItemList items;
+    ScheduleList dated;
+    const QString day = Today();
+    BookingListData::LoadChartRange(&CTestBus::BusSend, items, dated, day, day, nullptr, QString());
+    ASSERT_EQ(items.size(), ListPatientCases().size());
+    for (const BookingItemPtr &item : std::as_const(items)) {
+        const ListPatientCase &c = ListPatientCases().at(item->id.mid(1).toInt() - 1);
+        EXPECT_EQ(item->title, c.id.size() > 1 ? c.name : QStringLiteral("名字") + item->id) << item->id.toStdString();
+    }
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(BookingViewTest, OwnAppointmentsOnlyWithRight807)

@@ -14,6 +14,7 @@
 #include "nettleby.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listpatientcases.h"
 #include "lockwaitender.h"
 #include "systemtexts.h"
 #include "standardcache.h"
@@ -877,6 +878,38 @@ TEST_F(ChargePlanTest, TrackingFindsPlansByTheirConditions)
 }
 
 // Config.xml of the test's own, for the notice's options.
+// The table's patient, one deleted from it, the temporary "0" and none: each
+// tracked plan shows what a question per row gave.
+TEST_F(ChargePlanTest, TrackingShowsEachPatientAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        ++n;
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO treat_plan(id,name,doctor,counselor,state,type,date,patient) VALUES"
+                                           "('PL%1','方案%1','D1','Q1',0,'种植','2026-03-0%1','%2')")
+                                .arg(n)
+                                .arg(c.id)));
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO tp_detail(id,tplan,standard,code) VALUES('I%1','PL%1','洁治',1)").arg(n)));
+    }
+    CFormTPTrack track;
+    track.OnInitialUpdate();
+    static_cast<QDateEdit *>(track.Control(2072))->setDate(QDate(2026, 3, 1));
+    static_cast<QDateEdit *>(track.Control(2073))->setDate(QDate(2026, 3, 31));
+    track.OnQuery();
+    CGridCtrl *grid = track.Grid();
+    ASSERT_EQ(grid->GetRowCount(), 1 + ListPatientCases().size());
+    for (int row = 1; row < grid->GetRowCount(); ++row) {
+        const QString plan = grid->GetItemText(row, CFormTPTrack::kName);
+        const ListPatientCase &c = ListPatientCases().at(plan.mid(2).toInt() - 1);
+        EXPECT_EQ(grid->GetCellName(row, CFormTPTrack::kPatient), c.id);
+        EXPECT_EQ(grid->RowTexts(row).mid(CFormTPTrack::kPatient, 3), (QStringList{c.name, c.mobile, c.phone}))
+            << plan.toStdString();
+    }
+    EXPECT_EQ(ListPatientTableAsks(), 0);
+}
+
 class ChargePlanNoticeTest : public ChargePlanTest {
 protected:
     void SetUp() override

@@ -15,6 +15,9 @@
 #include <QTimeZone>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 namespace BookingListData {
 
 namespace {
@@ -212,6 +215,7 @@ int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &d
     if (!branch.isEmpty())
         sql += QStringLiteral(" and section=%1").arg(SqlQuote(branch));
     if (rs.Query(sql) > 0) {
+        std::vector<std::pair<BookingItemPtr, QString>> named;   // titled by their patient's name
         CBookingRecord record(rs.Get());
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString id = record.GetId();
@@ -236,12 +240,20 @@ int LoadChartRange(PFN_BUS_SEND busSend, BookingItemList &items, ScheduleList &d
             item->end = end;
             item->rowId = record.GetDoctor();
             const QString patient = record.GetPatient();
-            item->title = ChartTitle(busSend, record);
+            item->title = record.GetName();
+            if (patient.size() > 1)
+                named.emplace_back(item, patient);
             item->patientId = patient;
             item->kind = record.GetAim();
             item->note = record.GetNote();
             item->flags = static_cast<unsigned char>((item->flags & ~(ITEM_CONFIRMED | ITEM_ARRIVED)) | ChartFlags(record));
         }
+        QStringList ids;
+        for (const auto &[item, patient] : named)
+            ids << patient;
+        const CListPatients patients(busSend, ids);
+        for (const auto &[item, patient] : named)
+            item->title = patients.Name(patient);
     }
     const QString schedules = QStringLiteral("select * from schedule where (type=%1 or type=%2) and begin>=%3 and end<=%4")
                                   .arg(SCHEDULE_DATED)

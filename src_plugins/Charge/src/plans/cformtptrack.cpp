@@ -11,6 +11,7 @@
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listpatients.h"
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
@@ -131,17 +132,20 @@ void CFormTPTrack::OnQuery()
     query.from = static_cast<QDateEdit *>(Control(2072))->date().toString(QStringLiteral("yyyy-MM-dd"));
     query.to = static_cast<QDateEdit *>(Control(2073))->date().toString(QStringLiteral("yyyy-MM-dd"));
     m_grid->DeleteNonFixedRows();
-    for (const PlanQueries::TrackRow &row : PlanQueries::TrackPlans(m_busSend, query))
-        AddRow(row);
+    const QList<PlanQueries::TrackRow> plans = PlanQueries::TrackPlans(m_busSend, query);
+    QStringList patientIds;
+    for (const PlanQueries::TrackRow &row : plans)
+        patientIds << row.patient;
+    const CListPatients patients(m_busSend, patientIds);
+    for (const PlanQueries::TrackRow &row : plans)
+        AddRow(row, patients);
     m_grid->Refresh();
 }
 
-void CFormTPTrack::AddRow(const PlanQueries::TrackRow &plan)
+void CFormTPTrack::AddRow(const PlanQueries::TrackRow &plan, const CListPatients &patients)
 {
     AppendRow(plan.plan,
-              {PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_NAME, plan.patient),
-               PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_MOBILE, plan.patient),
-               PlanQueries::PatientText(m_busSend, PM_PATIENT_GET_PHONE, plan.patient), plan.name,
+              {patients.Name(plan.patient), patients.Mobile(plan.patient), patients.Phone(plan.patient), plan.name,
                GetWorkerName(m_busSend, plan.doctor), GetWorkerName(m_busSend, plan.counselor), plan.date, plan.details},
               {{kPatient, plan.patient}, {kDoctor, plan.doctor}, {kCounsellor, plan.counselor}});
 }

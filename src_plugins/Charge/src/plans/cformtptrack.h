@@ -9,6 +9,7 @@
 class CChargeModule;
 class CGridCtrl;
 class CGridMgr;
+class CListPatients;
 class Nettleby;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -41,7 +42,7 @@ protected:
 private:
     void BuildControls();
     void FillItemsTree();
-    void AddRow(const PlanQueries::TrackRow &row);
+    void AddRow(const PlanQueries::TrackRow &row, const CListPatients &patients);
 
     CChargeModule &m_module;
     Nettleby *m_doctorBox = nullptr;
