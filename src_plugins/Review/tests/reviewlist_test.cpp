@@ -7,6 +7,7 @@
 
 #include "gridctrl.h"
 #include "gridtypes.h"
+#include "listpatientcases.h"
 #include "lockwaitender.h"
 #include "systemtexts.h"
 
@@ -132,6 +133,29 @@ TEST_F(ReviewListTest, DateQuerySeparatesOpenFromDoneRevisits)
         view.OnQuery();
         EXPECT_EQ(ListedIds(view), c.ids) << c.kind;
     }
+}
+
+// The table's patient, one deleted from it, the temporary "0" and none: the
+// date query shows what a question per row gave.
+TEST_F(ReviewListTest, DateQueryShowsEachPatientAsTheModuleAnswers)
+{
+    Start();
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases())
+        AddRevisit(QStringLiteral("c%1").arg(n++), c.id, "20240110", 4);
+    FormReview &view = OpenList();
+    view.From()->setDate(QDate(2024, 1, 1));
+    view.To()->setDate(QDate(2024, 1, 31));
+    view.Kind()->setCurrentText(QStringLiteral("全部"));
+    view.OnQuery();
+    ASSERT_EQ(view.Grid()->GetRowCount(), 1 + ListPatientCases().size());
+    for (int row = 1; row < view.Grid()->GetRowCount(); ++row) {
+        const QString id = view.Grid()->GetCellName(row, 0);
+        EXPECT_EQ(view.Grid()->GetItemText(row, 0), ListPatientCases().at(id.mid(1).toInt()).name) << id.toStdString();
+    }
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(ReviewListTest, DeletingRemovesAnotherBranchsRowAtOnceAndOwnRowsOnTheirEcho)

@@ -12,6 +12,7 @@
 #include "gridctrl.h"
 #include "listdate.h"
 #include "listgrid.h"
+#include "listpatients.h"
 #include "messagebox.h"
 #include "savewait.h"
 #include "remoterefresh.h"
@@ -221,13 +222,13 @@ void FormReview::LoadPatientRevisits()
     m_status->clear();
 }
 
-void FormReview::FillRow(CReviewRecord &revisit, int row)
+void FormReview::FillRow(CReviewRecord &revisit, int row, const CListPatients *patients)
 {
     if (row < 0)
         row = m_grid->InsertRow(QString());
     const int contentment = revisit.GetContentment();
     const bool otherBranch = !revisit.GetSection().isEmpty();
-    const QString texts[] = {RevisitPatientName(m_busSend, revisit.GetPatient()),
+    const QString texts[] = {patients ? patients->Name(revisit.GetPatient()) : RevisitPatientName(m_busSend, revisit.GetPatient()),
                              GetWorkerName(m_busSend, revisit.GetDoctor()),
                              ListDate(revisit.GetTreatmentDate()),
                              ListDate(revisit.GetReviewDate()),
@@ -265,8 +266,12 @@ void FormReview::OnQuery()
     const QString to = m_to->date().toString(QStringLiteral("yyyyMMdd"));
     const ReviewStore::Revisits revisits = ReviewStore::InDateRange(m_busSend, from, to, kind, m_showOuter);
     ClearRows();
+    QStringList patientIds;
     for (const auto &revisit : revisits)
-        FillRow(*revisit, -1);
+        patientIds << revisit->GetPatient();
+    const CListPatients patients(m_busSend, patientIds);
+    for (const auto &revisit : revisits)
+        FillRow(*revisit, -1, &patients);
     m_grid->Refresh();
 }
 

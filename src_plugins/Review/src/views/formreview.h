@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class CGridCtrl;
+class CListPatients;
 class CRemoteRefresh;
 class QCheckBox;
 class QComboBox;
@@ -65,7 +66,8 @@ private:
     QWidget *BuildButtons();
     void BuildGrid();
     void ClearRows();
-    void FillRow(CReviewRecord &revisit, int row);
+    // The patient's name from the list's patients when given, else asked of the patient module.
+    void FillRow(CReviewRecord &revisit, int row, const CListPatients *patients = nullptr);
     void SelectRowPatient(int row);
     void EditRow(int row);
     int RowOfRevisit(const QString &id) const;
