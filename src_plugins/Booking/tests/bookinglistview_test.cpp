@@ -223,7 +223,8 @@ TEST_F(BookingViewTest, GridListsTheDayNewestFirstWithColumnsOfTheMode)
 }
 
 // The table's patient, one deleted from it, the temporary "0" and none: the
-// day's list, a search and the chart show what a question per row gave.
+// day's list, a search, the chart and the missed panel show what a question
+// per row gave.
 TEST_F(BookingViewTest, ListsAndChartShowEachPatientAsTheModuleAnswers)
 {
     ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
@@ -266,6 +267,14 @@ TEST_F(BookingViewTest, ListsAndChartShowEachPatientAsTheModuleAnswers)
     for (const BookingItemPtr &item : std::as_const(items)) {
         const ListPatientCase &c = ListPatientCases().at(item->id.mid(1).toInt() - 1);
         EXPECT_EQ(item->title, c.id.size() > 1 ? c.name : QStringLiteral("名字") + item->id) << item->id.toStdString();
+    }
+
+    CFormNoArrival panel(*module, nullptr);
+    const QStringList missed = Column(panel.Grid(), 0, true);
+    EXPECT_EQ(missed.size(), listed);
+    for (int row = 1; row <= int(missed.size()); ++row) {
+        const ListPatientCase &c = ListPatientCases().at(missed[row - 1].mid(1).toInt() - 1);
+        EXPECT_EQ(panel.Grid()->GetItemText(row, 2), c.id.size() > 1 ? c.name : QStringLiteral("名字") + missed[row - 1]);
     }
     EXPECT_EQ(ListPatientTableAsks(), 0);
 }

@@ -8,9 +8,11 @@
 #include "bookingrecord.h"
 #include "cdlgbooking.h"
 
+#include "asktext.h"
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listpatients.h"
 #include "messagebox.h"
 #include "workername.h"
 
@@ -83,9 +85,17 @@ void CFormNoArrival::Build()
     QString onlyDoctor;
     if (CheckRight(busSend, kNoArrivalRightOwnOnly, false))
         BusSend<PM_USER_GET_ID>(busSend, 0, &onlyDoctor);
-    const bool lent = BookingListData::ForEachBooking(
+    BookingListData::ListedRows read;
+    read.lent = BookingListData::ForEachBooking(
         busSend, BookingListData::NotArrivedSql(BookingClock::Now().date(), onlyDoctor),
-        [this](CBookingRecord &record) { AddRow(record, -1); });
+        [&read](CBookingRecord &record) { read.rows << BookingListData::Listed(record); });
+    BookingListData::ReadPatients(busSend, read);
+    CBookingRecord record(nullptr);
+    for (const BookingListData::ListedBooking &listed : std::as_const(read.rows)) {
+        BookingListData::ToRecord(listed, record);
+        AddRow(record, -1, listed.patients.get());
+    }
+    const bool lent = read.lent;
     FitLeadColumns();
     m_filled = true;
     m_grid->Refresh();
@@ -126,7 +136,7 @@ bool CFormNoArrival::ClockRuns() const
     return m_timer && m_timer->isActive();
 }
 
-int CFormNoArrival::AddRow(CBookingRecord &record, int row)
+int CFormNoArrival::AddRow(CBookingRecord &record, int row, const CListPatients *patients)
 {
     PFN_BUS_SEND busSend = m_module.BusSend();
     if (row < 0)
@@ -140,10 +150,7 @@ int CFormNoArrival::AddRow(CBookingRecord &record, int row)
     const QString patient = record.GetPatient();
     if (patient.size() > 1) {
         m_grid->SetCellName(row, 1, patient);
-        QString name;
-        const QByteArray id = patient.toUtf8();
-        BusSend<PM_PATIENT_GET_NAME>(busSend, id.constData(), &name);
-        m_grid->SetItemText(row, 2, name);
+        m_grid->SetItemText(row, 2, patients ? patients->Name(patient) : AskText<PM_PATIENT_GET_NAME>(busSend, patient));
     } else {
         m_grid->SetItemText(row, 2, record.GetName());
     }

@@ -9,6 +9,7 @@
 class CBookingModule;
 class CBookingRecord;
 class CGridCtrl;
+class CListPatients;
 class QLabel;
 class QTimer;
 
@@ -20,7 +21,8 @@ public:
 
     CGridCtrl *Grid() const { return m_grid; }
     // Writes one appointment into row; below 0 appends one. The row written.
-    int AddRow(CBookingRecord &record, int row);
+    // A row's patient from the list's patients when given, else asked of the patient module.
+    int AddRow(CBookingRecord &record, int row, const CListPatients *patients = nullptr);
     void OnTimer();
     void OnRegister();
     void OnGridDblClk(int row);
