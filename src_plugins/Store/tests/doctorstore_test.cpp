@@ -10,6 +10,7 @@
 #include "cformsheetdoctor.h"
 #include "doctorstoredata.h"
 #include "gridctrl.h"
+#include "listpatientcases.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "pindlow.h"
@@ -215,6 +216,30 @@ TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
             ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger refuse_use")));
         }
     }
+}
+
+// The table's patient, one deleted from it, the temporary "0" and none: each
+// use shows the name and number a question per row gave.
+TEST_F(DoctorStoreTest, UsesShowEachPatientAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        const QString id = QStringLiteral("u%1").arg(n++);
+        Use(id, QStringLiteral("i1"), 1, 1);
+        ASSERT_TRUE(db.Exec(QStringLiteral("update resUse set patient='%1' where id='%2'").arg(c.id, id)));
+    }
+    CDlgHistoryDoctor history(&CTestBus::BusSend, cache, QStringLiteral("i1"), QStringLiteral("d1"), QStringLiteral("纱布"),
+                              QStringLiteral("大"), QStringLiteral("包"), QString());
+    CGridCtrl *grid = history.Grid();
+    ASSERT_EQ(grid->GetRowCount(), 2 + ListPatientCases().size());
+    for (int row = 1; row <= int(ListPatientCases().size()); ++row) {
+        const QString id = grid->GetCellName(row, 0);
+        const ListPatientCase &c = ListPatientCases().at(id.mid(1).toInt());
+        EXPECT_EQ(grid->RowTexts(row).mid(5, 2), (QStringList{c.name, c.number})) << id.toStdString();
+    }
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(DoctorStoreTest, UndoAddsOneUndoRowOnlyForAUseRow)

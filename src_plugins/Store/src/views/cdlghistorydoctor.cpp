@@ -5,6 +5,7 @@
 #include "doctorstoredata.h"
 #include "gridctrl.h"
 #include "listdate.h"
+#include "listpatients.h"
 #include "messagebox.h"
 #include "resuserecord.h"
 #include "savewait.h"
@@ -111,6 +112,10 @@ void CDlgHistoryDoctor::ShowUses()
     QList<DoctorStoreData::HistoryLine> lines;
     if (!DoctorStoreData::UseHistory(m_busSend, m_itemId, m_batch, m_receiverId, m_batchMode, &lines))
         return;
+    QStringList patientIds;
+    for (const DoctorStoreData::HistoryLine &line : std::as_const(lines))
+        patientIds << line.patient;
+    const CListPatients patients(m_busSend, patientIds);
     double total = 0;
     for (const DoctorStoreData::HistoryLine &line : lines) {
         const bool use = line.type == DoctorStoreData::kUse;
@@ -118,8 +123,8 @@ void CDlgHistoryDoctor::ShowUses()
         const int row = StoreListGrid::AppendRow(
             m_grid, {line.date, use ? QStringLiteral("使用") : QStringLiteral("使用撤销"),
                      StoreFormat::FormatQuantity(m_busSend, line.quantity), GetWorkerName(m_busSend, line.receiver),
-                     GetWorkerName(m_busSend, line.operatorId), StoreAsks::PatientName(m_busSend, line.patient),
-                     StoreAsks::PatientNumber(m_busSend, line.patient)});
+                     GetWorkerName(m_busSend, line.operatorId), patients.Name(line.patient),
+                     patients.Number(line.patient)});
         m_grid->SetCellName(row, 0, line.id);
     }
     const int row = StoreListGrid::AppendRow(m_grid, {QStringLiteral("合计")});
