@@ -2,7 +2,8 @@
 // thousand ids a statement), not one bus question per row and cell: a year's
 // list would otherwise wait on a database read per patient. A patient the
 // table lacks (the temporary "0", one deleted meanwhile, no patient at all) is
-// still asked of the patient module, so each row shows what it showed.
+// still asked of the patient module, so each row shows what it showed; an
+// empty list asks of it for every patient.
 #pragma once
 
 #include "bus.h"

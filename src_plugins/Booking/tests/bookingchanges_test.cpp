@@ -3,6 +3,7 @@
 #include "bookingfixture.h"
 #include "logintransaction.h"
 #include "testcapture.h"
+#include "listpatientcases.h"
 #include "testfakes.h"
 
 #include "bookingchanges.h"
@@ -267,6 +268,31 @@ TEST_F(BookingSmsTest, ReminderTakesTheDayAheadWhateverItsMissedFlag)
     Run(100, "1", "x"); // other kinds are not run here
     bus.Send(PM_SMS_RUN_TASK, 0, 0);
     EXPECT_TRUE(queued.isEmpty());
+}
+
+// The table's patient, one who refuses, one deleted from the table, the
+// temporary "0" and none, all without a mobile of the booking's own: the
+// messages a question per appointment gave.
+TEST_F(BookingSmsTest, ReminderTakesEachPatientAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    QStringList expected;
+    int n = 0;
+    for (const ListPatientCase &c : ListPatientCases()) {
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into booking(id,patient,name,doctor,date,begin,mobile,missed) values"
+                                           "('c%1','%2','','d','2024-03-10','2024-03-10 09:0%1:00','',0)")
+                                .arg(n++)
+                                .arg(c.id)));
+        if (!c.mobile.isEmpty() && !(c.inTable && c.refusesSms))
+            expected << c.name + QLatin1Char('|') + c.mobile + QLatin1Char('|') + c.name;
+    }
+    Run(101, "6", "<PatName>");
+    queued.sort();
+    expected.sort();
+    EXPECT_EQ(queued, expected);
+    EXPECT_EQ(expected.size(), 2);
+    EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
 TEST_F(BookingSmsTest, MissedNoticeLooksBackAtTheStillMissedOnly)

@@ -3,6 +3,7 @@
 
 #include "bookingbus.h"
 #include "hostnow.h"
+#include "listpatients.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "workername.h"
@@ -20,24 +21,22 @@ enum class Order { DoctorFirst, NameFirst, NoDoctor }; // which the task kind re
 
 // Nothing is queued without a mobile number or for a patient who refuses
 // messages; "<DoctorName>" stays in the missed notice.
-void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row, Order order)
+// The patients of a day's task are read together beforehand; a single
+// notice asks of the patient module (an empty CListPatients asks).
+void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row, Order order,
+             const CListPatients &patients)
 {
     QString mobile = row.mobile;
     if (mobile.isEmpty())
-        mobile = AskText<PM_PATIENT_GET_MOBILE>(busSend, row.patient);
+        mobile = patients.Mobile(row.patient);
     if (mobile.isEmpty())
         return;
     const bool registered = row.patient.size() > kRegisteredIdLength;
-    if (registered) {
-        bool refuses = false;
-        const QByteArray id = row.patient.toUtf8();
-        BusSend<PM_PATIENT_REFUSES_SMS>(busSend, id.constData(), &refuses);
-        if (refuses)
-            return;
-    }
+    if (registered && patients.RefusesSms(row.patient))
+        return;
     QString name = row.name;
     if (name.isEmpty() && registered)
-        name = AskText<PM_PATIENT_GET_NAME>(busSend, row.patient);
+        name = patients.Name(row.patient);
     QString text = task.text;
     if (text.contains(QLatin1String("<Call>")))
         text.replace(QLatin1String("<Call>"), AskText<PM_PATIENT_GET_SALUTATION>(busSend, row.patient));
@@ -69,7 +68,7 @@ void NotifyDeleted(PFN_BUS_SEND busSend, const Appointment &appointment)
     if (appointment.patient.isEmpty())
         return;
     if (const SMS_TASK *task = ActiveTask(busSend, kKindDeleted))
-        Compose(busSend, *task, appointment, Order::DoctorFirst);
+        Compose(busSend, *task, appointment, Order::DoctorFirst, CListPatients(busSend, {}));
 }
 
 void Confirm(PFN_BUS_SEND busSend, const QString &id)
@@ -87,7 +86,7 @@ void Confirm(PFN_BUS_SEND busSend, const QString &id)
         row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
                recordset.Field("mobile")};
     }
-    Compose(busSend, *task, row, Order::DoctorFirst);
+    Compose(busSend, *task, row, Order::DoctorFirst, CListPatients(busSend, {}));
 }
 
 void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
@@ -111,8 +110,13 @@ void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
                              recordset.Field("begin"), recordset.Field("mobile")});
     }
     // The recordset is back before the patient service is asked.
+    QStringList patientIds;
+    for (const Appointment &row : std::as_const(rows))
+        if (row.patient.size() > kRegisteredIdLength)
+            patientIds << row.patient;
+    const CListPatients patients(busSend, patientIds);
     for (const Appointment &row : rows)
-        Compose(busSend, *task, row, reminder ? Order::NameFirst : Order::NoDoctor);
+        Compose(busSend, *task, row, reminder ? Order::NameFirst : Order::NoDoctor, patients);
 }
 
 } // namespace BookingSms
