@@ -1,6 +1,8 @@
 // The patients of a list's rows read from the patient table in one pass (a
-// thousand ids a statement), not one bus question per row and cell: a year's
-// list would otherwise wait on a database read per patient. A patient the
+// thousand ids a statement), not one bus question per row and cell (each a
+// lookup under the patient module's cache lock, a database read for a name or
+// refusal the cache does not give, and numbers missing from a cache that was
+// full or not yet loaded). A patient the
 // table lacks (the temporary "0", one deleted meanwhile, no patient at all) is
 // still asked of the patient module, so each row shows what it showed; an
 // empty list asks of it for every patient.

@@ -244,6 +244,12 @@ TEST_F(PatientServicesTest, MessageTasksLookAheadForBirthdaysAndBackForTreatment
     SMS_TASK treated{"t2", "治疗后", "<PatName>您好", "1", "18:00", "", 201, true};
     bus.Send(PM_SMS_RUN_TASK, reinterpret_cast<intptr_t>(&treated));
     EXPECT_EQ(queuedSms, (QList<QStringList>{{"王五", "13900000001", "王五您好", "2024-03-05 18:00"}}));
+
+    // Gone from the table but still in the cache: greeted as the cache answers.
+    queuedSms.clear();
+    ASSERT_TRUE(db.Exec("DELETE FROM patient WHERE id='" + PatientId(1) + "'"));
+    bus.Send(PM_SMS_RUN_TASK, reinterpret_cast<intptr_t>(&treated));
+    EXPECT_EQ(queuedSms, (QList<QStringList>{{"王五", "13900000001", "王五您好", "2024-03-05 18:00"}}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the task settings dialog presents it.
 #include "smstasks.h"
 
+#include "listpatients.h"
 #include "patientbus.h"
 
 #include "sqlquote.h"
@@ -75,13 +76,16 @@ QList<Recipient> TreatedRecipients(const QDate &day)
     if (rs->Query(sql.toUtf8().constData()) > 0)
         for (; !rs->IsEOF(); rs->MoveNext())
             patients.append(QByteArray(rs->GetField("patient")));
-    for (const QByteArray &id : patients) {
-        bool refuses = false;
-        BusSend<PM_PATIENT_REFUSES_SMS>(PatientBus(), id.constData(), &refuses);
-        const QString mobile = AskText<PM_PATIENT_GET_MOBILE>(PatientBus(), QString::fromUtf8(id));
+    QStringList ids;
+    for (const QByteArray &id : std::as_const(patients))
+        ids << QString::fromUtf8(id);
+    const CListPatients listed(PatientBus(), ids);
+    for (const QString &id : std::as_const(ids)) {
+        const bool refuses = listed.RefusesSms(id);
+        const QString mobile = listed.Mobile(id);
         if (refuses || mobile.isEmpty())
             continue;
-        recipients.append({QString::fromUtf8(id), PatientName(QString::fromUtf8(id)), mobile});
+        recipients.append({id, listed.Name(id), mobile});
     }
     return recipients;
 }
