@@ -32,6 +32,15 @@ CListPatients::CListPatients(PFN_BUS_SEND busSend, const QStringList &patientIds
     }
 }
 
+CListPatients CListPatients::OfColumn(PFN_BUS_SEND busSend, IDbRecordset *rs, const char *column)
+{
+    QStringList ids;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        ids << Recordset::Field(rs, column);
+    rs->MoveFirst();
+    return CListPatients(busSend, ids);
+}
+
 template <int Message> QString CListPatients::Text(const QString &patientId, QString Row::*field) const
 {
     const auto found = m_rows.constFind(patientId);

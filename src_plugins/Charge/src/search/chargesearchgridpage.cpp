@@ -86,11 +86,7 @@ void CChargeSearchGridPage::FillRows(CGridCtrl *grid, IDbRecordset *rs, int foun
     grid->SetRowCount(found + 2);
     const bool contact = CheckRight(m_busSend, kSearchRightContact, false) != 0;
     std::vector<double> totals(def.columns.size(), 0.0);
-    QStringList clients;
-    for (int row = 1; !rs->IsEOF() && row <= found; rs->MoveNext(), ++row)
-        clients << Recordset::Field(rs, "client");
-    rs->MoveFirst();
-    const CListPatients patients(m_busSend, clients);
+    const CListPatients patients = CListPatients::OfColumn(m_busSend, rs, "client");
     int row = 1;
     for (; !rs->IsEOF() && row <= found; rs->MoveNext(), ++row) {
         const QString patient = Recordset::Field(rs, "client");
