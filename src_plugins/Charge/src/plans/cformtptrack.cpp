@@ -11,9 +11,9 @@
 
 #include "gridcellcheck.h"
 #include "gridctrl.h"
-#include "listpatients.h"
 #include "hostnow.h"
 #include "listgrid.h"
+#include "listpatients.h"
 #include "messagebox.h"
 #include "nettleby.h"
 #include "treechecks.h"

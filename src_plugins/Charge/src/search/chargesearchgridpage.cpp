@@ -5,8 +5,8 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "hostnow.h"
-#include "listpatients.h"
 #include "listgrid.h"
+#include "listpatients.h"
 #include "recordsetlease.h"
 #include "workername.h"
 
