@@ -52,6 +52,9 @@ protected:
             AddPatient(PatientRow(PatientId(n), QStringLiteral("患者%1").arg(n), {}, QStringLiteral("000%1").arg(n),
                                   QStringLiteral("6210000%1").arg(n), QStringLiteral("1380000000%1").arg(n)));
             names[PatientId(n)] = QStringLiteral("患者%1").arg(n);
+            numbers[PatientId(n)] = QStringLiteral("000%1").arg(n);
+            mobiles[PatientId(n)] = QStringLiteral("1380000000%1").arg(n);
+            phones[PatientId(n)] = QStringLiteral("6210000%1").arg(n);
         }
         SetMessageBoxAnswerer([this](const MessageBoxRequest &request) {
             boxes.append(request.text);
@@ -62,16 +65,16 @@ protected:
         bus.AddHandler(PM_PATIENT_SELECT, [this](intptr_t a, intptr_t) {
             selected.append(QString::fromUtf8(reinterpret_cast<const char *>(a)));
         });
-        const auto lookUp = [this](bool number) {
-            return [this, number](intptr_t a, intptr_t b) {
-                const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
-                *reinterpret_cast<QString *>(b) = number ? QStringLiteral("N") + id.right(1) : names.value(id);
-            };
+        // As the patient module answers: what its cache holds of the table's rows.
+        const auto lookUp = [this](int message, QMap<QString, QString> &texts) {
+            bus.AddHandler(message, [&texts](intptr_t a, intptr_t b) {
+                *reinterpret_cast<QString *>(b) = texts.value(QString::fromUtf8(reinterpret_cast<const char *>(a)));
+            });
         };
-        bus.AddHandler(PM_PATIENT_GET_NAME, lookUp(false));
-        bus.AddHandler(PM_PATIENT_GET_NUMBER, lookUp(true));
-        bus.AddHandler(PM_PATIENT_GET_MOBILE, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "139"; });
-        bus.AddHandler(PM_PATIENT_GET_PHONE, [](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = "621"; });
+        lookUp(PM_PATIENT_GET_NAME, names);
+        lookUp(PM_PATIENT_GET_NUMBER, numbers);
+        lookUp(PM_PATIENT_GET_MOBILE, mobiles);
+        lookUp(PM_PATIENT_GET_PHONE, phones);
         bus.AddHandler(PM_HOST_IS_HEAD_OFFICE, [this](intptr_t, intptr_t b) { *reinterpret_cast<int32_t *>(b) = head; });
         bus.AddHandler(PM_STAFF_LIST_ACTIVE, [](intptr_t, intptr_t b) {
             reinterpret_cast<WORKER_LIST *>(b)->push_back({kD1, QStringLiteral("李医生")});
@@ -147,7 +150,7 @@ protected:
     int logs = 0;
     QStringList boxes;
     QStringList selected;
-    QMap<QString, QString> names;
+    QMap<QString, QString> names, numbers, mobiles, phones;
     QSet<QString> allowed;
     std::vector<DOMAIN_ITEM> domains;
     DOMAIN_LIST list;
@@ -195,7 +198,7 @@ TEST_F(StatisticsTest, DoctorWorkAtAClinic)
     // The patient's id column shows for one customer only (hidden here), and the others never see a key.
     EXPECT_EQ(window.grid()->GetColumnWidth(3), 0);
     EXPECT_EQ(rows[0].mid(1),
-              (QStringList{"李医生", "N1", "", "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
+              (QStringList{"李医生", "0001", "", "患者1", "补牙", "初", "2024-03-01 09:00:00", "", "", "1.5", "150.00",
                            "130.00", "2", "-20.00", "李医生", "√"}));
     EXPECT_EQ(rows[1].mid(11, 4), (QStringList{"", "", "", ""}));
     EXPECT_EQ(rows[1][16], "");   // a return visit
@@ -269,8 +272,8 @@ TEST_F(StatisticsTest, HeadOfficeGroupsByBranch)
     QStringList shape;
     for (const QStringList &row : Rows(window))
         shape << row[0] + u'|' + row[1] + u'|' + row[2] + u'|' + row[11] + u'|' + row[16];
-    EXPECT_EQ(shape, (QStringList{"乙店|王医生|N2||", "乙店|王医生|N3||", "乙店|小计|2|0.00|0", "甲店|李医生|N1|10.00|√",
-                                  "甲店|小计|1|10.00|1", "本店|李医生|N3||", "本店|小计|1|0.00|0", "合计|||10.00|1"}));
+    EXPECT_EQ(shape, (QStringList{"乙店|王医生|0002||", "乙店|王医生|0003||", "乙店|小计|2|0.00|0", "甲店|李医生|0001|10.00|√",
+                                  "甲店|小计|1|10.00|1", "本店|李医生|0003||", "本店|小计|1|0.00|0", "合计|||10.00|1"}));
     GV_ITEM item{};
     item.row = 3;
     item.col = 5;
@@ -351,7 +354,7 @@ TEST_F(StatisticsTest, FirstVisitsLostOrKept)
     Range(own, QDate(2024, 3, 5), QDate(2024, 3, 5));
     own.Run();
     ASSERT_EQ(Rows(own).size(), 2);
-    EXPECT_EQ(Rows(own)[0].mid(4, 3), (QStringList{"患者1", "139", "621"}));
+    EXPECT_EQ(Rows(own)[0].mid(4, 3), (QStringList{"患者1", "13800000001", "62100001"}));
 }
 
 TEST_F(StatisticsTest, FirstExamsWithTheDaysVisit)
@@ -420,6 +423,30 @@ TEST_F(StatisticsTest, RegistrationLogRows)
     office.Run();
     ASSERT_EQ(Rows(office).size(), 4);
     EXPECT_EQ(Rows(office)[2].mid(3, 3), (QStringList{"", "复", "转"}));
+}
+
+// A patient gone from the table whom the module still answers for, and one
+// of the table: the registration log and the first visits show what a
+// question per row gave.
+TEST_F(StatisticsTest, PatientsShowAsTheModuleAnswers)
+{
+    names[PatientId(9)] = QStringLiteral("已删");
+    numbers[PatientId(9)] = QStringLiteral("0009");
+    Register(1, kD1, "2024-03-05 09:00:00", true);
+    Register(9, kD1, "2024-03-05 10:00:00", true);
+    CDlgPatlog log;
+    Range(log, QDate(2024, 3, 5), QDate(2024, 3, 5));
+    log.Run();
+    CDlg_Statistic_First first;
+    Range(first, QDate(2024, 3, 5), QDate(2024, 3, 5));
+    first.Run();
+    for (const int n : {1, 9}) {
+        const QString id = PatientId(n);
+        SCOPED_TRACE(n);
+        ASSERT_GE(Rows(log).size(), n == 1 ? 1 : 2);
+        EXPECT_EQ(Rows(log)[n == 1 ? 0 : 1].mid(1, 2), (QStringList{names[id], numbers[id]}));
+        EXPECT_EQ(Rows(first)[n == 1 ? 0 : 1].mid(2, 3), (QStringList{numbers[id], id, names[id]}));
+    }
 }
 
 // The user picks his own name first; 1880 keeps to today.

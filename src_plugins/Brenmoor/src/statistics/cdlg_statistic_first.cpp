@@ -8,6 +8,7 @@
 #include "gridctrl.h"
 #include "recordsetlease.h"
 #include "workername.h"
+#include "listpatients.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -61,6 +62,7 @@ void CDlg_Statistic_First::Run()
     QHash<QString, int> rows;
     QStringList patients;
     if (StatisticsData::FirstVisits(rs, doctorCondition, from, to, branch) > 0) {
+        const CListPatients listed = CListPatients::OfColumn(PatientBus(), rs, "patient");
         for (; !rs->IsEOF(); rs->MoveNext()) {
             const QString patient = Field(rs, "patient");
             const QString visitDoctor = Field(rs, "doctor");
@@ -69,11 +71,11 @@ void CDlg_Statistic_First::Run()
             const QStringList texts = {
                 QString::number(row),
                 GetWorkerName(PatientBus(), visitDoctor),
-                AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient),
+                listed.Number(patient),
                 patient,
-                PatientName(patient),
-                PhoneText(AskText<PM_PATIENT_GET_MOBILE>(PatientBus(), patient)),
-                PhoneText(AskText<PM_PATIENT_GET_PHONE>(PatientBus(), patient)),
+                listed.Name(patient),
+                PhoneText(listed.Mobile(patient)),
+                PhoneText(listed.Phone(patient)),
                 Field(rs, "bOrigin").toInt() == 1 ? QStringLiteral("初") : QStringLiteral("复"),
                 Field(rs, "start_patient"),
                 Field(rs, "aim"),

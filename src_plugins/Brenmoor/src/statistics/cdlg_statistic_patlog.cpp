@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
+#include "listpatients.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -131,6 +132,7 @@ void CDlg_Statistic_Patlog::AddRegistrations(IDbRecordset *rs)
     if (StatisticsData::Registrations(rs, StatisticsData::WorkerCondition("doctor", doctor), m_runFrom, m_runTo,
                                       scope, branch) <= 0)
         return;
+    const CListPatients patients = CListPatients::OfColumn(PatientBus(), rs, "patient");
     QString current = Field(rs, "section");
     int count = 0;
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -141,13 +143,13 @@ void CDlg_Statistic_Patlog::AddRegistrations(IDbRecordset *rs)
             count = 0;
         }
         ++count;
-        AddRegistration(rs);
+        AddRegistration(rs, patients);
     }
     if (HeadOffice())
         AddSubtotal(current, count);
 }
 
-void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
+void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs, const CListPatients &patients)
 {
     const QString doctor = Field(rs, "doctor");
     const QString patient = Field(rs, "patient");
@@ -161,9 +163,9 @@ void CDlg_Statistic_Patlog::AddRegistration(IDbRecordset *rs)
     const QStringList texts = {
         AskText<PM_ORG_GET_NAME>(PatientBus(), section),
         GetWorkerName(PatientBus(), doctor),
-        AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient),
+        patients.Number(patient),
         m_showsPatientIds ? patient : QString(),   // others never see a key
-        PatientName(patient),
+        patients.Name(patient),
         Field(rs, "aim"),
         first ? QStringLiteral("初") : QStringLiteral("复"),
         Field(rs, "start_patient"),

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+class CListPatients;
+
 class CDlg_Statistic_Patlog : public CStatisticFrame {
     Q_OBJECT
 
@@ -23,7 +25,7 @@ protected:
 private:
     void OnBranchChanged();
     void AddRegistrations(IDbRecordset *rs);
-    void AddRegistration(IDbRecordset *rs);
+    void AddRegistration(IDbRecordset *rs, const CListPatients &patients);
     void AddSubtotal(const QString &section, int count);
     // Each registration row's key to the first row of it.
     QHash<QString, int> RowKeys() const;

@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
+#include "listpatients.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -51,6 +52,7 @@ void CDlgLogTrans::Run()
         grid()->Refresh();
         return;
     }
+    const CListPatients patients = CListPatients::OfColumn(PatientBus(), rs, "patient");
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const QString receiver = Field(rs, "doctor");
         const QString giver = Field(rs, "out_doctor");
@@ -59,7 +61,7 @@ void CDlgLogTrans::Run()
         const QString patient = Field(rs, "patient");
         const int row = AddRow();
         grid()->SetCellName(row, 1, patient);
-        const QStringList texts = {AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient), PatientName(patient),
+        const QStringList texts = {patients.Number(patient), patients.Name(patient),
                                    GetWorkerName(PatientBus(), giver),                Field(rs, "out_time"),
                                    GetWorkerName(PatientBus(), receiver),             Field(rs, "start_doctor")};
         for (int col = 0; col < texts.size(); ++col)

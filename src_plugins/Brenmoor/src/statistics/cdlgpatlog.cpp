@@ -11,6 +11,7 @@
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "workername.h"
+#include "listpatients.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -70,13 +71,14 @@ void CDlgPatlog::Run()
         return;
     grid()->DeleteNonFixedRows();
     if (StatisticsData::RegistrationLog(rs, from, to, StatisticsData::AndWorker("doctor", doctor), branch) > 0) {
+        const CListPatients patients = CListPatients::OfColumn(PatientBus(), rs, "patient");
         for (; !rs->IsEOF(); rs->MoveNext())
-            AddRegistration(rs);
+            AddRegistration(rs, patients);
     }
     grid()->Refresh();
 }
 
-void CDlgPatlog::AddRegistration(IDbRecordset *rs)
+void CDlgPatlog::AddRegistration(IDbRecordset *rs, const CListPatients &patients)
 {
     const QString patient = Field(rs, "patient");
     const int state = Field(rs, "state").toInt();
@@ -84,8 +86,8 @@ void CDlgPatlog::AddRegistration(IDbRecordset *rs)
     grid()->SetCellName(row, 1, patient);
     QStringList texts = {
         QString::number(row),
-        PatientName(patient),
-        AskText<PM_PATIENT_GET_NUMBER>(PatientBus(), patient),
+        patients.Name(patient),
+        patients.Number(patient),
         GetPatlogStateMark(state),
         Field(rs, "bOrigin").toInt() == 1 ? QStringLiteral("初") : QStringLiteral("复"),
     };

@@ -5,6 +5,8 @@
 
 #include "statisticframe.h"
 
+class CListPatients;
+
 class CDlgPatlog : public CStatisticFrame {
     Q_OBJECT
 
@@ -14,7 +16,7 @@ public:
     void Run() override;
 
 private:
-    void AddRegistration(IDbRecordset *rs);
+    void AddRegistration(IDbRecordset *rs, const CListPatients &patients);
 
     bool m_transLog = false;
 };
