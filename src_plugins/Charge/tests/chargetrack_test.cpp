@@ -5,6 +5,7 @@
 
 #include "cformtrack.h"
 #include "gridcellcheck.h"
+#include "listpatientcases.h"
 #include "nettleby.h"
 #include "ticktree.h"
 
@@ -149,6 +150,35 @@ TEST_F(ChargeTrackTest, RowsOpenRevisitsSelectPatientsAndText)
     view->OnSendSms();
     EXPECT_EQ(texted, QStringList{"患者P1:139P1"});   // X9 has no mobile
 
+}
+
+// Patients of the table, one deleted from it and the temporary "0": a text
+// goes to the mobile a question per ticked row gave.
+TEST_F(ChargeTrackTest, TextsGoToEachPatientsMobileAsTheModuleAnswers)
+{
+    ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
+    AnswerListPatients();
+    const char *const receipts[] = {"R1", "R2", "R3", "R6"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(db.Exec(QStringLiteral("UPDATE receipt SET Client='%1' WHERE id='%2'")
+                                .arg(ListPatientCases().at(i).id, QString::fromLatin1(receipts[i]))));
+    Query();
+    CGridCtrl *list = view->Grid();
+    ASSERT_EQ(list->GetRowCount(), 5);
+    QStringList expected;
+    for (int row = 1; row < list->GetRowCount(); ++row) {
+        list->GetCellAs<CGridCellCheck>(row, CFormTrack::kCheck)->SetCheck(true);
+        const ListPatientCase &c = ListPatientCaseOf(list->GetCellName(row, CFormTrack::kPatient));
+        if (!c.mobile.isEmpty())
+            expected << list->GetItemText(row, CFormTrack::kPatient) + QLatin1Char(':') + c.mobile;
+    }
+    const int asked = ListPatientTableAsks();
+    view->OnSendSms();
+    texted.sort();
+    expected.sort();
+    EXPECT_EQ(texted, expected);
+    EXPECT_EQ(expected.size(), 3);
+    EXPECT_EQ(ListPatientTableAsks(), asked);
 }
 
 } // namespace

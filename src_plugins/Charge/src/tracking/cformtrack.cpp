@@ -8,11 +8,11 @@
 #include "ticktree.h"
 #include "trackqueries.h"
 
-#include "asktext.h"
 #include "checkright.h"
 #include "formatamount.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
+#include "listpatients.h"
 #include "nettleby.h"
 #include "workername.h"
 
@@ -111,11 +111,18 @@ void CFormTrack::RequestRevisit(int row)
 // The mobile comes from the patient module: the list may show it masked.
 void CFormTrack::OnSendSms()
 {
+    QList<int> ticked;
+    QStringList patientIds;
     for (int row = 1; row < m_grid->GetRowCount(); ++row) {
         const auto *box = m_grid->GetCellAs<CGridCellCheck>(row, kCheck);
-        if (!box || !box->GetCheck())
-            continue;
-        const QByteArray mobile = AskText<PM_PATIENT_GET_MOBILE>(m_busSend, m_grid->GetCellName(row, kPatient)).toUtf8();
+        if (box && box->GetCheck()) {
+            ticked << row;
+            patientIds << m_grid->GetCellName(row, kPatient);
+        }
+    }
+    const CListPatients patients(m_busSend, patientIds);
+    for (const int row : std::as_const(ticked)) {
+        const QByteArray mobile = patients.Mobile(m_grid->GetCellName(row, kPatient)).toUtf8();
         if (mobile.isEmpty())
             continue;
         const QByteArray name = m_grid->GetItemText(row, kPatient).toUtf8();
