@@ -58,15 +58,11 @@ const char kReceiptDeleted[] =
 const char kReceiptUpdated[] =
     LS_RECEIPT_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
 
+const char *const kStatements[] = {kCreate,          kReshape,        kDetailInserted, kDetailDeleted,
+                                   kDetailUpdated,   kReceiptInserted, kReceiptDeleted, kReceiptUpdated};
 const char kRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, LS_DOCTOR);
-const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
 
-const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt,
-                                          kRebuiltGroups};
-
-#define DAY_ITEMS_STATEMENTS                                                                                    \
-    {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted, kReceiptDeleted,   \
-     kReceiptUpdated}
+const KeptSummary::Definition kSummary = {"day_items", kStatements, 6, DAY_ITEMS_COLUMNS, kRebuilt, 8};
 
 // The other staff kinds' summary: the same lines once under each of the receipt's nurse, cashier and
 // assistant (LS_STAFF), by paid day, paid state and branch; a member's year reads his kind's rows.
@@ -95,14 +91,13 @@ const char kStaffReceiptDeleted[] = LS_RECEIPT_DELETED("day_staff_items", STAFF_
 const char kStaffReceiptUpdated[] = LS_RECEIPT_UPDATED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
                                                        DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
 
+const char *const kStaffStatements[] = {kStaffCreate,          kStaffDetailInserted,  kStaffDetailDeleted,
+                                        kStaffDetailUpdated,   kStaffReceiptInserted, kStaffReceiptDeleted,
+                                        kStaffReceiptUpdated};
 const char kStaffRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, LS_STAFF);
 
-const KeptSummary::Definition kStaffSummary = {"day_staff_items", "day\\_staff\\_items\\_%", 6,
-                                               STAFF_ITEMS_COLUMNS, kStaffRebuilt, kRebuiltGroups};
-
-#define STAFF_ITEMS_STATEMENTS                                                                                  \
-    {kStaffCreate, kStaffDetailInserted, kStaffDetailDeleted, kStaffDetailUpdated, kStaffReceiptInserted,      \
-     kStaffReceiptDeleted, kStaffReceiptUpdated}
+const KeptSummary::Definition kStaffSummary = {"day_staff_items", kStaffStatements, 6, STAFF_ITEMS_COLUMNS,
+                                               kStaffRebuilt, 8};
 
 } // namespace
 
@@ -111,24 +106,9 @@ bool Create(IDbRecordset *recordset)
     return recordset->Execute(kCreate);
 }
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kSummary, DAY_ITEMS_STATEMENTS);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kSummary, DAY_ITEMS_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kSummary);
+    return kSummary;
 }
 
 QString From()
@@ -151,24 +131,9 @@ QString DayRange(const QDate &begin, const QDate &end)
 
 namespace DayItems::Staff {
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kStaffSummary, STAFF_ITEMS_STATEMENTS);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kStaffSummary, STAFF_ITEMS_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kStaffSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kStaffRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    return kStaffSummary;
 }
 
 bool Serves(const QString &staffColumn)

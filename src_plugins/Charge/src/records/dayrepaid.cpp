@@ -39,14 +39,11 @@ const char kReceiptDeleted[] = LS_RECEIPT_DELETED("day_repaid", DAY_REPAID_COLUM
 const char kReceiptUpdated[] = LS_RECEIPT_UPDATED("day_repaid", DAY_REPAID_COLUMNS, "repayment", DAY_REPAID_GROUPS,
                                                   DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_DOCTOR);
 
+const char *const kStatements[] = {kCreate,          kLineInserted,   kLineDeleted,   kLineUpdated,
+                                   kReceiptInserted, kReceiptDeleted, kReceiptUpdated};
 const char kRebuilt[] = LS_REBUILT("repayment", DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, LS_DOCTOR);
-const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
 
-const KeptSummary::Definition kSummary = {"day_repaid", "day\\_repaid\\_%", 6, DAY_REPAID_COLUMNS, kRebuilt,
-                                          kRebuiltGroups};
-
-#define DAY_REPAID_STATEMENTS                                                                                   \
-    {kCreate, kLineInserted, kLineDeleted, kLineUpdated, kReceiptInserted, kReceiptDeleted, kReceiptUpdated}
+const KeptSummary::Definition kSummary = {"day_repaid", kStatements, 6, DAY_REPAID_COLUMNS, kRebuilt, 8};
 
 // The other staff kinds' repayments, as DayItems::Staff's lines.
 #define STAFF_REPAID_COLUMNS "day,paid,section,kind,staff,name,category,finance2,fact_pay,line_count"
@@ -72,35 +69,19 @@ const char kStaffReceiptDeleted[] = LS_RECEIPT_DELETED("day_staff_repaid", STAFF
 const char kStaffReceiptUpdated[] = LS_RECEIPT_UPDATED("day_staff_repaid", STAFF_REPAID_COLUMNS, "repayment",
                                                        DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, DAY_REPAID_ADD, LS_STAFF);
 
+const char *const kStaffStatements[] = {kStaffCreate,          kStaffLineInserted,   kStaffLineDeleted,
+                                        kStaffLineUpdated,     kStaffReceiptInserted, kStaffReceiptDeleted,
+                                        kStaffReceiptUpdated};
 const char kStaffRebuilt[] = LS_REBUILT("repayment", DAY_REPAID_GROUPS, DAY_REPAID_FIGURES, LS_STAFF);
 
-const KeptSummary::Definition kStaffSummary = {"day_staff_repaid", "day\\_staff\\_repaid\\_%", 6,
-                                               STAFF_REPAID_COLUMNS, kStaffRebuilt, kRebuiltGroups};
-
-#define STAFF_REPAID_STATEMENTS                                                                                 \
-    {kStaffCreate, kStaffLineInserted, kStaffLineDeleted, kStaffLineUpdated, kStaffReceiptInserted,            \
-     kStaffReceiptDeleted, kStaffReceiptUpdated}
+const KeptSummary::Definition kStaffSummary = {"day_staff_repaid", kStaffStatements, 6, STAFF_REPAID_COLUMNS,
+                                               kStaffRebuilt, 8};
 
 } // namespace
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kSummary, DAY_REPAID_STATEMENTS);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kSummary, DAY_REPAID_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    return kSummary;
 }
 
 QString From()
@@ -112,24 +93,9 @@ QString From()
 
 namespace DayRepaid::Staff {
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kStaffSummary, STAFF_REPAID_STATEMENTS);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kStaffSummary, STAFF_REPAID_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kStaffSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kStaffRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    return kStaffSummary;
 }
 
 QString From(const QString &staffColumn)
