@@ -13,8 +13,10 @@
 #include <functional>
 #include <span>
 
-// A row's value as the summaries sum it.
-#define KEPT_DECIMAL(value) "CAST(" value " AS DECIMAL(18,4))"
+// A row's value as the summaries sum it (the two halves for a value made at run time).
+#define KEPT_DECIMAL_OPEN "CAST("
+#define KEPT_DECIMAL_CLOSE " AS DECIMAL(18,4))"
+#define KEPT_DECIMAL(value) KEPT_DECIMAL_OPEN value KEPT_DECIMAL_CLOSE
 
 namespace KeptSummary {
 
