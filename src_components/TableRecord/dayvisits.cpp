@@ -3,8 +3,6 @@
 // lose them.
 #include "dayvisits.h"
 
-#include "keptsummary.h"
-
 namespace DayVisits {
 
 namespace {
@@ -47,34 +45,17 @@ const char kDeleted[] = "CREATE OR REPLACE TRIGGER day_visits_deleted AFTER DELE
 const char kUpdated[] = "CREATE OR REPLACE TRIGGER day_visits_changed AFTER UPDATE ON patlog FOR EACH ROW "
                         "IF NOT " DV_SAME " THEN " DV_TAKE_OLD "; " DV_EMPTIED "; " DV_ADD_NEW "; END IF";
 
+const char *const kStatements[] = {kCreate, kInserted, kDeleted, kUpdated};
 const char kRebuilt[] = "SELECT " DV_ROW_KEY("r") "COUNT(*) FROM patlog r JOIN " DV_GRAINS " WHERE TRUE";
-const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7";
 
-const KeptSummary::Definition kSummary = {"day_visits", "day\\_visits\\_%", 3,       DV_COLUMNS, kRebuilt,
-                                          kRebuiltGroups, DV_UPSERT,           "patlog", "start_patient"};
-
-#define DV_STATEMENTS {kCreate, kInserted, kDeleted, kUpdated}
+const KeptSummary::Definition kSummary = {"day_visits", kStatements, 3,       DV_COLUMNS,
+                                          kRebuilt,     7,           DV_UPSERT, "patlog", "start_patient"};
 
 } // namespace
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kSummary, DV_STATEMENTS);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kSummary, DV_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    return kSummary;
 }
 
 QString From(Grain grain)

@@ -10,19 +10,14 @@
 #pragma once
 
 #include "bus.h"
+#include "keptsummary.h"
 
 #include <QString>
 
 namespace DayVisits {
 
-// Makes the table and its triggers and fills it: the upgrade step.
-bool Install(IDbRecordset *recordset);
-// Makes missing triggers again and rebuilds (the login after a restore).
-bool Rearm(IDbRecordset *recordset);
-// Counts it anew from the visits in one transaction (the repair).
-bool Rebuild(IDbRecordset *recordset);
-// The summary as the visits give it now, in the table's column order.
-QString RebuiltRows();
+// Its table, triggers and rebuild: the upgrade step, the login's rearm, the repair.
+const KeptSummary::Definition &Summary();
 
 enum class Grain { Days, Hours };
 // The rows of a grain under the name "patlog", so conditions written for the

@@ -41,7 +41,7 @@ bool Disarm(IDbRecordset *recordset, const Definition &summary)
     QStringList names;
     if (Recordset::Query(recordset, QStringLiteral("SELECT trigger_name AS name FROM information_schema.triggers WHERE "
                                                    "trigger_schema=DATABASE() AND trigger_name LIKE %1")
-                                        .arg(SqlQuote(QString::fromLatin1(summary.triggerPattern))))
+                                        .arg(SqlQuote(summary.TriggerPattern())))
         < 0)
         return false;
     for (; !recordset->IsEOF(); recordset->MoveNext())
@@ -52,48 +52,72 @@ bool Disarm(IDbRecordset *recordset, const Definition &summary)
     return true;
 }
 
+QString Grouping(const Definition &summary)
+{
+    QStringList keys;
+    for (int key = 1; key <= summary.keys; ++key)
+        keys << QString::number(key);
+    return QStringLiteral(" GROUP BY ") + keys.join(QLatin1Char(','));
+}
+
 } // namespace
 
-bool Install(IDbRecordset *recordset, const Definition &summary, std::initializer_list<const char *> statements)
+bool Definition::Install(IDbRecordset *recordset) const
 {
     for (const char *sql : statements)
         if (!recordset->Execute(sql))
             return false;
-    return Rebuild(recordset, summary);
+    return Rebuild(recordset);
 }
 
-bool Rearm(IDbRecordset *recordset, const Definition &summary, std::initializer_list<const char *> statements)
+std::function<bool(IDbRecordset *)> Definition::InstallStep() const
+{
+    return [this](IDbRecordset *recordset) { return Install(recordset); };
+}
+
+bool Definition::Rearm(IDbRecordset *recordset) const
 {
     const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
                                        "table_schema=DATABASE() AND table_name=%1) AS kept, (SELECT COUNT(*) FROM "
                                        "information_schema.triggers WHERE trigger_schema=DATABASE() AND trigger_name "
                                        "LIKE %2) AS armed")
-                            .arg(SqlQuote(QString::fromLatin1(summary.table)),
-                                 SqlQuote(QString::fromLatin1(summary.triggerPattern)));
+                            .arg(SqlQuote(QString::fromLatin1(table)), SqlQuote(TriggerPattern()));
     if (Recordset::Query(recordset, sql) <= 0)
         return false;
     const int kept = Recordset::Field(recordset, "kept").toInt();
     const int armed = Recordset::Field(recordset, "armed").toInt();
-    if (kept == 0 || armed == summary.triggers)
+    if (kept == 0 || armed == triggers)
         return true;
-    if (Install(recordset, summary, statements))
+    if (Install(recordset))
         return true;
-    Disarm(recordset, summary);
+    Disarm(recordset, *this);
     return false;
 }
 
-bool Rebuild(IDbRecordset *recordset, const Definition &summary)
+bool Definition::Rebuild(IDbRecordset *recordset) const
 {
     CTransactionGuard transaction(recordset);
     QStringList months;
-    if (!transaction.IsOpen() || !SourceMonths(recordset, summary, months)
-        || !recordset->Execute(QByteArray("DELETE FROM ") + summary.table))
+    if (!transaction.IsOpen() || !SourceMonths(recordset, *this, months)
+        || !recordset->Execute(QByteArray("DELETE FROM ") + table))
         return false;
-    const QByteArray insert = QByteArray("INSERT INTO ") + summary.table + '(' + summary.columns + ") " + summary.rebuilt;
-    for (const QString &part : MonthParts(summary, months))
-        if (!recordset->Execute(insert + " AND (" + part.toUtf8() + ')' + summary.grouping + summary.merged))
+    const QByteArray insert = QByteArray("INSERT INTO ") + table + '(' + columns + ") " + rebuilt;
+    const QByteArray grouping = Grouping(*this).toUtf8();
+    for (const QString &part : MonthParts(*this, months))
+        if (!recordset->Execute(insert + " AND (" + part.toUtf8() + ')' + grouping + merged))
             return false;
     return transaction.Commit();
+}
+
+QString Definition::RebuiltRows() const
+{
+    return QString::fromLatin1(rebuilt) + Grouping(*this);
+}
+
+// The underscores of the table's name taken literally.
+QString Definition::TriggerPattern() const
+{
+    return QString::fromLatin1(table).replace(QLatin1Char('_'), QLatin1String("\\_")) + QStringLiteral("\\_%");
 }
 
 } // namespace KeptSummary

@@ -2,6 +2,7 @@
 #include "bookingfixture.h"
 
 #include "daybookings.h"
+#include "keptrows.h"
 #include "tablerecord.h"
 
 #include <unistd.h>
@@ -44,13 +45,8 @@ void BookingDatabaseTest::TearDown()
 
 void BookingDatabaseTest::ExpectDayBookingsKept()
 {
-    if (db.Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
-                                "trigger_name LIKE 'day\\_bookings\\_%'"))
-        != QStringLiteral("3"))
-        return;
-    const QString order = QStringLiteral(" ORDER BY 1,2,3,4");
-    EXPECT_EQ(db.Rows(QStringLiteral("SELECT * FROM day_bookings") + order), db.Rows(DayBookings::RebuiltRows() + order))
-        << "day_bookings differs from the appointments it counts";
+    const KeptRows rows = ReadKeptRows(db, DayBookings::Summary());
+    EXPECT_EQ(rows.kept, rows.rebuilt) << "day_bookings differs from the appointments it counts";
 }
 
 void BookingDatabaseTest::UnloadModules()

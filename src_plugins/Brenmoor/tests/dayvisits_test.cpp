@@ -28,7 +28,7 @@ protected:
                             "('v6','p5','d1','s2','',0,'')"));
     }
 
-    KeptRows Kept() { return ReadKeptRows(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7); }
+    KeptRows Kept() { return ReadKeptRows(db, DayVisits::Summary()); }
 };
 
 TEST_F(DayVisitsTest, EveryKindOfChangeKeepsTheSummaryEqualToItsRebuild)
@@ -96,7 +96,7 @@ TEST_F(DayVisitsTest, LoginRearmsAndTheRepairRebuilds)
     ASSERT_TRUE(db.Exec("DROP TRIGGER day_visits_added"));
     ASSERT_TRUE(db.Exec("INSERT INTO patlog(id,patient,doctor,section,bOrigin,start_patient) VALUES "
                         "('w3','p9','d1','s1',1,'2026-03-02 09:30:00')"));
-    EXPECT_NE(Kept().kept, db.Rows(DayVisits::RebuiltRows() + " ORDER BY 1,2,3,4,5,6,7"));
+    EXPECT_NE(Kept().kept, db.Rows(DayVisits::Summary().RebuiltRows() + " ORDER BY 1,2,3,4,5,6,7"));
     bus.Send(PM_USER_LOGIN);
     KeptRows rows = Kept();
     ASSERT_FALSE(rows.kept.isEmpty()) << "the login did not make the triggers again";

@@ -38,7 +38,7 @@ void PatientTestBase::SetUp()
 void PatientTestBase::TearDown()
 {
     // Whatever the test wrote, through whichever path, the visits' summary kept up.
-    const KeptRows visits = ReadKeptRows(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7);
+    const KeptRows visits = ReadKeptRows(db, DayVisits::Summary());
     EXPECT_EQ(visits.kept, visits.rebuilt) << "day_visits differs from the visits";
     StopModules();
     QuickBuffer.deleteOnClose = false;

@@ -62,7 +62,7 @@ void ReportTest::MakeChargeTables()
     // The visits' summary the patients' module keeps on its own patlog.
     {
         CRecordsetLease rs(&CTestBus::BusSend);
-        ASSERT_TRUE(rs && DayVisits::Install(rs.Get()));
+        ASSERT_TRUE(rs && DayVisits::Summary().Install(rs.Get()));
     }
     ASSERT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
@@ -70,7 +70,7 @@ void ReportTest::MakeChargeTables()
 void ReportTest::TearDown()
 {
     // Whatever the test wrote, the visits' summary kept up.
-    const KeptRows visits = ReadKeptRows(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7);
+    const KeptRows visits = ReadKeptRows(db, DayVisits::Summary());
     EXPECT_EQ(visits.kept, visits.rebuilt) << "day_visits differs from the visits";
     CBaseView::SetModuleBus(nullptr);
     SetMessageBoxAnswerer({});

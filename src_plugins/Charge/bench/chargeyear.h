@@ -109,7 +109,7 @@ inline bool Fill(CTestDatabase &db, CChargeModule &module)
         // The patients' module's login makes the visits' summary again, which the visit counts read.
         CRecordsetLease rs(&CTestBus::BusSend);
         if (rs)
-            DayVisits::Rearm(rs.Get());
+            DayVisits::Summary().Rearm(rs.Get());
     };
     const bool filled = ChainYear::Fill(db, kParts, options, &UpgradeTable);
     std::printf("measured at a buffer pool of %s MB\n",

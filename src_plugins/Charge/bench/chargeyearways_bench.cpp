@@ -243,7 +243,7 @@ int MeasureYearWays()
                               "discount_fee, fact_pay), ADD KEY branch_items (r_section, r_counted, r_time, r_server, "
                               "category, fact_pay)")})
         && Build(db, "the summary rebuilt by the repair", {QStringLiteral("DELETE FROM day_items"),
-                                                           QStringLiteral("INSERT INTO day_items ") + DayItems::RebuiltRows()});
+                                                           QStringLiteral("INSERT INTO day_items ") + DayItems::Summary().RebuiltRows()});
     ChargeYear::SetPool(db, pool);
     if (!built)
         return 1;

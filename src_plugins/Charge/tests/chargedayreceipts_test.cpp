@@ -368,7 +368,7 @@ TEST_F(ChargeDayReceiptsTest, LoginRearmsTheSummaryLeftWithoutItsTriggers)
     ASSERT_TRUE(db.Exec("DROP TRIGGER day_receipts_changed"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1, fee_fact=300, fact_cash=300 WHERE id='P1'"));
     const QString order = QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
-    EXPECT_NE(db.Rows(QStringLiteral("SELECT * FROM day_receipts") + order), db.Rows(DayReceipts::RebuiltRows() + order));
+    EXPECT_NE(db.Rows(QStringLiteral("SELECT * FROM day_receipts") + order), db.Rows(DayReceipts::Summary().RebuiltRows() + order));
     Module().OnUserLogin();
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
                        "trigger_name LIKE 'day\\_receipts\\_%'"),
@@ -391,7 +391,7 @@ TEST_F(ChargeDayReceiptsTest, RebuildByMonthsAndAFailedOneTriedAgain)
     CRecordsetLease rs(&CTestBus::BusSend);
     ASSERT_TRUE(rs);
     ASSERT_TRUE(rs.Execute(QStringLiteral("DELETE FROM day_receipts")));
-    ASSERT_TRUE(DayReceipts::Rebuild(rs.Get()));
+    ASSERT_TRUE(DayReceipts::Summary().Rebuild(rs.Get()));
     ExpectDayReceiptsKept();
 
     ShortLockWaits();

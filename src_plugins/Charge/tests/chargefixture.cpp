@@ -56,40 +56,39 @@ void ChargeDatabaseTest::SetUp()
 namespace {
 
 // A summary whose triggers are all made equals its rebuild from the rows.
-void ExpectKept(CTestDatabase &db, const char *table, const char *triggers, int armed, const QString &rebuilt,
-                int keyColumns)
+void ExpectKept(CTestDatabase &db, const KeptSummary::Definition &summary)
 {
-    const KeptRows rows = ReadKeptRows(db, table, triggers, armed, rebuilt, keyColumns);
-    EXPECT_EQ(rows.kept, rows.rebuilt) << table << " differs from the rows it sums";
+    const KeptRows rows = ReadKeptRows(db, summary);
+    EXPECT_EQ(rows.kept, rows.rebuilt) << summary.table << " differs from the rows it sums";
 }
 
 } // namespace
 
 void ChargeDatabaseTest::ExpectDayItemsKept()
 {
-    ExpectKept(db, "day_items", "day\\_items\\_%", 6, DayItems::RebuiltRows(), 8);
+    ExpectKept(db, DayItems::Summary());
 }
 
 void ChargeDatabaseTest::ExpectDayRepaidKept()
 {
-    ExpectKept(db, "day_repaid", "day\\_repaid\\_%", 6, DayRepaid::RebuiltRows(), 8);
+    ExpectKept(db, DayRepaid::Summary());
 }
 
 void ChargeDatabaseTest::ExpectStaffSummariesKept()
 {
-    ExpectKept(db, "day_staff_items", "day\\_staff\\_items\\_%", 6, DayItems::Staff::RebuiltRows(), 8);
-    ExpectKept(db, "day_staff_repaid", "day\\_staff\\_repaid\\_%", 6, DayRepaid::Staff::RebuiltRows(), 8);
+    ExpectKept(db, DayItems::Staff::Summary());
+    ExpectKept(db, DayRepaid::Staff::Summary());
 }
 
 void ChargeDatabaseTest::ExpectDayReceiptsKept()
 {
-    ExpectKept(db, "day_receipts", "day\\_receipts\\_%", 3, DayReceipts::RebuiltRows(), 15);
+    ExpectKept(db, DayReceipts::Summary());
 }
 
 void ChargeDatabaseTest::KeepVisits()
 {
     CRecordsetLease rs(&CTestBus::BusSend);
-    ASSERT_TRUE(rs && DayVisits::Install(rs.Get()));
+    ASSERT_TRUE(rs && DayVisits::Summary().Install(rs.Get()));
 }
 
 void ChargeDatabaseTest::TearDown()
@@ -99,7 +98,7 @@ void ChargeDatabaseTest::TearDown()
     ExpectDayRepaidKept();
     ExpectStaffSummariesKept();
     ExpectDayReceiptsKept();
-    ExpectKept(db, "day_visits", "day\\_visits\\_%", 3, DayVisits::RebuiltRows(), 7);
+    ExpectKept(db, DayVisits::Summary());
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();
     // The prototypes' code leaves with the module.

@@ -62,7 +62,7 @@ const CUpgradeSteps &Steps()
             At(21, {"ALTER TABLE booking ADD KEY IF NOT EXISTS begin_id (begin, id)"}),
             // The report centre's counts of a year read a summary of the appointments by day, kept by
             // triggers on booking, not every appointment of the year.
-            At(22, {}, &DayBookings::Install),
+            At(22, {}, DayBookings::Summary().InstallStep()),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

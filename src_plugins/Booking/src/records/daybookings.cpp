@@ -1,8 +1,6 @@
 // Stored routines are not used: a dump without --routines would lose them.
 #include "daybookings.h"
 
-#include "keptsummary.h"
-
 namespace DayBookings {
 
 namespace {
@@ -34,34 +32,19 @@ const char kDeleted[] = "CREATE OR REPLACE TRIGGER day_bookings_deleted AFTER DE
 const char kUpdated[] = "CREATE OR REPLACE TRIGGER day_bookings_changed AFTER UPDATE ON booking FOR EACH ROW "
                         "IF NOT (" DB_ROW("OLD") ")<=>(" DB_ROW("NEW") ") THEN " DB_TAKE_OLD "; " DB_ADD_NEW "; END IF";
 
+const char *const kStatements[] = {kCreate, kInserted, kDeleted, kUpdated};
 const char kRebuilt[] = "SELECT " DB_ROW("r") ",COUNT(*) FROM booking r WHERE TRUE";
-const char kRebuiltGroups[] = " GROUP BY 1,2,3,4";
 
 // An odd begin outside the months may share a day's row with one inside them.
-const KeptSummary::Definition kSummary = {"day_bookings", "day\\_bookings\\_%", 3, DB_COLUMNS, kRebuilt,
-                                          kRebuiltGroups, " ON DUPLICATE KEY UPDATE bookings=bookings+VALUES(bookings)",
-                                          "booking", "begin"};
+const KeptSummary::Definition kSummary = {"day_bookings", kStatements, 3, DB_COLUMNS, kRebuilt, 4,
+                                          " ON DUPLICATE KEY UPDATE bookings=bookings+VALUES(bookings)", "booking",
+                                          "begin"};
 
 } // namespace
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kSummary, {kCreate, kInserted, kDeleted, kUpdated});
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kSummary, {kCreate, kInserted, kDeleted, kUpdated});
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    return kSummary;
 }
 
 } // namespace DayBookings

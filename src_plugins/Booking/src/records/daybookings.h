@@ -4,19 +4,11 @@
 // it in the writer's own transaction, whichever writer it is.
 #pragma once
 
-#include "bus.h"
-
-#include <QString>
+#include "keptsummary.h"
 
 namespace DayBookings {
 
-// Makes the table and its triggers and fills it: the upgrade step.
-bool Install(IDbRecordset *recordset);
-// Makes missing triggers again and rebuilds (the login after a restore).
-bool Rearm(IDbRecordset *recordset);
-// Counts it anew from the appointments in one transaction (the repair).
-bool Rebuild(IDbRecordset *recordset);
-// The summary as the appointments give it now, in the table's column order.
-QString RebuiltRows();
+// Its table, triggers and rebuild: the upgrade step, the login's rearm, the repair.
+const KeptSummary::Definition &Summary();
 
 } // namespace DayBookings

@@ -133,7 +133,7 @@ void CBookingModule::OnUserLogin()
     {
         CRecordsetLease recordset(m_busSend);
         // Without the right to make triggers the year's counts go stale: said in the log.
-        if (recordset && !DayBookings::Rearm(recordset.Get()))
+        if (recordset && !DayBookings::Summary().Rearm(recordset.Get()))
             Trace("Booking: the appointments' summary's triggers could not be made; the year's counts miss new rows "
                   "until a repair\n");
     }
@@ -342,5 +342,5 @@ void CBookingModule::OnTableMaintain()
     ::BusSend<PM_TABLE_PROGRESS>(m_busSend, "开始修复预约时间格式......", 0);
     BookingSchema::ConvertTimes(recordset.Get(), QDate::currentDate().addDays(-kRepairDays), true);
     ::BusSend<PM_TABLE_PROGRESS>(m_busSend, "开始重建每日预约汇总......", 0);
-    DayBookings::Rebuild(recordset.Get());   // a failure keeps the summary as it was
+    DayBookings::Summary().Rebuild(recordset.Get());   // a failure keeps the summary as it was
 }

@@ -281,7 +281,7 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             At(14, {"ALTER TABLE patlog MODIFY end_doctor varchar(19) NOT NULL default '', ADD KEY IF NOT EXISTS "
                     "day_doctors (start_patient, doctor, end_doctor)"}),
             // The year's visit figures read a summary of the visits by day, kept by triggers on patlog.
-            At(15, {}, &DayVisits::Install),
+            At(15, {}, DayVisits::Summary().InstallStep()),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -248,7 +248,7 @@ void CPatientModule::OnTableMaintain()
         BusSend<PM_TABLE_PROGRESS>(PatientBus(), "开始重建每日就诊汇总...", 0);
         CRecordsetLease lease(PatientBus());
         if (lease)
-            DayVisits::Rebuild(lease.Get());   // a failure keeps the summary as it was
+            DayVisits::Summary().Rebuild(lease.Get());   // a failure keeps the summary as it was
     }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(PatientBus(), 0, &headOffice);
@@ -449,7 +449,7 @@ void CPatientModule::OnUserLogin()
     {
         CRecordsetLease lease(PatientBus());
         // Without the right to make triggers the year's visit figures go stale: said in the log.
-        if (lease && !DayVisits::Rearm(lease.Get()))
+        if (lease && !DayVisits::Summary().Rearm(lease.Get()))
             Trace("Brenmoor: the visits' summary's triggers could not be made; the year's visit figures miss new "
                   "visits until a repair\n");
     }

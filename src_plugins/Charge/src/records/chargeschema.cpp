@@ -145,13 +145,13 @@ const CUpgradeSteps &Steps()
             // chain's; the desk's unpaid list reads them in day order.
             At(49, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS section_paid (section, ispayed, iscancel, oper_time, type, Server, Business, Receiver, assist_server), ADD KEY IF NOT EXISTS section_unpaid (section, ispayed, iscancel, date)"}),
             // The year's money figures read a summary of the receipts by day and month, kept by triggers on receipt.
-            At(50, {}, &DayReceipts::Install),
+            At(50, {}, DayReceipts::Summary().InstallStep()),
             // The first-visit share: each first-visit patient's receipts of a range, with their state, branch,
             // doctor and takings, on this key alone, where through the client key each read a page of the table.
             At(51, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS client_takings (Client, oper_time, iscancel, ispayed, section, Server, fee_fact)"}),
             // The doctors' receipts are summed by their stored date too (the report centre's charge figures):
             // the triggers made again, the summary rebuilt.
-            At(52, {}, &DayReceipts::Install),
+            At(52, {}, DayReceipts::Summary().InstallStep()),
             // The voided receipts of a range per doctor (the report centre's figures beside the summary of
             // the valid ones) on this key alone: a year reads its few voids, not every receipt.
             At(53, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS voided_days (iscancel, date, Server, fee_need)"}),
@@ -193,9 +193,9 @@ const CUpgradeSteps &Steps()
             At(27, {}, &DayItems::Create),
             // The summary holds every line of the receipts not voided, under the receipt's stored date and paid
             // state too: the report centre's figures, which count unpaid receipts by date, read it as well.
-            At(28, {}, &DayItems::Install),
+            At(28, {}, DayItems::Summary().InstallStep()),
             // The other staff kinds' year (a nurse's 财务报告) reads a summary of the lines of its own.
-            At(29, {}, &DayItems::Staff::Install),
+            At(29, {}, DayItems::Staff::Summary().InstallStep()),
         }},
         {"standard", 18, {
             Create(3, 3, {"CREATE TABLE standard(id char(20) NOT NULL PRIMARY KEY, name char(30) default '',spell char(20) default '',unit char(20) default '',price float default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
@@ -278,9 +278,9 @@ const CUpgradeSteps &Steps()
             At(5, {"ALTER TABLE repayment ADD KEY receipt (receipt), ADD KEY detail (detail)"}),
             // The year's repaid lines read a day summary of the repayments, kept by triggers on receipt and
             // repayment.
-            At(6, {}, &DayRepaid::Install),
+            At(6, {}, DayRepaid::Summary().InstallStep()),
             // And of the repayments.
-            At(7, {}, &DayRepaid::Staff::Install),
+            At(7, {}, DayRepaid::Staff::Summary().InstallStep()),
         }},
         {"std_right", 0, {
             Create(1, 1, {"CREATE TABLE std_right(id char(32) NOT NULL PRIMARY KEY, worker char(32) default '',standard char(32) default '',vaildpos char(100) default '')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -13,14 +13,6 @@ namespace DayItems {
 
 namespace {
 
-#define DAY_ITEMS_COLUMNS "day,date,paid,section,Server,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
-#define DAY_ITEMS_ADD                                                                                            \
-    " ON DUPLICATE KEY UPDATE quantity=quantity+VALUES(quantity),discount_fee=discount_fee+VALUES(discount_fee)," \
-    "fact_pay=fact_pay+VALUES(fact_pay),line_count=line_count+VALUES(line_count)"
-#define DAY_ITEMS_GROUPS(l) "IFNULL(" l ".name,'')," l ".category," l ".finance2"
-#define DAY_ITEMS_MATCH(s, l) s ".name=IFNULL(" l ".name,'') AND " s ".category=" l ".category AND " s ".finance2=" l ".finance2"
-#define DAY_ITEMS_FIGURES(W, l, sign) W(sign, l ".quantity") "," W(sign, l ".discount_fee") "," W(sign, l ".fact_pay")
-
 #define DAY_ITEMS_KEY "PRIMARY KEY (day, date, paid, section, Server, name, category, finance2)"
 // The report centre reads a range of the stored dates.
 #define DAY_ITEMS_DATES "report_dates (date, Server)"
@@ -40,37 +32,14 @@ const char kReshape[] =
     "NOT EXISTS paid tinyint NOT NULL default 0 AFTER date, DROP PRIMARY KEY, ADD " DAY_ITEMS_KEY
     ", ADD KEY IF NOT EXISTS " DAY_ITEMS_DATES;
 
-const char kDetailInserted[] =
-    LS_LINE_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
-const char kDetailDeleted[] = LS_LINE_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
-                                              DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
-#define DAY_ITEMS_LINE_CHANGED                                                                                  \
-    "NOT (OLD.receipt<=>NEW.receipt AND OLD.name<=>NEW.name AND OLD.category<=>NEW.category AND "              \
-    "OLD.finance2<=>NEW.finance2 AND OLD.quantity<=>NEW.quantity AND OLD.discount_fee<=>NEW.discount_fee AND "   \
-    "OLD.fact_pay<=>NEW.fact_pay)"
-const char kDetailUpdated[] = LS_LINE_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
-                                              DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, DAY_ITEMS_LINE_CHANGED,
-                                              LS_DOCTOR);
-const char kReceiptInserted[] =
-    LS_RECEIPT_INSERTED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
-const char kReceiptDeleted[] =
-    LS_RECEIPT_DELETED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
-const char kReceiptUpdated[] =
-    LS_RECEIPT_UPDATED("day_items", DAY_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_DOCTOR);
-
-const char kRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, LS_DOCTOR);
-const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8";
-
-const KeptSummary::Definition kSummary = {"day_items", "day\\_items\\_%", 6, DAY_ITEMS_COLUMNS, kRebuilt,
-                                          kRebuiltGroups};
-
-#define DAY_ITEMS_STATEMENTS                                                                                    \
-    {kCreate, kReshape, kDetailInserted, kDetailDeleted, kDetailUpdated, kReceiptInserted, kReceiptDeleted,   \
-     kReceiptUpdated}
+// The lines' names may be NULL: they count under ''.
+LineSummary::Shape Items(const char *table, LineSummary::Keying keying)
+{
+    return {table, "detail", keying, true, {"quantity", "discount_fee", "fact_pay"}};
+}
 
 // The other staff kinds' summary: the same lines once under each of the receipt's nurse, cashier and
-// assistant (LS_STAFF), by paid day, paid state and branch; a member's year reads his kind's rows.
-#define STAFF_ITEMS_COLUMNS "day,paid,section,kind,staff,name,category,finance2,quantity,discount_fee,fact_pay,line_count"
+// assistant (the staff keying), by paid day, paid state and branch; a member's year reads his kind's rows.
 // A member's year is one range of the table; a kind's days, for all its members, a range of the second key.
 #define STAFF_ITEMS_KEY "kind, staff, paid, day, section, name, category, finance2"
 
@@ -81,28 +50,6 @@ const char kStaffCreate[] =
     "discount_fee decimal(18,4) NOT NULL default 0, fact_pay decimal(18,4) NOT NULL default 0, line_count int NOT "
     "NULL default 0, PRIMARY KEY (" STAFF_ITEMS_KEY "), KEY kind_days (kind, paid, day))ENGINE=InnoDB "
     "DEFAULT CHARSET=utf8mb4";
-const char kStaffDetailInserted[] = LS_LINE_INSERTED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
-                                                     DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
-const char kStaffDetailDeleted[] = LS_LINE_DELETED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS,
-                                                   DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
-const char kStaffDetailUpdated[] = LS_LINE_UPDATED(
-    "day_staff_items", STAFF_ITEMS_COLUMNS, "detail", DAY_ITEMS_GROUPS, DAY_ITEMS_MATCH, DAY_ITEMS_FIGURES,
-    DAY_ITEMS_ADD, DAY_ITEMS_LINE_CHANGED, LS_STAFF);
-const char kStaffReceiptInserted[] = LS_RECEIPT_INSERTED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
-                                                         DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
-const char kStaffReceiptDeleted[] = LS_RECEIPT_DELETED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
-                                                       DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
-const char kStaffReceiptUpdated[] = LS_RECEIPT_UPDATED("day_staff_items", STAFF_ITEMS_COLUMNS, "detail",
-                                                       DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, DAY_ITEMS_ADD, LS_STAFF);
-
-const char kStaffRebuilt[] = LS_REBUILT("detail", DAY_ITEMS_GROUPS, DAY_ITEMS_FIGURES, LS_STAFF);
-
-const KeptSummary::Definition kStaffSummary = {"day_staff_items", "day\\_staff\\_items\\_%", 6,
-                                               STAFF_ITEMS_COLUMNS, kStaffRebuilt, kRebuiltGroups};
-
-#define STAFF_ITEMS_STATEMENTS                                                                                  \
-    {kStaffCreate, kStaffDetailInserted, kStaffDetailDeleted, kStaffDetailUpdated, kStaffReceiptInserted,      \
-     kStaffReceiptDeleted, kStaffReceiptUpdated}
 
 } // namespace
 
@@ -111,24 +58,10 @@ bool Create(IDbRecordset *recordset)
     return recordset->Execute(kCreate);
 }
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kSummary, DAY_ITEMS_STATEMENTS);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kSummary, DAY_ITEMS_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kSummary);
+    static const CLineSummary summary(Items("day_items", LineSummary::Keying::Doctor), {kCreate, kReshape});
+    return summary.Definition();
 }
 
 QString From()
@@ -151,24 +84,10 @@ QString DayRange(const QDate &begin, const QDate &end)
 
 namespace DayItems::Staff {
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kStaffSummary, STAFF_ITEMS_STATEMENTS);
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kStaffSummary, STAFF_ITEMS_STATEMENTS);
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kStaffSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kStaffRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    static const CLineSummary summary(Items("day_staff_items", LineSummary::Keying::Staff), {kStaffCreate});
+    return summary.Definition();
 }
 
 bool Serves(const QString &staffColumn)

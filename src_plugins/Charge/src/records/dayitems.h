@@ -7,6 +7,7 @@
 #pragma once
 
 #include "bus.h"
+#include "keptsummary.h"
 
 #include <QDate>
 #include <QString>
@@ -16,22 +17,9 @@ namespace DayItems {
 // Makes the table in its present shape, without triggers or rows: the
 // upgrade step that brings the summary in (the next one arms and fills it).
 bool Create(IDbRecordset *recordset);
-// Makes the table or brings one of an earlier shape to this one, makes its
-// triggers (each statement safe to run again) and fills it from the rows.
-bool Install(IDbRecordset *recordset);
-
-// A summary without its triggers (a restore brings the tables back without
-// them; a table rebuilt by hand loses them) gets them again and is rebuilt,
-// since rows written meanwhile were not summed. False when that failed.
-bool Rearm(IDbRecordset *recordset);
-
-// Empties the summary and sums it anew from the rows, in one transaction
-// (the repair).
-bool Rebuild(IDbRecordset *recordset);
-
-// The summary as the rows give it now, in the table's column order: what the
-// kept rows must equal.
-QString RebuiltRows();
+// The table and its triggers: its install also brings a table of an earlier
+// shape to this one.
+const KeptSummary::Definition &Summary();
 
 // A window reads the summary under the name "receipt", so that its branch
 // and scope conditions on receipt.section and receipt.Server hold as they
@@ -51,10 +39,7 @@ QString DayRange(const QDate &begin, const QDate &end);
 // branch, kept the same way: a member's year of another kind reads days.
 namespace DayItems::Staff {
 
-bool Install(IDbRecordset *recordset);
-bool Rearm(IDbRecordset *recordset);
-bool Rebuild(IDbRecordset *recordset);
-QString RebuiltRows();
+const KeptSummary::Definition &Summary();
 
 // Whether a staff column of receipt is one of these kinds.
 bool Serves(const QString &staffColumn);

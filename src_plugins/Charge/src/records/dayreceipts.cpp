@@ -90,32 +90,16 @@ const char kUpdated[] =
 #define DR_SUM_r(c) "SUM(" KEPT_DECIMAL("r." #c) "),"
 const char kRebuilt[] = "SELECT " DR_ROW_KEY("r") DR_NOTES(DR_NOTE_r) DR_MONEY(DR_SUM_r) "COUNT(*) FROM receipt r JOIN "
                         DR_KINDS " WHERE " DR_COUNTED("r");
-const char kRebuiltGroups[] = " GROUP BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15";
+const char *const kStatements[] = {kCreate, kInserted, kDeleted, kUpdated};
 
 // A stored date's rows gather receipts paid in other months.
-const KeptSummary::Definition kSummary = {"day_receipts", "day\\_receipts\\_%", 3, DR_COLUMNS, kRebuilt,
-                                          kRebuiltGroups, DR_UPSERT};
+const KeptSummary::Definition kSummary = {"day_receipts", kStatements, 3, DR_COLUMNS, kRebuilt, 15, DR_UPSERT};
 
 } // namespace
 
-bool Install(IDbRecordset *recordset)
+const KeptSummary::Definition &Summary()
 {
-    return KeptSummary::Install(recordset, kSummary, {kCreate, kInserted, kDeleted, kUpdated});
-}
-
-bool Rearm(IDbRecordset *recordset)
-{
-    return KeptSummary::Rearm(recordset, kSummary, {kCreate, kInserted, kDeleted, kUpdated});
-}
-
-bool Rebuild(IDbRecordset *recordset)
-{
-    return KeptSummary::Rebuild(recordset, kSummary);
-}
-
-QString RebuiltRows()
-{
-    return QString::fromLatin1(kRebuilt) + QString::fromLatin1(kRebuiltGroups);
+    return kSummary;
 }
 
 namespace {

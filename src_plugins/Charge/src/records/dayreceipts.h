@@ -10,20 +10,15 @@
 #pragma once
 
 #include "bus.h"
+#include "keptsummary.h"
 
 #include <QDate>
 #include <QString>
 
 namespace DayReceipts {
 
-// Makes the table and its triggers and fills it: the upgrade step.
-bool Install(IDbRecordset *recordset);
-// Makes missing triggers again and rebuilds (the login after a restore).
-bool Rearm(IDbRecordset *recordset);
-// Sums it anew from the receipts in one transaction (the repair).
-bool Rebuild(IDbRecordset *recordset);
-// The summary as the receipts give it now, in the table's column order.
-QString RebuiltRows();
+// Its table, triggers and rebuild: the upgrade step, the login's rearm, the repair.
+const KeptSummary::Definition &Summary();
 
 // Whether a staff column of receipt has its own rows.
 bool Serves(const QString &staffColumn);

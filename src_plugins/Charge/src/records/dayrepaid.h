@@ -7,19 +7,14 @@
 #pragma once
 
 #include "bus.h"
+#include "keptsummary.h"
 
 #include <QString>
 
 namespace DayRepaid {
 
-// Makes the table and its triggers and fills it: the upgrade step.
-bool Install(IDbRecordset *recordset);
-// Makes missing triggers again and rebuilds (the login after a restore).
-bool Rearm(IDbRecordset *recordset);
-// Sums it anew from the rows in one transaction (the repair).
-bool Rebuild(IDbRecordset *recordset);
-// The summary as the rows give it now, in the table's column order.
-QString RebuiltRows();
+// Its table, triggers and rebuild: the upgrade step, the login's rearm, the repair.
+const KeptSummary::Definition &Summary();
 
 // Read under the name "receipt", as DayItems::From, with the same range
 // (DayItems::DayRange) and staff (DayItems::Serves).
@@ -31,10 +26,7 @@ QString From();
 // DayItems::Staff's lines, kept the same way.
 namespace DayRepaid::Staff {
 
-bool Install(IDbRecordset *recordset);
-bool Rearm(IDbRecordset *recordset);
-bool Rebuild(IDbRecordset *recordset);
-QString RebuiltRows();
+const KeptSummary::Definition &Summary();
 // Read as DayItems::Staff::From, for the kinds it serves.
 QString From(const QString &staffColumn);
 

@@ -90,15 +90,15 @@ void CChargeMaintenance::Repair()
         Progress("开始重建每日收费汇总...");
         CRecordsetLease rs(m_busSend);
         if (rs)
-            DayItems::Rebuild(rs.Get());   // a failure keeps the summary as it was
+            DayItems::Summary().Rebuild(rs.Get());   // a failure keeps the summary as it was
         if (rs)
-            DayRepaid::Rebuild(rs.Get());
+            DayRepaid::Summary().Rebuild(rs.Get());
         if (rs)
-            DayItems::Staff::Rebuild(rs.Get());
+            DayItems::Staff::Summary().Rebuild(rs.Get());
         if (rs)
-            DayRepaid::Staff::Rebuild(rs.Get());
+            DayRepaid::Staff::Summary().Rebuild(rs.Get());
         if (rs)
-            DayReceipts::Rebuild(rs.Get());
+            DayReceipts::Summary().Rebuild(rs.Get());
     }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);

@@ -180,16 +180,16 @@ void CChargeModule::OnUserLogin()
     {
         CRecordsetLease rs(m_busSend);
         // Without the right to make triggers the year's figures go stale: said in the log.
-        if (rs && !DayItems::Rearm(rs.Get()))
+        if (rs && !DayItems::Summary().Rearm(rs.Get()))
             Trace("Charge: the day summary's triggers could not be made; the year's figures miss new rows "
                   "until a repair\n");
-        if (rs && !DayRepaid::Rearm(rs.Get()))
+        if (rs && !DayRepaid::Summary().Rearm(rs.Get()))
             Trace("Charge: the repayments' summary's triggers could not be made; the year's repaid lines miss new "
                   "rows until a repair\n");
-        if (rs && !(DayItems::Staff::Rearm(rs.Get()) && DayRepaid::Staff::Rearm(rs.Get())))
+        if (rs && !(DayItems::Staff::Summary().Rearm(rs.Get()) && DayRepaid::Staff::Summary().Rearm(rs.Get())))
             Trace("Charge: the other staff's summaries' triggers could not be made; their year's lines miss new "
                   "rows until a repair\n");
-        if (rs && !DayReceipts::Rearm(rs.Get()))
+        if (rs && !DayReceipts::Summary().Rearm(rs.Get()))
             Trace("Charge: the receipts' summary's triggers could not be made; the year's money figures miss new "
                   "rows until a repair\n");
     }
