@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 34, 35}, {"patlog", 15, 16},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 35, 36}, {"patlog", 15, 16},      {"friends", 1, 2},
                  {"overall_check", 2, 3}, {"callin", 2, 3}, {"first_exam", 2, 3}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -52,7 +52,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
-    EXPECT_EQ(Upgrade("patient", 35), 35);
+    EXPECT_EQ(Upgrade("patient", 36), 36);
     // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT CONCAT(s.table_name,'.',s.column_name)) FROM "
                        "information_schema.statistics s JOIN information_schema.columns c USING (table_schema, "
@@ -78,7 +78,7 @@ TEST_F(PatientSchemaTest, LookupColumnsAreKeyed)
         {"patient", 27, "created_doctor", "start_patient,first_doctor,section,assist_doctor,id,howKnow,name,sex"},
         {"patient", 28, "recent", "section,last_date"},
         {"patient", 29, "name", "name"},
-        {"patient", 31, "id_name", "id,name"},
+        {"patient", 35, "id_name", "id,name,str1,mobile"},
         {"patlog", 13, "doctor_visits", "doctor,start_patient,bOrigin,section,patient"},
         {"patlog", 14, "day_doctors", "start_patient,doctor,end_doctor"},
         {"patient", 32, "card", "card"},
@@ -97,7 +97,7 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
                                                 {"bMustBirthday", "false"}}));
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 35);
+    ASSERT_EQ(Upgrade("patient", 0), 36);
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(parameters.value("MustBirthday"), "0");
 
@@ -136,7 +136,7 @@ TEST_F(PatientSchemaTest, DuplicateExaminationsMoveAsideAndBirthYearsFollowTheDa
               (QList<QStringList>{{"c2", "p1", "second"}, {"c3", "p1", "third"}}));
     EXPECT_FALSE(db.Exec("INSERT INTO overall_check(id,patient) VALUES('c5','p2')"));
 
-    ASSERT_EQ(Upgrade("patient", 0), 35);
+    ASSERT_EQ(Upgrade("patient", 0), 36);
     const struct {
         const char *id, *date;
         int year, corrected;
@@ -146,7 +146,7 @@ TEST_F(PatientSchemaTest, DuplicateExaminationsMoveAsideAndBirthYearsFollowTheDa
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,birthdaydate,birthday) VALUES('%1','%2',%3)")
                                 .arg(QLatin1String(r.id), QLatin1String(r.date))
                                 .arg(r.year)));
-    EXPECT_EQ(Upgrade("patient", 33), 35);
+    EXPECT_EQ(Upgrade("patient", 33), 36);
     for (const auto &r : rows)
         EXPECT_EQ(db.Value(QStringLiteral("SELECT birthday FROM patient WHERE id='%1'").arg(QLatin1String(r.id))),
                   QString::number(r.corrected))

@@ -38,8 +38,10 @@ protected:
             AddPatientVisit(patients[i % 3], begin, i == 7);
         }
         AddBooking(QString(), QStringLiteral("a1"), QStringLiteral("2015-05-02 08:00:00"), 1, QStringLiteral("孙三"));
-        // p1's first visit of May 3rd is paid.
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Client,Server,date,fee_need) VALUES('r1','p1','a1','20150503',10)")));
+        // p1's first visit of May 3rd is paid, p2's by another doctor; p2's receipt of May 2nd is void.
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Client,Server,date,fee_need,iscancel) VALUES"
+                                           "('r1','p1','a1','20150503',10,0),('r2','p2','b2','20150503',10,0),"
+                                           "('r3','p2','a1','20150502',10,1)")));
     }
     void TearDown() override
     {
@@ -87,7 +89,7 @@ TEST_F(ListPagesTest, EachPageSizeGivesThePlainStatementsRowsOnceInOrder)
                  PatientColumn(QStringLiteral("l.patient"), "str1", "N"),
                  PatientColumn(QStringLiteral("l.patient"), "mobile", "M")));
     ASSERT_EQ(missed.size(), 11);
-    ASSERT_EQ(unpaid.size(), 8);
+    ASSERT_EQ(unpaid.size(), 7);
     EXPECT_EQ(missed[0], Texts({"赵一", "000123", "13800000001", "2015-05-02 08:00-08:30"}));
     EXPECT_EQ(missed[1], Texts({"模块p9", "Np9", "Mp9", "2015-05-02 08:00-08:30"}));
     EXPECT_EQ(missed[2], Texts({"孙三", "", "", "2015-05-02 08:00-08:30"}));
@@ -104,7 +106,7 @@ TEST_F(ListPagesTest, EachPageSizeGivesThePlainStatementsRowsOnceInOrder)
         // The unpaid list's pages end on a whole time: every visit of that time is in it.
         auto noFee = Open<CCollectNoFee>(Filter(may1, may14, ReportFilter::kByDay));
         EXPECT_EQ(Shown(*noFee, 4), unpaid);
-        EXPECT_EQ(noFee->CountText(), QStringLiteral("8"));
+        EXPECT_EQ(noFee->CountText(), QStringLiteral("7"));
     }
 }
 

@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 54), 54);
+    EXPECT_EQ(Upgrade("receipt", 55), 55);
     EXPECT_EQ(Upgrade("detail", 30), 30);
     // The year's day summary and the triggers that keep it, on both tables.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(event_object_table,'.',event_manipulation) ORDER BY "
@@ -102,7 +102,8 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
                              "receipt.client_figures.Server,receipt.client_figures.section,receipt.client_figures.fee_need,"
                              "receipt.client_takings.Client,receipt.client_takings.oper_time,receipt.client_takings.iscancel,"
                              "receipt.client_takings.ispayed,receipt.client_takings.section,receipt.client_takings.Server,"
-                             "receipt.client_takings.fee_fact,receipt.date.date,receipt.day_takings.oper_time,receipt.day_takings.section,"
+                             "receipt.client_takings.fee_fact,receipt.date.date,receipt.day_clients.date,receipt.day_clients.Client,"
+                             "receipt.day_clients.iscancel,receipt.day_clients.Server,receipt.day_takings.oper_time,receipt.day_takings.section,"
                              "receipt.day_takings.iscancel,receipt.day_takings.ispayed,receipt.day_takings.fee_fact,"
                              "receipt.day_takings.fee_need,receipt.day_takings.payBefore,receipt.day_takings.Client,"
                              "receipt.fid.fid,receipt.line_receipt.id,receipt.line_receipt.oper_time,receipt.line_receipt.iscancel,"

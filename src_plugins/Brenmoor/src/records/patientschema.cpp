@@ -237,6 +237,9 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // An incoming call finds its caller by the whole number before any pattern search.
             At(34, {"ALTER TABLE patient MODIFY phone varchar(60) default '', MODIFY mobile varchar(60) NOT NULL "
                     "default '', ADD KEY IF NOT EXISTS phone (phone), ADD KEY IF NOT EXISTS mobile (mobile)"}),
+            // The report centre's long lists name a year's patients with number and mobile from this key
+            // alone, small enough to stay in the pool; through the id key each row read a page of the table.
+            At(35, {"ALTER TABLE patient DROP KEY IF EXISTS id_name, ADD KEY id_name (id, name, str1, mobile)"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),

@@ -19,11 +19,13 @@ QString NewPatients(const QString &dateCondition, const QString &doctorCondition
 
 namespace {
 
-// Joined rather than a set of paid days: a year of a chain has a receipt of
-// nearly every patient's day, few first visits go unpaid.
+// Each visit looks for its day's receipt on the key by day and patient: visits
+// read in time order look near each other. Left to itself the server may
+// instead gather every valid receipt of all time for each statement (seconds
+// for each page of a year).
 QString UnpaidCondition(const QString &dateCondition, const QString &doctorCondition, const QString &serverCondition)
 {
-    return QStringLiteral("l.bOrigin = 1 and %1 and %2 and not exists (select 1 from receipt r where r.Client = "
+    return QStringLiteral("l.bOrigin = 1 and %1 and %2 and not exists (select 1 from receipt r force index (day_clients) where r.Client = "
                           "l.patient and r.date = replace(left(l.start_patient,10),'-','') and r.iscancel = 0 and %3)")
         .arg(dateCondition, doctorCondition, serverCondition);
 }

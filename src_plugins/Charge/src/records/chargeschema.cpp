@@ -70,7 +70,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 53, {
+        {"receipt", 54, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -155,6 +155,10 @@ const CUpgradeSteps &Steps()
             // The voided receipts of a range per doctor (the report centre's figures beside the summary of
             // the valid ones) on this key alone: a year reads its few voids, not every receipt.
             At(53, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS voided_days (iscancel, date, Server, fee_need)"}),
+            // Whether a first visit's patient has a valid receipt of that day (the report centre's unpaid
+            // first visits), found on this key alone: visits read in time order look near each other,
+            // where through client_figures each looked up a page of a key that outgrows the pool.
+            At(54, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS day_clients (date, Client, iscancel, Server)"}),
         }},
         {"detail", 29, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
