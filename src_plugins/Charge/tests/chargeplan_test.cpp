@@ -877,7 +877,6 @@ TEST_F(ChargePlanTest, TrackingFindsPlansByTheirConditions)
               (QStringList{"P1", "D1", "PL1", "20260310"}));
 }
 
-// Config.xml of the test's own, for the notice's options.
 // The table's patient, one deleted from it, the temporary "0" and none: each
 // tracked plan shows what a question per row gave.
 TEST_F(ChargePlanTest, TrackingShowsEachPatientAsTheModuleAnswers)
@@ -910,6 +909,7 @@ TEST_F(ChargePlanTest, TrackingShowsEachPatientAsTheModuleAnswers)
     EXPECT_EQ(ListPatientTableAsks(), 0);
 }
 
+// Config.xml of the test's own, for the notice's options.
 class ChargePlanNoticeTest : public ChargePlanTest {
 protected:
     void SetUp() override
