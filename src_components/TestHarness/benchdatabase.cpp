@@ -28,7 +28,11 @@ int Run(int &argc, char **argv, const std::function<int()> &body)
         std::fprintf(stderr, "message: %s\n", box.text.toUtf8().constData());
         return QMessageBox::Ok;
     });
-    return body();
+    const int result = body();
+    // The modules end as the host ends them: threads of theirs still running
+    // (the patients' text index) are joined, not left to the exit.
+    CTestBus::Instance().Exit();
+    return result;
 }
 
 int NoDatabase()

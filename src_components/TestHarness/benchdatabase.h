@@ -22,7 +22,8 @@ namespace BenchDatabase {
 std::unique_ptr<CTestDatabase> Open(const QString &name, bool keep = false);
 // Runs a benchmark's body inside an offscreen QApplication: figures are
 // printed line by line, trace lines dropped, message boxes answered OK and
-// shown on stderr. Returns the body's exit code.
+// shown on stderr; the modules are ended afterwards as the host ends them.
+// Returns the body's exit code.
 int Run(int &argc, char **argv, const std::function<int()> &body);
 // Says that no fixture server was found; returns the exit code for that.
 int NoDatabase();
