@@ -7,7 +7,8 @@
 // beyond its six fixed columns, on): the rows shown and the view's time (its
 // statements through the database module, the grid filled), beside the
 // mariadb client running the same statements in the same run.
-// Aim: every report within 2 s, at five times the rows too.
+// Aim: every report within 2 s, at five times the rows too; a list its first
+// rows within 0.2 s, the window never held over 50 ms.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ReportBench
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh). Filling takes some minutes
@@ -53,6 +54,10 @@
 namespace {
 
 constexpr double kReportAimMs = 2000;
+// A long list need not be whole within the aim: its first rows come at once
+// and the rest fill in without holding the window.
+constexpr qint64 kListFirstRowsAimMs = 200;
+constexpr qint64 kListHeldAimMs = 50;
 constexpr unsigned kReportParts = ChainYear::Patients | ChainYear::Visits | ChainYear::Charges |
                                   ChainYear::Repayments | ChainYear::Bookings;
 
@@ -197,9 +202,11 @@ void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
     int rows = 0;
     const double viewMs = BenchDatabase::MedianMs(1, [&] { rows = FillView(report, kind); });
     const ClientBaseline::ClientRun client = ClientBaseline::RunIntoFile(db, statements);
+    const bool met = viewMs <= kReportAimMs || (report.list && g_listFill.firstShown <= kListFirstRowsAimMs &&
+                                                g_listFill.longestGap <= kListHeldAimMs);
     std::printf("%-16s %-6s %6d rows %3lld statements  view %8.1f ms  client %8.1f ms%s  %s\n", report.name,
                 report.list ? "list" : KindName(kind), rows, static_cast<long long>(statements.size()), viewMs,
-                client.ms, client.ran ? "" : " FAILED", viewMs <= kReportAimMs ? "met" : "MISSED");
+                client.ms, client.ran ? "" : " FAILED", met ? "met" : "MISSED");
     if (report.list)
         std::printf("%-16s returned after %lld ms, first rows after %lld ms, the count after %lld ms, whole after "
                     "%lld ms, the window held at most %lld ms\n",

@@ -183,6 +183,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see the gift in the running stock of 牙线's batch history from 库存查询"),
              QStringLiteral("add the supplier 康泰医疗 from the 入库 form and save the stock-in"),
              QStringLiteral("see today's first visits in 初复诊统计表 of 报表中心"),
+             QStringLiteral("see today's visits by doctor and hour in 就诊时段统计表 of 报表中心"),
              QStringLiteral("see today's takings in 收费统计表 of 报表中心"),
              QStringLiteral("see the day's refund netted out by category in 收费大类统计表 of 报表中心"),
              QStringLiteral("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心"),

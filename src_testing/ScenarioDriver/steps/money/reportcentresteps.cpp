@@ -1,4 +1,5 @@
 // The report centre "报表中心": today's visits by day in "初复诊统计表",
+// by doctor and hour in "就诊时段统计表",
 // today's first visits without a valid receipt of the day in "初诊无消费表",
 // read against the visits the day's registrations wrote, today's takings
 // by doctor in "收费统计表" and "综合统计表", read against the receipts the
@@ -16,6 +17,7 @@ namespace {
 
 const QString kReportCentre = QStringLiteral("报表中心");
 const QString kVisitReport = QStringLiteral("初复诊统计表");
+const QString kVisitTimesReport = QStringLiteral("就诊时段统计表");
 const QString kChargeReport = QStringLiteral("收费统计表");
 const QString kCombinedReport = QStringLiteral("综合统计表");
 const QString kCategoryReport = QStringLiteral("收费大类统计表");
@@ -90,6 +92,44 @@ const StepRegistrar todaysVisits("see today's first visits in 初复诊统计表
         return false;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-visits"), d.findView(kVisitReport)); });
+});
+
+// Rows by doctor in the order of each one's first visit of the day, every
+// visit from 08:00 to 20:59 counted in its hour.
+const StepRegistrar visitHours("see today's visits by doctor and hour in 就诊时段统计表 of 报表中心", [](Step &s) {
+    OpenReport(s, kVisitTimesReport, QStringLiteral("按医生统计"));
+    s.waitFor(QStringLiteral("the hours of ") + kVisitTimesReport + QStringLiteral(" equal to the day's visits"), [](CDriver &d) {
+        QWidget *view = d.findView(kVisitTimesReport);
+        if (!view)
+            return false;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QString visits = QStringLiteral("patlog l LEFT JOIN worker w ON w.id = l.doctor WHERE l.start_patient LIKE "
+                                              "'%1%' AND (l.doctor = '' OR w.id IS NOT NULL)").arg(today);
+        const QString hours = d.sqlValue(
+            QStringLiteral("SELECT GROUP_CONCAT(CONCAT(h, '=', n) ORDER BY h SEPARATOR ',') AS hours FROM (SELECT "
+                           "substr(l.start_patient, 12, 2) AS h, count(*) AS n FROM %1 AND substr(l.start_patient, 12, 2) "
+                           "BETWEEN '08' AND '20' GROUP BY h) t").arg(visits), "hours");
+        const QString doctors = d.sqlValue(QStringLiteral("SELECT count(DISTINCT l.doctor) AS n FROM %1").arg(visits), "n");
+        const QString first = d.sqlValue(
+            QStringLiteral("SELECT IF(l.doctor = '', '未指定医生', w.name) AS name FROM %1 ORDER BY l.start_patient "
+                           "LIMIT 1").arg(visits), "name");
+        QWidget *grid = d.child<QWidget>(view, "reportGrid");
+        const QStringList header = CDriver::rowTexts(grid, 0);
+        const int rows = CDriver::rowCount(grid);
+        if (rows < 3)
+            return false;
+        const QStringList total = CDriver::rowTexts(grid, rows - 1);
+        QStringList shown;
+        for (int col = 1; col < header.size(); ++col)
+            if (total.value(col).toInt() > 0)
+                shown << header.value(col).left(2) + u'=' + total.value(col);
+        // Visits of the night count in no hour: the day may hold none in the columns.
+        d.note(QStringLiteral("%1 doctors, first %2, hours %3 / visits: %4 doctors, first %5, hours %6")
+                   .arg(rows - 2).arg(CDriver::rowTexts(grid, 1).value(0), shown.join(u','), doctors, first, hours));
+        return total.value(0) == QStringLiteral("合计") && shown.join(u',') == hours &&
+               QString::number(rows - 2) == doctors && CDriver::rowTexts(grid, 1).value(0) == first;
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-visit-hours"), d.findView(kVisitTimesReport)); });
 });
 
 const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报表中心", [](Step &s) {
