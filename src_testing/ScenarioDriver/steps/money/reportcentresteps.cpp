@@ -71,12 +71,22 @@ void OpenReport(Step &s, const QString &report, const QString &kind)
     });
 }
 
+// The report opened, then asked of its view until it shows what the day
+// stored; its picture kept.
+void SeeReport(Step &s, const QString &report, const QString &kind, const QString &what, const QString &shot,
+               bool (*shows)(CDriver &d, QWidget *view))
+{
+    OpenReport(s, report, kind);
+    s.waitFor(what, [report, shows](CDriver &d) {
+        QWidget *view = d.findView(report);
+        return view && shows(d, view);
+    });
+    s.act([report, shot](CDriver &d) { d.screenshot(shot, d.findView(report)); });
+}
+
 const StepRegistrar todaysVisits("see today's first visits in 初复诊统计表 of 报表中心", [](Step &s) {
-    OpenReport(s, kVisitReport, QStringLiteral("按日报统计"));
-    s.waitFor(QStringLiteral("today's row in ") + kVisitReport, [](CDriver &d) {
-        QWidget *view = d.findView(kVisitReport);
-        if (!view)
-            return false;
+    SeeReport(s, kVisitReport, QStringLiteral("按日报统计"), QStringLiteral("today's row in ") + kVisitReport,
+              QStringLiteral("clinic-day-report-visits"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         const QString first = d.sqlValue(QStringLiteral("SELECT count(*) AS n FROM patlog WHERE bOrigin<>0 AND "
                                                         "start_patient LIKE '%1%'").arg(today), "n");
@@ -91,17 +101,14 @@ const StepRegistrar todaysVisits("see today's first visits in 初复诊统计表
         }
         return false;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-visits"), d.findView(kVisitReport)); });
 });
 
 // Rows by doctor in the order of each one's first visit of the day, every
 // visit from 08:00 to 20:59 counted in its hour.
 const StepRegistrar visitHours("see today's visits by doctor and hour in 就诊时段统计表 of 报表中心", [](Step &s) {
-    OpenReport(s, kVisitTimesReport, QStringLiteral("按医生统计"));
-    s.waitFor(QStringLiteral("the hours of ") + kVisitTimesReport + QStringLiteral(" equal to the day's visits"), [](CDriver &d) {
-        QWidget *view = d.findView(kVisitTimesReport);
-        if (!view)
-            return false;
+    SeeReport(s, kVisitTimesReport, QStringLiteral("按医生统计"),
+              QStringLiteral("the hours of ") + kVisitTimesReport + QStringLiteral(" equal to the day's visits"),
+              QStringLiteral("clinic-day-report-visit-hours"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         const QString visits = QStringLiteral("patlog l LEFT JOIN worker w ON w.id = l.doctor WHERE l.start_patient LIKE "
                                               "'%1%' AND (l.doctor = '' OR w.id IS NOT NULL)").arg(today);
@@ -129,15 +136,12 @@ const StepRegistrar visitHours("see today's visits by doctor and hour in 就诊�
         return total.value(0) == QStringLiteral("合计") && shown.join(u',') == hours &&
                QString::number(rows - 2) == doctors && CDriver::rowTexts(grid, 1).value(0) == first;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-visit-hours"), d.findView(kVisitTimesReport)); });
 });
 
 const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报表中心", [](Step &s) {
-    OpenReport(s, kChargeReport, QStringLiteral("按医生统计"));
-    s.waitFor(QStringLiteral("the total of ") + kChargeReport + QStringLiteral(" equal to the day's receipts"), [](CDriver &d) {
-        QWidget *view = d.findView(kChargeReport);
-        if (!view)
-            return false;
+    SeeReport(s, kChargeReport, QStringLiteral("按医生统计"),
+              QStringLiteral("the total of ") + kChargeReport + QStringLiteral(" equal to the day's receipts"),
+              QStringLiteral("clinic-day-report-takings"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         const QString received = d.sqlValue(
             QStringLiteral("SELECT CAST(sum(fee_fact) AS DECIMAL(14,2)) AS s FROM receipt WHERE iscancel=0 AND date='%1'")
@@ -151,18 +155,15 @@ const StepRegistrar todaysTakings("see today's takings in 收费统计表 of 报
         d.note(total.join(u' ') + QStringLiteral(" / receipts ") + received);
         return total.value(0) == QStringLiteral("合计") && total.value(column) == received && received.toDouble() > 0;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-takings"), d.findView(kChargeReport)); });
 });
 
 // The refund of the day and the receipt it refunds count together: the
 // refunding doctor's categories add up to his lines and repayments of every
 // valid receipt of the day, refunds among them, as "收费统计表" takes his money.
 const StepRegistrar categoryReport("see the day's refund netted out by category in 收费大类统计表 of 报表中心", [](Step &s) {
-    OpenReport(s, kCategoryReport, QStringLiteral("按医生统计"));
-    s.waitFor(QStringLiteral("the refunding doctor's categories adding up to his lines with the refund's"), [](CDriver &d) {
-        QWidget *view = d.findView(kCategoryReport);
-        if (!view)
-            return false;
+    SeeReport(s, kCategoryReport, QStringLiteral("按医生统计"),
+              QStringLiteral("the refunding doctor's categories adding up to his lines with the refund's"),
+              QStringLiteral("clinic-day-report-categories"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         const QString doctor = d.sqlValue(QStringLiteral("SELECT MIN(f.Server) AS s FROM receipt f JOIN receipt r ON r.id = f.original "
                                                          "WHERE f.iscancel = 0 AND f.date = '%1'").arg(today), "s");
@@ -196,16 +197,13 @@ const StepRegistrar categoryReport("see the day's refund netted out by category 
             return same(paid, 0) && same(owed, 0);
         return same(shown, paid) || same(shown, owed);
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-categories"), d.findView(kCategoryReport)); });
 });
 
 const StepRegistrar combined("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心", [](Step &s) {
-    OpenReport(s, kCombinedReport, QStringLiteral("按医生统计"));
-    s.waitFor(QStringLiteral("the received total of ") + kCombinedReport + QStringLiteral(" equal to the day's receipts"),
-              [](CDriver &d) {
-        QWidget *view = d.findView(kCombinedReport);
-        if (!view)
-            return false;
+    SeeReport(s, kCombinedReport, QStringLiteral("按医生统计"),
+              QStringLiteral("the received total of ") + kCombinedReport
+                  + QStringLiteral(" equal to the day's receipts"),
+              QStringLiteral("clinic-day-report-combined"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         const QString received = d.sqlValue(
             QStringLiteral("SELECT CAST(sum(fee_fact) AS DECIMAL(14,2)) AS s FROM receipt WHERE iscancel=0 AND date='%1'")
@@ -221,17 +219,14 @@ const StepRegistrar combined("see the day's visits, bookings and takings by doct
                total.value(header.indexOf(QStringLiteral("累计实收"))) == QStringLiteral("￥") + received &&
                total.value(header.indexOf(QStringLiteral("挂号总数"))).toInt() > 0 && received.toDouble() > 0;
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-combined"), d.findView(kCombinedReport)); });
 });
 
 // The list is read on a worker and filled a part at a time: its rows and
 // count, once whole, are the day's unpaid first visits by time.
 const StepRegistrar unpaidFirstVisits("see today's unpaid first visits in 初诊无消费表 of 报表中心", [](Step &s) {
-    OpenReport(s, kNoFeeList, QStringLiteral("按日报统计"));
-    s.waitFor(QStringLiteral("the rows of ") + kNoFeeList + QStringLiteral(" equal to the day's unpaid first visits"), [](CDriver &d) {
-        QWidget *view = d.findView(kNoFeeList);
-        if (!view)
-            return false;
+    SeeReport(s, kNoFeeList, QStringLiteral("按日报统计"),
+              QStringLiteral("the rows of ") + kNoFeeList + QStringLiteral(" equal to the day's unpaid first visits"),
+              QStringLiteral("clinic-day-report-unpaid-first-visits"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         const QString names = d.sqlValue(
             QStringLiteral("SELECT GROUP_CONCAT(COALESCE(p.name, '') ORDER BY l.start_patient, l.id SEPARATOR '|') AS names "
@@ -253,7 +248,6 @@ const StepRegistrar unpaidFirstVisits("see today's unpaid first visits in 初诊
         d.note(QStringLiteral("shown %1 (%2), unpaid %3").arg(shown.join(u',')).arg(count).arg(expected.join(u',')));
         return shown == expected && count == QString::number(expected.size());
     });
-    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-report-unpaid-first-visits"), d.findView(kNoFeeList)); });
 });
 
 } // namespace
