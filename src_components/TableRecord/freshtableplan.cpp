@@ -38,6 +38,9 @@ QByteArray AfterName(const char *sql, const char *words, const QByteArray &table
 CFreshTablePlan::CFreshTablePlan(const CUpgradeSteps::Table &table, int version)
     : m_table(table.name)
 {
+    // What a step's function made on the table (a trigger, its rows' summary)
+    // would go with a table made anew: after one, statements run as written.
+    bool functionRan = false;
     for (std::size_t s = 0; s < table.steps.size(); ++s) {
         const CUpgradeSteps::Step &step = table.steps[s];
         if (!step.RunsAt(version))
@@ -46,13 +49,16 @@ CFreshTablePlan::CFreshTablePlan(const CUpgradeSteps::Table &table, int version)
             const QByteArray created = AfterName(step.sql[i], kCreateWords, m_table);
             const QByteArray altered = AfterName(step.sql[i], kAlterWords, m_table);
             const bool creates = created.startsWith('(') && !created.toUpper().contains("SELECT");
-            const bool rehearsable = (!altered.isEmpty() && !altered.toUpper().contains("RENAME"))
-                                     || !AfterName(step.sql[i], kUpdateWords, m_table).isEmpty()
-                                     || !AfterName(step.sql[i], kDeleteWords, m_table).isEmpty();
+            const bool rehearsable = !functionRan
+                                     && ((!altered.isEmpty() && !altered.toUpper().contains("RENAME"))
+                                         || !AfterName(step.sql[i], kUpdateWords, m_table).isEmpty()
+                                         || !AfterName(step.sql[i], kDeleteWords, m_table).isEmpty());
             m_items.push_back({s, i, step.sql[i], created, creates, rehearsable});
         }
-        if (step.special)
+        if (step.special) {
             m_items.push_back({s, step.sql.size(), nullptr, {}, false, false});
+            functionRan = true;
+        }
         version = step.to;
     }
 }

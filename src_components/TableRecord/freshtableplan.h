@@ -4,8 +4,11 @@
 // succeed) and joins what it can: the CREATE with the statements right after
 // it that change only this (still empty) table is rehearsed on a temporary
 // table and the real one made once in the form they left; a later run of
-// them (after a step's function) on the table still empty is rehearsed from
-// the table as it stands, which is then made anew. Each statement runs as
+// them on the table still empty (after a statement that ran by itself) is
+// rehearsed from the table as it stands, which is then made anew. Once a
+// step's function has run, the later statements run as written on the real
+// table: a table made anew would lose what the function made on it (its
+// triggers). Each statement runs as
 // written on the temporary table, so the form is the one they give one by
 // one. No INSERT, no other table's statement and no step function runs
 // while the temporary table stands, so no other connection could miss the

@@ -51,6 +51,7 @@ struct Made {
     QString form;
     QList<QStringList> rows;
     int realChanges;
+    QList<QStringList> triggers;
 };
 
 Made MakeTable(CTestDatabase &db, IDbRecordset *recordset, const CUpgradeSteps &steps, bool fresh)
@@ -61,12 +62,19 @@ Made MakeTable(CTestDatabase &db, IDbRecordset *recordset, const CUpgradeSteps &
     CCountingRecordset counting(recordset);
     const int version = steps.Upgrade(&counting, "t", 0);
     return {version, db.Rows(QStringLiteral("SHOW CREATE TABLE t")).value(0).value(1),
-            db.Rows(QStringLiteral("SELECT * FROM t ORDER BY 1")), counting.RealChanges()};
+            db.Rows(QStringLiteral("SELECT * FROM t ORDER BY 1")), counting.RealChanges(),
+            db.Rows(QStringLiteral("SELECT trigger_name FROM information_schema.triggers WHERE "
+                                   "trigger_schema=database() AND event_object_table='t'"))};
 }
 
 // A step's function that reads the table and touches nothing.
 const CUpgradeSteps::Special readsTable = [](IDbRecordset *recordset) {
     return Recordset::Query(recordset, QStringLiteral("SELECT * FROM t")) >= 0;
+};
+
+// A step's function that leaves something of its own on the table.
+const CUpgradeSteps::Special makesTrigger = [](IDbRecordset *recordset) {
+    return recordset->Execute("CREATE OR REPLACE TRIGGER t_added AFTER INSERT ON t FOR EACH ROW SET @added=NEW.id");
 };
 
 } // namespace
@@ -101,6 +109,11 @@ TEST_F(FreshTableTest, MadeInOneGoAsStepByStep)
                                   At(2, {"ALTER TABLE t ADD c int", "ALTER TABLE t ADD KEY c (c)"}),
                                   ToDouble(3, "t", {"f"}), At(4, {"ALTER TABLE t ADD d int"})}}}),
          -1},
+        {"a step's function makes a trigger on the empty table, then ALTERs",
+         CUpgradeSteps({{"t", 3, {Create(1, 1, {kCreate}), At(1, {}, makesTrigger),
+                                  At(2, {"ALTER TABLE t ADD c int", "ALTER TABLE t ADD KEY c (c)"}),
+                                  At(3, {"ALTER TABLE t ADD d int"})}}}),
+         -1},
         {"a step whose first statement fails stops the table there",
          CUpgradeSteps({{"t", 3, {Create(1, 1, {kCreate}), At(1, {"ALTER TABLE t ADD b int"}),
                                   At(2, {"ALTER TABLE t ADD b int", "ALTER TABLE t ADD c int"}),
@@ -120,6 +133,7 @@ TEST_F(FreshTableTest, MadeInOneGoAsStepByStep)
         EXPECT_EQ(fresh.version, stepwise.version);
         EXPECT_EQ(fresh.form, stepwise.form);
         EXPECT_EQ(fresh.rows, stepwise.rows);
+        EXPECT_EQ(fresh.triggers, stepwise.triggers);
         EXPECT_EQ(db.Value(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema=database() "
                                           "AND table_name LIKE 't%'")),
                   QStringLiteral("1"));
