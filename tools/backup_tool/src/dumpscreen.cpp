@@ -45,6 +45,32 @@ bool NamesSqlMode(std::string_view word)
     return word.size() >= mode.size() && word.substr(word.size() - mode.size()) == mode;
 }
 
+// The lines of the client's dumps that name the connection's character set:
+// saved, set to utf8mb4 and put back from what was saved. Nothing else may
+// name it: under a set such as GBK a byte before a backslash makes one
+// character with it, and the server ends a quoted text where the screen reads on.
+const QRegularExpression &ClientCharsetLine()
+{
+    static const QRegularExpression line(QStringLiteral(
+        "^/\\*!40101 SET (?:NAMES utf8mb4"
+        "|@OLD_(?<saved>CHARACTER_SET_CLIENT|CHARACTER_SET_RESULTS|COLLATION_CONNECTION)=@@\\k<saved>"
+        "|(?<back>CHARACTER_SET_CLIENT|CHARACTER_SET_RESULTS|COLLATION_CONNECTION)=@OLD_\\k<back>"
+        "|@saved_cs_client +=  *@@character_set_client"
+        "|character_set_client +=  *(?:utf8mb4|@saved_cs_client)) \\*/;$"));
+    return line;
+}
+
+// A character set or collation variable, or one saving it (@OLD_CHARACTER_SET_CLIENT,
+// @saved_cs_client). Known by its first bytes: none of them is longer.
+bool NamesCharset(std::string_view word)
+{
+    for (const std::string_view part : {"CHARACTER_SET", "COLLATION_", "CS_CLIENT", "CS_RESULTS", "COL_CONNECTION"}) {
+        if (word.find(part) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
 template <size_t N>
 bool ScreenWordIn(std::string_view word, const std::string_view (&words)[N])
 {
@@ -111,22 +137,28 @@ const char *CDumpScreen::SkipNumbers(const char *p, const char *end)
         return p;
     const char *start = p;
     bool number = m_wordBytes > 0;
+    // "/*!40101SET": the server takes the digits after "/*!" as a version and
+    // reads a word right after them.
+    if (!number)
+        m_versionNumber = m_previous == '!';
     for (; p < end; ++p) {
         const char c = *p;
         if (c >= '0' && c <= '9')
             number = true;
         else if (ScreenWordByte(c)) {
-            if (!number)
+            if (!number || m_versionNumber)
                 break;
-        } else if (c == ',' || c == '(' || c == ')' || c == '.' || c == '-' || c == '+' || c == ';')
+        } else if (c == ',' || c == '(' || c == ')' || c == '.' || c == '-' || c == '+' || c == ';') {
             number = false;
-        else
+            m_versionNumber = false;
+        } else
             break;
     }
     if (p == start)
         return p;
     m_lineStarted = true;
     m_variable = false;
+    m_setting = p[-1] == ',';
     m_wordBytes = number ? 1 : 0;
     m_word[0] = '0';
     return p;
@@ -166,6 +198,13 @@ void CDumpScreen::EndWord()
     const std::string_view word(m_word, static_cast<size_t>(std::min(m_wordBytes, kWordBytes)));
     if (!number && m_wordBytes <= kWordBytes && NamesSqlMode(word))
         m_sqlMode = true;
+    // SET NAMES, SET CHARACTER SET, SET CHARSET, also within a list of settings.
+    const bool bare = !m_variable && !number;
+    if (!number && NamesCharset(word))
+        m_charset = true;
+    if (bare && (word == "NAMES" || (m_setting && (word == "CHARSET" || word == "CHARACTER"))))
+        m_charset = true;
+    m_setting = bare && word == "SET";
     if (!m_variable && !number) {
         if (m_wordBytes <= kWordBytes
             && ((m_wordAtStart && ScreenWordIn(word, kClientCommands)) || ScreenWordIn(word, kDatabaseWords)))
@@ -176,13 +215,18 @@ void CDumpScreen::EndWord()
     }
     m_wordBytes = 0;
     m_variable = false;
+    m_versionNumber = false;
 }
 
 // `sql_mode` names the mode as the bare word does.
 void CDumpScreen::EndName()
 {
-    if (m_nameBytes <= kWordBytes && NamesSqlMode(std::string_view(m_name, static_cast<size_t>(m_nameBytes))))
+    const std::string_view name(m_name, static_cast<size_t>(std::min(m_nameBytes, kWordBytes)));
+    if (m_nameBytes <= kWordBytes && NamesSqlMode(name))
         m_sqlMode = true;
+    if (NamesCharset(name))
+        m_charset = true;
+    m_setting = false;
     m_nameBytes = 0;
 }
 
@@ -194,16 +238,20 @@ void CDumpScreen::Finish()
 void CDumpScreen::EndLine()
 {
     EndWord();
-    if (m_backslash || m_sqlMode) {
+    if (m_backslash || m_sqlMode || m_charset) {
         const QByteArray line = QByteArray(m_line, m_lineBytes).trimmed();
         if (m_backslash && line != kSandboxLine)
             Refuse();
         // A line cut at kShownBytes is not known to be one of the client's.
         if (m_sqlMode && (m_lineBytes >= kShownBytes || !IsClientModeLine(QString::fromUtf8(line))))
             Refuse();
+        if (m_charset && (m_lineBytes >= kShownBytes || !ClientCharsetLine().match(QString::fromUtf8(line)).hasMatch()))
+            Refuse();
     }
     m_backslash = false;
     m_sqlMode = false;
+    m_charset = false;
+    m_setting = false;
     // A back-quoted name or a quoted text may go on over the line's end.
     if (m_state == State::Comment)
         m_state = State::Code;
@@ -241,6 +289,8 @@ void CDumpScreen::Step(char c)
 
 void CDumpScreen::Code(char c)
 {
+    if (m_versionNumber && m_wordBytes > 0 && !(c >= '0' && c <= '9'))
+        EndWord();
     if (ScreenWordByte(c)) {
         if (m_wordBytes == 0) {
             if (m_after == After::Dot)
@@ -282,6 +332,8 @@ void CDumpScreen::Code(char c)
     // Blanks may stand around the dot of a qualified name.
     if (!blank && c != '`')
         m_after = c == '.' && m_after == After::Name ? After::Dot : After::Other;
-    if (!blank)
+    if (!blank) {
         m_lineStarted = true;
+        m_setting = c == ',';
+    }
 }

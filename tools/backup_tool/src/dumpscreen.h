@@ -7,7 +7,11 @@
 // that save it, set it to a list without NO_BACKSLASH_ESCAPES and put it
 // back: with that mode the server ends 'a\' where the screen reads on, so
 // the screen and the server would disagree on where a statement ends. The
-// loader starts with that mode off. A variable's name in quotes is refused
+// loader starts with that mode off. Likewise a line that sets the names, the
+// character set or a character_set_% / collation_% variable (or names a
+// variable saving one), other than the client's own lines that save them,
+// set utf8mb4 and put them back: the loader starts in utf8mb4, where no byte
+// of a character is a backslash. A variable's name in quotes is refused
 // too (it could hide the saved mode's name). Fed the dump as it streams past, before any of
 // it is loaded. Quoted text and comments are skipped a run at a time, so a
 // year's rows pass at the speed of reading them.
@@ -55,6 +59,9 @@ private:
     bool m_variable = false;     // the word follows '@'
     bool m_backslash = false;    // a backslash outside quoted text on this line
     bool m_sqlMode = false;      // a word of code on this line names the SQL mode
+    bool m_charset = false;      // a word or name of code on this line names the character set
+    bool m_setting = false;      // the last code was SET or a comma: a setting may follow
+    bool m_versionNumber = false; // the number being read follows "/*!": a word may follow it
     char m_name[kWordBytes];     // the back-quoted name being read, upper case
     int m_nameBytes = 0;         // its whole length, also past kWordBytes
     bool m_variableAt = false;   // the last byte of code was the '@' of a variable

@@ -552,7 +552,13 @@ TEST(DumpScreen, AnyCutOfTheStreamRefusesAndCountsAlike)
         "/*M!999999\\- enable the sandbox mode */ \n"
         "-- a comment naming DATABASE evil; USE other\n"
         "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n"
-        "CREATE TABLE `patient` (\n  `id` varchar(32) NOT NULL DEFAULT '',\n  PRIMARY KEY (`id`)\n);\n"
+        "/*!40101 SET NAMES utf8mb4 */;\n"
+        "/*!40101 SET @saved_cs_client     = @@character_set_client */;\n"
+        "/*!40101 SET character_set_client = utf8mb4 */;\n"
+        "CREATE TABLE `patient` (\n  `id` varchar(32) CHARACTER SET utf8mb4 NOT NULL DEFAULT '',\n"
+        "  PRIMARY KEY (`id`)\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;\n"
+        "/*!40101 SET character_set_client = @saved_cs_client */;\n"
+        "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;\n"
         "INSERT INTO `patient` VALUES ('P1','it\\'s -- not a comment',1.5,-2,NULL,0x1F2E),"
         "('P2','CREATE DATABASE x; \\\\! ls','a\"b',3e5,@v.w),\n('P3','患者 `db`.`t`',\"x'y\",0,'(')"
         ";\n# the end\n";
@@ -572,6 +578,21 @@ TEST(DumpScreen, AnyCutOfTheStreamRefusesAndCountsAlike)
          "INSERT INTO `patient` VALUES (1.5);INSERT INTO other . p"},
         {"back-quoted qualified name", rows + "UPDATE `other`.`patient` SET id=1;\n", "UPDATE `other`.`"},
         {"executable comment", rows + "/*!40000 USE other */;\n", "/*!40000 USE"},
+        {"executable comment without a blank", rows + "/*!40000USE other */;\n", "/*!40000USE"},
+        // Under GBK "\xBF\\" is one character: the quoted text would end where the screen reads on.
+        {"names", rows + "SET NAMES gbk;\n", "SET NAMES gbk"},
+        {"names in the client's form", rows + "/*!40101 SET NAMES gbk */;\n", "/*!40101 SET NAMES gbk"},
+        {"names after a row", rows + "INSERT INTO `patient` VALUES (1);SET NAMES gbk;\n", "INSERT INTO `patient` VALUES (1);SET"},
+        {"client's set", rows + "SET character_set_client=gbk;\n", "SET character_set_client"},
+        {"session's set", rows + "SET @@session.character_set_connection = 'gbk';\n", "SET @@session"},
+        {"back-quoted set", rows + "SET SESSION `character_set_client`=gbk;\n", "SET SESSION"},
+        {"character set", rows + "SET CHARACTER SET gbk;\n", "SET CHARACTER SET"},
+        {"charset in a list", rows + "SET @a=1, CHARSET gbk;\n", "SET @a=1, CHARSET"},
+        {"charset after a version", rows + "/*!40101SET CHARSET gbk*/;\n", "/*!40101SET CHARSET"},
+        {"collation", rows + "SET collation_connection=gbk_chinese_ci;\n", "SET collation_connection"},
+        {"saved set changed", rows + "SET @saved_cs_client='gbk';\n", "SET @saved_cs_client"},
+        {"saved set put back as another",
+         rows + "/*!40101 SET character_set_client = @OLD_CHARACTER_SET_RESULTS */;\n", "/*!40101 SET character_set_client"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
