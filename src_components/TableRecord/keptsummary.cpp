@@ -1,14 +1,21 @@
 #include "keptsummary.h"
 
+#include "keptsummaryfix.h"
+#include "namedlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
-#include "transactionguard.h"
 
 #include <QStringList>
 
 namespace KeptSummary {
 
 namespace {
+
+const char kCreateMarks[] = "CREATE TABLE IF NOT EXISTS kept_summaries(name varchar(64) NOT NULL PRIMARY KEY, marked "
+                            "bigint NOT NULL default 0, rebuilt bigint NOT NULL default 0)ENGINE=InnoDB DEFAULT "
+                            "CHARSET=utf8mb4";
+// Another desk's rebuild of the same summary is waited for this long.
+constexpr int kRebuildTurnSeconds = 600;
 
 // The source's months in order: a summary keys its rows by a row's day, so a
 // month's rows come mostly from its month's source rows alone.
@@ -36,22 +43,6 @@ QStringList MonthParts(const Definition &summary, const QStringList &months)
     return parts;
 }
 
-bool Disarm(IDbRecordset *recordset, const Definition &summary)
-{
-    QStringList names;
-    if (Recordset::Query(recordset, QStringLiteral("SELECT trigger_name AS name FROM information_schema.triggers WHERE "
-                                                   "trigger_schema=DATABASE() AND trigger_name LIKE %1")
-                                        .arg(SqlQuote(summary.TriggerPattern())))
-        < 0)
-        return false;
-    for (; !recordset->IsEOF(); recordset->MoveNext())
-        names << Recordset::Field(recordset, "name");
-    for (const QString &name : names)
-        if (!recordset->Execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqlQuoteName(name)).toUtf8()))
-            return false;
-    return true;
-}
-
 QString Grouping(const Definition &summary)
 {
     QStringList keys;
@@ -64,6 +55,8 @@ QString Grouping(const Definition &summary)
 
 bool Definition::Install(IDbRecordset *recordset) const
 {
+    if (!Mark(recordset))
+        return false;
     for (const char *sql : statements)
         if (!recordset->Execute(sql))
             return false;
@@ -75,38 +68,46 @@ std::function<bool(IDbRecordset *)> Definition::InstallStep() const
     return [this](IDbRecordset *recordset) { return Install(recordset); };
 }
 
-bool Definition::Rearm(IDbRecordset *recordset) const
+bool Definition::Mark(IDbRecordset *recordset) const
+{
+    return Recordset::Execute(recordset, QString::fromLatin1(kCreateMarks))
+           && Recordset::Execute(recordset, QStringLiteral("INSERT INTO %1(name,marked) VALUES(%2,1) ON DUPLICATE KEY "
+                                                           "UPDATE marked=marked+1")
+                                                .arg(QLatin1String(kMarks), SqlQuote(QString::fromLatin1(table))));
+}
+
+bool Definition::NeedsRearm(IDbRecordset *recordset) const
 {
     const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
                                        "table_schema=DATABASE() AND table_name=%1) AS kept, (SELECT COUNT(*) FROM "
                                        "information_schema.triggers WHERE trigger_schema=DATABASE() AND trigger_name "
-                                       "LIKE %2) AS armed")
-                            .arg(SqlQuote(QString::fromLatin1(table)), SqlQuote(TriggerPattern()));
-    if (Recordset::Query(recordset, sql) <= 0)
+                                       "LIKE %2) AS armed, (SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                       "table_schema=DATABASE() AND table_name=%3) AS marks")
+                            .arg(SqlQuote(QString::fromLatin1(table)), SqlQuote(TriggerPattern()),
+                                 SqlQuote(QString::fromLatin1(kMarks)));
+    if (Recordset::Query(recordset, sql) <= 0 || Recordset::Field(recordset, "kept").toInt() == 0)
         return false;
-    const int kept = Recordset::Field(recordset, "kept").toInt();
-    const int armed = Recordset::Field(recordset, "armed").toInt();
-    if (kept == 0 || armed == triggers)
+    if (Recordset::Field(recordset, "armed").toInt() != triggers)
         return true;
-    if (Install(recordset))
-        return true;
-    Disarm(recordset, *this);
-    return false;
+    if (Recordset::Field(recordset, "marks").toInt() == 0)
+        return false;
+    return Recordset::Query(recordset, QStringLiteral("SELECT 1 FROM %1 WHERE name=%2 AND marked>rebuilt")
+                                           .arg(QLatin1String(kMarks), SqlQuote(QString::fromLatin1(table))))
+           > 0;
+}
+
+bool Definition::Rearm(IDbRecordset *recordset) const
+{
+    return !NeedsRearm(recordset) || Install(recordset);
 }
 
 bool Definition::Rebuild(IDbRecordset *recordset) const
 {
-    CTransactionGuard transaction(recordset);
-    QStringList months;
-    if (!transaction.IsOpen() || !SourceMonths(recordset, *this, months)
-        || !recordset->Execute(QByteArray("DELETE FROM ") + table))
+    CNamedLock turn(recordset, QStringLiteral("CONCAT('q8_kept_', DATABASE(), '_', %1)").arg(SqlQuote(QString::fromLatin1(table))));
+    if (!Recordset::Execute(recordset, QString::fromLatin1(kCreateMarks)) || !turn.Acquire(kRebuildTurnSeconds))
         return false;
-    const QByteArray insert = QByteArray("INSERT INTO ") + table + '(' + columns + ") " + rebuilt;
-    const QByteArray grouping = Grouping(*this).toUtf8();
-    for (const QString &part : MonthParts(*this, months))
-        if (!recordset->Execute(insert + " AND (" + part.toUtf8() + ')' + grouping + merged))
-            return false;
-    return transaction.Commit();
+    CKeptSummaryFix fix(recordset, *this);
+    return fix.Run();
 }
 
 QString Definition::RebuiltRows() const
@@ -118,6 +119,18 @@ QString Definition::RebuiltRows() const
 QString Definition::TriggerPattern() const
 {
     return QString::fromLatin1(table).replace(QLatin1Char('_'), QLatin1String("\\_")) + QStringLiteral("\\_%");
+}
+
+bool MonthlyRebuilt(IDbRecordset *recordset, const Definition &summary, QStringList &statements)
+{
+    QStringList months;
+    if (!SourceMonths(recordset, summary, months))
+        return false;
+    const QString rebuilt = QString::fromLatin1(summary.rebuilt);
+    const QString grouping = Grouping(summary);
+    for (const QString &part : MonthParts(summary, months))
+        statements << rebuilt + QStringLiteral(" AND (") + part + QLatin1Char(')') + grouping;
+    return true;
 }
 
 } // namespace KeptSummary

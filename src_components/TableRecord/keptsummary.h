@@ -1,7 +1,11 @@
 // What every summary kept by triggers shares: its table and triggers made by
-// a list of statements (each safe to run again), a rebuild from the rows in
-// one transaction, and the login's check that finds its triggers missing (a
-// restore, a table rebuilt by hand) and makes them again. Every sum is of
+// a list of statements (each safe to run again), a rebuild from the rows
+// (keptsummaryfix.h), and the login's check that finds it not known to equal
+// its rows and rebuilds it. That is known from a mark in kept_summaries: set
+// (and committed) before the triggers are made, by a restore, or by anyone
+// who found the summary wrong, and cleared only in the rebuild's own commit,
+// so a desk killed anywhere between leaves it set. Missing triggers (a table
+// rebuilt by hand, a restore of an older backup) count as a mark. Every sum is of
 // the column cast to DECIMAL(18,4) row by row, so what the triggers add and
 // take away and what a rebuild sums are the same exact numbers.
 #pragma once
@@ -9,6 +13,7 @@
 #include "bus.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <span>
@@ -19,6 +24,11 @@
 #define KEPT_DECIMAL(value) KEPT_DECIMAL_OPEN value KEPT_DECIMAL_CLOSE
 
 namespace KeptSummary {
+
+// The marks: name (the summary's table), marked (raised by every mark),
+// rebuilt (the mark the last rebuild's snapshot saw). Not known to equal its
+// rows while marked > rebuilt.
+inline constexpr char kMarks[] = "kept_summaries";
 
 // A summary as its owner states it once; the upgrade step, the login's
 // rearm, the repair and the tests' comparison with the rows all go through it.
@@ -36,21 +46,24 @@ struct Definition {
     const char *source = "receipt";
     const char *timeColumn = "oper_time";
 
-    // Runs the statements, then fills it (each statement ended the caller's
-    // transaction: the fill has its own).
+    // Marks it, runs the statements, then rebuilds it (each statement ended
+    // the caller's transaction: the rebuild has its own).
     bool Install(IDbRecordset *recordset) const;
     // Install as an upgrade step's function.
     std::function<bool(IDbRecordset *)> InstallStep() const;
 
-    // True when the table is absent (its upgrade not run yet) or fully armed;
-    // otherwise installs it again, which rebuilds it, since rows written
-    // meanwhile were not summed. A rebuild that fails takes the triggers off
-    // again, so the next login tries again instead of trusting a stale table.
+    // Whether the table stands (its upgrade has run) but is marked or lacks
+    // triggers; false also when that could not be read.
+    bool NeedsRearm(IDbRecordset *recordset) const;
+    // True when the table is absent or known to equal its rows; otherwise
+    // installs it again. A rebuild that fails leaves the mark: the next
+    // start or login tries again.
     bool Rearm(IDbRecordset *recordset) const;
+    // The durable mark, committed at once.
+    bool Mark(IDbRecordset *recordset) const;
 
-    // Empties the table and sums it anew from the rows, in one transaction, a
-    // month of the source's rows a statement: a chain's years in one statement
-    // outlast the connection's read time-out, and the rebuild would never end.
+    // Brings the table to what its rows give, one desk at a time (a named
+    // lock), while desks go on saving; clears the mark the rebuild started from.
     bool Rebuild(IDbRecordset *recordset) const;
 
     // The summary as the rows give it now, in the table's column order: what
@@ -59,5 +72,10 @@ struct Definition {
     // LIKE pattern of its triggers' names.
     QString TriggerPattern() const;
 };
+
+// The rebuild's SELECTs, a month of the source's rows each (in one statement
+// a chain's years outlast the connection's read time-out): false when the
+// months could not be read.
+bool MonthlyRebuilt(IDbRecordset *recordset, const Definition &summary, QStringList &statements);
 
 } // namespace KeptSummary

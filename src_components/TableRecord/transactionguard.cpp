@@ -21,17 +21,35 @@ bool CTransactionGuard::Commit()
     return true;
 }
 
+namespace {
+constexpr uint32_t kDeadlockError = 1213;
+} // namespace
+
+bool CTransactionGuard::Run(IDbRecordset *recordset, const std::function<bool()> &work)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint32_t error = 0;
+        {
+            CTransactionGuard transaction(recordset);
+            if (transaction.IsOpen() && work() && transaction.Commit())
+                return true;
+            // Read before the guard's ROLLBACK clears it.
+            error = recordset ? recordset->LastErrorNumber() : 0;
+        }
+        if (error != kDeadlockError)
+            return false;
+    }
+    return false;
+}
+
 bool CTransactionGuard::RunAll(IDbRecordset *recordset, const QStringList &statements,
                                const std::function<bool()> &beforeCommit)
 {
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
-        return false;
-    for (const QString &sql : statements) {
-        if (!recordset->Execute(sql.toUtf8().constData()))
-            return false;
-    }
-    if (beforeCommit && !beforeCommit())
-        return false;
-    return transaction.Commit();
+    return Run(recordset, [&] {
+        for (const QString &sql : statements) {
+            if (!recordset->Execute(sql.toUtf8().constData()))
+                return false;
+        }
+        return !beforeCommit || beforeCommit();
+    });
 }

@@ -9,7 +9,10 @@
 //
 // Statements that are all known up front: CTransactionGuard::RunAll(rs, list),
 // with the work that must stand or fall with them (its log lines) as the third
-// argument, run on the same connection before the commit.
+// argument, run on the same connection before the commit. A save written as
+// one function: CTransactionGuard::Run(rs, work). Both run the transaction
+// once more when the server ended it for a deadlock with another desk (it was
+// rolled back whole), so the user is told only of a second refusal.
 #pragma once
 
 #include "bus.h"
@@ -32,6 +35,8 @@ public:
     // Every statement or none; beforeCommit false takes them back.
     static bool RunAll(IDbRecordset *recordset, const QStringList &statements,
                        const std::function<bool()> &beforeCommit = {});
+    // work's statements in one transaction, committed when it returns true.
+    static bool Run(IDbRecordset *recordset, const std::function<bool()> &work);
 
 private:
     IDbRecordset *m_recordset;

@@ -83,17 +83,25 @@ bool ExecuteMarked(IDbRecordset *recordset, const char *table, int from, int ind
 
 // The function's row changes and the mark past it land together, so a run
 // killed at any point never repeats them. A function that changes the schema
-// ends the transaction early and must be one that can run again.
-bool RunSpecial(IDbRecordset *recordset, const char *table, int from, const CUpgradeSteps::Step &step, int resumeAt)
+// ends the transaction early and must be one that can run again. error: the
+// server's, taken before the roll-back's own statement clears it.
+bool RunSpecial(IDbRecordset *recordset, const char *table, int from, const CUpgradeSteps::Step &step, int resumeAt,
+                uint32_t &error)
 {
+    error = 0;
     const int past = static_cast<int>(step.sql.size()) + 1;
-    if (!upgradeProgress || !upgradeProgress->Marks())
-        return step.special(recordset);
+    if (!upgradeProgress || !upgradeProgress->Marks()) {
+        const bool done = step.special(recordset);
+        error = done ? 0 : recordset->LastErrorNumber();
+        return done;
+    }
     if (resumeAt >= past)
         return true;   // done before the kill
     CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen() || !step.special(recordset))
+    if (!transaction.IsOpen() || !step.special(recordset)) {
+        error = recordset->LastErrorNumber();
         return false;
+    }
     upgradeProgress->StatementStarting(recordset, table, from, past);
     return transaction.Commit();
 }
@@ -106,10 +114,11 @@ bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int
              std::size_t stepIndex, CFreshTablePlan *plan)
 {
     const int resumeAt = upgradeProgress ? upgradeProgress->ResumeAt(recordset, table, from) : -1;
+    uint32_t specialError = 0;
     if (step.sql.empty()) {
-        const bool done = !step.special || RunSpecial(recordset, table, from, step, resumeAt);
+        const bool done = !step.special || RunSpecial(recordset, table, from, step, resumeAt, specialError);
         if (!done && !step.always)
-            TellFailure(module, table, from, 0, recordset->LastErrorNumber());
+            TellFailure(module, table, from, 0, specialError);
         return done || step.always;
     }
     bool done = true;
@@ -135,8 +144,8 @@ bool RunStep(IDbRecordset *recordset, const char *module, const char *table, int
     }
     if (upgradeProgress && !done)
         upgradeProgress->StepStopped(recordset, table);
-    if (done && step.special)
-        RunSpecial(recordset, table, from, step, resumeAt);
+    if (done && step.special && !RunSpecial(recordset, table, from, step, resumeAt, specialError))
+        TellFailure(module, table, from, static_cast<int>(step.sql.size()), specialError);
     return done || step.always;
 }
 

@@ -3,7 +3,7 @@
 // from a second connection at the point named, every later statement of that
 // run fails (the program is gone), and a second run on a fresh connection
 // finishes the step.
-#include "forwardingrecordset.h"
+#include "dyingrecordset.h"
 #include "servertabletest.h"
 #include "upgradesteps.h"
 
@@ -36,41 +36,6 @@ public:
         Recordset::Execute(recordset, QStringLiteral("REPLACE INTO marks VALUES('%1','%2:%3')")
                                           .arg(QLatin1String(table)).arg(from).arg(index));
     }
-};
-
-// The step's connection, killed from the test's own connection once the
-// kill point holds after a statement; nothing runs on it afterwards.
-class CDyingRecordset : public CForwardingRecordset {
-public:
-    using KillPoint = std::function<bool(const char *sql)>;
-
-    CDyingRecordset(IDbRecordset *real, CTestDatabase &killer, KillPoint point)
-        : CForwardingRecordset(real), m_killer(killer), m_point(std::move(point))
-    {
-        m_id = Recordset::Query(real, QStringLiteral("SELECT connection_id() AS id")) > 0
-                   ? Recordset::Field(real, "id") : QString();
-    }
-    bool Killed() const { return m_killed; }
-
-    int32_t Query(const char *sql) override { return m_killed ? -1 : Real()->Query(sql); }
-    bool Execute(const char *sql) override
-    {
-        if (m_killed || !Real()->Execute(sql))
-            return false;
-        if (m_point(sql))
-            m_killed = m_killer.Exec(QStringLiteral("KILL CONNECTION %1").arg(m_id));
-        return true;
-    }
-    const char *GetField(const char *column) override { return m_killed ? "" : Real()->GetField(column); }
-    bool IsEOF() override { return m_killed || Real()->IsEOF(); }
-    uint32_t GetAffectedRows() override { return m_killed ? 0 : Real()->GetAffectedRows(); }
-    uint32_t LastErrorNumber() override { return m_killed ? 2013 : Real()->LastErrorNumber(); }
-
-private:
-    CTestDatabase &m_killer;
-    KillPoint m_point;
-    QString m_id;
-    bool m_killed = false;
 };
 
 // Runs the table's steps from version 1 on a connection killed at the point,

@@ -19,6 +19,7 @@
 #include "configxml.h"
 #include "patientrowsdelete.h"
 #include "recordsetlease.h"
+#include "summaryrearm.h"
 #include "sqlquote.h"
 #include "trace.h"
 #include "transactionguard.h"
@@ -130,13 +131,10 @@ void CBookingModule::RegisterTables()
 
 void CBookingModule::OnUserLogin()
 {
-    {
-        CRecordsetLease recordset(m_busSend);
-        // Without the right to make triggers the year's counts go stale: said in the log.
-        if (recordset && !DayBookings::Summary().Rearm(recordset.Get()))
-            Trace("Booking: the appointments' summary's triggers could not be made; the year's counts miss new rows "
-                  "until a repair\n");
-    }
+    // Without the right to make triggers the year's counts go stale: said in the log.
+    if (!SummaryRearm::AtLogin(m_busSend, {&DayBookings::Summary()}).isEmpty())
+        Trace("Booking: the appointments' summary could not be rebuilt; the year's counts are rebuilt at the next "
+              "login\n");
     CarryBranchFieldsAtHeadOffice();
     if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
         for (const char *tab : BookingRemindTabs::kTabNames)

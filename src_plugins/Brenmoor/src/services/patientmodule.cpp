@@ -18,6 +18,7 @@
 #include "cdlgsearch.h"
 #include "hostwindow.h"
 #include "statisticframe.h"
+#include "summaryrearm.h"
 #include "cdlgfirstexam.h"
 #include "cformcheck.h"
 #include "ckvbasicinfoform.h"
@@ -446,13 +447,10 @@ void CPatientModule::AddNavItem(const char *text, const char *tooltip, int pictu
 
 void CPatientModule::OnUserLogin()
 {
-    {
-        CRecordsetLease lease(PatientBus());
-        // Without the right to make triggers the year's visit figures go stale: said in the log.
-        if (lease && !DayVisits::Summary().Rearm(lease.Get()))
-            Trace("Brenmoor: the visits' summary's triggers could not be made; the year's visit figures miss new "
-                  "visits until a repair\n");
-    }
+    // Without the right to make triggers the year's visit figures go stale: said in the log.
+    if (!SummaryRearm::AtLogin(PatientBus(), {&DayVisits::Summary()}).isEmpty())
+        Trace("Brenmoor: the visits' summary could not be rebuilt; the year's visit figures are rebuilt at the next "
+              "login\n");
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false);
     BusSend<PM_REMIND_REGISTER_TAB>(PatientBus(), "今日生日", 0);
     AddMenuButtons(onlyHeld);

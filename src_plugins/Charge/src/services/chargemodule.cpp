@@ -15,6 +15,7 @@
 #include "checkright.h"
 #include "configxml.h"
 #include "recordsetlease.h"
+#include "summaryrearm.h"
 #include "trace.h"
 #include "xmldomopt.h"
 
@@ -177,22 +178,13 @@ void CChargeModule::RegisterTables()
 
 void CChargeModule::OnUserLogin()
 {
-    {
-        CRecordsetLease rs(m_busSend);
-        // Without the right to make triggers the year's figures go stale: said in the log.
-        if (rs && !DayItems::Summary().Rearm(rs.Get()))
-            Trace("Charge: the day summary's triggers could not be made; the year's figures miss new rows "
-                  "until a repair\n");
-        if (rs && !DayRepaid::Summary().Rearm(rs.Get()))
-            Trace("Charge: the repayments' summary's triggers could not be made; the year's repaid lines miss new "
-                  "rows until a repair\n");
-        if (rs && !(DayItems::Staff::Summary().Rearm(rs.Get()) && DayRepaid::Staff::Summary().Rearm(rs.Get())))
-            Trace("Charge: the other staff's summaries' triggers could not be made; their year's lines miss new "
-                  "rows until a repair\n");
-        if (rs && !DayReceipts::Summary().Rearm(rs.Get()))
-            Trace("Charge: the receipts' summary's triggers could not be made; the year's money figures miss new "
-                  "rows until a repair\n");
-    }
+    // Without the right to make triggers the year's figures go stale: said in the log.
+    const QStringList stale = SummaryRearm::AtLogin(
+        m_busSend, {&DayItems::Summary(), &DayRepaid::Summary(), &DayItems::Staff::Summary(),
+                    &DayRepaid::Staff::Summary(), &DayReceipts::Summary()});
+    if (!stale.isEmpty())
+        Trace("Charge: the summaries %s could not be rebuilt; the year's figures are rebuilt at the next login\n",
+              stale.join(QLatin1Char(',')).toUtf8().constData());
     AddNavigation();
     CQuickStatPane::AddToMenuBar(*this);
     if (m_parameters.stdRight != 0)

@@ -1,0 +1,211 @@
+// A summary kept by triggers on the test server: made on a desk killed
+// between any two of its steps, it is rebuilt at the next start; rebuilt
+// while two desks save, no save fails and it ends equal to its rows; and a
+// save the server refuses for a deadlock runs once more.
+#include "dyingrecordset.h"
+#include "keptsummary.h"
+#include "servertabletest.h"
+#include "transactionguard.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using KeptSummaryTest = CServerTableTest;
+
+#define SALES_ADD(r, sign)                                                                                        \
+    "INSERT INTO day_sales(day,amount,sale_count) VALUES(IFNULL(" r ".day,'')," sign KEPT_DECIMAL(r ".amount")    \
+    "," sign "1) ON DUPLICATE KEY UPDATE amount=amount+VALUES(amount),sale_count=sale_count+VALUES(sale_count)"
+#define SALES_EMPTIED "DELETE FROM day_sales WHERE day=IFNULL(OLD.day,'') AND sale_count=0"
+
+const char kSalesCreate[] = "CREATE TABLE IF NOT EXISTS day_sales(day varchar(10) NOT NULL PRIMARY KEY, amount "
+                            "decimal(18,4) NOT NULL default 0, sale_count int NOT NULL default 0)ENGINE=InnoDB";
+const char kSalesAdded[] = "CREATE OR REPLACE TRIGGER day_sales_added AFTER INSERT ON sale FOR EACH ROW " SALES_ADD("NEW", "");
+const char kSalesDeleted[] = "CREATE OR REPLACE TRIGGER day_sales_deleted AFTER DELETE ON sale FOR EACH ROW BEGIN "
+                             SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; END";
+const char kSalesChanged[] = "CREATE OR REPLACE TRIGGER day_sales_changed AFTER UPDATE ON sale FOR EACH ROW BEGIN "
+                             SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; " SALES_ADD("NEW", "") "; END";
+const char *const kSalesStatements[] = {kSalesCreate, kSalesAdded, kSalesDeleted, kSalesChanged};
+const KeptSummary::Definition kSales = {"day_sales", kSalesStatements, 3, "day,amount,sale_count",
+                                        "SELECT IFNULL(r.day,''),SUM(" KEPT_DECIMAL("r.amount") "),COUNT(*) FROM sale r WHERE TRUE",
+                                        1, "", "sale", "day"};
+
+class KeptSalesTest : public KeptSummaryTest {
+protected:
+    void SetUp() override
+    {
+        KeptSummaryTest::SetUp();
+        ASSERT_TRUE(db.Exec("CREATE TABLE sale(id int NOT NULL PRIMARY KEY, day varchar(10), amount decimal(12,2) NOT "
+                            "NULL)ENGINE=InnoDB"));
+        // Three months of sales, a few a day.
+        ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 90 DAY, "
+                            "'%Y-%m-%d'), seq % 97 + 0.25 FROM seq_1_to_600"));
+    }
+
+    // The rows as one short text: their count and a checksum of each.
+    std::string Kept()
+    {
+        return db.Value(QStringLiteral("SELECT CONCAT(COUNT(*),':',SUM(CRC32(CONCAT_WS('|',day,amount,sale_count)))) "
+                                       "FROM day_sales")).toStdString();
+    }
+    std::string Rebuilt()
+    {
+        return db.Value(QStringLiteral("WITH r(d,a,c) AS (%1) SELECT CONCAT(COUNT(*),':',SUM(CRC32(CONCAT_WS('|',d,a,c)))) "
+                                       "FROM r")
+                            .arg(kSales.RebuiltRows()))
+            .toStdString();
+    }
+    bool Stale()
+    {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        return !lease || kSales.NeedsRearm(lease.Get());
+    }
+};
+
+bool StartsWith(const char *sql, const char *prefix)
+{
+    return qstrncmp(sql, prefix, qstrlen(prefix)) == 0;
+}
+
+} // namespace
+
+// Killed after each step of the summary's making (the mark, a trigger, the
+// rebuild's reading, its writing before the commit), then a sale written
+// while no desk runs: the next start rebuilds it, whatever the kill left.
+TEST_F(KeptSalesTest, KilledBetweenAnyTwoStepsIsRebuiltAtTheNextStart)
+{
+    const char *const killPoints[] = {
+        "CREATE TABLE IF NOT EXISTS day_sales",       // marked, the table made
+        "CREATE OR REPLACE TRIGGER day_sales_added",   // one trigger made
+        "CREATE OR REPLACE TRIGGER day_sales_changed", // every trigger made, nothing summed
+        "INSERT INTO day_sales_fix",                  // reading the rows
+        "DELETE s FROM day_sales",                    // writing, not committed
+    };
+    std::vector<CRecordsetLease> killed;   // the pool never lends a dead one again
+    int written = 1000;
+    for (const char *point : killPoints) {
+        SCOPED_TRACE(point);
+        ASSERT_TRUE(db.Exec("DROP TABLE IF EXISTS day_sales"));
+        ASSERT_TRUE(db.Exec("DROP TABLE IF EXISTS kept_summaries"));
+        killed.emplace_back(&CTestBus::BusSend);
+        ASSERT_TRUE(killed.back());
+        CDyingRecordset dying(killed.back().Get(), db, [point](const char *sql) { return StartsWith(sql, point); });
+        EXPECT_FALSE(kSales.Install(&dying));
+        ASSERT_TRUE(dying.Killed());
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO sale VALUES(%1, '2026-02-02', 5)").arg(++written)));
+        EXPECT_TRUE(Stale());
+
+        CRecordsetLease next(&CTestBus::BusSend);
+        ASSERT_TRUE(next);
+        EXPECT_TRUE(kSales.Rearm(next.Get()));
+        EXPECT_EQ(Kept(), Rebuilt());
+        EXPECT_FALSE(Stale());
+        ASSERT_TRUE(db.Exec("UPDATE sale SET amount=amount+1 WHERE id=7"));
+        EXPECT_EQ(Kept(), Rebuilt());
+    }
+}
+
+// A summary gone wrong (figures off, a row too many, a row missing) is
+// rebuilt while two desks save sales into the days it sums: every save
+// commits, and it ends equal to its rows.
+TEST_F(KeptSalesTest, RebuiltWhileTwoDesksSaveNoSaveFails)
+{
+    {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        ASSERT_TRUE(lease && kSales.Install(lease.Get()));
+    }
+    ASSERT_EQ(Kept(), Rebuilt());
+    std::atomic<bool> rebuilding = true;
+    std::atomic<int> saved = 0;
+    std::atomic<int> failed = 0;
+    // Each save adds a sale and changes two others on days far apart, in
+    // either order, so the desks' triggers meet the rebuild's rows from both ends.
+    const auto desk = [&](int number) {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        if (!lease) {
+            ++failed;
+            return;
+        }
+        for (int i = 0; rebuilding || i < 20; ++i) {
+            const int id = 10000 * number + i;
+            const int first = (i * 7 + number) % 600 + 1;
+            const int second = (first + 300) % 600 + 1;
+            const bool ok = CTransactionGuard::Run(lease.Get(), [&] {
+                return Recordset::Execute(lease.Get(), QStringLiteral("INSERT INTO sale VALUES(%1, DATE_FORMAT('2026-01-01' "
+                                                                      "+ INTERVAL %2 DAY, '%Y-%m-%d'), 3)")
+                                                           .arg(id)
+                                                           .arg(i % 95))
+                       && Recordset::Execute(lease.Get(), QStringLiteral("UPDATE sale SET amount=amount+1 WHERE id=%1")
+                                                              .arg(number == 1 ? first : second))
+                       && Recordset::Execute(lease.Get(), QStringLiteral("UPDATE sale SET amount=amount+1 WHERE id=%1")
+                                                              .arg(number == 1 ? second : first));
+            });
+            ok ? ++saved : ++failed;
+        }
+    };
+    ASSERT_TRUE(db.Exec("UPDATE day_sales SET amount=amount+3 WHERE day LIKE '2026-01-1%'"));
+    ASSERT_TRUE(db.Exec("INSERT INTO day_sales VALUES('2025-12-31', 9, 1)"));
+    ASSERT_TRUE(db.Exec("DELETE FROM day_sales WHERE day='2026-03-03'"));
+    std::thread first(desk, 1);
+    std::thread second(desk, 2);
+    while (saved + failed < 2)
+        std::this_thread::yield();   // both desks are saving
+    bool rebuilt = true;
+    {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        for (int round = 0; round < 3 && lease; ++round)
+            rebuilt = kSales.Mark(lease.Get()) && kSales.Rebuild(lease.Get()) && rebuilt;
+        rebuilt = rebuilt && lease;
+    }
+    rebuilding = false;
+    first.join();
+    second.join();
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(saved, 40);
+    EXPECT_EQ(Kept(), Rebuilt());
+    EXPECT_FALSE(Stale());
+}
+
+// Two desks that each hold a row the other wants: the server refuses one
+// for a deadlock, and the runner runs that one again after the other commits.
+TEST_F(KeptSummaryTest, ASaveRefusedForADeadlockRunsOnceMore)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE pair(id int NOT NULL PRIMARY KEY, n int NOT NULL)ENGINE=InnoDB"));
+    ASSERT_TRUE(db.Exec("INSERT INTO pair VALUES(1,0),(2,0)"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int holding = 0;
+    std::atomic<int> attempts = 0;
+    const auto desk = [&](int own, int other, bool &committed) {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        bool firstAttempt = true;
+        committed = lease && CTransactionGuard::Run(lease.Get(), [&] {
+            ++attempts;
+            if (!Recordset::Execute(lease.Get(), QStringLiteral("UPDATE pair SET n=n+1 WHERE id=%1").arg(own)))
+                return false;
+            if (firstAttempt) {
+                firstAttempt = false;
+                std::unique_lock lock(mutex);
+                ++holding;
+                changed.notify_all();
+                changed.wait(lock, [&] { return holding == 2; });
+            }
+            return Recordset::Execute(lease.Get(), QStringLiteral("UPDATE pair SET n=n+10 WHERE id=%1").arg(other));
+        });
+    };
+    bool firstCommitted = false;
+    bool secondCommitted = false;
+    std::thread first(desk, 1, 2, std::ref(firstCommitted));
+    std::thread second(desk, 2, 1, std::ref(secondCommitted));
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstCommitted);
+    EXPECT_TRUE(secondCommitted);
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(db.Rows(QStringLiteral("SELECT n FROM pair ORDER BY id")), (QList<QStringList>{{"11"}, {"11"}}));
+}
