@@ -11,6 +11,7 @@
 #include "upgradeprogress.h"
 #include "upgradesteps.h"
 #include "upgradeturn.h"
+#include "varricktexts.h"
 #include "varrickmodule.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,29 @@ TEST_F(VarrickTest, TableLeftBelowItsVersionIsToldAtLogin)
     RunProgram(true);
     EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 1", "zeta zeta 3"}));
     EXPECT_TRUE(capture.TakeBoxTexts().isEmpty());
+}
+
+// A server that keeps a binary log refuses an account without SUPER the
+// triggers a step makes (error 1419): a retry cannot help, so the login's
+// box names the server setting that does.
+TEST_F(VarrickTest, TriggersRefusedForTheBinaryLogAreToldWithTheirCure)
+{
+    static const CUpgradeSteps eta({
+        {"eta", 1, {
+            UpgradeStep::Create(1, 1, {"CREATE TABLE eta (v int NOT NULL default 0)"}),
+            UpgradeStep::At(1, {}, [](IDbRecordset *recordset) {
+                return recordset->Execute("SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO=1419, MESSAGE_TEXT='You do not "
+                                          "have the SUPER privilege and binary logging is enabled'");
+            }),
+        }},
+    });
+    ASSERT_TRUE(OpenOwnDatabase());
+    owner.tables = {{"eta", "伊塔", {}, true, &eta}};
+    RunProgram(true);
+    EXPECT_EQ(VersionRows(), QStringList({"eta eta 1"}));
+    EXPECT_EQ(capture.TakeBoxTexts(),
+              QStringList({QString::fromUtf8(VarrickText::kTablesBehind) + QStringLiteral("\n伊塔(eta)：版本1，应为2\n")
+                           + QString::fromUtf8(VarrickText::kTriggersNeedBinaryLogSetting)}));
 }
 
 // A run killed inside a step left the row that marks the statement it was in:

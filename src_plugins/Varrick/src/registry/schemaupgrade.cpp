@@ -264,15 +264,19 @@ void CSchemaUpgrade::UpgradeTable(IDbRecordset *recordset, TABLE_DESC *desc, con
         BusSend<PM_TABLE_UPGRADE>(m_busSend, tableName.constData(), &reached);
     }
     progress.Finish(recordset, reached);
-    NoteBehind(desc, reached, progress.StepFailed());
+    NoteBehind(desc, reached, progress.StepFailed(), progress.TriggersRefusedForBinaryLog());
     sink(QString::asprintf(VarrickText::kUpgradeResult, caption, tableName.constData(), stored, reached));
 }
 
 // Owners number their registered version either as the last step or as the
 // version it leaves: a table is behind when a step failed or it stayed below.
-void CSchemaUpgrade::NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed)
+void CSchemaUpgrade::NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed, bool triggersRefused)
 {
     const QString table = desc->record->GetTableName();
+    if (triggersRefused)
+        m_triggersRefused.insert(table);
+    else
+        m_triggersRefused.remove(table);
     if (!stepFailed && reached >= desc->version) {
         m_behind.remove(table);
         return;
@@ -286,6 +290,12 @@ void CSchemaUpgrade::TellTablesBehind() const
     if (m_behind.isEmpty())
         return;
     const QStringList lines = m_behind.values();
-    ShowMessageBox(QString::fromUtf8(VarrickText::kTablesBehind) + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
-                   QString::fromUtf8(VarrickText::kCaption));
+    QString text = QString::fromUtf8(VarrickText::kTablesBehind) + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    for (const QString &table : m_triggersRefused) {
+        if (m_behind.contains(table)) {
+            text += QLatin1Char('\n') + QString::fromUtf8(VarrickText::kTriggersNeedBinaryLogSetting);
+            break;
+        }
+    }
+    ShowMessageBox(text, QString::fromUtf8(VarrickText::kCaption));
 }

@@ -55,9 +55,10 @@ private:
     static QSet<QString> PresentTables(IDbRecordset *recordset);
     void UpgradeTable(IDbRecordset *recordset, TABLE_DESC *desc, const VersionList &versions,
                       const QSet<QString> &present, const LineSink &sink, const LineSink &onStep = nullptr);
-    void NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed);
+    void NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed, bool triggersRefused);
 
     PFN_BUS_SEND m_busSend;
     CTableRegistry &m_registry;
     QMap<QString, QString> m_behind;   // table -> the line that tells it
+    QSet<QString> m_triggersRefused;   // tables behind for the binary log's trigger rule
 };

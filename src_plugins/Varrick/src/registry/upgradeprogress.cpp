@@ -108,6 +108,9 @@ void CUpgradeProgress::Store(IDbRecordset *recordset, int version)
 
 void CUpgradeProgress::StatementFailed(const char *module, const char *table, int from, int index, uint32_t error)
 {
+    constexpr uint32_t kBinaryLogNeedsSuper = 1419;
+    if (error == kBinaryLogNeedsSuper)
+        m_triggersRefused = true;
     LogNotice("table upgrade of %s, step from %d: statement %d failed with error %u (module %s)", table, from, index,
               error, module);
 }

@@ -41,6 +41,9 @@ public:
     int Stored() const { return m_stored; }
     // A step of this table began and did not raise the version.
     bool StepFailed() const { return m_stepRunning; }
+    // The server refused to make a trigger for its binary log (no SUPER and
+    // log_bin_trust_function_creators off): no retry helps until it is set.
+    bool TriggersRefusedForBinaryLog() const { return m_triggersRefused; }
 
 private:
     bool IsMine(const char *table) const;
@@ -56,4 +59,5 @@ private:
     StepSink m_onStep;
     bool m_fresh;
     bool m_stepRunning = false;
+    bool m_triggersRefused = false;
 };

@@ -10,6 +10,11 @@ constexpr char kOtherDeskUpgrading[] = "另一台工作站正在升级数据表�
 constexpr char kTablesBehind[] =
     "以下数据表没有升级到当前版本，用到它们的功能可能出错。请在“数据管理器 → 数据升级”中再试一次，或联系技术支持：";
 constexpr char kTableBehind[] = "%s(%s)：版本%d，应为%d";
+// Error 1419: the server keeps a binary log and the account may not make triggers.
+constexpr char kTriggersNeedBinaryLogSetting[] =
+    "数据库服务器记录二进制日志，不允许本账户创建触发器（错误1419），重试不能解决。请管理员在服务器配置文件的"
+    "[mysqld]段中加入 log_bin_trust_function_creators = 1（或执行 SET GLOBAL log_bin_trust_function_creators = 1），"
+    "然后重新登录本程序。";
 constexpr char kUpgradeTracePrefix[] = "_DB_: ";
 constexpr char kQueryFailed[] = "查询失败！";
 constexpr char kUpToDate[] = "数据库是最新版本，不需要升级。";
