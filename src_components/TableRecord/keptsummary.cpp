@@ -11,9 +11,6 @@ namespace KeptSummary {
 
 namespace {
 
-const char kCreateMarks[] = "CREATE TABLE IF NOT EXISTS kept_summaries(name varchar(64) NOT NULL PRIMARY KEY, marked "
-                            "bigint NOT NULL default 0, rebuilt bigint NOT NULL default 0)ENGINE=InnoDB DEFAULT "
-                            "CHARSET=utf8mb4";
 // Another desk's rebuild of the same summary is waited for this long.
 constexpr int kRebuildTurnSeconds = 600;
 
@@ -70,7 +67,7 @@ std::function<bool(IDbRecordset *)> Definition::InstallStep() const
 
 bool Definition::Mark(IDbRecordset *recordset) const
 {
-    return Recordset::Execute(recordset, QString::fromLatin1(kCreateMarks))
+    return Recordset::Execute(recordset, CreateMarks(QLatin1String(kMarks)))
            && Recordset::Execute(recordset, QStringLiteral("INSERT INTO %1(name,marked) VALUES(%2,1) ON DUPLICATE KEY "
                                                            "UPDATE marked=marked+1")
                                                 .arg(QLatin1String(kMarks), SqlQuote(QString::fromLatin1(table))));
@@ -104,7 +101,7 @@ bool Definition::Rearm(IDbRecordset *recordset) const
 bool Definition::Rebuild(IDbRecordset *recordset) const
 {
     CNamedLock turn(recordset, QStringLiteral("CONCAT('q8_kept_', DATABASE(), '_', %1)").arg(SqlQuote(QString::fromLatin1(table))));
-    if (!Recordset::Execute(recordset, QString::fromLatin1(kCreateMarks)) || !turn.Acquire(kRebuildTurnSeconds))
+    if (!Recordset::Execute(recordset, CreateMarks(QLatin1String(kMarks))) || !turn.Acquire(kRebuildTurnSeconds))
         return false;
     CKeptSummaryFix fix(recordset, *this);
     return fix.Run();
@@ -119,6 +116,13 @@ QString Definition::RebuiltRows() const
 QString Definition::TriggerPattern() const
 {
     return QString::fromLatin1(table).replace(QLatin1Char('_'), QLatin1String("\\_")) + QStringLiteral("\\_%");
+}
+
+QString CreateMarks(const QString &name)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name varchar(64) NOT NULL PRIMARY KEY, marked bigint NOT NULL "
+                          "default 0, rebuilt bigint NOT NULL default 0)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+        .arg(name);
 }
 
 bool MonthlyRebuilt(IDbRecordset *recordset, const Definition &summary, QStringList &statements)

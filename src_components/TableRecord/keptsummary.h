@@ -29,6 +29,9 @@ namespace KeptSummary {
 // rebuilt (the mark the last rebuild's snapshot saw). Not known to equal its
 // rows while marked > rebuilt.
 inline constexpr char kMarks[] = "kept_summaries";
+// The marks' CREATE (safe to run again), of the table named so (a restore
+// names the one of the database it restores).
+QString CreateMarks(const QString &name);
 
 // A summary as its owner states it once; the upgrade step, the login's
 // rearm, the repair and the tests' comparison with the rows all go through it.

@@ -9,6 +9,7 @@
 #include "tabletriggers.h"
 #include "zstream.h"
 
+#include "keptsummary.h"
 #include "sqlquote.h"
 #include "trace.h"
 
@@ -29,13 +30,62 @@ QString RestoreTableName(const QString &database, const QString &table)
     return SqlQuoteName(database) + u'.' + SqlQuoteName(table);
 }
 
-// "from.t TO to.t" for each table, for one RENAME TABLE.
-QStringList RestoreMoves(const QStringList &tables, const QString &from, const QString &to)
+// "from.t TO to.t" for each table, for one RENAME TABLE; to.n for n of names when given.
+QStringList RestoreMoves(const QStringList &tables, const QString &from, const QString &to,
+                         const QStringList &names = {})
 {
     QStringList moves;
-    for (const QString &table : tables)
-        moves << RestoreTableName(from, table) + QStringLiteral(" TO ") + RestoreTableName(to, table);
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        moves << RestoreTableName(from, tables.at(i)) + QStringLiteral(" TO ")
+                     + RestoreTableName(to, names.isEmpty() ? tables.at(i) : names.at(i));
     return moves;
+}
+
+// The names the live tables take while they stand aside in their database.
+QStringList RestoreAsideNames(const QStringList &tables)
+{
+    QStringList names;
+    for (const QString &table : tables)
+        names << table.left(50) + QStringLiteral("_restore_aside");
+    return names;
+}
+
+// The summaries among the restored tables: a summary's triggers are named
+// after it and sit on the tables it sums.
+QStringList RestoreSummaries(const QList<TableTrigger> &triggers, const QStringList &restored)
+{
+    QStringList summaries;
+    for (const TableTrigger &trigger : triggers) {
+        QString summary;
+        for (qsizetype at = trigger.name.indexOf(u'_'); at > 0; at = trigger.name.indexOf(u'_', at + 1)) {
+            const QString prefix = trigger.name.left(at);
+            if (prefix != trigger.table && restored.contains(prefix))
+                summary = prefix;
+        }
+        if (!summary.isEmpty() && !summaries.contains(summary))
+            summaries << summary;
+    }
+    return summaries;
+}
+
+// The live database's triggers of the tables restored, as made now; the
+// backup's own only where the live database has none of that name.
+QList<TableTrigger> RestoredTriggers(const QList<TableTrigger> &previous, const QList<TableTrigger> &dumped,
+                                     const QStringList &restored)
+{
+    QList<TableTrigger> made;
+    QStringList names;
+    for (const TableTrigger &trigger : previous) {
+        if (restored.contains(trigger.table)) {
+            made << trigger;
+            names << trigger.name;
+        }
+    }
+    for (const TableTrigger &trigger : dumped) {
+        if (!names.contains(trigger.name))
+            made << trigger;
+    }
+    return made;
 }
 
 // The scratch database's mark while a restore loads into it: a scratch
@@ -464,9 +514,10 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
         detail = QString::fromUtf8(BackupTexts::kNothingToSwitch);
         return Switched::No;
     }
-    // The dump's triggers come off the loaded tables before they move and are
-    // made again on them once they are live; the live tables' go while the
-    // desks are held off, so none of their writes passes without them.
+    // The dump's triggers come off the loaded tables before they move (a
+    // backup has none). The live tables move aside within their database,
+    // their triggers with them, in the same statement that brings the
+    // restored ones in: a restore killed before it leaves them as they were.
     QList<TableTrigger> restoredTriggers, previousTriggers;
     if (!TableTriggers::Read(client, scratch, restoredTriggers) || !TableTriggers::Read(client, live, previousTriggers)) {
         detail = client.LastError();
@@ -477,25 +528,36 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
         detail = client.LastError();
         return Switched::No;
     }
-    const QStringList moves = RestoreMoves(previous, live, safety) + RestoreMoves(restored, scratch, live);
-    if (!RenameHoldingDesksOff(client, previous, TableTriggers::Drops(live, previousTriggers),
-                               QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")), detail)) {
-        if (!TableTriggers::Create(client, live, previousTriggers))
-            detail += u'\n' + client.LastError();
+    const QStringList aside = RestoreAsideNames(previous);
+    const QStringList moves = RestoreMoves(previous, live, live, aside) + RestoreMoves(restored, scratch, live);
+    if (!RenameHoldingDesksOff(client, previous, QString(), QStringLiteral("RENAME TABLE ") + moves.join(QStringLiteral(", ")),
+                               detail))
         return Switched::No;
+    // The triggers of the tables set aside go before those tables leave the
+    // database (a table with triggers cannot), and before the restored
+    // tables get the same names.
+    const QString asideDrops = TableTriggers::Drops(live, previousTriggers);
+    if ((!asideDrops.isEmpty() && !client.Exec(asideDrops))
+        || (!aside.isEmpty()
+            && !client.Exec(QStringLiteral("RENAME TABLE ") + RestoreMoves(aside, live, safety, previous).join(QStringLiteral(", "))))) {
+        detail = client.LastError();
+        return Switched::Stranded;
     }
     // Desks write into the restored tables from here on: only their names
-    // are checked, never their counts.
-    if (!TableTriggers::Create(client, live, restoredTriggers))
+    // are checked, never their counts. Their summaries are marked before
+    // their triggers are made: what desks wrote meanwhile is summed by the
+    // next login's rebuild, as what the backup's summaries held.
+    detail = Mismatch(client, live, tables, false);
+    if (detail.isEmpty() && !MarkSummaries(client, previousTriggers, restored))
         detail = client.LastError();
-    else
-        detail = Mismatch(client, live, tables, false);
+    if (detail.isEmpty() && !TableTriggers::Create(client, live, RestoredTriggers(previousTriggers, restoredTriggers, restored)))
+        detail = client.LastError();
     if (detail.isEmpty())
         return Switched::Yes;
     // A dated database of its own takes the restored tables back with every
     // row written since the switch, and is kept: no later restore drops it.
     kept = KeptName(client);
-    const QString liveDrops = TableTriggers::Drops(live, restoredTriggers);
+    const QString liveDrops = TableTriggers::Drops(live, RestoredTriggers(previousTriggers, restoredTriggers, restored));
     const QStringList back = RestoreMoves(restored, live, kept) + RestoreMoves(previous, safety, live);
     if ((liveDrops.isEmpty() || client.Exec(liveDrops))
         && client.Exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4; RENAME TABLE ").arg(SqlQuoteName(kept))
@@ -506,6 +568,23 @@ CDatabaseRestore::Switched CDatabaseRestore::Switch(CSqlClient &client, const CD
     }
     detail += u'\n' + client.LastError();
     return Switched::Stranded;
+}
+
+// Every summary of the restored database is marked as not known to equal
+// its rows, so the next login rebuilds it: the backup's own marks, and those
+// whose triggers the live database had.
+bool CDatabaseRestore::MarkSummaries(CSqlClient &client, const QList<TableTrigger> &previousTriggers,
+                                     const QStringList &restored)
+{
+    const QStringList summaries = RestoreSummaries(previousTriggers, restored);
+    if (summaries.isEmpty() && !restored.contains(QLatin1String(KeptSummary::kMarks)))
+        return true;   // a database without summaries
+    const QString marks = RestoreTableName(m_connection.database, QString::fromLatin1(KeptSummary::kMarks));
+    QStringList statements = {KeptSummary::CreateMarks(marks)};
+    for (const QString &summary : summaries)
+        statements << QStringLiteral("INSERT IGNORE INTO %1(name) VALUES(%2)").arg(marks, SqlQuote(summary));
+    statements << QStringLiteral("UPDATE %1 SET marked=marked+1").arg(marks);
+    return client.Exec(statements.join(QStringLiteral("; ")));
 }
 
 // RENAME TABLE cannot run under LOCK TABLES. A second session locks the live

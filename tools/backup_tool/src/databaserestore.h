@@ -34,6 +34,7 @@
 
 class CBackupFile;
 class CSqlClient;
+struct TableTrigger;
 
 class CDatabaseRestore {
 public:
@@ -73,6 +74,7 @@ private:
     QString Mismatch(CSqlClient &client, const QString &database, const CDumpManifest::Tables &tables, bool counts,
                      QStringList *names = nullptr) const;
     // underLock: statements run on the live tables once the desks are held off.
+    bool MarkSummaries(CSqlClient &client, const QList<TableTrigger> &previousTriggers, const QStringList &restored);
     bool RenameHoldingDesksOff(CSqlClient &client, const QStringList &liveTables, const QString &underLock,
                                const QString &rename, QString &detail);
     void Progress(const QString &text, int pos) const;

@@ -202,29 +202,36 @@ TEST_F(BackupJobs, RestoreBringsBackTheBackedUpTablesAndKeepsTheOldOnes)
     EXPECT_EQ(Fingerprint(SafetyName() + "_2"), atBackup);
 }
 
-// A table with triggers cannot be renamed into another database: the switch
-// takes them off the live tables, and the dump holds none (the program makes
-// its own again), so the restored sums are the backed-up ones, counted once.
+// A table with triggers cannot be renamed into another database, and the
+// dump holds none: the switch makes the live tables' triggers on the restored
+// ones, so the restored sums are the backed-up ones, counted once, and what
+// desks write afterwards is counted. The summary the triggers keep is marked
+// as not known to equal its rows (desks wrote during the switch): the next
+// login rebuilds it.
 TEST_F(BackupJobs, RestoreOverTablesWithTriggersCountsNothingTwice)
 {
     ASSERT_TRUE(m_db.Exec("CREATE TABLE charge_sum (n INT PRIMARY KEY, total DECIMAL(12,2)) ENGINE=InnoDB"));
     ASSERT_TRUE(m_db.Exec("INSERT INTO charge_sum SELECT 1, SUM(amount) FROM charge"));
-    ASSERT_TRUE(m_db.Exec("CREATE TRIGGER charge_summed AFTER INSERT ON charge FOR EACH ROW BEGIN "
+    ASSERT_TRUE(m_db.Exec("CREATE TRIGGER charge_sum_added AFTER INSERT ON charge FOR EACH ROW BEGIN "
                           "UPDATE charge_sum SET total=total+NEW.amount WHERE n=1; UPDATE charge_sum SET total=total "
                           "WHERE n=2; END"));
     ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (3, 100)"));
     const QString source = Path("summed.dzp");
     ASSERT_TRUE(Backup(source).ok);
     ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (4, 1000)"));
-    const QString triggers = QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema='%1'");
+    const QString triggers = QStringLiteral("SELECT GROUP_CONCAT(CONCAT(event_object_table,':',trigger_name)) FROM "
+                                            "information_schema.triggers WHERE trigger_schema='%1'");
 
     const BackupJobResult result = Restore(source);
     ASSERT_TRUE(result.ok) << result.detail.toStdString();
     EXPECT_EQ(m_db.Value("SELECT total FROM charge_sum"), "12445.77");
     EXPECT_EQ(m_db.Value("SELECT SUM(amount) FROM charge"), "12445.77");
-    EXPECT_EQ(m_db.Value(triggers.arg(m_db.Name())), "0");
-    EXPECT_EQ(m_db.Value(triggers.arg(SafetyName())), "0");
+    EXPECT_EQ(m_db.Value(triggers.arg(m_db.Name())), "charge:charge_sum_added");
+    EXPECT_EQ(m_db.Value(triggers.arg(SafetyName())), "");
     EXPECT_EQ(m_db.Value(QStringLiteral("SELECT total FROM %1.charge_sum").arg(SafetyName())), "13445.77");
+    EXPECT_EQ(m_db.Value("SELECT CONCAT(name, ':', marked > rebuilt) FROM kept_summaries"), "charge_sum:1");
+    ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (5, 1)"));
+    EXPECT_EQ(m_db.Value("SELECT total FROM charge_sum"), "12446.77");
 }
 
 TEST_F(BackupJobs, RestoreIntoAnEmptyDatabaseEqualsTheOriginal)
