@@ -41,9 +41,9 @@ protected:
         KeptSummaryTest::SetUp();
         ASSERT_TRUE(db.Exec("CREATE TABLE sale(id int NOT NULL PRIMARY KEY, day varchar(10), amount decimal(12,2) NOT "
                             "NULL)ENGINE=InnoDB"));
-        // Three months of sales, a few a day.
+        // Three months of sales, a few hundred a day: a rebuild that desks meet.
         ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 90 DAY, "
-                            "'%Y-%m-%d'), seq % 97 + 0.25 FROM seq_1_to_600"));
+                            "'%Y-%m-%d'), seq % 97 + 0.25 FROM seq_1_to_30000"));
     }
 
     // The rows as one short text: their count and a checksum of each.
@@ -86,7 +86,7 @@ TEST_F(KeptSalesTest, KilledBetweenAnyTwoStepsIsRebuiltAtTheNextStart)
         "DELETE s FROM day_sales",                    // writing, not committed
     };
     std::vector<CRecordsetLease> killed;   // the pool never lends a dead one again
-    int written = 1000;
+    int written = 100000;
     for (const char *point : killPoints) {
         SCOPED_TRACE(point);
         ASSERT_TRUE(db.Exec("DROP TABLE IF EXISTS day_sales"));
@@ -131,9 +131,9 @@ TEST_F(KeptSalesTest, RebuiltWhileTwoDesksSaveNoSaveFails)
             return;
         }
         for (int i = 0; rebuilding || i < 20; ++i) {
-            const int id = 10000 * number + i;
-            const int first = (i * 7 + number) % 600 + 1;
-            const int second = (first + 300) % 600 + 1;
+            const int id = 100000 * number + i;
+            const int first = (i * 7 + number) % 30000 + 1;
+            const int second = (first + 15000) % 30000 + 1;
             const bool ok = CTransactionGuard::Run(lease.Get(), [&] {
                 return Recordset::Execute(lease.Get(), QStringLiteral("INSERT INTO sale VALUES(%1, DATE_FORMAT('2026-01-01' "
                                                                       "+ INTERVAL %2 DAY, '%Y-%m-%d'), 3)")
