@@ -252,12 +252,8 @@ bool CDlgPlan::OnInitDialog()
 
 void CDlgPlan::FillStaff(int id, WORKER_LIST &list, const QString &selectedId)
 {
-    auto *combo = static_cast<QComboBox *>(Control(id));
-    PaymentControls::FillStaffCombo(combo, list, selectedId, false);
     // Nobody is chosen unless the plan names him: a save then keeps the stored id.
-    const auto *worker = static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
-    if (!worker || selectedId.isEmpty() || worker->id != selectedId)
-        combo->setCurrentIndex(-1);
+    PaymentControls::FillStaffCombo(static_cast<QComboBox *>(Control(id)), list, selectedId, false);
 }
 
 bool CDlgPlan::FillCategoryTree(QTreeWidgetItem *item, const QString &parentId)
