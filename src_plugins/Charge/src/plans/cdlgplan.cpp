@@ -13,6 +13,7 @@
 #include "treatplanrecord.h"
 
 #include "formatamount.h"
+#include "listdate.h"
 #include "gridcelldatetime.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
@@ -512,7 +513,7 @@ void CDlgPlan::AddSavedItemRow(const PlanQueries::PlanItem &item)
     m_items->SetItemText(row, kPrice, FormatAmount(item.price));
     m_items->SetItemText(row, kQuantity, QString::number(item.quantity));
     m_items->SetItemText(row, kAmount, FormatAmount(item.sum));
-    m_items->SetItemText(row, kChargeDate, item.state);
+    m_items->SetItemText(row, kChargeDate, ListDate(item.state));
     SetToothCell(row, item.stdid);
     m_items->SetCellName(row, kHidTooth, item.tooth);
     auto *date = m_items->SetCellType<CGridCellDateTime>(row, kPlanDate);
