@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -47,6 +48,29 @@ CameIn TextCameIn(const QString &before, const QString &after)
     return {int(head), int(after.size() - tail)};
 }
 
+// Said at the editor where the cut happens, without stopping the user: a
+// text cut silently would be saved short without anyone knowing.
+void TellCut(QWidget *editor, int limit, int cut)
+{
+    const QString text = cut > 0 ? QStringLiteral("该栏最多保存%1个字：超出的%2个字已截去。").arg(limit).arg(cut)
+                                 : QStringLiteral("该栏最多保存%1个字：超出的部分已截去。").arg(limit);
+    QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), text, editor);
+}
+
+// A line edit cuts by its own length; it only says that it refused input.
+void WatchLineCut(QLineEdit *line)
+{
+    static const char kWatched[] = "q8CutWatched";
+    if (line->property(kWatched).toBool())
+        return;
+    line->setProperty(kWatched, true);
+    QObject::connect(line, &QLineEdit::inputRejected, line, [line] {
+        // Also a validator's refusal: only a full line was cut.
+        if (line->maxLength() < 32767 && line->text().size() >= line->maxLength())
+            TellCut(line, line->maxLength(), 0);
+    });
+}
+
 } // namespace
 
 CTextLimit::CTextLimit(QTextDocument *document, QWidget *memo)
@@ -62,8 +86,10 @@ void CTextLimit::Set(QWidget *editor, int length)
         SetOnMemo(editor, document, length);
         return;
     }
-    if (QLineEdit *line = LimitedLineOf(editor))
+    if (QLineEdit *line = LimitedLineOf(editor)) {
         line->setMaxLength(length > 0 ? length : 32767);   // QLineEdit's own "no limit"
+        WatchLineCut(line);
+    }
 }
 
 void CTextLimit::SetOnMemo(QWidget *memo, QTextDocument *document, int length)
@@ -124,4 +150,7 @@ void CTextLimit::Cut()
     cursor.endEditBlock();
     m_cutting = false;
     m_shown = m_document->toPlainText();
+    // A key typed at the limit needs no word; a paste, drop or word cut does.
+    if (cameIn.end - cameIn.start > 1)
+        TellCut(static_cast<QWidget *>(parent()), m_length, cut);
 }

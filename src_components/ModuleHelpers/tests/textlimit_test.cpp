@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -159,6 +160,32 @@ TEST_F(TextLimitTest, AnEmptyClipboardStillPastesNothing)
         QTest::keyClick(memo.get(), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(kind.text(memo.get()), QStringLiteral("牙龈出血"));
     }
+}
+
+// A paste cut at the limit says so where it happens, once, naming what was
+// cut; a key typed at a memo's limit says nothing.
+TEST_F(TextLimitTest, ACutPasteIsToldAtTheEditor)
+{
+    const QString untold = QStringLiteral("(nothing told)");
+    for (const MemoKind &kind : kMemoKinds) {
+        SCOPED_TRACE(kind.name);
+        auto memo = ShownMemo(kind, 4);
+        QTest::keyClick(memo.get(), Qt::Key_End, Qt::ControlModifier);
+        QToolTip::showText(QPoint(0, 0), untold);
+        Type(memo.get(), QStringLiteral("红"));
+        EXPECT_EQ(QToolTip::text(), untold);
+        Paste(memo.get(), QStringLiteral("左下六松动"));
+        EXPECT_EQ(kind.text(memo.get()), QStringLiteral("牙龈出血"));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("该栏最多保存4个字：超出的5个字已截去。"));
+    }
+    QLineEdit line;
+    CTextLimit::Set(&line, 4);
+    line.show();
+    line.setFocus();
+    QToolTip::showText(QPoint(0, 0), untold);
+    Paste(&line, QStringLiteral("左下六牙松动"));
+    EXPECT_EQ(line.text(), QStringLiteral("左下六牙"));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("该栏最多保存4个字：超出的部分已截去。"));
 }
 
 // A line edit and an editable combo take the limit as their own length.

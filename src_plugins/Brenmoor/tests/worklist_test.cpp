@@ -661,11 +661,19 @@ TEST_F(WorkListTest, ChoosingATodaysRowMakesThePatientCurrentAndListsHim)
     chosen.code = GVN_SELCHANGED;
     chosen.iRow = 1;
 
-    // A doctor who sees only his own patients may not take another's untriaged patient.
+    // A doctor who sees only his own patients may not take another's untriaged
+    // patient: he is told why, and the row does not stay lit.
     rights.insert(1861);
+    capture.Clear();
+    workSpace->List(CWorkSpace::kTodayWork)->SetFocusCell(1, 1);
     workSpace->OnGridNotify(CWorkSpace::kTodayWork, chosen);
     EXPECT_TRUE(CurrentPatient.IsEmpty());
     EXPECT_EQ(patientChanged, 0);
+    const QStringList told = capture.TakeBoxTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("因为权限原因，您无法切换到该患者！")));
+    EXPECT_TRUE(told[0].contains(QStringLiteral("还没有就诊医生")));
+    EXPECT_NE(workSpace->List(CWorkSpace::kTodayWork)->GetFocusCell().row, 1);
 
     rights.clear();
     workSpace->OnGridNotify(CWorkSpace::kTodayWork, chosen);

@@ -25,14 +25,17 @@ protected:
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(start_patient,first_doctor,assist_doctor) VALUES(%1,%2,%3)")
                                 .arg(SqlQuote(day), SqlQuote(doctor), SqlQuote(introducer))));
     }
+    // original: the voided receipt a void's counter-receipt negates.
     void AddSummaryReceipt(const QString &id, const QString &server, const QString &day, double need, double fact,
-                           int cancelled = 0)
+                           int cancelled = 0, const QString &original = QString())
     {
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Server,date,fee_need,fee_fact,iscancel) VALUES(%1,%2,%3,%4,%5,%6)")
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Server,date,fee_need,fee_fact,iscancel,original) "
+                                           "VALUES(%1,%2,%3,%4,%5,%6,%7)")
                                 .arg(SqlQuote(id), SqlQuote(server), SqlQuote(day))
                                 .arg(need)
                                 .arg(fact)
-                                .arg(cancelled)));
+                                .arg(cancelled)
+                                .arg(SqlQuote(original))));
     }
 
     const QDate may1{2015, 5, 1};
@@ -50,6 +53,8 @@ TEST_F(SummaryReportTest, CombinedCountsAndAmountsByDayAndDoctor)
     AddNewPatient(QStringLiteral("a1"), QStringLiteral("20150502"));
     AddSummaryReceipt(QStringLiteral("r1"), QStringLiteral("a1"), QStringLiteral("20150502"), 100.5, 90.25);
     AddSummaryReceipt(QStringLiteral("r2"), QStringLiteral("a1"), QStringLiteral("20150502"), 40, 40, 1);   // voided
+    AddSummaryReceipt(QStringLiteral("r2c"), QStringLiteral("a1"), QStringLiteral("20150502"), -40, -40, 1,
+                      QStringLiteral("r2"));   // its counter-receipt
     AddSummaryReceipt(QStringLiteral("r3"), QStringLiteral("c3"), QStringLiteral("20150503"), 10, 10);     // receipts only
     const struct {
         int kind;
@@ -110,13 +115,14 @@ TEST_F(SummaryReportTest, NewAndIntroducedPatientsAgainstTheVisits)
 // of a receipt they stay what the plainest sum over the receipts gives, a doctor's or a day's.
 TEST_F(SummaryReportTest, CombinedAmountsAreThoseOfTheReceiptsAfterEveryChange)
 {
-    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Server,date,fee_need,fee_fact,iscancel,ispayed,section,type) VALUES"
-                        "('r1','a1','20150502',100.5,90.25,0,1,'',0),('r2','a1','20150502',40,40,1,1,'',0),"
-                        "('r3','c3','20150503',10,0,0,0,'B1',0),('r4','b''2','20150503',30,30,0,1,'B2',3),"
-                        "('r5','c3','20150504',7,7,0,1,'',0),('r6','a1','20150505',60,60,0,1,'',0),"
-                        "('r7','a1','20150506',5,5,2,1,'',0),('r8','c3','20150430',9,9,0,1,'',0)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt(id,Server,date,fee_need,fee_fact,iscancel,ispayed,section,type,original) "
+                        "VALUES('r1','a1','20150502',100.5,90.25,0,1,'',0,''),('r2','a1','20150502',40,40,1,1,'',0,''),"
+                        "('r2c','a1','20150502',-40,-40,1,1,'',0,'r2'),"
+                        "('r3','c3','20150503',10,0,0,0,'B1',0,''),('r4','b''2','20150503',30,30,0,1,'B2',3,''),"
+                        "('r5','c3','20150504',7,7,0,1,'',0,''),('r6','a1','20150505',60,60,0,1,'',0,''),"
+                        "('r7','a1','20150506',5,5,2,1,'',0,''),('r8','c3','20150430',9,9,0,1,'',0,'')"));
     const char *changes[] = {
-        "",                                                          // as written: a void, a branch's, unpaid, a refund kind
+        "",   // as written: a void with its counter-receipt, a branch's, unpaid, a refund kind
         "UPDATE receipt SET iscancel=1 WHERE id='r1'",               // voided afterwards
         "UPDATE receipt SET ispayed=1, fee_fact=10 WHERE id='r3'",   // paid later
         "UPDATE receipt SET Server='c3', date='20150507' WHERE id='r6'",
@@ -136,7 +142,7 @@ TEST_F(SummaryReportTest, CombinedAmountsAreThoseOfTheReceiptsAfterEveryChange)
             for (const QStringList &row : db.Rows(
                      QStringLiteral("select %1, concat('￥',format(sum(if(iscancel=0,fee_need,0)),2)), "
                                     "concat('￥',format(sum(if(iscancel=0,fee_fact,0)),2)), "
-                                    "concat('￥',format(sum(if(iscancel=1,fee_need,0)),2)) from receipt where "
+                                    "concat('￥',format(sum(if(iscancel=1 and original='',fee_need,0)),2)) from receipt where "
                                     "iscancel in (0,1) and date>='20150501' and date<='20150514' group by 1 order by 1")
                          .arg(byDoctor ? "Server" : "concat(left(date,4),'-',mid(date,5,2),'-',right(date,2))")))
                 expected << QStringList{byDoctor ? names.value(row[0]) : row[0], row[1], row[2], row[3]};

@@ -374,10 +374,13 @@ TEST_F(ChargeCategoryTest, ItemFiguresPerDoctor)
     Module();
     CFormFee view;
     SetDay(view, QDate(2026, 3, 15));
-    // No item chosen: the doctors with zeros.
+    // No item chosen: the doctors with zeros, and where items are chosen.
+    boxes.clear();
     view.OnStatistics();
     EXPECT_EQ(Rows(view.Grid()), Lines(QStringList({"医生|合计", "|", "李医生|0.00", "张医生|0.00", "王医生|0.00",
                                               "合计|0.00"})));
+    EXPECT_EQ(boxes, QStringList{"还没有要统计的收费项目，只能显示合计：请点击“设置”，勾选需要统计的收费小项。"});
+    boxes.clear();
 
     struct Case {
         const char *items;
@@ -400,6 +403,7 @@ TEST_F(ChargeCategoryTest, ItemFiguresPerDoctor)
         view.OnStatistics();
         EXPECT_EQ(Rows(view.Grid()), Lines(c.rows)) << c.items;
     }
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 // Over a range of months the statements go from the lines to their receipts:

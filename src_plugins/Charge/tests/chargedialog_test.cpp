@@ -59,8 +59,8 @@ protected:
         bus.AddHandler(PM_PATIENT_IS_ACTIVE, [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = active; });
         bus.AddHandler(PM_PATIENT_VISITED_TODAY,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<bool *>(b) = visited; });
-        bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR, [](intptr_t, intptr_t b) {
-            reinterpret_cast<QString *>(b)[0] = kDoctor;
+        bus.AddHandler(PM_PATIENT_GET_LAST_DOCTOR, [this](intptr_t, intptr_t b) {
+            reinterpret_cast<QString *>(b)[0] = lastDoctor;
         });
         auto list = [this](intptr_t a, intptr_t b) {
             for (const Worker &worker : staff) {
@@ -132,6 +132,7 @@ protected:
     bool active = true;
     bool visited = true;
     bool canModify = true;
+    QString lastDoctor = kDoctor;   // the patient's doctor; empty: registered without one
     CARD_CONTEXT card;
     std::function<void(CARD_CONTEXT *)> findCard = [this](CARD_CONTEXT *context) { *context = card; };
     std::list<TERM_ITEM> terms;
@@ -274,14 +275,51 @@ TEST_F(ChargeDialogTest, StaffPreselectionFollowsTypeAndCashierRight)
     CDlg_Charge quick(Module(), 2);
     ASSERT_TRUE(quick.Initialise());
     EXPECT_EQ(quick.Text(3043), "无");
+}
 
-    held.remove(259);
-    CDlg_Charge ordinary(Module(), 0);
-    ASSERT_TRUE(ordinary.Initialise());
-    auto *cashiers = static_cast<QComboBox *>(ordinary.Control(3060));
-    ASSERT_EQ(cashiers->count(), 1);
-    EXPECT_EQ(cashiers->currentText(), "收款员甲");
-    EXPECT_EQ(ordinary.Text(3043), "王医生");
+// A new receipt is booked to nobody the user did not choose: with the right to
+// pick the cashier no cashier is preselected, without it the user is the
+// cashier; the doctor is the patient's, or none.
+TEST_F(ChargeDialogTest, NewReceiptsStaffAsEachKindOfUser)
+{
+    staff.push_back({"A1", "管理员", 0});
+    const struct {
+        const char *what;
+        const char *user;
+        bool picksCashier;        // holds 修改收款员
+        const char *patientsDoctor;
+        QStringList cashiers;     // the entries of 收款员
+        const char *cashier;      // the one selected; empty: none
+        const char *doctor;       // the doctor selected; empty: none
+    } cases[] = {
+        {"administrator", "A1", true, "D1", {"收款员甲", "收款员乙"}, "", "王医生"},
+        {"cashier holding the right", "C2", true, "D1", {"收款员甲", "收款员乙"}, "", "王医生"},
+        {"cashier", "C2", false, "D1", {"收款员乙"}, "收款员乙", "王医生"},
+        {"doctor", "D1", false, "D1", {"王医生"}, "王医生", "王医生"},
+        {"patient without a doctor", "C1", false, "", {"收款员甲"}, "收款员甲", ""},
+        {"administrator, patient without a doctor", "A1", true, "", {"收款员甲", "收款员乙"}, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        userId = QString::fromUtf8(c.user);
+        held = {210, 204, 251, 252, 255};
+        if (c.picksCashier)
+            held.insert(259);
+        lastDoctor = QString::fromUtf8(c.patientsDoctor);
+        CDlg_Charge dialog(Module(), 0);
+        ASSERT_TRUE(dialog.Initialise());
+        auto *cashiers = static_cast<QComboBox *>(dialog.Control(3060));
+        QStringList entries;
+        for (int i = 0; i < cashiers->count(); ++i)
+            entries << cashiers->itemText(i);
+        EXPECT_EQ(entries, c.cashiers);
+        EXPECT_EQ(cashiers->currentText(), QString::fromUtf8(c.cashier));
+        EXPECT_EQ(cashiers->currentIndex() < 0, !*c.cashier);
+        auto *doctors = static_cast<QComboBox *>(dialog.Control(3043));
+        EXPECT_EQ(doctors->currentText(), QString::fromUtf8(c.doctor));
+        EXPECT_EQ(doctors->currentIndex() < 0, !*c.doctor);
+        EXPECT_EQ(dialog.Control(3059)->isHidden(), !c.picksCashier);
+    }
 }
 
 // Cash against the due amount; rounding; the promotion's limit.

@@ -385,6 +385,7 @@ TEST_F(ChargePlanTest, ExistingPlanChangesRemovesAndKeepsChargedItems)
         EXPECT_TRUE(grid->GetItemState(3, col) & GVIS_READONLY) << "unknown standard, column " << col;
     }
     EXPECT_FALSE(grid->GetItemState(1, CDlgPlan::kQuantity) & GVIS_READONLY);
+    EXPECT_EQ(grid->GetItemText(2, CDlgPlan::kChargeDate), QStringLiteral("2026-03-01"));   // as every list shows a day
 
     grid->SetFocusCell(2, 1);
     editor->OnDeleteItem();
@@ -655,7 +656,7 @@ TEST_F(ChargePlanTest, ChargingTickedItemsLinksThemAndMovesThePlanState)
         const NET_RECORD echo{record.flags, record.data.constData(), uint32_t(record.data.size())};
         form->OnNetRecord(&echo, 1);
     }
-    EXPECT_EQ(form->Grid()->GetItemText(1, CFormPlan::kChargeDate), QStringLiteral("20260310"));
+    EXPECT_EQ(form->Grid()->GetItemText(1, CFormPlan::kChargeDate), QStringLiteral("2026-03-10"));
     EXPECT_EQ(form->Grid()->GetCellAs<CGridCellCheck>(1, CFormPlan::kCheck), nullptr);
     EXPECT_EQ(static_cast<QLineEdit *>(form->Control(12019))->text(), QStringLiteral("250.00"));
     EXPECT_EQ(static_cast<QListWidget *>(form->Control(12017))->item(0)->text(), QStringLiteral("治疗中"));

@@ -140,7 +140,8 @@ TEST_F(ChargeRefundTest, RequestRefusalsComeInOrder)
     AddReceipt("VO", "P1", 10, 10, "iscancel, ispayed", "1, 0");       // voided before unpaid
     AddReceipt("UP", "P1", 10, 10, "type", "0");
     ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=0, type=3 WHERE id='UP'"));   // unpaid before refund
-    AddReceipt("RF", "P1", 10, 10, "type, oper_time", "3, '2026-03-01 09:00:00'");
+    AddReceipt("RF", "P1", 10, 10, "type, oper_time", "3, '2026-03-01 09:00:00'");   // refunded: marked so by the approval
+    AddReceipt("RR", "P1", -10, -10, "type, original, oper_time", "3, 'RF', '2026-03-01 09:00:00'");   // the approved refund
     AddReceipt("OLD", "P1", 10, 10, "oper_time", "'2026-03-09 23:59:59'");
     AddReceipt("PEND", "P1", 10, 10);
     AddReceipt("PR", "P1", -10, -10, "type, original", "3, 'PEND'");
@@ -155,17 +156,17 @@ TEST_F(ChargeRefundTest, RequestRefusalsComeInOrder)
         {"BR", "无法将其他门店的收费票据退费！"},
         {"VO", "该收费已作废，不能退费!"},
         {"UP", "该收费还未收费，不能退费!"},
-        {"RF", "该收费是退费记录，不能退费!"},
+        {"RF", "该收费单已经退费，不能再次退费!"},
+        {"RR", "该收费是退费记录，不能退费!"},
         {"OLD", "该收费非今日收费，您无权限退费!"},
         {"PEND", "该收费单已有退费申请或者退费记录，不能再次被退费！"},
         {"REP", "该收费单已被还款，不能退费，请先对还款记录进行退费/作废操作！"},
     };
     const QString receipts = db.Value("SELECT COUNT(*) FROM receipt");
+    // Refused before anything is asked.
     for (const auto &c : cases) {
         EXPECT_FALSE(commands->RequestRefund(c.id)) << c.id;
-        EXPECT_EQ(TakeBoxes(), QStringList({QStringLiteral("确定要将收费记录 F%1 进行退费吗?").arg(c.id),
-                                            QString::fromUtf8(c.message)}))
-            << c.id;
+        EXPECT_EQ(TakeBoxes(), QStringList({QString::fromUtf8(c.message)})) << c.id;
     }
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt"), receipts);
 
@@ -619,8 +620,7 @@ TEST_F(ChargeRefundTest, VoidRefusalsAndVoid)
     for (const auto &c : cases) {
         mayDelete = c.mayDelete;
         EXPECT_FALSE(commands->Void(c.id)) << c.id;
-        EXPECT_EQ(TakeBoxes(), QStringList({QStringLiteral("确定要作废收费记录 F%1 ?").arg(c.id), QString::fromUtf8(c.message)}))
-            << c.id;
+        EXPECT_EQ(TakeBoxes(), QStringList({QString::fromUtf8(c.message)})) << c.id;   // refused before the question
     }
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE original<>''"), "0");
     mayDelete = 1;
@@ -648,8 +648,8 @@ TEST_F(ChargeRefundTest, VoidRefusalsHoldOnTheLockedRow)
         {"UPDATE receipt SET section='B2' WHERE id='%1'", "无法作废其他门店的收费票据！"},
         {"UPDATE receipt SET iscancel=1 WHERE id='%1'", "该数据收费记录已经被作废了!"},
     };
-    // The last question before the void, the permission on the stamp, is
-    // where the other desk comes in.
+    // The permission on the stamp, the last check before the question and
+    // the void, is where the other desk comes in.
     QString otherDesk;
     bus.AddHandler(PM_STAFF_CAN_DELETE, [this, &otherDesk](intptr_t, intptr_t) {
         if (!otherDesk.isEmpty()) {

@@ -3,12 +3,14 @@
 // announce.
 #include "orderviewfixture.h"
 
+#include "cataloguestore.h"
 #include "gridtyping.h"
 #include "labcatalogue.h"
 #include "restorationgrid.h"
 #include "showorder.h"
 
 #include "lockwaitender.h"
+#include "savewait.h"
 #include "systemtexts.h"
 
 #include <QApplication>
@@ -42,7 +44,10 @@ TEST_F(OrderViewTest, ANewOrderTakesTheTeethTickedItsFeeAndATabOnSave)
     EXPECT_EQ(OrderTabs()->tabText(0), QStringLiteral("烤瓷冠"));
     EXPECT_FALSE(Modified());
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("新增 加工单 %1 20528 加工单：, 患者：欧`阳娜, 送件日：").arg(id))) << logs[0].toStdString();
+    // Without a number of its own the order is named as the lists show it.
+    const QString shown = db.Value("select lpad(number, 6, '0') from task");
+    EXPECT_TRUE(logs[0].startsWith(QStringLiteral("新增 加工单 %1 20528 加工单：%2, 患者：欧`阳娜, 送件日：").arg(id, shown)))
+        << logs[0].toStdString();
     ASSERT_EQ(fakes.sent.size(), 1);
     EXPECT_EQ(fakes.sent[0].event, NET_LABORDER_ADDED);
     const NET_RECORD added{NET_LABORDER_ADDED, fakes.sent[0].data.constData(), uint32_t(fakes.sent[0].data.size())};
@@ -162,6 +167,8 @@ TEST_F(OrderViewTest, AutomaticNumbersAreShownAsSuchAndGivenAtTheFirstSave)
     view->SaveOrder();
     EXPECT_EQ(db.Value("select jgsid from task"), QStringLiteral("000042"));
     EXPECT_EQ(Edit(2196)->text(), QStringLiteral("000042"));
+    ASSERT_FALSE(logs.isEmpty());
+    EXPECT_TRUE(logs.last().contains(QStringLiteral("加工单：000042, 患者：欧`阳娜"))) << logs.last().toStdString();
 }
 
 // Numbered by the daily rule: this desk was offered the day's first number
@@ -221,6 +228,43 @@ TEST_F(OrderViewTest, EachMissingChoiceIsAskedForInTurnAndNothingIsStored)
     // Another lab keeps the public type and its product.
     Choose(2042, QString());
     EXPECT_EQ(Box(1065)->currentData().toString(), QStringLiteral("p1"));
+}
+
+// A new install has no order type: the order says where they are added, and
+// an open order offers what 加工产品管理 adds, at another desk or at this one.
+TEST_F(OrderViewTest, AnEmptyCatalogueSaysWhereToAddAndAnOpenOrderTakesWhatIsAdded)
+{
+    const QString where = QStringLiteral("请在“加工产品管理”中添加");
+    ASSERT_TRUE(db.Exec("delete from task_term"));
+    LabCatalogue::Reload();
+    OpenView();
+    view->NewOrder();
+    Choose(1105, QStringLiteral("d1"));
+    EXPECT_EQ(Box(1066)->placeholderText(), where);
+    view->SaveOrder();
+
+    // Another desk adds the type: its announcement reaches this desk after its catalogue was read again.
+    ASSERT_TRUE(db.Exec("insert into task_term(id,code,class,name,parent,domain,bShow,price) "
+                        "values('t1',1,0,'烤瓷冠','','',1,0)"));
+    LabCatalogue::Reload();
+    const NET_RECORD typeAdded{NET_LABCATALOGUE_CHANGED, "t1", 2};
+    BusSend<PM_NET_RECEIVED>(&CTestBus::BusSend, &typeAdded, 0);
+    ASSERT_EQ(Box(1066)->count(), 1);
+    Choose(1066, QStringLiteral("t1"));
+    EXPECT_EQ(Box(1065)->placeholderText(), where);
+    view->SaveOrder();
+
+    // This desk adds the product; the type chosen stays.
+    CSaveWait wait(view.get(), &CTestBus::BusSend);
+    ASSERT_TRUE(CatalogueStore::AddEntry(wait, &CTestBus::BusSend, 1, QStringLiteral("全瓷冠"), QString(), QStringLiteral("t1")));
+    EXPECT_EQ(Box(1066)->currentData().toString(), QStringLiteral("t1"));
+    ASSERT_EQ(Box(1065)->count(), 1);
+    Box(1065)->setCurrentIndex(0);
+    view->SaveOrder();
+    EXPECT_EQ(boxes, (QStringList{
+                         QStringLiteral("还没有订单类型：请在“加工产品管理”中添加订单类型及其修复体，本加工单已打开时列表随即更新。"),
+                         QStringLiteral("该订单类型还没有修复体：请在“加工产品管理”中为它添加修复体，本加工单已打开时列表随即更新。")}));
+    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("1"));
 }
 
 // As a user fills the form: 加工厂 left at 待定, the type picked with the

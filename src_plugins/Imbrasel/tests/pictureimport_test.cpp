@@ -75,6 +75,8 @@ TEST_F(PictureImportTest, FormatsAndAnUnwritableStore)
     ASSERT_FALSE(png.isEmpty());
     EXPECT_EQ(db.Rows(QStringLiteral("select ext,note from picture where id='%1'").arg(png)),
               (QList<QStringList>{{QStringLiteral("jpg"), QStringLiteral("n'1")}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select note from operlog where obj_id='%1'").arg(png)),
+              QStringLiteral("患者ID：%1 姓名：王小明 备注：n`1").arg(QLatin1String(kPatient)));   // the log's own quote
     EXPECT_FALSE(Import(WritePicture(QStringLiteral("scan.tif"), "TIFF")).isEmpty()) << "TIFF through the image formats plug-in";
     EXPECT_TRUE(Import(WriteBytes(QStringLiteral("bad.jpg"), "nothing")).isEmpty());
     EXPECT_TRUE(Import(WritePicture(QStringLiteral("noext"), "PNG")).isEmpty()) << "a name without '.' imports nothing";

@@ -13,6 +13,8 @@
 #include "cdlgtemplate.h"
 #include "cdlgtemplateedit.h"
 #include "cformmain.h"
+#include "fakegateway.h"
+#include "smssender.h"
 #include "smsgateway.h"
 #include "smsmodule.h"
 
@@ -547,6 +549,44 @@ TEST_F(SmsWindowsTest, ComposedMessagesBehindAHeldOutboxAreToldBusyAndTheNextTry
         EXPECT_EQ(count->text(), QStringLiteral("共有%1条待发短信").arg(c.rows));
         EXPECT_EQ(Grid(&view, "outbox")->GetRowCount(), c.rows + 1);
     }
+}
+
+// 写短信 says so while no workstation sends: none marked a cycle lately and
+// this desk is not the sending station. A station's cycle marks it, and the
+// task lists pass over the mark.
+TEST_F(SmsWindowsTest, ComposeSaysWhenNoWorkstationSends)
+{
+    CFakeGateway gateway;
+    const struct {
+        const char *what;
+        int cycleMinutesAgo;   // the sending station's last cycle; -1: none ran
+        bool thisDeskSends;
+        bool told;
+    } cases[] = {
+        {"a new install", -1, false, true},
+        {"a station sending", 0, false, false},
+        {"a station gone quiet", 4, false, true},
+        {"this desk sends", -1, true, false},
+    };
+    const QDateTime opened = now;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from sms_template")));
+        if (c.cycleMinutesAgo >= 0) {
+            now = opened.addSecs(-60 * c.cycleMinutesAgo);
+            CSmsSender(&CTestBus::BusSend, gateway.Host()).RunCycle();
+        }
+        now = opened;
+        module->SetSendingStation(c.thisDeskSends);
+        CDlgSend compose(*module);
+        auto *notice = compose.findChild<QLabel *>(QStringLiteral("noSendingStation"));
+        EXPECT_EQ(notice != nullptr, c.told);
+        if (notice) {
+            EXPECT_TRUE(notice->text().contains(QStringLiteral("将本机设为短信主机")));
+        }
+    }
+    module->SetSendingStation(false);
+    EXPECT_TRUE(module->Lists().LoadSmsList(false).isEmpty()) << "the mark is no template";
 }
 
 TEST_F(SmsWindowsTest, SettingsInsertMissingRowsAndWriteTheSendingStation)

@@ -123,7 +123,7 @@ TEST_F(CardOperationsTest, EachOperationMovesTheCardAndWritesItsRow)
         const char *row;        // operfee|operbonus|points|consumefee|cash
     } cases[] = {
         {CARD_OP_RECHARGE, 50, 5, 0, "150.00|25.00|0.00|10|1", "50|5|0|0|50"},
-        {CARD_OP_REFUND, 130, 0, 0, "-30.00|20.00|0.00|10|1", "130|0|0|0|130"},   // no balance check
+        {CARD_OP_REFUND, 80, 20, 0, "20.00|0.00|0.00|10|1", "80|20|0|0|80"},
         {CARD_OP_CONSUME, 60, 10, 30, "40.00|10.00|60.00|40|1", "60|10|30|60|0"},
         {CARD_OP_ADD_POINTS, 40, 0, 20, "100.00|20.00|0.00|30|1", "0|0|20|0|0"},
         {CARD_OP_POINTS_EXCHANGE, 5.5, 3, 5, "100.00|23.00|0.00|5|1", "0|3|5|0|0"},
@@ -277,6 +277,53 @@ TEST_F(CardOperationsTest, DialogRefusesWrongAmounts)
     EXPECT_EQ(Pay(payment, QStringLiteral("88"), QStringLiteral("7.5")), 1);
     EXPECT_DOUBLE_EQ(payment.bonus, 2.5);
     EXPECT_EQ(Balances("c1"), QStringLiteral("92.50|17.50|7.50|13|1"));
+}
+
+// A refund pays out at most the balance and the bonus money the card holds:
+// refused at the field, before the question, with what the card holds named.
+TEST_F(CardOperationsTest, RefundPaysOutAtMostWhatTheCardHolds)
+{
+    const QString question = QStringLiteral("您确实要【退款】吗？");
+    const struct {
+        const char *cash;
+        const char *bonus;
+        const char *box;        // the first box shown
+        int focused;            // the field refused; 0 when stored
+        const char *balances;   // from 100 | 20 | 0 | 10 | 1
+    } cases[] = {
+        {"100.01", "0", "退款金额超过会员卡账户余额 100.00，不能退款！", 2045, "100.00|20.00|0.00|10|1"},
+        {"50", "20.01", "退款赠金超过会员卡赠金 20.00，不能退款！", 2047, "100.00|20.00|0.00|10|1"},
+        {"100", "20", "您确实要【退款】吗？", 0, "0.00|0.00|0.00|10|1"},
+    };
+    CPlanCache planCache(&CTestBus::BusSend);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cash);
+        ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=100,bonus=20,consumeall=0,npoints=10,state=1"));
+        boxes.clear();
+        CDlgOper dialog(&CTestBus::BusSend, planCache, CARD_OP_REFUND, QStringLiteral("c1"));
+        dialog.Edit(2998)->setText(QString::fromUtf8(c.cash));
+        dialog.Edit(2047)->setText(QString::fromUtf8(c.bonus));
+        dialog.Operate();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_EQ(boxes.first(), QString::fromUtf8(c.box));
+        EXPECT_EQ(boxes.contains(question), c.focused == 0);
+        if (c.focused) {
+            EXPECT_EQ(dialog.focusWidget(), dialog.Edit(c.focused));
+        }
+        EXPECT_EQ(Balances("c1"), QString::fromUtf8(c.balances));
+    }
+    EXPECT_EQ(OperationRows(), 1);
+
+    // Under the card's lock the stored figures hold, whatever the caller passed.
+    ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=30,bonus=5"));
+    CardOperation::Outcome outcome = Carry(CARD_OP_REFUND, 30.01);
+    EXPECT_EQ(outcome.result, CardOperation::Result::RefundAboveMoney);
+    EXPECT_DOUBLE_EQ(outcome.storedMoney, 30);
+    outcome = Carry(CARD_OP_REFUND, 30, 5.01);
+    EXPECT_EQ(outcome.result, CardOperation::Result::RefundAboveBonus);
+    EXPECT_DOUBLE_EQ(outcome.storedBonus, 5);
+    EXPECT_EQ(OperationRows(), 1);
+    EXPECT_EQ(Balances("c1"), QStringLiteral("30.00|5.00|0.00|10|1"));
 }
 
 // The locked re-check refuses what a caller passes by the dialog.

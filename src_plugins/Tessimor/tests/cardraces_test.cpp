@@ -98,6 +98,8 @@ TEST_F(CardRacesTest, SecondDeskSeesWhatTheFirstStored)
          "填写积分超过已有积分！", "100.00|0.00|0.00|20|1", 1},
         {"balance spent twice", OtherRequest(CARD_OP_CONSUME, 60, 60), CARD_OP_CONSUME, "60", "当前余额不足以支付金额！",
          "40.00|0.00|60.00|160|1", 1},
+        {"refund of money spent meanwhile", OtherRequest(CARD_OP_CONSUME, 60, 60), CARD_OP_REFUND, "80",
+         "退款金额超过会员卡账户余额 40.00，不能退款！", "40.00|0.00|60.00|160|1", 0},
         {"recharge of a card cancelled meanwhile", OtherRequest(CARD_OP_CANCEL, 0), CARD_OP_RECHARGE, "100",
          "该卡已经被注销！", "0.00|0.00|0.00|0|2", 0},
     };
@@ -109,12 +111,14 @@ TEST_F(CardRacesTest, SecondDeskSeesWhatTheFirstStored)
         boxes.clear();
         CDlgOper dialog(&CTestBus::BusSend, cache, c.opType, QStringLiteral("c1"));
         ASSERT_EQ(dialog.Edit(2051)->text(), QStringLiteral("100"));
-        dialog.Edit(2045)->setText(QString::fromUtf8(c.amount));
+        // A refund's amount is the sum of its ways of paying out.
+        dialog.Edit(c.opType == CARD_OP_REFUND ? 2998 : 2045)->setText(QString::fromUtf8(c.amount));
         dialog.Edit(1017)->setText(QStringLiteral("88"));
         COtherDesk other(c.other);
         dialog.Button(2069)->click();   // waits for the other desk's commit
         EXPECT_TRUE(other.Join());
-        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(c.box)});
+        ASSERT_EQ(boxes.size(), c.opType == CARD_OP_REFUND ? 2 : 1);   // a refund is asked first
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(c.box));
         EXPECT_EQ(Balances("c1"), QString::fromUtf8(c.balances));
         EXPECT_EQ(Rows(c.opType), c.rows);
         EXPECT_TRUE(dialog.LastOperId().isEmpty());

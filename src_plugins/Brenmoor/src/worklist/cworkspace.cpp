@@ -45,6 +45,10 @@ QString Today()
     return HostNow(PatientBus()).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+const char kSwitchRefused[] = "因为权限原因，您无法切换到该患者！";
+// Said where a registration without a doctor is refused, so the user knows what would let him in.
+const char kNoDoctorYet[] = "\n该挂号还没有就诊医生，您只能查看初、复诊医生或最希望就诊医生是自己的患者：请先为该挂号指定医生。";
+
 bool OwnPatientsOnly()
 {
     return CheckRight(PatientBus(), kRightOwnPatients, false) != 0;
@@ -308,7 +312,7 @@ void CWorkSpace::SelectPatient(const char *patientId, int source)
     if (!patientId)
         return;
     if (!MayOpen(patientId)) {
-        ShowMessageBox(QStringLiteral("因为权限原因，您无法切换到该患者！"), QString());
+        ShowMessageBox(QString::fromUtf8(kSwitchRefused), QString());
         return;
     }
     if (!LoadCurrentPatient(patientId))
@@ -420,8 +424,12 @@ void CWorkSpace::OnRowChosen(int list, int row)
     if (id.isEmpty())
         return;
     if (list == kTodayWork && OwnPatientsOnly() && m_today->Hidden(row, kHidDoctor).isEmpty() &&
-        m_today->Hidden(row, kHidFavorit) != CurrentUserId())
+        m_today->Hidden(row, kHidFavorit) != CurrentUserId()) {
+        // The row chosen stays no one's: the current patient's row is lit again.
+        FocusPatient(CurrentPatient.GetId(), kPatientList);
+        ShowMessageBox(QString::fromUtf8(kSwitchRefused) + QString::fromUtf8(kNoDoctorYet), QString());
         return;
+    }
     if (id == CurrentPatient.GetId() || !CPatientServices::BasicInfoFormMayBeLeft())
         return;
     SelectPatient(id.toUtf8().constData(), list);

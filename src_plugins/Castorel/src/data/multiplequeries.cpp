@@ -20,11 +20,12 @@ struct MultipleStatement {
 
 // The valid receipts from the charge module's summary of each doctor's receipts per stored date
 // (grain 's'), the voided ones from their key: a year reads days and voids, not every receipt. The
-// range and the doctors reach both halves.
+// range and the doctors reach both halves. A void's counter-receipt (original set) is voided too
+// and negates the receipt: only the voided receipt itself counts.
 const char kReceiptFigures[] =
     "(select staff as Server, period as date, fee_need as valid_need, fee_fact as valid_fact, 0 as voided_need "
     "from day_receipts where kind='Server' and grain='s' union all select Server, date, 0, 0, fee_need from receipt "
-    "where iscancel = 1) receipt";
+    "where iscancel = 1 and original = '') receipt";
 
 // The appointments (their table made by the state's time) are grouped by their state too.
 const MultipleStatement kMultipleStatements[kStatementCount] = {

@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "listgrid.h"
+#include "messagebox.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
 #include "trace.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr intptr_t kFeeSumSlot = 1;   // item data of subtotal and medicine slotCount
+// A new install counts no item until its 设置 ticks some: only 合计 0.00 would show.
+const char kNoCountedItems[] = "还没有要统计的收费项目，只能显示合计：请点击“设置”，勾选需要统计的收费小项。";
 constexpr int kFeeSumSlotWidth = 70;
 
 } // namespace
@@ -136,6 +139,8 @@ void CFormFee::OnStatistics()
                 m_grid->SetColumnWidth(col, kFeeSumSlotWidth);
     }
     m_grid->Refresh();
+    if (m_items.isEmpty())
+        ShowMessageBox(QString::fromUtf8(kNoCountedItems), QStringLiteral("分类统计"));
 }
 
 void CFormFee::AddDoctorFigures(const WORKER_ITEM &doctor, const QList<CategoryStatQueries::ItemFigure> &figures)

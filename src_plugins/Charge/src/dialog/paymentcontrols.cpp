@@ -39,12 +39,15 @@ void FillStaffCombo(QComboBox *combo, WORKER_LIST &list, const QString &selected
     combo->clear();
     if (withNone)
         combo->addItem(QString::fromUtf8(kNone));
-    combo->setCurrentIndex(withNone ? 0 : -1);
+    int selected = withNone ? 0 : -1;
     for (WORKER_ITEM &worker : list) {
         AddWorker(combo, worker);
         if ((!selectedId.isEmpty() && worker.id == selectedId) || (!alsoName.isEmpty() && worker.name == alsoName))
-            combo->setCurrentIndex(combo->count() - 1);
+            selected = combo->count() - 1;
     }
+    // Set after the items: the first item added to an empty combo becomes
+    // current, which would book the receipt to a worker nobody chose.
+    combo->setCurrentIndex(selected);
 }
 
 void FillCashiers(PFN_BUS_SEND busSend, QComboBox *combo, QWidget *pick, WORKER_LIST &cashiers,

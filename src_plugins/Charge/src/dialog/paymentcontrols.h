@@ -22,7 +22,8 @@ struct PaymentRow {
 };
 
 // Workers as entries pointing at the list's items, "无" first when asked;
-// the worker with selectedId (or named alsoName) selected.
+// the worker with selectedId (or named alsoName) selected, else "无", else
+// no entry at all.
 void FillStaffCombo(QComboBox *combo, WORKER_LIST &list, const QString &selectedId, bool withNone,
                     const QString &alsoName = QString());
 // With the right to pick the cashier every cashier (and the receipt's own,

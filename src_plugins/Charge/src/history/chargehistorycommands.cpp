@@ -73,8 +73,7 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
 {
     if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightNewRefund, true))
         return false;
-    if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption)))
-        return false;
+    // Refused before the question: asking for what cannot be done only to refuse it misleads.
     CChargeRefunds refunds(m_module);
     refunds.waitWindow = m_parent;
     {
@@ -87,6 +86,8 @@ bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
             return false;
         }
     }
+    if (!AskYesNo(QStringLiteral("确定要将收费记录 %1 进行退费吗?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption)))
+        return false;
     QString reason;
     if (!askReason(reason))
         return false;
@@ -133,8 +134,9 @@ bool CChargeHistoryCommands::Void(const QString &focusedId)
 {
     if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightVoid, true))
         return false;
-    if (!AskYesNo(QStringLiteral("确定要作废收费记录 %1 ?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption))
-        || VoidRefused(focusedId))
+    // Refused before the question; the void checks again under its lock.
+    if (VoidRefused(focusedId)
+        || !AskYesNo(QStringLiteral("确定要作废收费记录 %1 ?").arg(ReceiptNumber(focusedId)), QString::fromUtf8(kHistoryCommandsCaption)))
         return false;
     const VoidRules rules = Rules();
     CancelReceipt(m_busSend, focusedId, true, &rules, m_parent);

@@ -50,7 +50,8 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
     // A failed read is the server's trouble (the wait tells it), an empty
     // one a receipt deleted elsewhere.
     const int held = Recordset::Query(
-        rs, QStringLiteral("select oper_time,iscancel, ispayed, type, section from receipt where id=%1 FOR UPDATE").arg(id));
+        rs, QStringLiteral("select oper_time,iscancel, ispayed, type, section, original from receipt where id=%1 FOR UPDATE")
+                .arg(id));
     if (held <= 0)
         return held < 0 ? QStringLiteral("查询数据出错!") : QString::fromUtf8(SystemText::kChangedElsewhere);
     auto field = [rs](const char *column) { return Recordset::Field(rs, column); };
@@ -62,8 +63,10 @@ QString CChargeRefunds::Refusal(IDbRecordset *rs, const QString &receiptId)
         return QStringLiteral("该收费已作废，不能退费!");
     if (field("ispayed").toInt() == 0)
         return QStringLiteral("该收费还未收费，不能退费!");
+    // An approved refund marks the receipt it refunded with the refund's type too.
     if (field("type").toInt() == kRefundsRefund)
-        return QStringLiteral("该收费是退费记录，不能退费!");
+        return field("original").isEmpty() ? QStringLiteral("该收费单已经退费，不能再次退费!")
+                                           : QStringLiteral("该收费是退费记录，不能退费!");
     if (!CheckRight(m_busSend, kRightAnyDay, false) && field("oper_time").left(10) != Now("yyyy-MM-dd"))
         return QStringLiteral("该收费非今日收费，您无权限退费!");
     if (Recordset::Query(rs, QStringLiteral("select id from receipt where original=%1 and iscancel=0").arg(id)) > 0)

@@ -181,7 +181,6 @@ void CDlgStdRight::OnSelChangeType()
     m_worker->clear();
     m_workers = StdRightGrid::ActiveWorkers(m_module.BusSend(), StdRightGrid::ChosenMask(m_type));
     PaymentControls::FillStaffCombo(m_worker, m_workers, QString(), false);
-    m_worker->setCurrentIndex(-1);   // the first line added became current
 }
 
 void CDlgStdRight::OnPickWorker()

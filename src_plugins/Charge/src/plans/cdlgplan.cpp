@@ -13,6 +13,7 @@
 #include "treatplanrecord.h"
 
 #include "formatamount.h"
+#include "listdate.h"
 #include "gridcelldatetime.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
@@ -252,12 +253,8 @@ bool CDlgPlan::OnInitDialog()
 
 void CDlgPlan::FillStaff(int id, WORKER_LIST &list, const QString &selectedId)
 {
-    auto *combo = static_cast<QComboBox *>(Control(id));
-    PaymentControls::FillStaffCombo(combo, list, selectedId, false);
     // Nobody is chosen unless the plan names him: a save then keeps the stored id.
-    const auto *worker = static_cast<const WORKER_ITEM *>(combo->currentData().value<void *>());
-    if (!worker || selectedId.isEmpty() || worker->id != selectedId)
-        combo->setCurrentIndex(-1);
+    PaymentControls::FillStaffCombo(static_cast<QComboBox *>(Control(id)), list, selectedId, false);
 }
 
 bool CDlgPlan::FillCategoryTree(QTreeWidgetItem *item, const QString &parentId)
@@ -516,7 +513,7 @@ void CDlgPlan::AddSavedItemRow(const PlanQueries::PlanItem &item)
     m_items->SetItemText(row, kPrice, FormatAmount(item.price));
     m_items->SetItemText(row, kQuantity, QString::number(item.quantity));
     m_items->SetItemText(row, kAmount, FormatAmount(item.sum));
-    m_items->SetItemText(row, kChargeDate, item.state);
+    m_items->SetItemText(row, kChargeDate, ListDate(item.state));
     SetToothCell(row, item.stdid);
     m_items->SetCellName(row, kHidTooth, item.tooth);
     auto *date = m_items->SetCellType<CGridCellDateTime>(row, kPlanDate);

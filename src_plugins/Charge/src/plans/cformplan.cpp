@@ -14,6 +14,7 @@
 #include "checkright.h"
 #include "configxml.h"
 #include "formatamount.h"
+#include "listdate.h"
 #include "gridcellcheck.h"
 #include "gridcellteech.h"
 #include "gridctrl.h"
@@ -369,7 +370,7 @@ void CFormPlan::AddItemRow(const PlanQueries::PlanItem &item, int row)
     const bool alias = m_module.Options().bShowAlias && !item.alias.isEmpty();
     const QString texts[] = {QString(), QString(), alias ? item.alias : item.standard, item.unit,
                              FormatAmount(item.price), QString::number(item.quantity), FormatAmount(item.sum),
-                             item.date, item.state};
+                             ListDate(item.date), ListDate(item.state)};
     const QString hidden[] = {item.id, item.tooth, item.cateid, item.standard, item.alias, item.finance2,
                               item.finance, QString(), item.stdid};
     if (item.state.isEmpty()) {

@@ -145,12 +145,18 @@ bool WriteFee(CRecordsetLease &rs, const QString &id, double fee)
     return rs.Execute(QStringLiteral("update task set cost=%1 where id=%2").arg(OrderNumberText(fee), SqlQuote(id)));
 }
 
+// The serial the server gave the new row: an order without a number of its
+// own is listed and logged by it, and an automatic number is made from it.
 // The order's getters read the bound recordset's row, so the id comes apart.
-bool WriteAutoNumber(CRecordsetLease &rs, CTaskRecord &order, const QString &id)
+bool TakeSerial(CRecordsetLease &rs, CTaskRecord &order, const QString &id, bool autoNumber)
 {
     if (rs.Query(QStringLiteral("select number from task where id=%1").arg(SqlQuote(id))) <= 0)
         return false;
-    const QString number = CTaskRecord::AutoNumber(rs.Field("number").toInt());
+    const QString serial = rs.Field("number");
+    order.SetValue(QStringLiteral("number"), serial);
+    if (!autoNumber)
+        return true;
+    const QString number = CTaskRecord::AutoNumber(serial.toInt());
     if (!rs.Execute(QStringLiteral("update task set jgsid=%1 where id=%2").arg(SqlQuote(number), SqlQuote(id))))
         return false;
     order.SetValue(QStringLiteral("jgsid"), number);
@@ -177,7 +183,7 @@ SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest 
         if (outcome == SaveOutcome::Saved) {
             order.SetId(id);
             order.m_pRecordset = rs.Get();
-            const bool stored = order.Insert() && (!request.autoNumber || WriteAutoNumber(rs, order, id))
+            const bool stored = order.Insert() && TakeSerial(rs, order, id, request.autoNumber)
                                 && (!request.writeFee || WriteFee(rs, id, request.fee))
                                 && (!request.writeLog || request.writeLog(order, rs.Get())) && transaction.Commit();
             order.m_pRecordset = nullptr;

@@ -790,6 +790,9 @@ void CFormTaskInfo::OnNetRecord(const NET_RECORD *record, intptr_t localEcho)
     case NET_LABORDER_STEP_DELETED:
         OnStepRecord(*record, localEcho != 0);
         break;
+    case NET_LABCATALOGUE_CHANGED:
+        RefreshCatalogueChoices();
+        break;
     default:
         break;
     }

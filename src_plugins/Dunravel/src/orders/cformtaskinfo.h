@@ -115,6 +115,7 @@ private:
     void FillLabs();
     void FillOrderTypes();
     void FillProducts();
+    void RefreshCatalogueChoices();
     void FillEditor(bool editable);
     void FillEditorChoices(bool editable);
     void FillEditorDates();

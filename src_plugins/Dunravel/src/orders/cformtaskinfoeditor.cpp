@@ -41,6 +41,9 @@ constexpr int kEditorRightDelete = 944;
 constexpr int kEditorRightFee = 947;
 
 const char kAutoNumberText[] = "自动编号";
+const char kAddInCatalogue[] = "请在“加工产品管理”中添加";
+const char kNoOrderTypes[] = "还没有订单类型：请在“加工产品管理”中添加订单类型及其修复体，本加工单已打开时列表随即更新。";
+const char kNoProducts[] = "该订单类型还没有修复体：请在“加工产品管理”中为它添加修复体，本加工单已打开时列表随即更新。";
 
 QString EditorText(QWidget *widget)
 {
@@ -146,15 +149,36 @@ void CFormTaskInfo::OnLabChanged()
     SelectById(1065, product);
 }
 
+// An empty list says where its entries are added.
 void CFormTaskInfo::FillOrderTypes()
 {
     LabChoices::FillOrderTypes(Combo(1066), ChosenId(2042));
+    Combo(1066)->setPlaceholderText(Combo(1066)->count() == 0 ? QString::fromUtf8(kAddInCatalogue) : QString());
     FillProducts();
 }
 
 void CFormTaskInfo::FillProducts()
 {
     LabChoices::FillProducts(Combo(1065), ChosenId(1066));
+    const bool none = Combo(1065)->count() == 0 && !ChosenId(1066).isEmpty();
+    Combo(1065)->setPlaceholderText(none ? QString::fromUtf8(kAddInCatalogue) : QString());
+}
+
+// 加工产品管理 changed the catalogue, here or at another desk: an order being
+// edited offers what it holds now, its choices kept while still offered.
+void CFormTaskInfo::RefreshCatalogueChoices()
+{
+    if (!m_editable || !Combo(1066)->isEnabled() || Combo(2042)->currentIndex() < 0)
+        return;
+    const bool loading = m_loading;
+    m_loading = true;
+    const QString type = ChosenId(1066), product = ChosenId(1065);
+    FillOrderTypes();
+    if (!type.isEmpty() && Combo(1066)->findData(type) >= 0) {
+        SelectById(1066, type);
+        SelectById(1065, product);
+    }
+    m_loading = loading;
 }
 
 void CFormTaskInfo::OnProductChanged()
@@ -180,7 +204,9 @@ bool CFormTaskInfo::CheckChoices()
     } checks[] = {
         {Combo(2042)->currentIndex() < 0, "请选择加工厂！"},
         {ChosenId(1105).isEmpty(), "请选择医生！"},
+        {Combo(1066)->count() == 0, kNoOrderTypes},
         {ChosenId(1066).isEmpty(), "请选择订单类型！"},
+        {Combo(1065)->count() == 0, kNoProducts},
         {ChosenId(1065).isEmpty(), "请选择修复体！"},
     };
     for (const auto &check : checks) {
@@ -283,7 +309,9 @@ bool CFormTaskInfo::LogSave(CTaskRecord &saved, bool wasNew, IDbRecordset *conne
     order.CopyValues(&saved);
     // The texts as stored, whether or not the row was read back yet.
     const auto stored = [&order](const char *column) { return CTableRecord::StoredForm(order.GetValue(QString::fromLatin1(column))); };
-    const QString note = QStringLiteral("加工单：%1, 患者：%2, 送件日：%3").arg(stored("jgsid"), stored("patName"), stored("date_send"));
+    // Named as the lists show it: its own number, else the automatic form of its serial.
+    const QString number = CTaskRecord::ShownNumber(stored("jgsid"), stored("number"));
+    const QString note = QStringLiteral("加工单：%1, 患者：%2, 送件日：%3").arg(number, stored("patName"), stored("date_send"));
     return OrderNotice::Log(m_busSend, wasNew ? "新增" : "修改", order.GetId(), note, wasNew ? NET_LABORDER_ADDED : NET_LABORDER_CHANGED,
                             connection);
 }

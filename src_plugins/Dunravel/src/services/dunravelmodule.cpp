@@ -316,8 +316,13 @@ void CDunravelModule::OnNetReceived(const NET_RECORD *record, intptr_t localEcho
         return;
     const uint16_t event = NetEventCode(record->flags);
     if (event == NET_LABCATALOGUE_CHANGED) {
-        if (!localEcho)
-            DeliverOnUiThread(QCoreApplication::instance(), *record, [](const NET_RECORD &) { LabCatalogue::Reload(); });
+        // This desk's own change is in the cache already; an open order offers it either way.
+        DeliverOnUiThread(QCoreApplication::instance(), *record, [busSend = m_busSend, localEcho](const NET_RECORD &hopped) {
+            if (!localEcho)
+                LabCatalogue::Reload();
+            if (CFormTaskInfo *view = FindOrderView(busSend))
+                view->OnNetRecord(&hopped, localEcho);
+        });
         return;
     }
     if (event < NET_LABORDER_ADDED || event > NET_LABORDER_STEP_DELETED)

@@ -141,7 +141,8 @@ QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString
         return QString();
     }
     Announce(busSend, NET_IMAGE_ADDED, id, owner);
-    const QString logNote = import ? QStringLiteral("患者ID：%1 备注：%2").arg(owner, note)
+    // Every picture's line names its patient, an imported one's too.
+    const QString logNote = import ? QStringLiteral("患者ID：%1 姓名：%2 备注：%3").arg(owner, PictureOwnerName(busSend, owner), note)
                                    : QStringLiteral("患者ID：%1 姓名：%2").arg(owner, patient.name);
     WritePictureLog(busSend, "新增", "影像", id, logNote, 0);
     return id;

@@ -1,6 +1,7 @@
 // See smssender.h.
 #include "smssender.h"
 
+#include "sendingstation.h"
 #include "smsgateway.h"
 #include "smslists.h"
 #include "smsoutbox.h"
@@ -10,6 +11,8 @@
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "trace.h"
+
+#include <QSysInfo>
 
 #include <chrono>
 
@@ -134,6 +137,8 @@ void CSmsSender::RunCycle()
         return;
     const QDateTime time = HostNow(m_busSend);
     const QString now = time.toString(QLatin1String(SmsOutbox::kDateFormat));
+    // The other desks learn from it that messages leave.
+    SendingStation::Mark(rs.Get(), QSysInfo::machineHostName(), now);
     RunDueTasks(rs.Get(), now);
     PostDueMessages(rs.Get(), now);
 }

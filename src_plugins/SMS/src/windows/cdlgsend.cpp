@@ -2,6 +2,7 @@
 #include "cdlgsend.h"
 
 #include "mobilenumber.h"
+#include "sendingstation.h"
 #include "smsbutton.h"
 #include "smsmodule.h"
 #include "smsoutbox.h"
@@ -9,6 +10,7 @@
 
 #include "gridcellcombo.h"
 #include "gridctrl.h"
+#include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
 #include "savewait.h"
@@ -136,6 +138,7 @@ void CDlgSend::BuildControls()
     typed->addWidget(m_date, 4, 2, 1, 2);
     typed->addWidget(m_time, 4, 4);
     layout->addLayout(typed, 0, 1);
+    AddStationNotice(typed, 5);
     auto *buttons = new QDialogButtonBox;
     buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("sendOk"));
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
@@ -143,6 +146,18 @@ void CDlgSend::BuildControls()
     connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSend::reject);
     layout->addWidget(buttons, 1, 1);
     ShowLength();
+}
+
+// Messages written while no workstation sends would wait unseen in the outbox.
+void CDlgSend::AddStationNotice(QGridLayout *typed, int row)
+{
+    if (m_module.IsSendingStation() || SendingStation::Seen(m_module.BusSend(), HostNow(m_module.BusSend())))
+        return;
+    auto *notice = new QLabel(SendingStation::NoneText());
+    notice->setObjectName(QStringLiteral("noSendingStation"));
+    notice->setWordWrap(true);
+    notice->setStyleSheet(QStringLiteral("color: #c00000"));
+    typed->addWidget(notice, row, 0, 1, 7);
 }
 
 int CDlgSend::FindMobile(const QString &mobile) const

@@ -13,6 +13,7 @@ class CGridCtrl;
 class CSmsModule;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,6 +43,7 @@ public slots:
 
 private:
     void BuildControls();
+    void AddStationNotice(QGridLayout *typed, int row);
     int AppendRow(const QString &name, const QString &mobile, const QString &salutation);
     int FindMobile(const QString &mobile) const;
     void ShowCount();

@@ -93,7 +93,7 @@ void FillRow(CTessimoroperRecord &row, const Request &request, const QString &id
 
 // The card as stored, read under a lock that holds until the operation's
 // transaction ends: what the dialog showed may be stale by now.
-Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord &row)
+Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord &row, Outcome &outcome)
 {
     if (Recordset::Query(rs, QStringLiteral("select curcurrency, bonus, npoints, state, password from tessimorbase "
                                             "where id=%1 FOR UPDATE")
@@ -111,6 +111,8 @@ Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord
     const double money = Recordset::Field(rs, "curcurrency").toDouble();
     const double bonus = Recordset::Field(rs, "bonus").toDouble();
     const int points = Recordset::Field(rs, "npoints").toInt();
+    outcome.storedMoney = money;
+    outcome.storedBonus = bonus;
     switch (request.opType) {
     case CARD_OP_CANCEL:
         row.SetOperFee(money);
@@ -123,8 +125,12 @@ Result CheckStored(IDbRecordset *rs, const Request &request, CTessimoroperRecord
         return bonus < request.bonus ? Result::ShortOfBonus : Result::Done;
     case CARD_OP_POINTS_EXCHANGE:
         return points < request.amount ? Result::ShortOfPoints : Result::Done;
+    case CARD_OP_REFUND:
+        // To the cent: a refund pays out at most what the card holds.
+        if (std::llround(request.amount * 100) > std::llround(money * 100))
+            return Result::RefundAboveMoney;
+        return std::llround(request.bonus * 100) > std::llround(bonus * 100) ? Result::RefundAboveBonus : Result::Done;
     default:
-        // A refund may take the balance below zero.
         return Result::Done;
     }
 }
@@ -201,7 +207,7 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     double cardPart = 0;
     outcome.result = LockReceipt(rs, request, cardPart);
     if (outcome.result == Result::Done)
-        outcome.result = CheckStored(rs, request, row);
+        outcome.result = CheckStored(rs, request, row, outcome);
     if (outcome.result == Result::Done)
         outcome.result = CheckReceiptPart(rs, request, cardPart);
     if (outcome.result != Result::Done)

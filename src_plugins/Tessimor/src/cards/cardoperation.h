@@ -53,8 +53,10 @@ struct Request {
 
 // BeyondReceipt: a consumption paying a receipt would take more than the
 // receipt's stored card part (or the receipt is not stored).
+// RefundAboveMoney / RefundAboveBonus: a refund would take the balance or the
+// bonus money below zero; the outcome holds the stored figures.
 enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, WrongAmount,
-                    BeyondReceipt, Failed };
+                    BeyondReceipt, RefundAboveMoney, RefundAboveBonus, Failed };
 
 struct Outcome {
     Result result = Result::Failed;
@@ -63,6 +65,8 @@ struct Outcome {
     double operFee = 0;     // as the row holds them
     double operBonus = 0;
     int points = 0;
+    double storedMoney = 0;   // the card's balance and bonus money as read under the lock
+    double storedBonus = 0;
 };
 
 // Reads the card row FOR UPDATE (a consumption paying a receipt the

@@ -90,9 +90,20 @@ std::function<void()> TellingOf(PFN_BUS_SEND busSend, const QString &rowId, cons
     return [busSend, rowId, cardId] { CardOperation::Announce(busSend, rowId, cardId); };
 }
 
-QString RefusalText(CardOperation::Result result)
+// A refund pays out at most what the card holds; the text names what it holds.
+QString RefundAboveText(bool bonusMoney, double held)
 {
-    switch (result) {
+    return (bonusMoney ? Text("退款赠金超过会员卡赠金 %1，不能退款！") : Text("退款金额超过会员卡账户余额 %1，不能退款！"))
+        .arg(FormatAmount(held));
+}
+
+QString RefusalText(const CardOperation::Outcome &outcome)
+{
+    switch (outcome.result) {
+    case CardOperation::Result::RefundAboveMoney:
+        return RefundAboveText(false, outcome.storedMoney);
+    case CardOperation::Result::RefundAboveBonus:
+        return RefundAboveText(true, outcome.storedBonus);
     case CardOperation::Result::ShortOfMoney:
         return Text("当前余额不足以支付金额！");
     case CardOperation::Result::ShortOfBonus:
@@ -473,8 +484,6 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         && !AskYesNo(Text("您确实要【注销】会员卡：%1 吗？\n注销操作不可逆转, 且会员卡余额清零！").arg(m_card->GetCode()),
                      Text(kNotice)))
         return false;
-    if (m_opType == CARD_OP_REFUND && !AskYesNo(Text("您确实要【退款】吗？"), Text(kNotice)))
-        return false;
     if (AsksPassword(m_opType) && !CCardPassword::Matches(m_card->GetPassword(), Edit(kPassword)->text())) {
         ShowMessageBox(Text(kWrongPassword), QString());
         return false;
@@ -492,6 +501,10 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         ShowMessageBox(Text("会员卡支付金额与赠金之和须等于本次支付金额！"), Text(kNotice));
         return false;
     }
+    if (m_opType == CARD_OP_REFUND && !RefundWithinCard(amount, bonus))
+        return false;
+    if (m_opType == CARD_OP_REFUND && !AskYesNo(Text("您确实要【退款】吗？"), Text(kNotice)))
+        return false;
     const int typedPoints = int(Number(kBonus));
     if (m_opType == CARD_OP_CONSUME) {
         if (m_card->GetCurcurrency() < amount) {
@@ -524,6 +537,19 @@ bool CDlgOper::Validate(double &amount, double &bonus, int &points)
         points = typedPoints;
     }
     return true;
+}
+
+// Refused at the field before the question: the shown card's figures; the
+// stored ones are checked again under the card's lock.
+bool CDlgOper::RefundWithinCard(double amount, double bonus)
+{
+    const bool aboveMoney = std::llround(amount * 100) > std::llround(m_card->GetCurcurrency() * 100);
+    if (!aboveMoney && std::llround(bonus * 100) <= std::llround(m_card->GetBonus() * 100))
+        return true;
+    ShowMessageBox(aboveMoney ? RefundAboveText(false, m_card->GetCurcurrency()) : RefundAboveText(true, m_card->GetBonus()),
+                   Text(kNotice));
+    Edit(aboveMoney ? kAmount : kBonus)->setFocus();
+    return false;
 }
 
 void CDlgOper::Operate()
@@ -588,7 +614,7 @@ void CDlgOper::Operate()
         ShowMessageBox(wait.FailureText(), QString());
         break;
     default:
-        ShowMessageBox(RefusalText(outcome.result), QString());
+        ShowMessageBox(RefusalText(outcome), QString());
         break;
     }
 }
@@ -655,7 +681,7 @@ void CDlgOper::KeepChoice(const CardOperation::Request &request, double amount, 
             // A failed statement is told by the caller's wait, by its cause.
             const bool failed = outcome.result == CardOperation::Result::Failed
                                 || outcome.result == CardOperation::Result::NoConnection;
-            pay->refusal = failed ? QString() : RefusalText(outcome.result);
+            pay->refusal = failed ? QString() : RefusalText(outcome);
             return false;
         }
         pay->paid = amount + bonus;

@@ -61,6 +61,7 @@ private:
     void OnAmountChanged();
     void OnBonusChanged();
     bool Validate(double &amount, double &bonus, int &points);
+    bool RefundWithinCard(double amount, double bonus);
     void AfterOperation(const QString &rowId, double amount, double bonus, int points, const QString &operDate);
     // A payment confirmed now and written later in the caller's transaction.
     void KeepChoice(const CardOperation::Request &request, double amount, double bonus, int points);
