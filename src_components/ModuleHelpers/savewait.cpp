@@ -92,6 +92,14 @@ bool CSaveWait::ServerAnswers() const
     return answers;
 }
 
+QString CSaveWait::NoticeText(bool waitedLong) const
+{
+    QString text = QString::fromUtf8(m_reading ? SystemText::kReading : SystemText::kSaving);
+    if (waitedLong)
+        text += QString::fromUtf8(SystemText::kWaitingForServer);
+    return text;
+}
+
 bool CSaveWait::OnInterfaceThread()
 {
     const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
@@ -142,7 +150,7 @@ bool CSaveWait::Run(const std::function<bool()> &save)
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorSet = true;
-        notice = new QLabel(QString::fromUtf8(SystemText::kSaving), window, Qt::ToolTip);
+        notice = new QLabel(NoticeText(false), window, Qt::ToolTip);
         notice->setObjectName(QStringLiteral("savingNotice"));
         notice->adjustSize();
         if (window)
@@ -150,6 +158,16 @@ bool CSaveWait::Run(const std::function<bool()> &save)
         notice->show();
     });
     showTimer.start(m_showAfterMs);
+    // A wait this long is the server's: the notice says so.
+    QTimer longTimer;
+    longTimer.setSingleShot(true);
+    QObject::connect(&longTimer, &QTimer::timeout, &loop, [&] {
+        if (!notice)
+            return;
+        notice->setText(NoticeText(true));
+        notice->adjustSize();
+    });
+    longTimer.start(std::max(m_busyAfterMs, m_showAfterMs));
 
     // The refused column is kept per thread: it is taken on the worker.
     std::thread worker([&] {
@@ -162,6 +180,7 @@ bool CSaveWait::Run(const std::function<bool()> &save)
     loop.exec(QEventLoop::ExcludeSocketNotifiers);
     worker.join();
     showTimer.stop();
+    longTimer.stop();
     delete notice.data();
     if (cursorSet)
         QApplication::restoreOverrideCursor();

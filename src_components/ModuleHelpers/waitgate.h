@@ -1,7 +1,8 @@
 // While a save waits in a nested event loop, nothing another desk or a timer
 // started may change a window: such work goes through Defer and runs in the
-// order it came once the outermost wait has ended (and the window's own code
-// after the wait has returned).
+// order it came once the outermost wait has ended and the handler that waited
+// has returned: a box or dialog it opens after the wait (its "saved" box)
+// holds the work until it closes.
 #pragma once
 
 #include <functional>
@@ -34,5 +35,6 @@ public:
     };
 
 private:
+    static void PostRunHeld();
     static void RunHeld();
 };
