@@ -145,6 +145,13 @@ bool CSaveWait::Run(const std::function<bool()> &save)
     QEventLoop loop;
     QPointer<QLabel> notice;
     bool cursorSet = false;
+    // A wait this long is the server's: the notice then says so.
+    QTimer longTimer;
+    longTimer.setSingleShot(true);
+    QObject::connect(&longTimer, &QTimer::timeout, &loop, [&] {
+        notice->setText(NoticeText(true));
+        notice->adjustSize();
+    });
     QTimer showTimer;
     showTimer.setSingleShot(true);
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
@@ -156,18 +163,9 @@ bool CSaveWait::Run(const std::function<bool()> &save)
         if (window)
             notice->move(window->mapToGlobal(window->rect().center() - notice->rect().center()));
         notice->show();
+        longTimer.start(std::max(0, m_busyAfterMs - m_showAfterMs));
     });
     showTimer.start(m_showAfterMs);
-    // A wait this long is the server's: the notice says so.
-    QTimer longTimer;
-    longTimer.setSingleShot(true);
-    QObject::connect(&longTimer, &QTimer::timeout, &loop, [&] {
-        if (!notice)
-            return;
-        notice->setText(NoticeText(true));
-        notice->adjustSize();
-    });
-    longTimer.start(std::max(m_busyAfterMs, m_showAfterMs));
 
     // The refused column is kept per thread: it is taken on the worker.
     std::thread worker([&] {

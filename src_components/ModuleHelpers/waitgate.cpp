@@ -1,87 +1,38 @@
 // See waitgate.h.
 #include "waitgate.h"
 
-#include <QApplication>
-#include <QEvent>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-#include <QWidget>
 
-#include <algorithm>
 #include <deque>
-#include <utility>
-#include <vector>
 
 namespace {
 int g_waitGateDepth = 0;
 std::deque<std::function<void()>> g_waitGateHeld;
-// The modal windows and popups shown when the outermost wait began: held
-// work may run under them, not under one the waiting handler opened after.
-std::vector<QPointer<QWidget>> g_waitGateModalBefore;
-
-// Calls back once when the watched window hides or goes.
-class FollowUpWatch : public QObject {
-public:
-    FollowUpWatch(QWidget *window, std::function<void()> closed)
-        : QObject(window)
-        , m_closed(std::move(closed))
-    {
-        window->installEventFilter(this);
-    }
-    ~FollowUpWatch() override { Fire(); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide && watched == parent())
-            Fire();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void Fire()
-    {
-        if (auto closed = std::exchange(m_closed, {}))
-            closed();
-    }
-
-    std::function<void()> m_closed;
-};
-QPointer<FollowUpWatch> g_waitGateWatch;
-
-bool ModalBeforeTheWait(QWidget *window)
-{
-    return std::find(g_waitGateModalBefore.begin(), g_waitGateModalBefore.end(), window) != g_waitGateModalBefore.end();
-}
-
-std::vector<QPointer<QWidget>> ShownModalWindows()
-{
-    std::vector<QPointer<QWidget>> shown;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return shown;
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->isVisible() && (window->isModal() || window->windowType() == Qt::Popup))
-            shown.emplace_back(window);
-    return shown;
-}
-
-// A box, dialog or menu the handler that waited opened after its wait and
-// still runs: held work waits for its end.
-QWidget *OpenFollowUp()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    for (QWidget *window : {QApplication::activePopupWidget(), QApplication::activeModalWidget()})
-        if (window && !ModalBeforeTheWait(window))
-            return window;
-    return nullptr;
-}
+// The event loop level the outermost waiting handler was called from, and,
+// once its wait has ended, the level the thread must be back at before held
+// work runs (-1: not closed by a handler). A box or dialog the handler shows
+// after the wait runs a loop one level deeper.
+int g_waitGateHandlerLevel = 0;
+int g_waitGateReturnLevel = -1;
+QPointer<QTimer> g_waitGateRetry;
 
 bool OnGateThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
+}
+
+int LoopLevel()
+{
+    return static_cast<int>(QThread::currentThread()->loopLevel());
+}
+
+bool GateClosed()
+{
+    return g_waitGateDepth > 0 || g_waitGateReturnLevel >= 0;
 }
 } // namespace
 
@@ -101,7 +52,7 @@ void CWaitGate::Defer(std::function<void()> work)
         return;
     }
     // Held work not yet run keeps its place ahead of what comes now.
-    if (g_waitGateDepth > 0 || !g_waitGateHeld.empty()) {
+    if (GateClosed() || !g_waitGateHeld.empty()) {
         g_waitGateHeld.push_back(std::move(work));
         return;
     }
@@ -132,16 +83,18 @@ void CWaitGate::OnTimeout(QTimer *timer, QObject *context, std::function<void()>
 
 CWaitGate::Hold::Hold()
 {
-    // Work held now runs when the handler that waits is back in the loop it
-    // was called from.
-    if (g_waitGateDepth++ == 0 && g_waitGateHeld.empty())
-        g_waitGateModalBefore = ShownModalWindows();
+    // A wait begun in the follow-up of a handler that waited belongs to that
+    // handler: the gate opens when it has returned.
+    if (g_waitGateDepth++ == 0 && g_waitGateReturnLevel < 0)
+        g_waitGateHandlerLevel = LoopLevel();
 }
 
 CWaitGate::Hold::~Hold()
 {
-    if (--g_waitGateDepth == 0 && !g_waitGateHeld.empty())
-        PostRunHeld();
+    if (--g_waitGateDepth > 0)
+        return;
+    g_waitGateReturnLevel = g_waitGateHandlerLevel;
+    PostRunHeld();
 }
 
 // Queued: the handler that waited runs on until it returns or opens a loop
@@ -150,22 +103,41 @@ void CWaitGate::PostRunHeld()
 {
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &CWaitGate::RunHeld, Qt::QueuedConnection);
+    else
+        RunHeld();
 }
 
 void CWaitGate::RunHeld()
 {
     if (g_waitGateDepth > 0)
         return;   // that wait's end runs it
-    if (QWidget *followUp = OpenFollowUp()) {
-        if (!g_waitGateWatch || g_waitGateWatch->parent() != followUp)
-            g_waitGateWatch = new FollowUpWatch(followUp, &CWaitGate::PostRunHeld);
+    // Called from the loop of a box or dialog the handler opened after its
+    // wait: tried again until that loop has ended and the handler returned.
+    if (QCoreApplication::instance() && LoopLevel() > g_waitGateReturnLevel && g_waitGateReturnLevel >= 0) {
+        RetryLater();
         return;
     }
+    g_waitGateReturnLevel = -1;
+    if (g_waitGateRetry)
+        g_waitGateRetry->stop();
     // A held piece that starts a wait of its own leaves the rest for that
     // wait's end.
-    while (g_waitGateDepth == 0 && !g_waitGateHeld.empty()) {
+    while (!GateClosed() && !g_waitGateHeld.empty()) {
         std::function<void()> work = std::move(g_waitGateHeld.front());
         g_waitGateHeld.pop_front();
         work();
     }
+}
+
+// A loop's end has no signal of its own: the level is looked at again while
+// a follow-up box or dialog stays open.
+void CWaitGate::RetryLater()
+{
+    if (!g_waitGateRetry) {
+        g_waitGateRetry = new QTimer(QCoreApplication::instance());
+        g_waitGateRetry->setInterval(50);
+        QObject::connect(g_waitGateRetry, &QTimer::timeout, &CWaitGate::RunHeld);
+    }
+    if (!g_waitGateRetry->isActive())
+        g_waitGateRetry->start();
 }
