@@ -6,7 +6,17 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <atomic>
 #include <thread>
+
+namespace {
+std::atomic<int> g_backgroundReadWorkers{0};
+} // namespace
+
+int CBackgroundRead::WorkersRunning()
+{
+    return g_backgroundReadWorkers;
+}
 
 CBackgroundRead::CBackgroundRead()
     : m_link(std::make_shared<Link>(Link{this}))
@@ -27,6 +37,7 @@ bool CBackgroundRead::Start(std::function<Apply()> read)
     if (!app)
         return false;
     m_busy = true;
+    ++g_backgroundReadWorkers;
     const QPointer<QCoreApplication> receiver(app);
     std::thread([link = m_link, receiver, read = std::move(read)]() mutable {
         Apply apply = read();
@@ -39,6 +50,7 @@ bool CBackgroundRead::Start(std::function<Apply()> read)
                         link->owner->Deliver(apply);
                 },
                 Qt::QueuedConnection);
+        --g_backgroundReadWorkers;
     }).detach();
     return true;
 }

@@ -29,6 +29,8 @@ public:
     // False, starting nothing, while a read or its result is under way.
     bool Start(std::function<Apply()> read);
     bool Busy() const { return m_busy; }
+    // Workers of every owner, abandoned ones among them, not yet ended.
+    static int WorkersRunning();
 
 private:
     // What a worker still under way shares with its owner: the owner, until
