@@ -1,22 +1,34 @@
 // See waitgate.h.
 #include "waitgate.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace {
 int g_waitGateDepth = 0;
 std::deque<std::function<void()>> g_waitGateHeld;
 // The event loop level the outermost waiting handler was called from, and,
 // once its wait has ended, the level the thread must be back at before held
-// work runs (-1: not closed by a handler). A box or dialog the handler shows
-// after the wait runs a loop one level deeper.
+// work runs while a box or dialog the handler opened after the wait runs its
+// loop one level deeper (-1: not closed by a handler).
 int g_waitGateHandlerLevel = 0;
 int g_waitGateReturnLevel = -1;
+// The modal windows and popups shown when the outermost wait began, and the
+// follow-up the handler opened after it, with the loop level it ran at.
+std::vector<QPointer<QWidget>> g_waitGateModalBefore;
+QPointer<QWidget> g_waitGateFollowUp;
+int g_waitGateFollowUpLevel = 0;
+// Looks while a closed follow-up's loop ends; bounded, so a dialog kept
+// hidden for later never holds the gate.
+int g_waitGateTailLooks = 0;
+constexpr int kWaitGateTailLooks = 10;
 QPointer<QTimer> g_waitGateRetry;
 
 bool OnGateThread()
@@ -33,6 +45,50 @@ int LoopLevel()
 bool GateClosed()
 {
     return g_waitGateDepth > 0 || g_waitGateReturnLevel >= 0;
+}
+
+bool IsModalOrPopup(const QWidget *window)
+{
+    return window->isModal() || window->windowType() == Qt::Popup;
+}
+
+std::vector<QPointer<QWidget>> ShownModalWindows()
+{
+    std::vector<QPointer<QWidget>> shown;
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return shown;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->isVisible() && IsModalOrPopup(window))
+            shown.emplace_back(window);
+    return shown;
+}
+
+// A box, dialog or menu opened after the wait began that still shows.
+QWidget *OpenFollowUp()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    for (QWidget *window : {QApplication::activePopupWidget(), QApplication::activeModalWidget()}) {
+        if (window && std::find(g_waitGateModalBefore.begin(), g_waitGateModalBefore.end(), window) == g_waitGateModalBefore.end())
+            return window;
+    }
+    return nullptr;
+}
+
+// Whether the handler that waited is still inside a follow-up's loop.
+bool InFollowUp()
+{
+    if (g_waitGateReturnLevel < 0 || LoopLevel() <= g_waitGateReturnLevel)
+        return false;
+    if (QWidget *followUp = OpenFollowUp()) {
+        g_waitGateFollowUp = followUp;
+        g_waitGateFollowUpLevel = LoopLevel();
+        g_waitGateTailLooks = 0;
+        return true;
+    }
+    // Closed, its loop not yet left (the follow-up goes with its handler's scope).
+    return g_waitGateFollowUp && !g_waitGateFollowUp->isVisible() && LoopLevel() >= g_waitGateFollowUpLevel
+           && g_waitGateTailLooks++ < kWaitGateTailLooks;
 }
 } // namespace
 
@@ -85,8 +141,10 @@ CWaitGate::Hold::Hold()
 {
     // A wait begun in the follow-up of a handler that waited belongs to that
     // handler: the gate opens when it has returned.
-    if (g_waitGateDepth++ == 0 && g_waitGateReturnLevel < 0)
+    if (g_waitGateDepth++ == 0 && g_waitGateReturnLevel < 0) {
         g_waitGateHandlerLevel = LoopLevel();
+        g_waitGateModalBefore = ShownModalWindows();
+    }
 }
 
 CWaitGate::Hold::~Hold()
@@ -112,12 +170,13 @@ void CWaitGate::RunHeld()
     if (g_waitGateDepth > 0)
         return;   // that wait's end runs it
     // Called from the loop of a box or dialog the handler opened after its
-    // wait: tried again until that loop has ended and the handler returned.
-    if (QCoreApplication::instance() && LoopLevel() > g_waitGateReturnLevel && g_waitGateReturnLevel >= 0) {
+    // wait: tried again once that loop has ended and the handler returned.
+    if (InFollowUp()) {
         RetryLater();
         return;
     }
     g_waitGateReturnLevel = -1;
+    g_waitGateFollowUp = nullptr;
     if (g_waitGateRetry)
         g_waitGateRetry->stop();
     // A held piece that starts a wait of its own leaves the rest for that
@@ -129,8 +188,8 @@ void CWaitGate::RunHeld()
     }
 }
 
-// A loop's end has no signal of its own: the level is looked at again while
-// a follow-up box or dialog stays open.
+// A loop's end has no signal of its own: the gate looks again while a
+// follow-up box or dialog stays open.
 void CWaitGate::RetryLater()
 {
     if (!g_waitGateRetry) {

@@ -3,6 +3,7 @@
 // (after a save's wait when one runs) and dropped once its owner is gone,
 // whose end never waits for the read.
 #include "backgroundread.h"
+#include "shownwindowanswer.h"
 #include "waitgate.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -69,16 +69,6 @@ TEST(BackgroundRead, WaitsOffTheInterfaceThreadAndAppliesOnIt)
     RunEventsFor(50);
 }
 
-// Runs events until done holds, at most a ceiling far above the work's time.
-bool RunEventsUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 // A view closed while its read waits in the server: its end does not wait
 // for the read, the interface thread runs on, and the read's result, once
 // it comes, is dropped.
@@ -103,11 +93,11 @@ TEST(BackgroundRead, AnOwnerGoneWhileItsReadWaitsAbandonsIt)
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(10);
-    EXPECT_TRUE(RunEventsUntil([&] { return ticks >= 3; })) << "the interface thread runs on";
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return ticks >= 3; })) << "the interface thread runs on";
     EXPECT_FALSE(readEnded) << "the read still waits";
 
     release = true;
-    EXPECT_TRUE(RunEventsUntil([&] { return resultGone->load(); })) << "the read ended and its result went";
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return resultGone->load(); })) << "the read ended and its result went";
     EXPECT_EQ(applied, 0);
 }
 

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -231,8 +233,27 @@ TEST(SaveWait, ABoxOpenedDuringTheWaitIsAnswered)
 
         QTest::mouseClick(desk.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                           desk.button->mapTo(&desk.window, desk.button->rect().center()));
-        EXPECT_TRUE(CShownWindowAnswer::RunEventsUntil([&] { return desk.clicks == 1; })) << "the desk takes input again";
+        EXPECT_TRUE(RunEventsUntilHolds([&] { return desk.clicks == 1; })) << "the desk takes input again";
     }
+}
+
+// An object a handler deletes later and then waits: Qt leaves its delete to
+// the loop the handler was called from, never to the wait's own.
+TEST(SaveWait, ADeleteLaterBeforeTheWaitRunsAfterIt)
+{
+    QPointer<QObject> doomed = new QObject;
+    bool goneInsideTheWait = true;
+    QEventLoop handlersLoop;
+    QTimer::singleShot(0, &handlersLoop, [&] {
+        doomed->deleteLater();
+        CSaveWait wait(nullptr, nullptr);
+        wait.Run([] { return true; });
+        goneInsideTheWait = doomed.isNull();
+        handlersLoop.quit();
+    });
+    handlersLoop.exec();
+    EXPECT_FALSE(goneInsideTheWait);
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return doomed.isNull(); }));
 }
 
 // The texts the wait's notice shows, in turn.

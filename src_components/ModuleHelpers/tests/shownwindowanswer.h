@@ -1,7 +1,7 @@
-// Answers each modal box or dialog once it shows, from inside its own event
-// loop, with a click on its default button or Enter, delivered through its
-// window as the window system delivers them; and runs until a condition
-// holds, with a ceiling far above the work's own time.
+// For tests of waits: running events until a condition holds, and answering
+// each modal box or dialog once it shows, from inside its own event loop,
+// with a click on its default button or Enter, delivered through its window
+// as the window system delivers them.
 #pragma once
 
 #include <QApplication>
@@ -16,6 +16,16 @@
 
 #include <functional>
 
+// At most a ceiling far above the work's own time.
+inline bool RunEventsUntilHolds(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 class CShownWindowAnswer : public QObject {
 public:
     enum class By { Click, Enter };
@@ -25,15 +35,6 @@ public:
 
     // Called as each window shows, before it is answered.
     std::function<void(QDialog *)> onShown;
-
-    static bool RunEventsUntil(const std::function<bool()> &done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -151,11 +152,34 @@ TEST(WaitGate, HeldWorkRunsOnceTheHandlerThatWaitedHasReturned)
             ranInsideTheHandler = !ran.order.empty();
             handlerReturned = true;
         });
-        EXPECT_TRUE(CShownWindowAnswer::RunEventsUntil([&] { return handlerReturned && !ran.order.empty(); }));
+        EXPECT_TRUE(RunEventsUntilHolds([&] { return handlerReturned && !ran.order.empty(); }));
         EXPECT_FALSE(ranInsideTheHandler);
         EXPECT_EQ(ran.order, (std::vector<int>{1}));
         EXPECT_FALSE(ran.insideAWait);
     }
+}
+
+// A wait before the program's loop runs (its start): no handler to return
+// to, so the first loop runs what the wait held.
+TEST(WaitGate, AfterAWaitOutsideAnyLoopTheFirstLoopRunsTheHeldWork)
+{
+    Ran ran;
+    CSaveWait wait(nullptr, nullptr);
+    ASSERT_TRUE(wait.Run([&] {
+        CWaitGate::Defer(ran.Note(1));
+        return true;
+    }));
+    QEventLoop programLoop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &programLoop, [&] {
+        if (!ran.order.empty())
+            programLoop.quit();
+    });
+    look.start(10);
+    QTimer::singleShot(30000, &programLoop, &QEventLoop::quit);   // a ceiling
+    programLoop.exec();
+    EXPECT_EQ(ran.order, (std::vector<int>{1}));
+    EXPECT_FALSE(ran.insideAWait);
 }
 
 // A timer that reloads a list: its ticks during a wait run after it.
