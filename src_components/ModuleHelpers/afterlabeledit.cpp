@@ -1,5 +1,7 @@
 #include "afterlabeledit.h"
 
+#include "waitgate.h"
+
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -16,11 +18,10 @@ bool InTree(QTreeWidget *tree, const QTreeWidgetItem *item)
 
 void AfterLabelEdit(QTreeWidget *tree, QTreeWidgetItem *item, std::function<void(QTreeWidgetItem *)> store)
 {
-    QMetaObject::invokeMethod(
-        tree,
-        [tree, item, store = std::move(store)] {
-            if (InTree(tree, item))
-                store(item);
-        },
-        Qt::QueuedConnection);
+    // The editor may close inside a save's wait (its focus taken by a box):
+    // the label's own save waits for that one's end.
+    CWaitGate::Post(tree, [tree, item, store = std::move(store)] {
+        if (InTree(tree, item))
+            store(item);
+    });
 }

@@ -3,48 +3,66 @@
 
 #include "waitgate.h"
 
-#include <QObject>
+#include <QCoreApplication>
 #include <QPointer>
 
+#include <atomic>
+#include <thread>
+
+namespace {
+std::atomic<int> g_backgroundReadWorkers{0};
+} // namespace
+
+int CBackgroundRead::WorkersRunning()
+{
+    return g_backgroundReadWorkers;
+}
+
 CBackgroundRead::CBackgroundRead()
-    : m_receiver(std::make_unique<QObject>())
+    : m_link(std::make_shared<Link>(Link{this}))
 {
 }
 
 CBackgroundRead::~CBackgroundRead()
 {
-    if (m_worker.joinable())
-        m_worker.join();
-    // Deleting the receiver drops a result still queued for it.
-    m_receiver.reset();
+    // A worker still reading finds nobody to deliver to.
+    m_link->owner = nullptr;
 }
 
 bool CBackgroundRead::Start(std::function<Apply()> read)
 {
     if (m_busy)
         return false;
-    if (m_worker.joinable())
-        m_worker.join();   // the previous read, already delivered
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
     m_busy = true;
-    QObject *receiver = m_receiver.get();
-    m_worker = std::thread([this, receiver, read = std::move(read)] {
+    ++g_backgroundReadWorkers;
+    const QPointer<QCoreApplication> receiver(app);
+    std::thread([link = m_link, receiver, read = std::move(read)]() mutable {
         Apply apply = read();
-        QMetaObject::invokeMethod(receiver, [this, apply = std::move(apply)] { Deliver(apply); }, Qt::QueuedConnection);
-    });
+        read = nullptr;
+        if (receiver)
+            QMetaObject::invokeMethod(
+                receiver.data(),
+                [link, apply = std::move(apply)] {
+                    if (link->owner)
+                        link->owner->Deliver(apply);
+                },
+                Qt::QueuedConnection);
+        --g_backgroundReadWorkers;
+    }).detach();
     return true;
 }
 
 void CBackgroundRead::Deliver(Apply apply)
 {
-    if (m_worker.joinable())
-        m_worker.join();
     // A save's wait may be running: the result waits for its end, and for
     // an owner that is still there.
-    QPointer<QObject> alive = m_receiver.get();
-    CWaitGate::Defer([this, alive, apply = std::move(apply)] {
-        if (!alive)
+    CWaitGate::Defer([link = m_link, apply = std::move(apply)] {
+        if (!link->owner)
             return;
-        m_busy = false;
+        link->owner->m_busy = false;
         if (apply)
             apply();
     });

@@ -1,8 +1,8 @@
 // A view's rows of the current patient read on a worker (CBackgroundRead), so
 // a table another client holds never holds the interface thread. Patients
 // chosen while a read runs wait for it; its result is then dropped and the
-// patient chosen last is read: only his rows are shown. Declare it last in
-// the view, so a read under way ends before the rest of the view goes.
+// patient chosen last is read: only his rows are shown. The view's end
+// abandons a read under way (CBackgroundRead): the read must not use the view.
 //
 //   m_read.Read(patientId, [busSend](const QString &patient) -> CBackgroundRead::Apply {
 //       Rows rows = ReadRows(busSend, patient);   // no widget here
@@ -30,5 +30,5 @@ private:
 
     ReadRows m_pending;
     QString m_pendingPatient;
-    CBackgroundRead m_read;   // last: its end drops what is still queued
+    CBackgroundRead m_read;
 };

@@ -92,6 +92,14 @@ bool CSaveWait::ServerAnswers() const
     return answers;
 }
 
+QString CSaveWait::NoticeText(bool waitedLong) const
+{
+    QString text = QString::fromUtf8(m_reading ? SystemText::kReading : SystemText::kSaving);
+    if (waitedLong)
+        text += QString::fromUtf8(SystemText::kWaitingForServer);
+    return text;
+}
+
 bool CSaveWait::OnInterfaceThread()
 {
     const auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
@@ -137,17 +145,25 @@ bool CSaveWait::Run(const std::function<bool()> &save)
     QEventLoop loop;
     QPointer<QLabel> notice;
     bool cursorSet = false;
+    // A wait this long is the server's: the notice then says so.
+    QTimer longTimer;
+    longTimer.setSingleShot(true);
+    QObject::connect(&longTimer, &QTimer::timeout, &loop, [&] {
+        notice->setText(NoticeText(true));
+        notice->adjustSize();
+    });
     QTimer showTimer;
     showTimer.setSingleShot(true);
     QObject::connect(&showTimer, &QTimer::timeout, &loop, [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         cursorSet = true;
-        notice = new QLabel(QString::fromUtf8(SystemText::kSaving), window, Qt::ToolTip);
+        notice = new QLabel(NoticeText(false), window, Qt::ToolTip);
         notice->setObjectName(QStringLiteral("savingNotice"));
         notice->adjustSize();
         if (window)
             notice->move(window->mapToGlobal(window->rect().center() - notice->rect().center()));
         notice->show();
+        longTimer.start(std::max(0, m_busyAfterMs - m_showAfterMs));
     });
     showTimer.start(m_showAfterMs);
 
@@ -162,6 +178,7 @@ bool CSaveWait::Run(const std::function<bool()> &save)
     loop.exec(QEventLoop::ExcludeSocketNotifiers);
     worker.join();
     showTimer.stop();
+    longTimer.stop();
     delete notice.data();
     if (cursorSet)
         QApplication::restoreOverrideCursor();

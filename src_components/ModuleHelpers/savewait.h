@@ -1,6 +1,7 @@
 // A save that may wait for the database (a table locked by another client,
 // a server gone) runs on a worker thread while its window stays painted:
-// after a second the busy cursor and "正在保存…" show. What the user clicks or
+// after a second the busy cursor and "正在保存…" (or "正在读取…") show, and
+// after a few seconds that it waits for the database server. What the user clicks or
 // types meanwhile is dropped; other desks' records and timers' reloads wait
 // until the save has ended (CWaitGate). A failure is told by cause: the
 // server busy or unreachable and nothing saved, or the usual save failure (a
@@ -68,6 +69,8 @@ public:
     static bool IsWaiting(QWidget *window);
 
     void SetShowAfter(int milliseconds) { m_showAfterMs = milliseconds; }
+    // The notice says "正在读取…": the work only reads.
+    void SetReading() { m_reading = true; }
     // A failure after this long counts as a wait for the server (a lock wait
     // or a read time-out), whatever the server answers afterwards.
     void SetBusyAfter(int milliseconds) { m_busyAfterMs = milliseconds; }
@@ -83,12 +86,14 @@ private:
     // The save and, when it failed, its cause; on the calling thread.
     bool Attempt(const std::function<bool()> &save);
     bool ServerAnswers() const;
+    QString NoticeText(bool waitedLong) const;
 
     QWidget *m_window;
     PFN_BUS_SEND m_busSend;
     CTableRecord *m_record;
     int m_showAfterMs;
     int m_busyAfterMs;
+    bool m_reading = false;
     QString m_failure;
     bool m_serverTrouble = false;
     bool m_refused = false;

@@ -20,6 +20,10 @@ constexpr char kWrongAmount[] = "请输入正确的金额！";
 constexpr char kTooLong[] = "内容过长：";
 // A save that waits for the database: shown after a second.
 constexpr char kSaving[] = "正在保存…";
+// A read that waits for the database, shown the same way.
+constexpr char kReading[] = "正在读取…";
+// Added to either once the wait has lasted a few seconds.
+constexpr char kWaitingForServer[] = "（正在等待数据库服务器应答）";
 // A save that timed out or lost its connection.
 constexpr char kDatabaseBusy[] = "数据库繁忙或无法连接，没有保存任何内容，请稍后重试！";
 

@@ -1,7 +1,9 @@
 // While a save waits in a nested event loop, nothing another desk or a timer
 // started may change a window: such work goes through Defer and runs in the
-// order it came once the outermost wait has ended (and the window's own code
-// after the wait has returned).
+// order it came once the outermost wait has ended and the handler that waited
+// has returned to the event loop it was called from: a box or dialog it
+// opens after the wait (its "saved" box) holds the work until it closes, and
+// so does any work handed over meanwhile.
 #pragma once
 
 #include <functional>
@@ -34,5 +36,7 @@ public:
     };
 
 private:
+    static void PostRunHeld();
     static void RunHeld();
+    static void RetryLater();
 };

@@ -1,17 +1,31 @@
 // See waitinputfilter.h.
 #include "waitinputfilter.h"
 
-#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 int g_inputFilterDepth = 0;
 CWaitInputFilter *g_inputFilter = nullptr;
+// The windows shown when each live scope began, outermost first.
+std::vector<QPointer<QWindow>> g_inputHeldWindows;
 } // namespace
 
 CWaitInputFilter::Scope::Scope()
+    : m_heldBefore(g_inputHeldWindows.size())
 {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        for (QWindow *window : QGuiApplication::allWindows())
+            if (window->isVisible())
+                g_inputHeldWindows.emplace_back(window);
+    }
     if (g_inputFilterDepth++ == 0 && QCoreApplication::instance()) {
         g_inputFilter = new CWaitInputFilter;
         QCoreApplication::instance()->installEventFilter(g_inputFilter);
@@ -20,6 +34,7 @@ CWaitInputFilter::Scope::Scope()
 
 CWaitInputFilter::Scope::~Scope()
 {
+    g_inputHeldWindows.resize(std::min(m_heldBefore, g_inputHeldWindows.size()));
     if (--g_inputFilterDepth == 0) {
         delete g_inputFilter;   // removes itself from the application
         g_inputFilter = nullptr;
@@ -68,11 +83,26 @@ bool CWaitInputFilter::IsUserInput(const QEvent *event)
     }
 }
 
+QWindow *CWaitInputFilter::WindowOf(QObject *watched)
+{
+    if (auto *window = qobject_cast<QWindow *>(watched))
+        return window;
+    if (auto *widget = qobject_cast<QWidget *>(watched))
+        return widget->window()->windowHandle();
+    // A shortcut or an action: the window the keys go to.
+    return QGuiApplication::focusWindow();
+}
+
+bool CWaitInputFilter::Held(QWindow *window)
+{
+    return window && std::find(g_inputHeldWindows.begin(), g_inputHeldWindows.end(), window) != g_inputHeldWindows.end();
+}
+
 // Every object: the window system's window gets the input first, and dropping
 // it there also keeps a click from moving the focus.
 bool CWaitInputFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (IsUserInput(event)) {
+    if (IsUserInput(event) && Held(WindowOf(watched))) {
         event->ignore();
         return true;
     }

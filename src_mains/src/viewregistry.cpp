@@ -164,11 +164,16 @@ void CViewRegistry::Close(QWidget *view)
     if (!view->close() || !held)
         return;
     delete frame;   // takes the view and, through forgetFrame, its tab
-    if (!m_area->activeSubWindow()) {
+    // The area may already have activated the next view, in its normal
+    // size: it is shown maximized as every view is.
+    QMdiSubWindow *next = m_area->activeSubWindow();
+    if (!next) {
         const QList<QMdiSubWindow *> recent = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
         if (!recent.isEmpty())
-            CPluginChildFrame::ActivateFrame(recent.last());
+            next = recent.last();
     }
+    if (next)
+        CPluginChildFrame::ActivateFrame(next);
     selectTabOf(m_area->activeSubWindow());
 }
 

@@ -252,6 +252,25 @@ TEST_F(MainWindowTest, TheCloseMarkAsksTheViewWhichMayStayOpen)
     EXPECT_EQ(frame->views()->count(), 0);
 }
 
+// Closing the front view brings the one before it up maximized, as every
+// view is shown, not as a small inner window; its tab is the selected one.
+TEST_F(MainWindowTest, ClosingTheFrontViewLeavesTheNextMaximized)
+{
+    startHost();
+    send(PM_VIEW_OPEN_NEW, kBase, "一");
+    send(PM_VIEW_OPEN_NEW, kBase, "二");
+    const QPointer<QWidget> first = frame->viewBar()->tabs().at(0).view;
+    const QPointer<QWidget> front = frame->viewBar()->tabs().at(1).view;
+    frame->views()->Close(front);
+    ASSERT_TRUE(front.isNull());
+    ASSERT_FALSE(first.isNull());
+    auto *frameOfFirst = qobject_cast<QMdiSubWindow *>(first->parentWidget());
+    ASSERT_NE(frameOfFirst, nullptr);
+    EXPECT_TRUE(frameOfFirst->isMaximized());
+    EXPECT_EQ(frameOfFirst->mdiArea()->activeSubWindow(), frameOfFirst);
+    EXPECT_EQ(tabTitles(), QStringList{"一"});
+}
+
 // While a view's save waits, a record the local relay hands over and a
 // module's close of that view wait for it: the view is not deleted under
 // its own save, and no handler runs between the save's statements.

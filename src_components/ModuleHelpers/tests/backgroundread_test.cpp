@@ -1,7 +1,9 @@
 // A window's read on a worker: the interface thread runs on while it waits,
 // a second start is refused, the result is applied on the interface thread
-// (after a save's wait when one runs) and dropped once its owner is gone.
+// (after a save's wait when one runs) and dropped once its owner is gone,
+// whose end never waits for the read.
 #include "backgroundread.h"
+#include "shownwindowanswer.h"
 #include "waitgate.h"
 
 #include <gtest/gtest.h>
@@ -67,17 +69,35 @@ TEST(BackgroundRead, WaitsOffTheInterfaceThreadAndAppliesOnIt)
     RunEventsFor(50);
 }
 
-TEST(BackgroundRead, AResultAfterItsOwnerIsGoneIsDropped)
+// A view closed while its read waits in the server: its end does not wait
+// for the read, the interface thread runs on, and the read's result, once
+// it comes, is dropped.
+TEST(BackgroundRead, AnOwnerGoneWhileItsReadWaitsAbandonsIt)
 {
+    std::atomic<bool> release{false};
+    std::atomic<bool> readEnded{false};
+    auto resultGone = std::make_shared<std::atomic<bool>>(false);
     int applied = 0;
     {
         CBackgroundRead read;
-        read.Start([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            return CBackgroundRead::Apply([&] { ++applied; });
-        });
-    }   // waits for the read, then goes
-    RunEventsFor(100);
+        ASSERT_TRUE(read.Start([&, resultGone] {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            readEnded = true;
+            // Its result goes with the last copy of what it captured.
+            std::shared_ptr<void> token(nullptr, [resultGone](void *) { *resultGone = true; });
+            return CBackgroundRead::Apply([&applied, token] { ++applied; });
+        }));
+    }
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return ticks >= 3; })) << "the interface thread runs on";
+    EXPECT_FALSE(readEnded) << "the read still waits";
+
+    release = true;
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return resultGone->load(); })) << "the read ended and its result went";
     EXPECT_EQ(applied, 0);
 }
 

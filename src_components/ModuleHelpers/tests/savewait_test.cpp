@@ -2,24 +2,29 @@
 // failure is told as the server's trouble (busy or gone) or as a refusal.
 #include "messagebox.h"
 #include "savewait.h"
+#include "shownwindowanswer.h"
 #include "systemtexts.h"
+#include "waitgate.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <functional>
-
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -176,6 +181,137 @@ TEST(SaveWait, InputMadeDuringTheWaitIsDropped)
         c.input(w);
         Settle();
         EXPECT_TRUE(w.clicks == 1 || w.edit->text() != QStringLiteral("kept")) << "input after the wait arrives";
+    }
+}
+
+// A box asked for while a save waits (a timer's work, a worker's blocking
+// hand-over as a voucher's print or a picture's read makes) opens inside the
+// wait, which cannot end before it closes: it takes a click and Enter, the
+// wait ends and the desk takes input again.
+TEST(SaveWait, ABoxOpenedDuringTheWaitIsAnswered)
+{
+    enum class From { Timer, WorkerHandOver };
+    const struct {
+        const char *name;
+        From from;
+        CShownWindowAnswer::By by;
+    } cases[] = {
+        {"a timer's box, clicked", From::Timer, CShownWindowAnswer::By::Click},
+        {"a timer's box, Enter", From::Timer, CShownWindowAnswer::By::Enter},
+        {"a worker's hand-over, clicked", From::WorkerHandOver, CShownWindowAnswer::By::Click},
+        {"a worker's hand-over, Enter", From::WorkerHandOver, CShownWindowAnswer::By::Enter},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InputWindow desk;
+        CShownWindowAnswer answer(c.by);
+        bool shownInsideTheWait = false;
+        answer.onShown = [&](QDialog *) { shownInsideTheWait = CWaitGate::Waiting(); };
+        std::atomic<bool> answered{false};
+        QMessageBox::StandardButton chosen = QMessageBox::NoButton;
+        const auto ask = [&] {
+            chosen = ShowMessageBox(QStringLiteral("无法连接图像服务器"), QString(), QMessageBox::Ok | QMessageBox::Cancel,
+                                    QMessageBox::Warning);
+            answered = true;
+        };
+        CSaveWait wait(&desk.window, nullptr);
+        if (c.from == From::Timer)
+            QTimer::singleShot(0, &desk.window, ask);
+        const bool saved = wait.Run([&] {
+            if (c.from == From::WorkerHandOver)
+                QMetaObject::invokeMethod(QCoreApplication::instance(), ask, Qt::BlockingQueuedConnection);
+            // The save ends only once the box is answered: it opens inside the wait.
+            QElapsedTimer ceiling;
+            ceiling.start();
+            while (!answered && ceiling.elapsed() < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return answered.load();
+        });
+        EXPECT_TRUE(saved) << "the box was answered inside the wait";
+        EXPECT_TRUE(shownInsideTheWait);
+        EXPECT_EQ(chosen, QMessageBox::Ok);
+
+        QTest::mouseClick(desk.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          desk.button->mapTo(&desk.window, desk.button->rect().center()));
+        EXPECT_TRUE(RunEventsUntilHolds([&] { return desk.clicks == 1; })) << "the desk takes input again";
+    }
+}
+
+// An object a handler deletes later and then waits: Qt leaves its delete to
+// the loop the handler was called from, never to the wait's own.
+TEST(SaveWait, ADeleteLaterBeforeTheWaitRunsAfterIt)
+{
+    QPointer<QObject> doomed = new QObject;
+    bool goneInsideTheWait = true;
+    QEventLoop handlersLoop;
+    QTimer::singleShot(0, &handlersLoop, [&] {
+        doomed->deleteLater();
+        CSaveWait wait(nullptr, nullptr);
+        wait.Run([] { return true; });
+        goneInsideTheWait = doomed.isNull();
+        handlersLoop.quit();
+    });
+    handlersLoop.exec();
+    EXPECT_FALSE(goneInsideTheWait);
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return doomed.isNull(); }));
+}
+
+// The texts the wait's notice shows, in turn.
+class NoticeTexts : public QObject {
+public:
+    NoticeTexts() { QCoreApplication::instance()->installEventFilter(this); }
+    ~NoticeTexts() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *notice = qobject_cast<QLabel *>(watched);
+        if (notice && notice->objectName() == QStringLiteral("savingNotice")
+            && (event->type() == QEvent::Show || event->type() == QEvent::Resize) && notice->isVisible()
+            && !seen.contains(notice->text()))
+            seen << notice->text();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The notice says whether the wait reads or saves, and once the wait lasts
+// that it waits for the server.
+TEST(SaveWait, TheNoticeSaysWhatItWaitsFor)
+{
+    const struct {
+        const char *name;
+        bool reading;
+        const char *first;
+    } cases[] = {
+        {"a save", false, SystemText::kSaving},
+        {"a read", true, SystemText::kReading},
+    };
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = QString::fromUtf8(c.first);
+        const QString later = first + QString::fromUtf8(SystemText::kWaitingForServer);
+        NoticeTexts notice;
+        std::atomic<bool> sawLater{false};
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] { sawLater = notice.seen.contains(later); });
+        look.start(5);
+        CSaveWait wait(&window, nullptr);
+        if (c.reading)
+            wait.SetReading();
+        wait.SetShowAfter(10);
+        wait.SetBusyAfter(100);
+        EXPECT_TRUE(wait.Run([&] {
+            QElapsedTimer ceiling;
+            ceiling.start();
+            while (!sawLater && ceiling.elapsed() < 30000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return true;
+        }));
+        EXPECT_EQ(notice.seen, QStringList({first, later}));
     }
 }
 

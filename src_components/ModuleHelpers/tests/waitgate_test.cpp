@@ -1,14 +1,20 @@
 // Work another desk or a timer started while a save waits runs after the
 // wait, in the order it came, never inside it.
+#include "messagebox.h"
 #include "savewait.h"
+#include "shownwindowanswer.h"
 #include "waitgate.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -106,6 +112,73 @@ TEST(WaitGate, HeldWorkThatWaitsKeepsTheRestBehindIt)
     SettleGate();
     EXPECT_FALSE(secondRanInsideFirst);
     EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(ran.insideAWait);
+}
+
+// Work held during a save's wait runs once the handler that waited has
+// returned: not inside the box or dialog it shows after the wait, whose loop
+// runs first.
+TEST(WaitGate, HeldWorkRunsOnceTheHandlerThatWaitedHasReturned)
+{
+    const struct {
+        const char *name;
+        std::function<void()> followUp;
+    } cases[] = {
+        {"a box after the wait", [] { ShowMessageBox(QStringLiteral("保存成功！"), QString()); }},
+        {"a dialog after the wait",
+         [] {
+             QDialog dialog;
+             auto *ok = new QPushButton(QStringLiteral("确定"), &dialog);
+             ok->setDefault(true);
+             QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+             dialog.exec();
+         }},
+        {"nothing after the wait", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CShownWindowAnswer answer(CShownWindowAnswer::By::Enter);
+        Ran ran;
+        bool handlerReturned = false;
+        bool ranInsideTheHandler = false;
+        QTimer::singleShot(0, [&] {
+            CSaveWait wait(nullptr, nullptr);
+            wait.Run([&] {
+                CWaitGate::Defer(ran.Note(1));   // another desk's record, from a worker
+                return true;
+            });
+            if (c.followUp)
+                c.followUp();
+            ranInsideTheHandler = !ran.order.empty();
+            handlerReturned = true;
+        });
+        EXPECT_TRUE(RunEventsUntilHolds([&] { return handlerReturned && !ran.order.empty(); }));
+        EXPECT_FALSE(ranInsideTheHandler);
+        EXPECT_EQ(ran.order, (std::vector<int>{1}));
+        EXPECT_FALSE(ran.insideAWait);
+    }
+}
+
+// A wait before the program's loop runs (its start): no handler to return
+// to, so the first loop runs what the wait held.
+TEST(WaitGate, AfterAWaitOutsideAnyLoopTheFirstLoopRunsTheHeldWork)
+{
+    Ran ran;
+    CSaveWait wait(nullptr, nullptr);
+    ASSERT_TRUE(wait.Run([&] {
+        CWaitGate::Defer(ran.Note(1));
+        return true;
+    }));
+    QEventLoop programLoop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &programLoop, [&] {
+        if (!ran.order.empty())
+            programLoop.quit();
+    });
+    look.start(10);
+    QTimer::singleShot(30000, &programLoop, &QEventLoop::quit);   // a ceiling
+    programLoop.exec();
+    EXPECT_EQ(ran.order, (std::vector<int>{1}));
     EXPECT_FALSE(ran.insideAWait);
 }
 

@@ -10,6 +10,7 @@
 #include "chargesave.h"
 #include "gridctrl.h"
 #include "lockwaitender.h"
+#include "messagebox.h"
 #include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
@@ -220,6 +221,24 @@ TEST_F(ChargeSaveTest, UnansweredCardPaymentWritesNothing) {
   dialog->SetText(3004, "50");
   dialog->OnSave();
   EXPECT_EQ(capture.TakeBoxTexts().last(), "会员卡支付失败，请重新收费！");
+  EXPECT_EQ(Count("receipt"), 0);
+  EXPECT_EQ(Count("detail"), 0);
+  EXPECT_TRUE(logs.isEmpty());
+}
+
+// The card window told its refusal ("当前余额不足以支付金额！") and was
+// closed: the charge tells nothing more, and writes nothing.
+TEST_F(ChargeSaveTest, ACardWindowClosedAfterItsRefusalIsToldOnce) {
+  bus.AddHandler(PM_CARD_PAY, [](intptr_t a, intptr_t) {
+    ShowMessageBox(QStringLiteral("当前余额不足以支付金额！"), QString());
+    *reinterpret_cast<int32_t *>(a) = 0;
+  });
+  auto dialog = Open(items);
+  dialog->SetText(3004, "50");
+  dialog->OnSave();
+  const QStringList told = capture.TakeBoxTexts();
+  EXPECT_EQ(told.last(), "当前余额不足以支付金额！");
+  EXPECT_FALSE(told.contains("会员卡支付失败，请重新收费！"));
   EXPECT_EQ(Count("receipt"), 0);
   EXPECT_EQ(Count("detail"), 0);
   EXPECT_TRUE(logs.isEmpty());

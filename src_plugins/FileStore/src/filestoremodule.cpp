@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "servicefilestore.h"
 #include "trace.h"
+#include "waitgate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,12 +75,11 @@ std::unique_ptr<CFileStore> CFileStoreModule::ConfiguredStore(std::function<void
 const CFileStore &CFileStoreModule::Store()
 {
     if (!m_store) {
-        // Calls come from worker threads too: the box waits for the interface thread.
+        // Calls come from worker threads too, a save's among them: the box
+        // waits for the interface thread and for that save's handler to end.
         m_store = ConfiguredStore([](const QString &text) {
-            if (QCoreApplication *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(
-                    app, [text] { ShowMessageBox(text, QString(), QMessageBox::Ok, QMessageBox::Warning); },
-                    Qt::QueuedConnection);
+            CWaitGate::Post(QCoreApplication::instance(),
+                            [text] { ShowMessageBox(text, QString(), QMessageBox::Ok, QMessageBox::Warning); });
         });
     }
     return *m_store;

@@ -4,6 +4,7 @@
 
 #include "lockwaitender.h"
 
+#include "backgroundread.h"
 #include "cformtreatment.h"
 #include "treatmentbus.h"
 #include "treatmentsettings.h"
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -263,6 +267,16 @@ TEST_F(FormTreatmentTest, ALockedRecordIsToldBusyAndDeletedAfter)
 
 namespace {
 
+// Runs events until done holds, at most a ceiling far above the work's time.
+bool TreatmentEventsUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
 // Another client holds the records' table: a patient switch returns at once
 // and the window runs on; the rows of a patient switched away from while
 // his read waited are never shown.
@@ -284,6 +298,32 @@ TEST_F(FormTreatmentTest, AHeldTableHoldsNoSwitchAndAStaleReadIsDropped)
     Loaded(form);
     EXPECT_EQ(Cards(form), QStringList({"r1"}));
     EXPECT_EQ(form.patientName()->text(), QStringLiteral("张三"));
+}
+
+// Closed while its read waits behind the held table, the view goes at once
+// and the interface thread runs on; the abandoned read ends on its own once
+// the table is let go.
+TEST_F(FormTreatmentTest, AViewClosedWhileItsReadWaitsGoesAtOnce)
+{
+    auto form = std::make_unique<CFormTreatment>(settings);
+    Loaded(*form);
+    ASSERT_TRUE(db.Exec("LOCK TABLES treatment WRITE"));
+    current = {"p2", "李四"};
+    form->LoadRecords();
+    const auto readWaits = [this] {
+        const QList<QStringList> rows = db.Rows("SELECT COUNT(*) FROM information_schema.processlist"
+                                                " WHERE info LIKE '%treatment%' AND id <> CONNECTION_ID()");
+        return !rows.isEmpty() && rows.first().value(0) != QStringLiteral("0");
+    };
+    ASSERT_TRUE(TreatmentEventsUntil(readWaits)) << "the read reached the held table";
+    QElapsedTimer clock;
+    clock.start();
+    form.reset();
+    EXPECT_LT(clock.elapsed(), 1000) << "the close waited for the read";
+    EXPECT_GE(InterfaceTicksUntil(clock, 400), 5) << "the interface thread ran while the read waited";
+    EXPECT_TRUE(readWaits()) << "the read still waits";
+    ASSERT_TRUE(db.Exec("UNLOCK TABLES"));
+    EXPECT_TRUE(TreatmentEventsUntil([] { return CBackgroundRead::WorkersRunning() == 0; })) << "the abandoned read ended";
 }
 
 } // namespace

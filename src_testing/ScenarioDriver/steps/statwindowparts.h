@@ -59,6 +59,14 @@ inline void ExportThroughSaveDialog(Step &s, const QString &window, const QStrin
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return false;
+        // Typed into a dialog that is not the active window, Qt's file dialog
+        // keeps each folder of the path selected as the name grows, and its
+        // accept then opens the first of them instead of saving: a user's
+        // keys only ever reach the active window.
+        if (QApplication::activeWindow() != dialog) {
+            dialog->activateWindow();
+            return false;
+        }
         d.type(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), path);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         return true;

@@ -15,6 +15,7 @@
 #include "messagebox.h"
 #include "sqlquote.h"
 #include "trace.h"
+#include "waitgate.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -662,8 +663,9 @@ void QuickRefreshThread(QPointer<QObject> context)
     if (!SleepUnlessStopped(10000))
         return;
     const RefreshResult result = QueryRefresh();
+    // A save's wait may be reading the buffer: the blanking waits for its end.
     if (context)
-        QMetaObject::invokeMethod(context.data(), [result] { ApplyRefresh(result); }, Qt::QueuedConnection);
+        CWaitGate::Post(context.data(), [result] { ApplyRefresh(result); });
     else
         ApplyRefresh(result);
 }

@@ -168,5 +168,5 @@ private:
     int m_maxX = 0;
     int m_maxY = 0;
 
-    CPatientRead m_read;   // last: a read under way ends before the rest goes
+    CPatientRead m_read;   // its end abandons a read under way
 };

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include "recordsetlease.h"
 #include "savewait.h"
+#include "waitgate.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ void CCallerList::EventSink(void *context, const void *event)
     if (!list || !event)
         return;
     const PHONE_EVENT parsed = ParsePhoneEvent(event);
-    QMetaObject::invokeMethod(list, [list, parsed] { list->OnPhoneEvent(parsed); }, Qt::AutoConnection);
+    // A call is stored with a wait of its own: not inside a save's wait.
+    CWaitGate::Post(list, [list, parsed] { list->OnPhoneEvent(parsed); });
 }
 
 void CCallerList::OnPhoneEvent(const PHONE_EVENT &event)

@@ -361,12 +361,13 @@ bool CWorkSpace::LoadCurrentPatient(const char *patientId)
         return true;
     if (id.size() > kIdLength)
         return false;
-    // Read on a worker while the window waits with the saving notice: a
+    // Read on a worker while the window waits with the reading notice: a
     // patient row another client holds must not stop the program. The
     // current patient changes only here, on the interface thread.
     CPatientRecord loaded;
     int rows = -1;
     CSaveWait wait(this, PatientBus());
+    wait.SetReading();
     const bool read = wait.Run([&] {
         CRecordsetLease lease(PatientBus());
         if (!lease)

@@ -98,5 +98,5 @@ private:
     QHash<QString, QString> m_listNames;   // the patients' names read with the lists, while they are shown
     QList<QPair<uint16_t, QString>> m_announced;   // waiting for the worker, in order
     QList<QPair<uint16_t, QString>> m_unread;      // their read failed: again with the next
-    CBackgroundRead m_load;   // last: a load under way ends before the rest goes
+    CBackgroundRead m_load;   // its end abandons a load under way
 };

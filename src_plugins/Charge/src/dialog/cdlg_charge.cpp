@@ -534,6 +534,7 @@ bool CDlg_Charge::ReadStored(const QDateTime &now)
         return balance && debts && repaid;
     };
     CSaveWait wait(this, m_busSend);
+    wait.SetReading();
     if (!wait.Run(read)) {
         Refuse(QStringLiteral("收费信息读取失败（数据库繁忙或无法连接），收费窗口没有打开，请稍后重试！"));
         return false;

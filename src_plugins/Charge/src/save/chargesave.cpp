@@ -89,8 +89,8 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
         return Failure::NoConnection;
     IDbRecordset *rs = lease.Get();
     // The card dialog waits for the cashier while nothing is locked.
-    if (!ChooseCard(input))
-        return Failure::Card;
+    if (const Failure chosen = ChooseCard(input); chosen != Failure::None)
+        return chosen;
     CReceiptNumberLock numberLock(rs);
     auto failure = Failure::Receipt;
     const auto store = [&] {
@@ -270,11 +270,11 @@ CChargeSave::Failure CChargeSave::CheckStored(IDbRecordset *rs, ChargeSaveInput 
     return Failure::None;
 }
 
-bool CChargeSave::ChooseCard(ChargeSaveInput &input)
+CChargeSave::Failure CChargeSave::ChooseCard(ChargeSaveInput &input)
 {
     m_cardChoice.reset();
     if (input.cardPay <= 0.001)
-        return true;
+        return Failure::None;
     m_cardChoice = std::make_unique<CardChoice>();
     CardChoice &choice = *m_cardChoice;
     choice.card = input.cardId.toUtf8();
@@ -285,9 +285,13 @@ bool CChargeSave::ChooseCard(ChargeSaveInput &input)
     choice.payment.receiptId = choice.receipt.constData();
     choice.payment.patientId = choice.patient.constData();
     choice.payment.chooseOnly = true;
-    int32_t done = 0;
+    // Left as it is when no card module answers.
+    constexpr int32_t kUnanswered = -1;
+    int32_t done = kUnanswered;
     BusSend<PM_CARD_PAY>(m_busSend, &done, &choice.payment);
-    return done != 0 && choice.payment.store;
+    if (done == kUnanswered)
+        return Failure::Card;
+    return done != 0 && choice.payment.store ? Failure::None : Failure::CardClosed;
 }
 
 // What the cashier confirmed, written on the save's connection; the card's

@@ -75,7 +75,9 @@ public:
     // connection was lost. Nothing is stored
     // and the same save may be tried again. Card with a refusal: the card
     // refused (its balance, the receipt's card part already paid).
-    enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log,
+    // CardClosed: the card window was closed without a payment; it told the
+    // cashier what it refused, so nothing more is told.
+    enum class Failure { None, NoConnection, Changed, Reversal, Card, CardClosed, Details, Repayments, Receipt, Log,
                          PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong };
 
     explicit CChargeSave(CChargeModule &module);
@@ -119,7 +121,7 @@ private:
         QByteArray card, receipt, patient;
         CARD_PAYMENT payment;
     };
-    bool ChooseCard(ChargeSaveInput &input);
+    Failure ChooseCard(ChargeSaveInput &input);
     std::unique_ptr<CardChoice> m_cardChoice;
     std::function<void()> m_cardAfterCommit;      // the card module's, once committed
     std::function<void()> m_usesAfterCommit;      // the card module's uses, once committed

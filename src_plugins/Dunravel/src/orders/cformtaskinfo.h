@@ -187,5 +187,5 @@ private:
     QString m_wantedOrder;   // asked for while the orders are read
     // The list's buttons, off while it is read, and whether each was on before.
     QHash<int, bool> m_heldButtons;
-    CPatientRead m_read;   // last: a read under way ends before the rest goes
+    CPatientRead m_read;   // its end abandons a read under way
 };

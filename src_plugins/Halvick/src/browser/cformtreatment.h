@@ -79,5 +79,5 @@ private:
     QCheckBox *m_showOuter = nullptr;
     QPushButton *m_remoteRefresh = nullptr;
     CRemoteRefresh *m_remote = nullptr;
-    CPatientRead m_read;   // last: a read under way ends before the rest goes
+    CPatientRead m_read;   // its end abandons a read under way
 };

@@ -67,5 +67,5 @@ private:
     CGridCtrl *m_lines = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_number = nullptr;
-    CPatientRead m_read;   // last: a read under way ends before the rest goes
+    CPatientRead m_read;   // its end abandons a read under way
 };

@@ -38,5 +38,5 @@ private:
     QLineEdit *m_number = nullptr;
     CGridCtrl *m_sheets = nullptr;
     CGridCtrl *m_lines = nullptr;
-    CPatientRead m_read;   // last: a read under way ends before the rest goes
+    CPatientRead m_read;   // its end abandons a read under way
 };
