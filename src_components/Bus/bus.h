@@ -63,6 +63,12 @@ public:
     virtual int32_t Query(const char *sql) = 0;
     // Statement without rows; leaves the current result and row as they were.
     virtual bool Execute(const char *sql) = 0;
+    // Statement with rows taken as the server sends them, so a long result
+    // costs one row at a time: false on failure, else the first row current.
+    // Until the rows are walked to IsEOF only GetField, IsEOF and MoveNext
+    // hold; no other statement runs on this recordset meanwhile. A failure
+    // halfway ends the rows early with LastErrorNumber set.
+    virtual bool QueryStream(const char *sql) { return Query(sql) >= 0; }
     // Column of the current row by name, letter case ignored; never null:
     // "" when there is no row or column, or the value is NULL. Valid until
     // the next Query.

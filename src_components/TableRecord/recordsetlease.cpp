@@ -41,6 +41,11 @@ int Recordset::Query(IDbRecordset *recordset, const QString &sql)
     return recordset->Query(sql.toUtf8().constData());
 }
 
+bool Recordset::QueryStream(IDbRecordset *recordset, const QString &sql)
+{
+    return recordset->QueryStream(sql.toUtf8().constData());
+}
+
 bool Recordset::Execute(IDbRecordset *recordset, const QString &sql)
 {
     return recordset->Execute(sql.toUtf8().constData());

@@ -19,6 +19,8 @@
 namespace Recordset {
 // UTF-8 statements on a borrowed recordset. Row count with the first row current, or -1.
 int Query(IDbRecordset *recordset, const QString &sql);
+// Rows as the server sends them (IDbRecordset::QueryStream): false on failure.
+bool QueryStream(IDbRecordset *recordset, const QString &sql);
 bool Execute(IDbRecordset *recordset, const QString &sql);
 QString Field(IDbRecordset *recordset, const char *column);
 } // namespace Recordset

@@ -12,6 +12,7 @@ public:
 
     int32_t Query(const char *sql) override { return m_real->Query(sql); }
     bool Execute(const char *sql) override { return m_real->Execute(sql); }
+    bool QueryStream(const char *sql) override { return m_real->QueryStream(sql); }
     const char *GetField(const char *column) override { return m_real->GetField(column); }
     bool IsEOF() override { return m_real->IsEOF(); }
     void MoveNext() override { m_real->MoveNext(); }

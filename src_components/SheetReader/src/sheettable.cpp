@@ -18,17 +18,19 @@ QString CaptionText(const SheetCell &cell)
 
 } // namespace
 
-SheetTable SheetTable::FromGrid(const QVector<QVector<SheetCell>> &grid)
+SheetTable SheetTable::FromGrid(QVector<QVector<SheetCell>> grid)
 {
     SheetTable table;
     if (grid.isEmpty())
         return table;
     for (const SheetCell &cell : grid.first())
         table.captions << CaptionText(cell).trimmed();
+    // Rows move across one by one: a large sheet is never held twice.
+    table.rows.reserve(grid.size() - 1);
     for (qsizetype r = 1; r < grid.size(); ++r) {
-        QVector<SheetCell> row = grid.at(r);
+        QVector<SheetCell> row = std::move(grid[r]);
         row.resize(table.captions.size());
-        table.rows << row;
+        table.rows << std::move(row);
     }
     return table;
 }

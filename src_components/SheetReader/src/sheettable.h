@@ -18,7 +18,7 @@ struct SheetTable {
     QVector<QVector<SheetCell>> rows;
 
     // Turns a grid of cells (row 0 = captions) into captions and data rows.
-    static SheetTable FromGrid(const QVector<QVector<SheetCell>> &grid);
+    static SheetTable FromGrid(QVector<QVector<SheetCell>> grid);
 };
 
 // Reads one sheet by name; false with a reason in error when the file is not

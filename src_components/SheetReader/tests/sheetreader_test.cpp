@@ -1,12 +1,14 @@
 // The workbook reader on files written here: rows by header caption with
-// Chinese text and numbers, the text form of numbers, and the refusals for
-// a missing sheet, a missing column and files that are no workbook.
+// Chinese text and numbers, the text form of numbers, the refusals for a
+// missing sheet, a missing column and files that are no workbook, and the
+// peak memory of hostile and large workbooks.
 #include "messagebox.h"
 #include "qzndatabase.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -17,6 +19,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -347,6 +353,187 @@ TEST_F(SheetReader, DamagedWorkbookIsRefusedWithAReason)
         EXPECT_FALSE(db.Query(QStringLiteral("select * from [价格表$]")));
     else
         EXPECT_EQ(boxes.size(), 1);
+}
+
+// The peak memory a piece of work adds, measured in a child process so
+// that nothing of the test's own use counts: false when the work fails.
+struct Peak {
+    bool done = false;
+    long addedKb = 0;
+};
+
+long ResidentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+Peak PeakOf(const std::function<bool()> &work)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        // The child's own resident set at its start: pages it shares with
+        // the test are counted only once it touches them.
+        const long before = ResidentKb();
+        const bool done = work();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const Peak peak{done, usage.ru_maxrss - before};
+        _exit(write(pipeEnds[1], &peak, sizeof peak) == sizeof peak ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    Peak peak;
+    int status = 0;
+    if (child < 0 || read(pipeEnds[0], &peak, sizeof peak) != sizeof peak)
+        peak = {};
+    close(pipeEnds[0]);
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return peak;
+}
+
+// A member written in pieces, so that the test never holds a hostile part.
+void WriteMemberInPieces(zipFile zip, const char *name, const QByteArray &head, const QByteArray &piece, qint64 pieces,
+                         const QByteArray &tail)
+{
+    zip_fileinfo info{};
+    zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1);
+    zipWriteInFileInZip(zip, head.constData(), unsigned(head.size()));
+    for (qint64 i = 0; i < pieces; ++i)
+        zipWriteInFileInZip(zip, piece.constData(), unsigned(piece.size()));
+    zipWriteInFileInZip(zip, tail.constData(), unsigned(tail.size()));
+    zipCloseFileInZip(zip);
+}
+
+ZipMembers Without(ZipMembers members, const char *name)
+{
+    std::erase_if(members, [name](const auto &member) { return std::strcmp(member.first, name) == 0; });
+    return members;
+}
+
+constexpr qint64 kMegabyte = 1024 * 1024;
+const QByteArray kPrefixedNs = QByteArray(" xmlns:x=\"") + kMain + "\"";
+const QByteArray kPrefixedStrings = "<x:si><x:t>项目名称</x:t></x:si><x:si><x:t>日期</x:t></x:si><x:si><x:t>时间</x:t></x:si>"
+                                    "<x:si><x:t>根管治疗</x:t></x:si><x:si><x:t>单价</x:t></x:si>";
+
+// 190 MB of shared strings in a file of a few hundred KB; the sheet names
+// the first five and the last.
+QString WriteLongStringList(const QString &path)
+{
+    const QByteArray filler = QByteArray("<x:si><x:t>") + QByteArray(88, 'x') + "</x:t></x:si>";
+    const qint64 count = 190 * kMegabyte / filler.size();
+    const QByteArray last = QByteArray::number(5 + count);
+    const QByteArray rows = kPrefixedRows + "<x:row r=\"3\"><x:c r=\"A3\" t=\"s\"><x:v>" + last + "</x:v></x:c></x:row>";
+    WriteZip(path, Without(PrefixedWorkbook(rows), "xl/sharedStrings.xml"), [&](zipFile zip) {
+        WriteMemberInPieces(zip, "xl/sharedStrings.xml", "<?xml version=\"1.0\"?><x:sst" + kPrefixedNs + ">" + kPrefixedStrings,
+                            filler, count, "<x:si><x:t>远处</x:t></x:si></x:sst>");
+    });
+    return path;
+}
+
+// One shared string of 190 MB, named by the first caption.
+QString WriteOneLongString(const QString &path)
+{
+    WriteZip(path, Without(PrefixedWorkbook(kPrefixedRows), "xl/sharedStrings.xml"), [](zipFile zip) {
+        WriteMemberInPieces(zip, "xl/sharedStrings.xml", "<?xml version=\"1.0\"?><x:sst" + kPrefixedNs + "><x:si><x:t>",
+                            QByteArray(kMegabyte, 'x'), 190, "</x:t></x:si></x:sst>");
+    });
+    return path;
+}
+
+// A caption row, then every row of a sheet empty as a formatted row is.
+QString WriteEmptyRows(const QString &path)
+{
+    WriteZip(path, Without(PrefixedWorkbook(kPrefixedRows), "xl/worksheets/sheet1.xml"), [](zipFile zip) {
+        QByteArray rows;
+        for (int r = 3; r <= 1048576; ++r)
+            rows += "<x:row r=\"" + QByteArray::number(r) + "\" spans=\"1:8\" ht=\"15\" customHeight=\"1\"/>";
+        WriteMemberInPieces(zip, "xl/worksheets/sheet1.xml",
+                            "<?xml version=\"1.0\"?><x:worksheet" + kPrefixedNs + "><x:sheetData>" + kPrefixedRows, rows, 1,
+                            "</x:sheetData></x:worksheet>");
+    });
+    return path;
+}
+
+// 960,000 cells laid out as openpyxl writes them: ten columns, shared
+// strings and typed numbers, each cell with its reference.
+constexpr int kLargeRows = 96000;
+QString WriteLargeSheet(const QString &path)
+{
+    QByteArray strings = "<?xml version=\"1.0\"?><sst xmlns=\"" + QByteArray(kMain) + "\">";
+    for (int c = 0; c < 10; ++c)
+        strings += "<si><t>列" + QByteArray::number(c) + "</t></si>";
+    for (int r = 0; r < 1000; ++r)
+        strings += "<si><t>患者" + QByteArray::number(r) + "</t></si>";
+    strings += "</sst>";
+    QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + QByteArray(kMain) + "\"><sheetData><row r=\"1\">";
+    const auto ref = [](int column, int row) { return QByteArray(1, char('A' + column)) + QByteArray::number(row); };
+    for (int c = 0; c < 10; ++c)
+        sheet += "<c r=\"" + ref(c, 1) + "\" t=\"s\"><v>" + QByteArray::number(c) + "</v></c>";
+    sheet += "</row>";
+    for (int r = 2; r <= kLargeRows + 1; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 10; ++c) {
+            sheet += c % 2 ? "<c r=\"" + ref(c, r) + "\" t=\"n\"><v>" + QByteArray::number(r * 10 + c) + ".5</v></c>"
+                           : "<c r=\"" + ref(c, r) + "\" t=\"s\"><v>" + QByteArray::number(10 + r % 1000) + "</v></c>";
+        }
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    ZipMembers members = Without(Without(LaidOutBook("xl/workbook.xml", "xl/sharedStrings.xml", true, false, "0"),
+                                         "xl/sharedStrings.xml"),
+                                 "xl/sheets/first.xml");
+    members.push_back({"xl/sharedStrings.xml", strings});
+    members.push_back({"xl/sheets/first.xml", sheet});
+    WriteZip(path, members);
+    return path;
+}
+
+// Memory follows the cells kept: a hostile part is refused or read within
+// a ceiling far above the work's own need, and a large real sheet is read.
+TEST_F(SheetReader, MemoryFollowsTheCellsKept)
+{
+    const struct {
+        const char *what;
+        QString path;
+        bool reads;
+        const char *column;   // read in the last row
+        const char *last;
+        long ceilingMb;
+    } cases[] = {
+        {"190 MB of shared strings", WriteLongStringList(dir.filePath(QStringLiteral("strings.xlsx"))), true, "项目名称",
+         "远处", 128},
+        {"one shared string of 190 MB", WriteOneLongString(dir.filePath(QStringLiteral("string.xlsx"))), false, "", "", 128},
+        {"a million empty rows", WriteEmptyRows(dir.filePath(QStringLiteral("rows.xlsx"))), false, "", "", 128},
+        {"960,000 cells", WriteLargeSheet(dir.filePath(QStringLiteral("large.xlsx"))), true, "列9",
+         "960019.50", 256},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Peak peak = PeakOf([&c] {
+            CQZNDataBase db;
+            if (!db.Open(Connection(c.path)))
+                return false;
+            if (!db.Query(QStringLiteral("select * from [价格表$]")))
+                return !c.reads && db.LastError().contains(QStringLiteral("Excel文件过大或已损坏，无法导入"));
+            QString value;
+            for (; !db.IsEOF(); db.MoveNext())
+                db.GetRs(QString::fromUtf8(c.column), value);
+            return c.reads && value == QString::fromUtf8(c.last);
+        });
+        EXPECT_TRUE(peak.done);
+        EXPECT_LT(peak.addedKb, c.ceilingMb * 1024);
+    }
 }
 
 TEST(SheetReaderNumbers, FixedPointText)

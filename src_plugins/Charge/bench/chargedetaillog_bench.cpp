@@ -1,10 +1,11 @@
 // 收费明细日志 and 欠费统计 on the year of a busy chain (chargeyear.h) at the
-// head office, "全部", every line priced and one line in ten owing 20: the
+// head office, "全部", every line priced and one line in ten owing 20: first
+// the workbooks of a month and of the year (time, size, peak), then the
 // detail log for a day, a month and the year (rows, the statements read
 // row by row, filling the grid, the whole run, the peak memory so far, and
 // the same statements by the mariadb client into a file), the debt list for
-// a day, a month and the year beside its old statement run by the client,
-// and the workbook of a month; the tables as upgraded.
+// a day, a month and the year beside its old statement run by the client;
+// the tables as upgraded.
 // Targets: a day under 0.5 s, a month under 5 s; the year under 60 s and 1 GB.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/ChargeDetailLogBench
 #include "benchdatabase.h"
@@ -93,22 +94,26 @@ void TimeDebts(ChargeYear::World &w, const DetailRange &range)
     ClientBaseline::TimeIntoFile(*w.db, "  the old statement", {OldDebtStatement(range)});
 }
 
-void TimeDetailExport(ChargeYear::World &w)
+// The workbooks of a month and then of the year, before the window's own
+// runs hold the year: the year's peak beside the month's is what it adds.
+void TimeDetailExports(ChargeYear::World &w)
 {
-    CDlgDetailLog window(*w.module);
-    SetDetailRange(window, QDate(2026, 6, 1), QDate(2026, 6, 30));
-    ChargeYear::TimeMonthWorkbook([&window] { return window.ExportExcel(); });
+    for (const DetailRange &range : {kDetailRanges[1], kDetailYear}) {
+        CDlgDetailLog window(*w.module);
+        SetDetailRange(window, range.begin, range.end);
+        ChargeYear::TimeWorkbook(range.name, [&window] { return window.ExportExcel(); });
+    }
 }
 
 void TimeAllDetails(ChargeYear::World &w, const char *caption)
 {
     std::printf("\n%s\n", caption);
+    TimeDetailExports(w);
     for (const DetailRange &range : kDetailRanges)
         TimeDetailLog(w, range);
     for (const DetailRange &range : kDetailRanges)
         TimeDebts(w, range);
     TimeDebts(w, kDetailYear);
-    TimeDetailExport(w);
 }
 
 } // namespace

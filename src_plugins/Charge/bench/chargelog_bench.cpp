@@ -4,7 +4,7 @@
 // statement, the item and card statements, the patients' names, filling the
 // grid (the run less those), the whole run and the peak memory so far, beside
 // the baseline: the same statements run by the mariadb client into a file.
-// Then the workbook of a month (time, size). Three times: without the key on
+// First the workbooks of a month and of the year (time, size, peak). Three times: without the key on
 // receipt(oper_time); the tables as upgraded (keys on receipt(oper_time) and
 // receipt(date)); with a key on tessimoroper(receipt) too.
 // Targets: a day under 0.5 s, a month under 5 s; the year as measured.
@@ -120,20 +120,24 @@ void TimeLog(LogWorld &w, const LogRange &range)
                 ChargeYear::PeakMb(), clientMs);
 }
 
-void TimeExport(LogWorld &w)
+// The workbooks of a month and then of the year, before the window's own
+// runs hold the year: the year's peak beside the month's is what it adds.
+void TimeExports(LogWorld &w)
 {
-    CDlg_Charge_Log window(*w.module);
-    static_cast<QDateEdit *>(window.Control(1185))->setDate(QDate(2026, 6, 1));
-    static_cast<QDateEdit *>(window.Control(1186))->setDate(QDate(2026, 6, 30));
-    ChargeYear::TimeMonthWorkbook([&window] { return window.ExportExcel(); });
+    for (const LogRange &range : {kLogRanges[1], kLogRanges[3]}) {
+        CDlg_Charge_Log window(*w.module);
+        static_cast<QDateEdit *>(window.Control(1185))->setDate(range.begin);
+        static_cast<QDateEdit *>(window.Control(1186))->setDate(range.end);
+        ChargeYear::TimeWorkbook(range.name, [&window] { return window.ExportExcel(); });
+    }
 }
 
 void TimeAllLogs(LogWorld &w, const char *caption)
 {
     std::printf("\n%s\n", caption);
+    TimeExports(w);
     for (const LogRange &range : kLogRanges)
         TimeLog(w, range);
-    TimeExport(w);
 }
 
 } // namespace

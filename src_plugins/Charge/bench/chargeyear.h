@@ -156,17 +156,17 @@ inline double PeakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-// A window's workbook of a month written through its export (which asks
+// A window's workbook of a range written through its export (which asks
 // the file chooser): time, size and the peak memory printed.
-inline void TimeMonthWorkbook(const std::function<bool()> &exportMonth)
+inline void TimeWorkbook(const char *range, const std::function<bool()> &exportRange)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("month.xlsx"));
+    const QString path = dir.filePath(QStringLiteral("range.xlsx"));
     CGridMgr::SetExportFileChooser([path] { return path; });
     QElapsedTimer timer;
     timer.start();
-    const bool written = exportMonth();
-    std::printf("导出Excel month %s in %.1f ms, %.1f MB, peak %.0f MB\n", written ? "written" : "FAILED",
+    const bool written = exportRange();
+    std::printf("导出Excel %s %s in %.1f ms, %.1f MB, peak %.0f MB\n", range, written ? "written" : "FAILED",
                 timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, PeakMb());
     CGridMgr::SetExportFileChooser(nullptr);
 }

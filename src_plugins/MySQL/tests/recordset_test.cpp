@@ -193,3 +193,48 @@ TEST_F(RecordsetTest, QuotedListsMatchTheirValuesOnlyAndStayValidWhenEmpty)
     }
     rs->Release();
 }
+
+// A streamed result walks forward row by row; left halfway, the next
+// statement on the connection still runs; a failing one says so.
+TEST_F(RecordsetTest, StreamedRowsWalkForwardAndLeaveTheConnectionUsable)
+{
+    IDbRecordset *rs = pool.Acquire();
+    ASSERT_NE(rs, nullptr);
+    ASSERT_TRUE(rs->QueryStream("SELECT id,name FROM t ORDER BY id"));
+    QStringList seen;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        seen << QString::fromUtf8(rs->GetField("id")) + QString::fromUtf8(rs->GetField("NAME"));
+    EXPECT_EQ(seen, QStringList({"1a", "2b", "3c"}));
+    EXPECT_EQ(rs->LastErrorNumber(), 0u);
+
+    ASSERT_TRUE(rs->QueryStream("SELECT id FROM t ORDER BY id"));
+    EXPECT_STREQ(rs->GetField("id"), "1");
+    EXPECT_EQ(rs->Query("SELECT COUNT(*) AS n FROM t"), 1) << "after a stream left at its first row";
+    EXPECT_STREQ(rs->GetField("n"), "3");
+
+    ASSERT_TRUE(rs->QueryStream("SELECT id FROM t WHERE id=99"));
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_FALSE(rs->QueryStream("SELECT * FROM nosuch"));
+    EXPECT_EQ(rs->LastErrorNumber(), 1146u);
+    EXPECT_TRUE(rs->IsEOF());
+    rs->Release();
+}
+
+// A connection lost halfway is not the end of the rows: the walk stops
+// early and the error number tells it.
+TEST_F(RecordsetTest, StreamBrokenOffHalfwayIsTold)
+{
+    IDbRecordset *rs = pool.Acquire();
+    ASSERT_NE(rs, nullptr);
+    ASSERT_EQ(rs->Query("SELECT CONNECTION_ID() AS id"), 1);
+    const QByteArray id = rs->GetField("id");
+    ASSERT_TRUE(rs->QueryStream("SELECT seq FROM seq_1_to_5000000"));
+    ASSERT_FALSE(rs->IsEOF());
+    ASSERT_TRUE(db.Exec("KILL " + QString::fromLatin1(id))) << db.LastError().toStdString();
+    long long rows = 0;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        ++rows;
+    EXPECT_LT(rows, 5000000);
+    EXPECT_NE(rs->LastErrorNumber(), 0u);
+    rs->Release();
+}

@@ -138,18 +138,26 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const ChargeLogFilter &filter
     CXlsxBook &book = *opened;
     ChargeLogSheet sheet(book, methods, headOffice);
     sheet.WriteHeader();
-    ChargeLogRun run;
     CChargeLogLookup lookup(busSend);
-    {
-        CRecordsetLease rs(busSend);
-        if (!rs)
-            return false;
-        ReadChargeLog(rs.Get(), filter, methods, run);
-        lookup.ReadUncachedNames(rs.Get(), run.receipts);
-    }
+    // The receipts stream on one connection; each batch's texts and names
+    // are read on a second, so a year costs what a batch does.
+    CRecordsetLease rs(busSend);
+    CRecordsetLease side(busSend);
+    if (!rs || !side)
+        return false;
     int row = 2;
-    for (const ChargeLogReceipt &receipt : run.receipts)
-        sheet.WriteReceipt(row++, receipt, run.texts, lookup);
+    const bool read = StreamReceipts(rs.Get(), BuildChargeLogQuery(filter, methods), methods, kIdChunk,
+                                     [&](const QList<ChargeLogReceipt> &batch) {
+                                         const ChargeLogTexts texts = ReadTexts(side.Get(), ReceiptIds(batch));
+                                         lookup.ReadUncachedNames(side.Get(), batch);
+                                         for (const ChargeLogReceipt &receipt : batch)
+                                             sheet.WriteReceipt(row++, receipt, texts, lookup);
+                                         return true;
+                                     });
+    if (!read) {
+        ChargeWorkbook::TellReadFailed(title);
+        return false;
+    }
     sheet.WriteTotals(row);
     return ChargeWorkbook::Save(book, title);
 }

@@ -51,44 +51,66 @@ QString BuildChargeLogQuery(const ChargeLogFilter &filter, const QList<PAY_METHO
     return sql;
 }
 
+ChargeLogReceipt ReadReceipt(IDbRecordset *rs, const QList<PAY_METHOD> &methods)
+{
+    ChargeLogReceipt receipt;
+    receipt.id = Recordset::Field(rs, "id");
+    receipt.section = Recordset::Field(rs, "section");
+    receipt.client = Recordset::Field(rs, "Client");
+    receipt.fid = Recordset::Field(rs, "fid");
+    receipt.date = Recordset::Field(rs, "date");
+    receipt.operTime = Recordset::Field(rs, "oper_time");
+    receipt.note = Recordset::Field(rs, "note");
+    receipt.plan = Recordset::Field(rs, "plan");
+    receipt.receiver = Recordset::Field(rs, "Receiver");
+    receipt.server = Recordset::Field(rs, "Server");
+    receipt.assistServer = Recordset::Field(rs, "assist_server");
+    receipt.business = Recordset::Field(rs, "Business");
+    receipt.paid = ChargeLogNumber(rs, "ispayed") != 0;
+    receipt.refund = int(ChargeLogNumber(rs, "type")) == kChargeLogRefundType;
+    const auto figure = [rs, &receipt](const QString &column) {
+        return ReceiptFigures::Counted(column, receipt.paid, ChargeLogNumber(rs, column.toLatin1().constData()));
+    };
+    receipt.total = figure(QStringLiteral("fee_total"));
+    receipt.need = figure(QStringLiteral("fee_need"));
+    receipt.payBefore = figure(QStringLiteral("payBefore"));
+    receipt.fact = figure(QStringLiteral("fee_fact"));
+    receipt.cash = figure(QStringLiteral("fact_cash"));
+    receipt.creditCard = figure(QStringLiteral("fact_creditcard"));
+    receipt.card = figure(QStringLiteral("fact_card"));
+    receipt.bonus = figure(QStringLiteral("fact_bonus"));
+    for (const PAY_METHOD &method : methods)
+        if (method.enabled)
+            receipt.methods.push_back(figure(method.column));
+    return receipt;
+}
+
 bool ReadReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> &methods,
                   QList<ChargeLogReceipt> &receipts)
 {
     if (Recordset::Query(rs, sql) < 0)
         return false;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        ChargeLogReceipt receipt;
-        receipt.id = Recordset::Field(rs, "id");
-        receipt.section = Recordset::Field(rs, "section");
-        receipt.client = Recordset::Field(rs, "Client");
-        receipt.fid = Recordset::Field(rs, "fid");
-        receipt.date = Recordset::Field(rs, "date");
-        receipt.operTime = Recordset::Field(rs, "oper_time");
-        receipt.note = Recordset::Field(rs, "note");
-        receipt.plan = Recordset::Field(rs, "plan");
-        receipt.receiver = Recordset::Field(rs, "Receiver");
-        receipt.server = Recordset::Field(rs, "Server");
-        receipt.assistServer = Recordset::Field(rs, "assist_server");
-        receipt.business = Recordset::Field(rs, "Business");
-        receipt.paid = ChargeLogNumber(rs, "ispayed") != 0;
-        receipt.refund = int(ChargeLogNumber(rs, "type")) == kChargeLogRefundType;
-        const auto figure = [rs, &receipt](const QString &column) {
-            return ReceiptFigures::Counted(column, receipt.paid, ChargeLogNumber(rs, column.toLatin1().constData()));
-        };
-        receipt.total = figure(QStringLiteral("fee_total"));
-        receipt.need = figure(QStringLiteral("fee_need"));
-        receipt.payBefore = figure(QStringLiteral("payBefore"));
-        receipt.fact = figure(QStringLiteral("fee_fact"));
-        receipt.cash = figure(QStringLiteral("fact_cash"));
-        receipt.creditCard = figure(QStringLiteral("fact_creditcard"));
-        receipt.card = figure(QStringLiteral("fact_card"));
-        receipt.bonus = figure(QStringLiteral("fact_bonus"));
-        for (const PAY_METHOD &method : methods)
-            if (method.enabled)
-                receipt.methods.push_back(figure(method.column));
-        receipts.append(receipt);
-    }
+    for (; !rs->IsEOF(); rs->MoveNext())
+        receipts.append(ReadReceipt(rs, methods));
     return true;
+}
+
+bool StreamReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> &methods, qsizetype batchSize,
+                    const std::function<bool(const QList<ChargeLogReceipt> &batch)> &take)
+{
+    if (!Recordset::QueryStream(rs, sql))
+        return false;
+    QList<ChargeLogReceipt> batch;
+    batch.reserve(batchSize);
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        batch.append(ReadReceipt(rs, methods));
+        if (batch.size() == batchSize) {
+            if (!take(batch))
+                return false;
+            batch.clear();
+        }
+    }
+    return rs->LastErrorNumber() == 0 && (batch.isEmpty() || take(batch));
 }
 
 std::vector<double> Amounts(const ChargeLogReceipt &r)
@@ -168,16 +190,21 @@ QHash<QString, QString> ReadPatientNames(IDbRecordset *rs, const QStringList &pa
     return names;
 }
 
+QStringList ReceiptIds(const QList<ChargeLogReceipt> &receipts)
+{
+    QStringList ids;
+    ids.reserve(receipts.size());
+    for (const ChargeLogReceipt &receipt : receipts)
+        ids << receipt.id;
+    return ids;
+}
+
 bool ReadChargeLog(IDbRecordset *rs, const ChargeLogFilter &filter, const QList<PAY_METHOD> &methods,
                    ChargeLogRun &run)
 {
     if (!ReadReceipts(rs, BuildChargeLogQuery(filter, methods), methods, run.receipts))
         return false;
-    QStringList ids;
-    ids.reserve(run.receipts.size());
-    for (const ChargeLogReceipt &receipt : run.receipts)
-        ids << receipt.id;
-    run.texts = ReadTexts(rs, ids);
+    run.texts = ReadTexts(rs, ReceiptIds(run.receipts));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace ChargeLogQueries {
@@ -38,8 +39,16 @@ struct ChargeLogReceipt {
     double cash = 0, creditCard = 0, card = 0, bonus = 0;
     std::vector<double> methods;   // each enabled method's column, in list order
 };
+// The current row as a receipt.
+ChargeLogReceipt ReadReceipt(IDbRecordset *rs, const QList<PAY_METHOD> &methods);
 bool ReadReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> &methods,
                   QList<ChargeLogReceipt> &receipts);
+// The receipts as the server sends them, handed on in batches of batchSize
+// (the last one shorter), so that a year is never held whole; take runs
+// while rs still streams and may not use it. False when the statement
+// failed, broke off or take said stop.
+bool StreamReceipts(IDbRecordset *rs, const QString &sql, const QList<PAY_METHOD> &methods, qsizetype batchSize,
+                    const std::function<bool(const QList<ChargeLogReceipt> &batch)> &take);
 
 // The amount columns from 本单总额 on: total, discount, debt, due, need,
 // repaid debt, received, cash, bank card, card principal, card bonus, the methods.
@@ -55,6 +64,7 @@ struct ChargeLogTexts {
     QHash<QString, QString> cards;
 };
 constexpr int kIdChunk = 1000;
+QStringList ReceiptIds(const QList<ChargeLogReceipt> &receipts);
 ChargeLogTexts ReadTexts(IDbRecordset *rs, const QStringList &receiptIds);
 // The stored name of each patient by id; empty without the patient table.
 QHash<QString, QString> ReadPatientNames(IDbRecordset *rs, const QStringList &patientIds);

@@ -62,4 +62,9 @@ bool Save(CXlsxBook &book, const QString &title)
     return true;
 }
 
+void TellReadFailed(const QString &title)
+{
+    ShowMessageBox(QStringLiteral("读取数据失败，Excel文件未保存！"), title);
+}
+
 } // namespace ChargeWorkbook

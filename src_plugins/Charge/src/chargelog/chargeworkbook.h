@@ -33,5 +33,7 @@ void WriteDateOrText(CXlsxBook &book, int row, int col, const QString &text, con
 std::unique_ptr<CXlsxBook> Open(QWidget *parent, const QString &title);
 // Writes the file; "导出完成！" and true once written, else the reasons told.
 bool Save(CXlsxBook &book, const QString &title);
+// The rows could not all be read: told, and the file is not written.
+void TellReadFailed(const QString &title);
 
 } // namespace ChargeWorkbook

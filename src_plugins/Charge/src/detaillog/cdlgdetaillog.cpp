@@ -1,5 +1,7 @@
 #include "cdlgdetaillog.h"
 
+#include <algorithm>
+
 #include "chargedetailcolumns.h"
 #include "chargedetailexport.h"
 #include "chargeloglookup.h"
@@ -159,7 +161,12 @@ void CDlgDetailLog::Query()
             return;
         StreamDetailLog(rs.Get(), *filter, CheckRight(m_busSend, kDetailLogRightPhones, false) != 0,
                         {[this](int count) { m_grid->SetRowCount(m_grid->GetRowCount() + count); },
-                         [this, &next, &lookup](const DetailRow &row) { FillRow(next++, row, lookup); }});
+                         [this, &next, &lookup](const DetailRow &row) {
+                             // The lines' count is known only at their end: the grid grows by doubling.
+                             if (next >= m_grid->GetRowCount())
+                                 m_grid->SetRowCount(std::max(next + 1, m_grid->GetRowCount() * 2));
+                             FillRow(next++, row, lookup);
+                         }});
     }
     m_grid->SetRowCount(next);
     m_grid->Refresh();

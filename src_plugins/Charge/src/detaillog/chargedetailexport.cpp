@@ -122,12 +122,15 @@ bool Export(PFN_BUS_SEND busSend, QWidget *parent, const DetailFilter &filter, b
         if (!rs)
             return false;
         int row = 1;
-        StreamDetailLog(rs.Get(), filter, CheckRight(busSend, kDetailExportRightPhones, false) != 0,
-                        {[](int) {},
-                         [&](const DetailRow &detail) {
-                             sheet.WriteRow(row++, detail, ChargeDetailColumns::RowTexts(detail, cache, lookup),
-                                            headOffice ? lookup.BranchName(detail.section) : QString());
-                         }});
+        if (!StreamDetailLog(rs.Get(), filter, CheckRight(busSend, kDetailExportRightPhones, false) != 0,
+                             {[](int) {},
+                              [&](const DetailRow &detail) {
+                                  sheet.WriteRow(row++, detail, ChargeDetailColumns::RowTexts(detail, cache, lookup),
+                                                 headOffice ? lookup.BranchName(detail.section) : QString());
+                              }})) {
+            ChargeWorkbook::TellReadFailed(title);
+            return false;
+        }
     }
     return ChargeWorkbook::Save(book, title);
 }

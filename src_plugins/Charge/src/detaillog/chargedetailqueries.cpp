@@ -182,16 +182,17 @@ bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhon
 {
     const QStringList statements = DetailLogStatements(filter);
     const QHash<QString, QString> visits = ReadVisitKinds(rs, statements[0]);
-    const int itemCount = Recordset::Query(rs, statements[1]);
-    if (itemCount < 0)
+    // The lines come as the server sends them: a year costs what a day does.
+    if (!Recordset::QueryStream(rs, statements[1]))
         return false;
-    sink.expect(itemCount);
-    for (; itemCount > 0 && !rs->IsEOF(); rs->MoveNext()) {
+    for (; !rs->IsEOF(); rs->MoveNext()) {
         DetailRow row;
         ReadDetailItem(rs, showPhones, row);
         row.visit = visits.value(VisitKey(row.operTime, row.patientId));
         sink.take(row);
     }
+    if (rs->LastErrorNumber() != 0)
+        return false;
     // Repayments are few: kept until their repaid receipts' numbers are known.
     QList<DetailRow> repayments;
     if (Recordset::Query(rs, statements[2]) > 0)

@@ -41,11 +41,12 @@ struct DetailRow {
 };
 
 // Item rows in receipt-number order, then repayment rows; phones "******"
-// unless showPhones. False when the item statement failed.
+// unless showPhones. False when the item statement failed or broke off.
 bool ReadDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, QList<DetailRow> &rows);
 
-// Where a streamed read hands the rows: before the item rows and again
-// before the repayment rows, how many follow; then each row as it is read.
+// Where a streamed read hands the rows: before the repayment rows, how many
+// follow (the item rows' count is not known until they are read); then each
+// row as it is read.
 struct DetailSink {
     std::function<void(int count)> expect;
     std::function<void(const DetailRow &row)> take;

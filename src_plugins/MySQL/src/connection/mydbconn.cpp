@@ -33,10 +33,12 @@ unsigned long long CMyDBConn::Identity() const
 
 void CMyDBConn::FreeResult()
 {
+    // A streamed result's unread rows are drained from the connection here.
     if (m_result)
         mysql_free_result(m_result);
     m_result = nullptr;
     m_row = nullptr;
+    m_streaming = false;
 }
 
 void CMyDBConn::CheckAlive()
@@ -149,16 +151,7 @@ int32_t CMyDBConn::Query(const char *sql)
     FreeResult();
     m_cursor = 0;
     if (!RunRead(sql)) {
-        const unsigned int code = mysql_errno(m_connection);
-        m_lastError = code;   // before the ping below clears it
-        LogFailure(code);
-        if (TraceOn())
-            Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
-                  mysql_error(m_connection), static_cast<int>(code));
-        NoteRefusal(m_connection);
-        CheckAlive();
-        if (IsLostConnection(code) && m_pool)
-            m_pool->NoteUnreachable();
+        NoteFailedRead(sql);
         return -1;
     }
     m_lastError = 0;
@@ -173,6 +166,56 @@ int32_t CMyDBConn::Query(const char *sql)
     if (TraceOn())
         Trace("_DB_[ok:%llx,numbers:%llu]%s\n", Identity(), rows, TraceStatement(sql).constData());
     return static_cast<int32_t>(static_cast<uint32_t>(rows));
+}
+
+bool CMyDBConn::QueryStream(const char *sql)
+{
+    if (!m_connection) {
+        Trace("%s", kNoConnection);
+        return false;
+    }
+    FreeResult();
+    m_cursor = 0;
+    if (!RunRead(sql)) {
+        NoteFailedRead(sql);
+        return false;
+    }
+    m_lastError = 0;
+    m_result = mysql_use_result(m_connection);
+    if (!m_result) {
+        Trace("_DB_:mysql_use_result function return NULL!\n");
+        return false;
+    }
+    m_streaming = true;
+    m_nextFetch = 0;
+    FetchStreamed();
+    if (TraceOn())
+        Trace("_DB_[ok:%llx,streamed]%s\n", Identity(), TraceStatement(sql).constData());
+    return true;
+}
+
+// A connection lost halfway ends the rows early: the error number tells it
+// from the true end.
+void CMyDBConn::FetchStreamed()
+{
+    m_row = mysql_fetch_row(m_result);
+    ++m_nextFetch;
+    if (!m_row)
+        m_lastError = mysql_errno(m_connection);
+}
+
+void CMyDBConn::NoteFailedRead(const char *sql)
+{
+    const unsigned int code = mysql_errno(m_connection);
+    m_lastError = code;   // before the ping below clears it
+    LogFailure(code);
+    if (TraceOn())
+        Trace("_DB_[fail:%llx]%s;with error:%s! code:%d\n", Identity(), TraceStatement(sql).constData(),
+              mysql_error(m_connection), static_cast<int>(code));
+    NoteRefusal(m_connection);
+    CheckAlive();
+    if (IsLostConnection(code) && m_pool)
+        m_pool->NoteUnreachable();
 }
 
 bool CMyDBConn::Execute(const char *sql)
@@ -248,11 +291,19 @@ bool CMyDBConn::IsNumberField(const char *column)
 
 bool CMyDBConn::IsEOF()
 {
+    if (m_streaming)
+        return !m_row;
     return !m_result || m_cursor >= mysql_num_rows(m_result);
 }
 
 void CMyDBConn::SeekCurrent()
 {
+    // A streamed result only goes forward, one fetch per row.
+    if (m_streaming) {
+        if (m_row && m_cursor == m_nextFetch)
+            FetchStreamed();
+        return;
+    }
     if (m_result && m_cursor < mysql_num_rows(m_result)) {
         if (m_cursor != m_nextFetch)
             mysql_data_seek(m_result, m_cursor);

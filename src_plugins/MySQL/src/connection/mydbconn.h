@@ -1,5 +1,5 @@
 // One pooled connection to the database server with the stored result of
-// its last query and a 64-bit row cursor: the only implementation of
+// its last query and a 64-bit row cursor (or a result read row by row): the only implementation of
 // IDbRecordset. Lent to one borrower at a time by CDbPool.
 #pragma once
 
@@ -18,6 +18,7 @@ public:
     CMyDBConn &operator=(const CMyDBConn &) = delete;
 
     int32_t Query(const char *sql) override;
+    bool QueryStream(const char *sql) override;
     bool Execute(const char *sql) override;
     const char *GetField(const char *column) override;
     bool IsEOF() override;
@@ -50,6 +51,8 @@ public:
 private:
     void FreeResult();
     void SeekCurrent();
+    void NoteFailedRead(const char *sql);
+    void FetchStreamed();
     void CheckAlive();
     bool RunRead(const char *sql);
     bool ReopenAfterLoss();
@@ -59,6 +62,7 @@ private:
     uint32_t m_lastError = 0;
     bool m_failuresExpected = false;   // set by the borrower for one run of statements
     MYSQL_ROW m_row = nullptr;
+    bool m_streaming = false;   // m_result is read from the server row by row
     uint64_t m_cursor = 0;
     // The row the result hands out next without a seek (a seek walks the
     // rows from the first, so a walk by seeks took quadratic time).
