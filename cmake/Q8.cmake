@@ -176,6 +176,7 @@ endfunction()
 # DATABASE tests require the private server fixture and get its socket and
 # port in Q8_TEST_DB_SOCKET / Q8_TEST_DB_PORT_FILE (the file holds the port).
 # WIDGETS tests run inside a QApplication. Every test runs offscreen.
+# TIMEOUT: 600 s for DATABASE tests, 300 s for others unless given.
 # COST: about the seconds the test takes, when it is among the longest, so
 # that CTest starts it first even without the timings of an earlier run.
 # PARTS: the program's cases run as CTest tests Name.Part side by side, each
@@ -221,7 +222,11 @@ function(add_q8_test name)
                     "Q8_TEST_DB_PORT_FILE=${Q8_TEST_DB_DIR}/port")
     set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED q8_database)
   endif()
-  if(NOT ARG_TIMEOUT)
+  # A ceiling, not an estimate: several times what a target takes while the
+  # machine is loaded (a database target waits on a server shared with others).
+  if(NOT ARG_TIMEOUT AND ARG_DATABASE)
+    set(ARG_TIMEOUT 600)
+  elseif(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})

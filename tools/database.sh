@@ -5,6 +5,11 @@
 #                                  server on DIR/mysqld.sock and a loopback port
 #                                  (DIR/port), wait until it answers
 #   database.sh fresh DIR          stop it, wipe DIR/data and start anew
+#   database.sh scratch DIR        the same for a throwaway server (tests): its
+#                                  data lives in memory (/dev/shm when there is
+#                                  one) and commits do not wait for the disk;
+#                                  a busy disk would otherwise set its pace
+#   database.sh drop DIR           stop it and wipe its data
 #   database.sh stop DIR           stop it and wait until it is gone
 # Used by the test fixture (throwaway folder) and by run.sh (kept folder).
 # POOL (or Q8_DB_BUFFER_POOL) is the InnoDB buffer pool, e.g. 4096M: the
@@ -21,8 +26,8 @@
 set -euo pipefail
 umask 077
 
-cmd=${1:?usage: database.sh start|stop DIR [PORT [POOL]]}
-dir=$(mkdir -p "${2:?usage: database.sh start|stop DIR [PORT [POOL]]}" && cd "$2" && pwd)
+cmd=${1:?usage: database.sh start|fresh|scratch|drop|stop DIR [PORT [POOL]]}
+dir=$(mkdir -p "${2:?usage: database.sh start|fresh|scratch|drop|stop DIR [PORT [POOL]]}" && cd "$2" && pwd)
 # A size given once is kept in DIR/pool, so a restart without one (the backup
 # tool's) keeps it.
 pool=${4:-${Q8_DB_BUFFER_POOL:-$(cat "$dir/pool" 2>/dev/null || echo 64M)}}
@@ -38,7 +43,23 @@ server_options() {
        --sql-mode=NO_ENGINE_SUBSTITUTION --character-set-server=utf8mb4 \
        --collation-server=utf8mb4_general_ci --skip-name-resolve \
        --innodb-buffer-pool-size="$pool" --innodb-log-file-size=16M \
-       --tmpdir="$dir/tmp" --log-error="$dir/mysqld.err" $( [ "$(id -u)" -eq 0 ] && echo --user=root )
+       --tmpdir="$dir/tmp" --log-error="$dir/mysqld.err" $( [ "$(id -u)" -eq 0 ] && echo --user=root ) \
+       $( [ -f "$dir/scratch" ] && echo --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 \
+            --innodb-flush-method=nosync )
+}
+
+# The data folder, and the memory folder a scratch server's link points at.
+wipe_data() {
+  [ -L "$dir/data" ] && rm -rf "$(readlink "$dir/data")"
+  rm -rf "$dir/data" "$dir/scratch"
+}
+
+scratch_data() {
+  local memory
+  if [ -d /dev/shm ] && [ -w /dev/shm ] && memory=$(mktemp -d /dev/shm/q8-testdb.XXXXXX); then
+    ln -s "$memory" "$dir/data"
+  fi
+  touch "$dir/scratch"
 }
 
 free_port() {
@@ -75,7 +96,7 @@ start() {
   # Temporary tables of its own: several servers start side by side in tests.
   mkdir -p "$dir/tmp"
   if [ ! -d "$dir/data/mysql" ]; then
-    rm -rf "$dir/data"
+    [ -L "$dir/data" ] || rm -rf "$dir/data"
     mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" \
       --auth-root-authentication-method=socket --auth-root-socket-user="$admin" \
       --lower-case-table-names=1 --skip-test-db $( [ "$(id -u)" -eq 0 ] && echo --user=root ) \
@@ -122,6 +143,8 @@ stop() {
 case "$cmd" in
   start) start "$@" ;;
   stop) stop ;;
-  fresh) stop; rm -rf "$dir/data"; start "$@" ;;
-  *) echo "usage: database.sh start|fresh|stop DIR [PORT [POOL]]" >&2; exit 2 ;;
+  fresh) stop; wipe_data; start "$@" ;;
+  scratch) stop; wipe_data; scratch_data; start "$@" ;;
+  drop) stop; wipe_data ;;
+  *) echo "usage: database.sh start|fresh|scratch|drop|stop DIR [PORT [POOL]]" >&2; exit 2 ;;
 esac

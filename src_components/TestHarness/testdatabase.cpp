@@ -126,12 +126,17 @@ QString CTestDatabase::Value(const QString &sql)
 
 int CTestDatabase::EndLockWaits()
 {
-    const QList<QStringList> waiting = Rows(
-        QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='%1' AND ID<>CONNECTION_ID() "
-                       "AND STATE LIKE 'Waiting for%lock%' UNION SELECT t.trx_mysql_thread_id FROM "
-                       "information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p ON p.ID=t.trx_mysql_thread_id "
-                       "WHERE p.DB='%1' AND t.trx_state='LOCK WAIT'")
-            .arg(m_name));
+    // InnoDB's lock lists are a snapshot up to a tenth of a second old: once
+    // this connection's transaction has ended, a waiter listed there may be a
+    // retry already running on the same connection, which must not be ended.
+    const bool holdsRows = Value(QStringLiteral("SELECT @@in_transaction")) == QLatin1String("1");
+    QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='%1' AND ID<>CONNECTION_ID() "
+                                 "AND STATE LIKE 'Waiting for%lock%'");
+    if (holdsRows)
+        sql += QStringLiteral(" UNION SELECT t.trx_mysql_thread_id FROM information_schema.INNODB_TRX t "
+                              "JOIN information_schema.PROCESSLIST p ON p.ID=t.trx_mysql_thread_id "
+                              "WHERE p.DB='%1' AND t.trx_state='LOCK WAIT'");
+    const QList<QStringList> waiting = Rows(sql.arg(m_name));
     int ended = 0;
     for (const QStringList &row : waiting)
         ended += Exec(QStringLiteral("KILL QUERY %1").arg(row.value(0))) ? 1 : 0;

@@ -42,6 +42,8 @@ public:
     bool TableExists(const QString &table);
     // Ends the statements of other connections that wait for a lock in this
     // database, as the server's lock-wait time-out would; how many were ended.
+    // Row lock waits are ended only while this connection's transaction runs
+    // (the rows it holds are what they wait for).
     int EndLockWaits();
     // The columns of a table's key in key order, comma-separated, a prefix key's
     // column as "Path(191)"; "" when the table has no key of that name.

@@ -11,6 +11,7 @@
 #include "keptrows.h"
 #include "recordsetlease.h"
 #include "savewait.h"
+#include "tablestemplate.h"
 #include "tablerecord.h"
 
 #include <QTimer>
@@ -249,8 +250,13 @@ CChargeModule &ChargeDatabaseTest::Module()
 void ChargeTablesTest::SetUp()
 {
     ChargeDatabaseTest::SetUp();
-    if (!HasFatalFailure())
+    if (HasFatalFailure())
+        return;
+    // Made by the modules once for the tables and versions on this bus, copied for every later case.
+    ASSERT_TRUE(CTablesTemplate::Apply(db, QStringLiteral("charge ") + CTablesTemplate::KeyOf(descriptors), [this] {
         UpgradeAll();
+        return !HasFatalFailure();
+    })) << db.LastError().toStdString();
 }
 
 void ChargeDatabaseTest::AnswerCardPayments(std::function<bool(CARD_PAYMENT &, IDbRecordset *)> write)

@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "tablerecord.h"
+#include "tablestemplate.h"
 
 #include <QDateTime>
 
@@ -38,8 +39,12 @@ void CardTest::SetUp()
     started = true;
     if (!makeTables)
         return;
-    for (const char *table : {"tessimorbase", "tessimoroper", "membercat", "discount_item", "item_times"})
-        ASSERT_GT(Upgrade(table, 0), 1) << table;
+    // Made by the module once for the tables and versions on this bus, copied for every later case.
+    ASSERT_TRUE(CTablesTemplate::Apply(db, QStringLiteral("card ") + CTablesTemplate::KeyOf(descriptors), [this] {
+        for (const char *table : {"tessimorbase", "tessimoroper", "membercat", "discount_item", "item_times"})
+            EXPECT_GT(Upgrade(table, 0), 1) << table;
+        return !HasFailure();
+    })) << db.LastError().toStdString();
 }
 
 void CardTest::TearDown()

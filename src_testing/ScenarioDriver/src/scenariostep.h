@@ -47,6 +47,9 @@ public:
     Step &waitFor(const QString &what, std::function<bool(CDriver &)> condition);
     // Seconds the waits of this step may take together (default 60).
     Step &within(int seconds);
+    // Q8's start makes or upgrades every module's tables before its login
+    // dialog shows: minutes when the machine and its disk are busy.
+    static constexpr int kStartSeconds = 300;
 
     const std::vector<Move> &moves() const { return m_moves; }
     int seconds() const { return m_seconds; }

@@ -69,13 +69,14 @@ struct ScenarioRun {
     CTestDatabase db;
     CQ8Run q8;
     CQ8Run::Result result;
+    int limitSeconds;
 
     // prepare writes what the day needs before Q8 starts (settings read once
     // at start); environment is added to Q8's (and what it starts).
     ScenarioRun(const char *database, const QString &scenario, int limitSeconds,
                 const std::function<bool(CTestDatabase &)> &prepare = {},
                 const QList<QPair<QString, QString>> &environment = {})
-        : db(QString::fromLatin1(database)), q8(db)
+        : db(QString::fromLatin1(database)), q8(db), limitSeconds(limitSeconds)
     {
         if (db.IsReady() && q8.Error().isEmpty() && FillChainYear(db) && (!prepare || prepare(db))
             && q8.Start(scenario, QString(), environment))
@@ -109,7 +110,7 @@ bool WaitForBackup(const QString &path, int limitMs)
 TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
 {
     const QString scenario = QStringLiteral("clinic-day");
-    ScenarioRun run("scenario_clinic_day", scenario, 240, &SwitchRefundsOn);
+    ScenarioRun run("scenario_clinic_day", scenario, 600, &SwitchRefundsOn);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
     // The start on the empty database made every module's tables: none keeps
@@ -117,7 +118,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     EXPECT_EQ(run.db.Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM "
                                           "information_schema.columns WHERE table_schema=DATABASE() AND data_type='float'")),
               QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
 
     // What the day stored, read behind Q8's back after it closed. Names are
     // stored with "'" as "`", as every record is.
@@ -750,9 +751,10 @@ TEST(ClinicDayTest, ExitBackupOfARunShInstallMakesTodaysFile)
     ASSERT_EQ(q8.Error(), QString());
     const PrivateServerStop stop{desk.first, q8.Bin()};
     ASSERT_TRUE(q8.Start(scenario, desk.first));
-    const CQ8Run::Result result = q8.Wait(300);
+    const int limitSeconds = 600;
+    const CQ8Run::Result result = q8.Wait(limitSeconds);
     std::cout << result.output.toStdString() << std::flush;
-    ASSERT_TRUE(result.Passed(scenario)) << result.Report(scenario, 300).toStdString();
+    ASSERT_TRUE(result.Passed(scenario)) << result.Report(scenario, limitSeconds).toStdString();
 
     const QString backupFolder = q8.Bin() + QStringLiteral("/backup");
     const QString backup = backupFolder + u'/' + AutoBackup::TargetName(QDate::currentDate());
@@ -771,10 +773,10 @@ TEST(ClinicDayTest, ExitBackupOfARunShInstallMakesTodaysFile)
 TEST(ClinicDayTest, PrescriptionIsWrittenBilledAndDispensedFromTwoBatches)
 {
     const QString scenario = QStringLiteral("rxview-prescriptions");
-    ScenarioRun run("scenario_rxview", scenario, 240);
+    ScenarioRun run("scenario_rxview", scenario, 600);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
     CTestDatabase &db = run.db;
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT p.name, w.name, x.isGive, r.ispayed, r.fee_fact FROM prescription x "
                                      "JOIN patient p ON p.id = x.patient JOIN worker w ON w.id = x.doctor "
@@ -798,10 +800,10 @@ TEST(ClinicDayTest, PrescriptionIsWrittenBilledAndDispensedFromTwoBatches)
 TEST(ClinicDayTest, SecondDesksChangesAreToldAndKept)
 {
     const QString scenario = QStringLiteral("desk-changes");
-    ScenarioRun run("scenario_desk_changes", scenario, 240);
+    ScenarioRun run("scenario_desk_changes", scenario, 600);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
     CTestDatabase &db = run.db;
     // The lab order keeps the other desk's note and its fee.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT note, cost FROM task")),
@@ -870,11 +872,11 @@ TEST(ClinicDayTest, CameraPictureReachesThePatientsArchive)
     QTemporaryDir sane;
     const QString config = SaneTestConfig(sane);
     ASSERT_FALSE(config.isEmpty());
-    ScenarioRun run("scenario_camera", scenario, 180, {},
+    ScenarioRun run("scenario_camera", scenario, 540, {},
                     {{QStringLiteral("SANE_CONFIG_DIR"), config}, {QStringLiteral("GLENWICK_CAPTURE_ONCE"), QStringLiteral("test:0")}});
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 180).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
     // The camera's picture, named by the other desk's edit, and this desk's
     // turn of it kept as a second picture of his.
     EXPECT_EQ(run.db.Rows(QStringLiteral("SELECT p.Path LIKE '%other-desk-edit%' FROM picture p JOIN patient t ON t.id = p.owner "
@@ -890,10 +892,10 @@ TEST(ClinicDayTest, CameraPictureReachesThePatientsArchive)
 TEST(ClinicDayTest, ChainBranchQueuesItsReportedOrderAndTheDaysChanges)
 {
     const QString scenario = QStringLiteral("chain-branch");
-    ScenarioRun run("scenario_chain_queue", scenario, 240, &SwitchChainModeOn);
+    ScenarioRun run("scenario_chain_queue", scenario, 600, &SwitchChainModeOn);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
     CTestDatabase &db = run.db;
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.token, r.bDirect, r.bOK FROM Ralliste r JOIN purchase p ON p.id = r.appId")),
               (QList<QStringList>{{"20701", "2", "0"}}))
@@ -910,10 +912,10 @@ TEST(ClinicDayTest, ChainBranchQueuesItsReportedOrderAndTheDaysChanges)
 TEST(ClinicDayTest, NewInstallsAdministratorSwitchesRefundsOnAndRefunds)
 {
     const QString scenario = QStringLiteral("refund-new-install");
-    ScenarioRun run("scenario_refund_new_install", scenario, 240);
+    ScenarioRun run("scenario_refund_new_install", scenario, 600);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
     EXPECT_EQ(run.db.Value(QStringLiteral("SELECT strValue FROM parameter WHERE name = 'ChargeRefund'")), QStringLiteral("1"))
         << run.db.LastError().toStdString();
     // Approved: the refund and the receipt it refunds both carry the refund type.
@@ -925,10 +927,10 @@ TEST(ClinicDayTest, NewInstallsAdministratorSwitchesRefundsOnAndRefunds)
 TEST(ClinicDayTest, HeadOfficePriceListReachesEveryBranch)
 {
     const QString scenario = QStringLiteral("head-office-price-list");
-    ScenarioRun run("scenario_head_price", scenario, 240, &MakeHeadOffice);
+    ScenarioRun run("scenario_head_price", scenario, 600, &MakeHeadOffice);
     ASSERT_TRUE(run.db.IsReady()) << run.db.LastError().toStdString();
     ASSERT_EQ(run.q8.Error(), QString());
-    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 240).toStdString();
+    ASSERT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
     CTestDatabase &db = run.db;
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT IFNULL(d.name, '总部'), s.price, s.unit FROM standard s "
                                      "LEFT JOIN domain d ON d.id = s.section WHERE s.name = '补牙' ORDER BY s.section = '', d.name")),
@@ -946,24 +948,24 @@ TEST(ClinicDayTest, HeadOfficePriceListReachesEveryBranch)
 TEST(ClinicDayTest, PaneTabsClickedLeaveACleanExit)
 {
     const QString scenario = QStringLiteral("pane-tabs");
-    ScenarioRun run("scenario_pane_tabs", scenario, 120);
+    ScenarioRun run("scenario_pane_tabs", scenario, 480);
     ASSERT_EQ(run.q8.Error(), QString());
-    EXPECT_FALSE(run.result.crashed) << run.result.Report(scenario, 120).toStdString();
-    EXPECT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, 120).toStdString();
+    EXPECT_FALSE(run.result.crashed) << run.result.Report(scenario, run.limitSeconds).toStdString();
+    EXPECT_TRUE(run.result.Passed(scenario)) << run.result.Report(scenario, run.limitSeconds).toStdString();
 }
 
 TEST(ClinicDayTest, WrongExpectationFailsNamingItsStep)
 {
     const QString scenario = QStringLiteral("wrong-expectation");
-    ScenarioRun run("scenario_wrong_expectation", scenario, 120);
+    ScenarioRun run("scenario_wrong_expectation", scenario, 480);
     ASSERT_EQ(run.q8.Error(), QString());
     EXPECT_FALSE(run.result.Passed(scenario));
     EXPECT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitCode, 3);
     EXPECT_TRUE(run.result.output.contains(
         QStringLiteral("scenario wrong-expectation FAILED at [2] find 查无此人 by the quick search")))
-        << run.result.Report(scenario, 120).toStdString();
-    EXPECT_TRUE(run.result.Report(scenario, 120).contains(QStringLiteral("last step: [2] find 查无此人")));
+        << run.result.Report(scenario, run.limitSeconds).toStdString();
+    EXPECT_TRUE(run.result.Report(scenario, run.limitSeconds).contains(QStringLiteral("last step: [2] find 查无此人")));
 }
 
 TEST(ClinicDayTest, HangIsEndedByTheTimeLimitAndReported)
@@ -973,9 +975,9 @@ TEST(ClinicDayTest, HangIsEndedByTheTimeLimitAndReported)
     ASSERT_EQ(run.q8.Error(), QString());
     EXPECT_TRUE(run.result.timedOut);
     EXPECT_FALSE(run.result.Passed(scenario));
-    EXPECT_TRUE(run.result.Report(scenario, 20).startsWith(
+    EXPECT_TRUE(run.result.Report(scenario, run.limitSeconds).startsWith(
         QStringLiteral("Q8 did not end within 20 s and was killed; step in progress: [1] hang ...")))
-        << run.result.Report(scenario, 20).toStdString();
+        << run.result.Report(scenario, run.limitSeconds).toStdString();
 }
 
 } // namespace

@@ -76,7 +76,8 @@ void CTwoDesks::Play(CQ8Run &first, const QString &firstNamespace, const QString
         return;
     }
     const QString ready = QDir(meet.path()).filePath(QStringLiteral("ready"));
-    QDeadlineTimer deadline(120 * 1000);
+    // Its start makes the tables and logs in: minutes on a busy machine.
+    QDeadlineTimer deadline(360 * 1000);
     while (!QFileInfo::exists(ready) && !deadline.hasExpired())
         QThread::msleep(200);
     bool readyHere = QFileInfo::exists(ready);

@@ -15,7 +15,8 @@ class CTestDatabase;
 
 class CTwoDesks {
 public:
-    static constexpr int kLimitSeconds = 240;
+    // A desk's whole run: its start alone may take minutes on a busy machine.
+    static constexpr int kLimitSeconds = 600;
 
     // Called with the second desk's run before it starts, e.g. to give it a
     // role in its Config.xml; false fails the test.

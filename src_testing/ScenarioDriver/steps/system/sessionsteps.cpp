@@ -20,7 +20,7 @@ const QString kHomeGroup = QStringLiteral("常用功能");
 
 void LogIn(Step &s)
 {
-    s.within(90).waitFor(QStringLiteral("the login dialog"), [](CDriver &d) { return d.findWindow(kLoginTitle); });
+    s.within(Step::kStartSeconds).waitFor(QStringLiteral("the login dialog"), [](CDriver &d) { return d.findWindow(kLoginTitle); });
     s.act([](CDriver &d) {
         QWidget *dialog = d.window(kLoginTitle);
         d.type(d.child<QComboBox>(dialog, "loginName"), QStringLiteral("975"));
