@@ -35,7 +35,11 @@ if(Q8_PRECOMPILED_HEADERS)
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
   # Shared libraries and programs; modules and the static cores linked into
   # them (hidden symbols, no unique ones); tests.
-  foreach(kind Library Hidden Test)
+  set(kinds Library Hidden)
+  if(BUILD_TESTING)
+    list(APPEND kinds Test)
+  endif()
+  foreach(kind IN LISTS kinds)
     add_library(Q8Precompiled${kind} OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
     # Qt's folders and its QT_NO_DEBUG as every target has them, without the
     # QT_<module>_LIB macros, which differ between targets.
@@ -238,7 +242,6 @@ option(Q8_BENCHMARKS "Build the benchmarks with the tree" ON)
 add_custom_target(benchmarks)
 function(add_q8_benchmark name)
   cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LINKS" ${ARGN})
-  find_package(benchmark REQUIRED)
   if(Q8_BENCHMARKS)
     add_executable(${name} ${ARG_SOURCES})
   else()
@@ -254,6 +257,14 @@ function(add_q8_benchmark name)
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
     BUILD_RPATH "${Q8_BIN_DIR}")
+endfunction()
+
+# A folder of tests, benchmarks or pieces only they use: left out with
+# BUILD_TESTING OFF.
+function(add_q8_test_folder folder)
+  if(BUILD_TESTING)
+    add_subdirectory(${folder})
+  endif()
 endfunction()
 
 # Writes bin/Plugin.ini listing every module declared so far, in order.

@@ -9,3 +9,8 @@ set_tests_properties(number_reads_check PROPERTIES TIMEOUT 60)
 # and names an icon the install puts in place.
 add_test(NAME desktop_entry_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/desktop_entry_test.sh)
 set_tests_properties(desktop_entry_check PROPERTIES TIMEOUT 60)
+
+# The program's build (tools/run.sh) needs none of the packages that only
+# `tools/setup.sh`'s test list installs.
+add_test(NAME build_without_tests_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/build_without_tests_test.sh)
+set_tests_properties(build_without_tests_check PROPERTIES TIMEOUT 300)
