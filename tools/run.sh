@@ -4,9 +4,13 @@
 . "$(dirname "$0")/usage.sh" "$@"
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${Q8_BUILD_DIR:-$root/build}
 "$root/tools/setup.sh" --build
+# The program alone on a fresh folder, which needs none of the tests'
+# packages; a folder tools/test.sh configured keeps its tests.
+[ -f "$build/build.ninja" ] || export BUILD_TESTING=OFF
 "$root/tools/build.sh"
-bin=${Q8_BUILD_DIR:-$root/build}/bin
+bin=$build/bin
 # First run: the database module starts the private server of this
 # workstation (build/bin/database/) itself, and workstation messaging stays
 # on this machine unless a clinic sets it up; picture files go into

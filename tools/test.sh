@@ -10,7 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup.sh"
 start=$SECONDS
-Q8_WERROR=${Q8_WERROR:-ON} "$root/tools/build.sh"
+Q8_WERROR=${Q8_WERROR:-ON} BUILD_TESTING=ON "$root/tools/build.sh"
 built=$SECONDS
 build=${Q8_BUILD_DIR:-$root/build}
 status=0

@@ -21,6 +21,16 @@ QTranslator *InstallChinese(QCoreApplication &application);
 // Chinese texts and the paste guard.
 void Prepare(QApplication &application);
 
+// Started without a session (cron): XDG_RUNTIME_DIR set to the private
+// folder Qt would take itself, so that Qt does not warn about it on every
+// run. Before the application is made.
+void ProvideRuntimeFolder();
+
+// A program that shows a window, started where no display is named (cron,
+// SSH): one line on standard error and true, instead of Qt's abort. A
+// platform set by hand (QT_QPA_PLATFORM) is taken as it is.
+bool RefuseWithoutDisplay(const QString &program);
+
 // An option the program defines, written with one dash as its users know it
 // ("-auto"); any letter case is taken.
 struct Option {

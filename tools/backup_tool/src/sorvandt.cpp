@@ -15,6 +15,8 @@ int main(int argc, char **argv)
 {
     // A client program that ends early must not take the tool with it.
     std::signal(SIGPIPE, SIG_IGN);
+    // The tool's own version: --version, its caption and its about box.
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1"));
     QCommandLineParser parser;
     const int status = ProgramStart::ReadCommandLine(argc, argv, QStringLiteral("Sorvandt"),
                                                      QString::fromUtf8("Sorvandt 数据库与影像备份、还原"),
@@ -23,8 +25,12 @@ int main(int argc, char **argv)
         return status;
     const SorvandtOptions options = SorvandtOptions::FromParser(parser);
     // From cron or over SSH there is no display, and a hidden backup needs none.
-    if (!options.NeedsDisplay())
+    if (!options.NeedsDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        ProgramStart::ProvideRuntimeFolder();
+    } else if (ProgramStart::RefuseWithoutDisplay(QStringLiteral("Sorvandt"))) {
+        return 1;
+    }
     QApplication app(argc, argv);
     ProgramStart::Prepare(app);
     ApplyTraceLevel(QStringLiteral("Sorvandt"));

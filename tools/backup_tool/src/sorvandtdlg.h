@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CSqlClient;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,8 +25,9 @@ class QThread;
 class CSorvandtDlg : public QDialog {
     Q_OBJECT
 public:
-    // save: a save dialog, else an open dialog; "" when cancelled.
-    using FileChooser = std::function<QString(bool save, const QString &filter)>;
+    // save: a save dialog (a typed name gets the ending before the question
+    // whether to replace the file), else an open dialog; "" when cancelled.
+    using FileChooser = std::function<QString(bool save, const QString &filter, const QString &ending)>;
     using FolderOpener = std::function<void(const QString &folder)>;
     using Clock = std::function<QDateTime()>;
     using Job = std::function<BackupJobResult(const BackupProgressSink &progress)>;
@@ -61,7 +63,6 @@ public:
     QPushButton *ButtonByText(const QString &text) const;
 
     // The chosen path with the ending unless it has it in any case.
-    static QString WithEnding(const QString &path, const QString &ending);
 
 signals:
     void JobFinished(bool ok);
@@ -77,6 +78,8 @@ private:
     bool RunAutoBackup();
     // Leaves the marker for the next login and, where a window is shown, a box.
     void ReportAutoFailure(const QString &reason);
+    bool StartStoppedServer(CSqlClient &probe);
+    void StopStartedServer();
     void StartJob(Job job, std::function<void(const BackupJobResult &)> after = {});
     void OnProgress(const QString &text, int pos);
     void OnJobDone(const BackupJobResult &result);
@@ -100,4 +103,5 @@ private:
     QThread *m_thread = nullptr;
     std::function<void(const BackupJobResult &)> m_after;
     int m_exitCode = 0;
+    bool m_startedServer = false;   // by the automatic backup, stopped after it
 };
