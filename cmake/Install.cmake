@@ -1,19 +1,33 @@
-# cmake --install: the program folder as the build lays it out (programs,
-# libraries found through RPATH $ORIGIN, plugin/, Plugin.ini and the data
-# files beside them) into <prefix>/lib/q8, a link <prefix>/bin/Q8 and a
-# desktop entry. Q8 finds its modules, Plugin.ini and Config.xml beside the
-# real program, whatever link started it. The entry's icon goes into the
-# hicolor theme. What only tests use and this
-# workstation's own files (database, Config.xml, stored pictures) stay out.
+# cmake --install: the programs, shared libraries and modules by target (so
+# each gets its RUNPATH relative to itself, never the build folder), the data
+# files the build places beside them (q8_ship_data), into <prefix>/lib/q8; a
+# link <prefix>/bin/Q8 and a desktop entry. Q8 finds its modules, Plugin.ini
+# and Config.xml beside the real program, whatever link started it. The
+# entry's icon goes into the hicolor theme. Nothing else of bin/ goes along:
+# what a desk wrote there (Config.xml, database/, backup/, print/custom/,
+# ObjectStorage/, Camera/, its settings files) and what only tests use.
 set(Q8_INSTALL_FOLDER lib/q8)
 
-install(DIRECTORY ${Q8_BIN_DIR}/ DESTINATION ${Q8_INSTALL_FOLDER} USE_SOURCE_PERMISSIONS
-  PATTERN "database" EXCLUDE
-  PATTERN "ObjectStorage" EXCLUDE
-  PATTERN "Camera" EXCLUDE
-  PATTERN "Config.xml*" EXCLUDE
-  PATTERN "libTestHarness.so" EXCLUDE
-  PATTERN "*.log" EXCLUDE)
+get_property(q8_programs GLOBAL PROPERTY Q8_SHIPPED_PROGRAMS)
+get_property(q8_libraries GLOBAL PROPERTY Q8_SHIPPED_LIBRARIES)
+get_property(q8_modules GLOBAL PROPERTY Q8_PLUGINS)
+get_property(q8_data GLOBAL PROPERTY Q8_SHIPPED_DATA)
+list(REMOVE_DUPLICATES q8_data)
+
+install(TARGETS ${q8_programs} RUNTIME DESTINATION ${Q8_INSTALL_FOLDER})
+install(TARGETS ${q8_libraries} LIBRARY DESTINATION ${Q8_INSTALL_FOLDER})
+install(TARGETS ${q8_modules} LIBRARY DESTINATION ${Q8_INSTALL_FOLDER}/plugin)
+
+foreach(item IN LISTS q8_data)
+  get_filename_component(folder ${item} DIRECTORY)
+  if(item MATCHES "/$")
+    install(DIRECTORY ${Q8_BIN_DIR}/${item} DESTINATION ${Q8_INSTALL_FOLDER}/${item})
+  elseif(item MATCHES "\\.sh$")
+    install(PROGRAMS ${Q8_BIN_DIR}/${item} DESTINATION ${Q8_INSTALL_FOLDER}/${folder})
+  else()
+    install(FILES ${Q8_BIN_DIR}/${item} DESTINATION ${Q8_INSTALL_FOLDER}/${folder})
+  endif()
+endforeach()
 
 install(CODE "
   set(q8_folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${Q8_INSTALL_FOLDER}\")

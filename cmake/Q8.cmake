@@ -5,6 +5,17 @@
 set(Q8_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
 set(Q8_PLUGIN_DIR ${Q8_BIN_DIR}/plugin)
 set_property(GLOBAL PROPERTY Q8_PLUGINS "")
+# What cmake --install ships (cmake/Install.cmake): the programs and shared
+# libraries declared here, and the data files the build puts beside them.
+set_property(GLOBAL PROPERTY Q8_SHIPPED_PROGRAMS "")
+set_property(GLOBAL PROPERTY Q8_SHIPPED_LIBRARIES "")
+set_property(GLOBAL PROPERTY Q8_SHIPPED_DATA "")
+
+# q8_ship_data(path ...): files the build places in bin/, named relative to
+# it; a folder ends with "/". Whatever else a desk writes there stays out.
+function(q8_ship_data)
+  set_property(GLOBAL APPEND PROPERTY Q8_SHIPPED_DATA ${ARGN})
+endfunction()
 
 # A target's sources are compiled a batch at a time as one file: parsing the
 # Qt, standard and test headers once per batch instead of once per file
@@ -73,9 +84,9 @@ function(_q8_common target)
   _q8_unity(${target})
 endfunction()
 
-# add_q8_library(Name SOURCES ... LINKS ... [STATIC])
+# add_q8_library(Name SOURCES ... LINKS ... [STATIC] [TEST_ONLY])
 function(add_q8_library name)
-  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "STATIC;TEST_ONLY" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
   if(ARG_STATIC)
     add_library(${name} STATIC ${ARG_SOURCES})
     # Linked into a module: nothing of it may leak into the module's exports.
@@ -84,6 +95,9 @@ function(add_q8_library name)
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
   else()
     add_library(${name} SHARED ${ARG_SOURCES})
+    if(NOT ARG_TEST_ONLY)
+      set_property(GLOBAL APPEND PROPERTY Q8_SHIPPED_LIBRARIES ${name})
+    endif()
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   _q8_unity(${name})
@@ -166,6 +180,7 @@ endfunction()
 function(add_q8_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY Q8_SHIPPED_PROGRAMS ${name})
   _q8_common(${name})
   _q8_precompiled(${name} Library)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS})
@@ -267,6 +282,16 @@ function(add_q8_test_folder folder)
   endif()
 endfunction()
 
+# add_q8_print_formats(Name): the module's delivered print formats
+# (print/default/ of its folder) placed in bin/print/default before it builds,
+# and shipped.
+function(add_q8_print_formats name)
+  add_custom_target(${name}PrintFiles ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_CURRENT_SOURCE_DIR}/print/default ${Q8_BIN_DIR}/print/default)
+  add_dependencies(${name} ${name}PrintFiles)
+  q8_ship_data(print/default/)
+endfunction()
+
 # Writes bin/Plugin.ini listing every module declared so far, in order.
 function(q8_write_plugin_ini)
   get_property(plugins GLOBAL PROPERTY Q8_PLUGINS)
@@ -283,4 +308,5 @@ function(q8_write_plugin_ini)
   endforeach()
   string(APPEND text "\n[info]\nversion=${PROJECT_VERSION}\n")
   file(GENERATE OUTPUT ${Q8_BIN_DIR}/Plugin.ini CONTENT "${text}")
+  q8_ship_data(Plugin.ini)
 endfunction()

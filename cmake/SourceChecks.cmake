@@ -14,3 +14,8 @@ set_tests_properties(desktop_entry_check PROPERTIES TIMEOUT 60)
 # `tools/setup.sh`'s test list installs.
 add_test(NAME build_without_tests_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/build_without_tests_test.sh)
 set_tests_properties(build_without_tests_check PROPERTIES TIMEOUT 300)
+
+# cmake --install ships the program and none of a desk's files; it writes a
+# desk's files into bin/ for a moment, so nothing else runs meanwhile.
+add_test(NAME install_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/install_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(install_check PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)

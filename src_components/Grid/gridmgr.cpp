@@ -8,10 +8,9 @@
 #include "gridformatfile.h"
 #include "gridformula.h"
 #include "messagebox.h"
+#include "savefiledialog.h"
 #include "trace.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -41,10 +40,7 @@ void CGridMgr::SetExportFileChooser(std::function<QString()> chooser)
 
 QString CGridMgr::ChooseExportFile(QWidget *parent, const QString &title, const QString &filter)
 {
-    QString file = FileChooser() ? FileChooser()() : QFileDialog::getSaveFileName(parent, title, QString(), filter);
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".xlsx");
-    return file;
+    return FileChooser() ? FileChooser()() : SaveFileDialog::Ask(parent, title, filter, QStringLiteral("xlsx"));
 }
 
 bool CGridMgr::ExportToExcel(const QString &path)

@@ -6,10 +6,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace ProgramStart {
 
@@ -28,6 +32,18 @@ void Prepare(QApplication &application)
 {
     InstallChinese(application);
     CPasteGuard::Install(application);
+}
+
+void ProvideRuntimeFolder()
+{
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
+    const passwd *user = getpwuid(geteuid());
+    const QString name = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(geteuid());
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") + name;
+    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return;   // Qt says why itself
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 namespace {

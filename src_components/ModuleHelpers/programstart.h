@@ -21,6 +21,11 @@ QTranslator *InstallChinese(QCoreApplication &application);
 // Chinese texts and the paste guard.
 void Prepare(QApplication &application);
 
+// Started without a session (cron): XDG_RUNTIME_DIR set to the private
+// folder Qt would take itself, so that Qt does not warn about it on every
+// run. Before the application is made.
+void ProvideRuntimeFolder();
+
 // An option the program defines, written with one dash as its users know it
 // ("-auto"); any letter case is taken.
 struct Option {

@@ -210,7 +210,7 @@ TEST_F(PatientQueryTest, AdvancedOwnPatientsPagesAndWorkbook)
     }
     rights = {CDlgSearch::kRightPhones};
     CDlgSearch window;
-    ASSERT_TRUE(window.ExportTo(dir.filePath("empty")));
+    ASSERT_TRUE(window.ExportTo(dir.filePath("empty.xlsx")));
     EXPECT_FALSE(UnzipMember(dir.filePath("empty.xlsx"), "xl/worksheets/sheet1.xml").contains("<row r=\"2\""));
 
     window.Search();

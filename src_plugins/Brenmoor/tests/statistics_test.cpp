@@ -631,7 +631,7 @@ TEST_F(CreatedPatientsTest, WorkbookHoldsWhatTheGridShows)
     EXPECT_EQ(Rows(window)[0][3], QStringLiteral("患者2"));
     EXPECT_EQ(window.grid()->GetCellName(1, 1), PatientId(2));
 
-    ASSERT_TRUE(window.ExportTo(dir.filePath("patients")));
+    ASSERT_TRUE(window.ExportTo(dir.filePath("patients.xlsx")));
     EXPECT_EQ(boxes, QStringList{"导出完成！"});
     const QString file = dir.filePath("patients.xlsx");
     const QString strings = WorkbookTexts(file);

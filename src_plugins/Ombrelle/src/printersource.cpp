@@ -1,7 +1,7 @@
 // The system's printers through QPrinterInfo.
 #include "printersource.h"
+#include "savefiledialog.h"
 
-#include <QFileDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -64,7 +64,7 @@ PrinterDetails SystemPrinterSource::Details(const QString &name) const
 PrinterChoice SystemPrinterSource::Select(QPrinter &printer, const QString &name, QWidget *parent) const
 {
     if (name == QString::fromUtf8(PdfEntry())) {
-        const QString file = QFileDialog::getSaveFileName(parent, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+        const QString file = SaveFileDialog::Ask(parent, QString(), QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"));
         if (file.isEmpty())
             return PrinterChoice::Cancelled;
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -23,8 +23,10 @@ int main(int argc, char **argv)
         return status;
     const SorvandtOptions options = SorvandtOptions::FromParser(parser);
     // From cron or over SSH there is no display, and a hidden backup needs none.
-    if (!options.NeedsDisplay())
+    if (!options.NeedsDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        ProgramStart::ProvideRuntimeFolder();
+    }
     QApplication app(argc, argv);
     ProgramStart::Prepare(app);
     ApplyTraceLevel(QStringLiteral("Sorvandt"));

@@ -10,6 +10,7 @@
 #include "sqlclient.h"
 
 #include "messagebox.h"
+#include "savefiledialog.h"
 #include "trace.h"
 
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -56,9 +56,8 @@ CSorvandtDlg::CSorvandtDlg(const SorvandtSetup &setup, std::unique_ptr<CDatabase
     setWindowTitle(QStringLiteral("数据库工具(版本%1)").arg(QCoreApplication::applicationVersion()));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    m_chooser = [this](bool save, const QString &filter) {
-        return save ? QFileDialog::getSaveFileName(this, QString(), QString(), filter, nullptr,
-                                                   QFileDialog::DontConfirmOverwrite)
+    m_chooser = [this](bool save, const QString &filter, const QString &ending) {
+        return save ? SaveFileDialog::Ask(this, QString(), filter, ending)
                     : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     };
     m_opener = [](const QString &folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
@@ -129,6 +128,16 @@ bool CSorvandtDlg::Initialise()
     // A server that answers but is run by someone else is backed up all the
     // same; only starting and stopping it is then out of reach.
     CSqlClient probe(m_setup.connection);
+    if (silent && !probe.Exec(QStringLiteral("SELECT 1")) && m_service->IsLocalServer()) {
+        // After a reboot the desk has not started its private server yet:
+        // the nightly backup starts it as the desk does, and stops it after.
+        QString error;
+        if (!m_service->Start(error)) {
+            ReportAutoFailure(SorvandtText(kStartFailed).arg(error));
+            return false;
+        }
+        m_startedServer = true;
+    }
     if (!m_service->IsInstalled() && !probe.Exec(QStringLiteral("SELECT 1"))) {
         if (silent) {
             ReportAutoFailure(SorvandtText(kNoServer) + u'\n' + probe.LastError());
@@ -136,7 +145,12 @@ bool CSorvandtDlg::Initialise()
         }
         ShowMessageBox(SorvandtText(kNoServer), kSorvandtCaption, QMessageBox::Ok, QMessageBox::NoIcon);
     }
-    return !m_setup.options.autoBackup || RunAutoBackup();
+    if (!m_setup.options.autoBackup)
+        return true;
+    if (RunAutoBackup())
+        return true;
+    StopStartedServer();
+    return false;
 }
 
 bool CSorvandtDlg::RunAutoBackup()
@@ -164,14 +178,25 @@ bool CSorvandtDlg::RunAutoBackup()
                  } else {
                      ReportAutoFailure(result.detail.isEmpty() ? result.message : result.detail);
                  }
+                 StopStartedServer();
              });
     return true;
 }
 
+void CSorvandtDlg::StopStartedServer()
+{
+    QString error;
+    if (m_startedServer && !m_service->Stop(error))
+        LogNotice("Sorvandt: the database server started for the backup did not stop: %s", qUtf8Printable(error));
+    m_startedServer = false;
+}
+
+// Said on standard error whether or not a window shows it: a cron job's
+// mail carries the reason.
 void CSorvandtDlg::ReportAutoFailure(const QString &reason)
 {
     m_exitCode = 1;
-    Trace("Sorvandt: automatic backup failed: %s\n", qUtf8Printable(reason));
+    LogNotice("Sorvandt: automatic backup failed: %s", qUtf8Printable(reason));
     if (!AutoBackupMarker::Write(m_setup.autoFolder, reason))
         Trace("Sorvandt: cannot leave the failure marker of %s\n", qUtf8Printable(m_setup.autoFolder));
     if (!m_setup.options.hide)
@@ -179,19 +204,9 @@ void CSorvandtDlg::ReportAutoFailure(const QString &reason)
                        QMessageBox::Warning);
 }
 
-QString CSorvandtDlg::WithEnding(const QString &path, const QString &ending)
-{
-    if (QFileInfo(path).suffix().compare(ending, Qt::CaseInsensitive) == 0)
-        return path;
-    return path + u'.' + ending;
-}
-
 QString CSorvandtDlg::ChooseFile(bool save, const QString &filter, const QString &ending)
 {
-    const QString path = m_chooser(save, filter);
-    if (path.isEmpty() || !save)
-        return path;
-    return WithEnding(path, ending);
+    return m_chooser(save, filter, ending);
 }
 
 void CSorvandtDlg::OnBackupDatabase()

@@ -24,8 +24,9 @@ class QThread;
 class CSorvandtDlg : public QDialog {
     Q_OBJECT
 public:
-    // save: a save dialog, else an open dialog; "" when cancelled.
-    using FileChooser = std::function<QString(bool save, const QString &filter)>;
+    // save: a save dialog (a typed name gets the ending before the question
+    // whether to replace the file), else an open dialog; "" when cancelled.
+    using FileChooser = std::function<QString(bool save, const QString &filter, const QString &ending)>;
     using FolderOpener = std::function<void(const QString &folder)>;
     using Clock = std::function<QDateTime()>;
     using Job = std::function<BackupJobResult(const BackupProgressSink &progress)>;
@@ -61,7 +62,6 @@ public:
     QPushButton *ButtonByText(const QString &text) const;
 
     // The chosen path with the ending unless it has it in any case.
-    static QString WithEnding(const QString &path, const QString &ending);
 
 signals:
     void JobFinished(bool ok);
@@ -77,6 +77,7 @@ private:
     bool RunAutoBackup();
     // Leaves the marker for the next login and, where a window is shown, a box.
     void ReportAutoFailure(const QString &reason);
+    void StopStartedServer();
     void StartJob(Job job, std::function<void(const BackupJobResult &)> after = {});
     void OnProgress(const QString &text, int pos);
     void OnJobDone(const BackupJobResult &result);
@@ -100,4 +101,5 @@ private:
     QThread *m_thread = nullptr;
     std::function<void(const BackupJobResult &)> m_after;
     int m_exitCode = 0;
+    bool m_startedServer = false;   // by the automatic backup, stopped after it
 };

@@ -10,6 +10,8 @@
 #include "dumpmanifest.h"
 #include "sorvandtdlg.h"
 #include "sorvandtoptions.h"
+#include "sorvandtsetup.h"
+#include "cserviceunit.h"
 
 #include "configxml.h"
 #include "messagebox.h"
@@ -111,12 +113,33 @@ TEST(SorvandtRetentionTest, OldAutomaticBackupsGoButNeverTheNewest)
     }
 }
 
-TEST(SorvandtEndingTest, TheEndingIsAddedUnlessThereInAnyCase)
+// The picture backup takes the store the attachment service really runs on,
+// read back from the unit the service writes for itself.
+TEST(SorvandtSetupTest, ThePictureStoreIsTheInstalledServicesStore)
 {
-    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/march", "dzp"), "/save/march.dzp");
-    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/march.DZP", "dzp"), "/save/march.DZP");
-    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/march.dzp.bak", "dzp"), "/save/march.dzp.bak.dzp");
-    EXPECT_EQ(CSorvandtDlg::WithEnding("/save/pictures", "mzp"), "/save/pictures.mzp");
+    QTemporaryDir dir;
+    const struct {
+        const char *store;   // nullptr: none named, the service's own folder
+        const char *found;
+    } cases[] = {
+        {nullptr, CServiceUnit::kStateStore},
+        {"/srv/clinic pictures", "/srv/clinic pictures"},
+        {"/srv/a\\b\"c$d%e", "/srv/a\\b\"c$d%e"},
+    };
+    for (const auto &c : cases) {
+        KestrovaOptions options;
+        if (c.store) {
+            options.store = QString::fromUtf8(c.store);
+            options.storeGiven = true;
+        }
+        const QString unit = dir.filePath("kestrova.service");
+        QFile file(unit);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(CServiceUnit::UnitText("/opt/q8/lib/q8/Kestrova", options).toUtf8());
+        file.close();
+        EXPECT_EQ(SorvandtSetup::ServiceStore(unit), QString::fromUtf8(c.found)) << c.found;
+    }
+    EXPECT_EQ(SorvandtSetup::ServiceStore(dir.filePath("none.service")), QString());
 }
 
 class SorvandtDialog : public ::testing::Test {
@@ -146,7 +169,7 @@ protected:
             m_setup, std::make_unique<CDatabaseService>(LocalDbPlace{m_dir.filePath("none.sh"), m_dir.filePath("none")},
                                                         3306, "mariadb", m_commands.Runner()));
         dialog->SetClock([] { return kDialogToday; });
-        dialog->SetFileChooser([this](bool, const QString &) {
+        dialog->SetFileChooser([this](bool, const QString &, const QString &) {
             ++m_chosen;
             return m_choice;
         });
@@ -279,7 +302,7 @@ TEST_F(SorvandtDialog, ClosingIsRefusedWhileAJobRuns)
 {
     auto dialog = Dialog();
     dialog->show();
-    m_choice = m_dir.filePath("manual");
+    m_choice = m_dir.filePath("manual.dzp");
     dialog->OnBackupDatabase();
     QSignalSpy done(dialog.get(), &CSorvandtDlg::JobFinished);
     ASSERT_TRUE(done.wait(60000));
@@ -349,7 +372,7 @@ TEST_F(SorvandtDialog, ImageButtonsArchiveAndRestoreTheServicesStore)
 
     auto dialog = Dialog();
     QSignalSpy done(dialog.get(), &CSorvandtDlg::JobFinished);
-    m_choice = m_dir.filePath("pictures");
+    m_choice = m_dir.filePath("pictures.mzp");
     dialog->ButtonByText("图 像 备 份")->click();
     ASSERT_TRUE(done.wait(60000));
     EXPECT_TRUE(done.last().first().toBool());

@@ -13,10 +13,10 @@
 #include "hostwindow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savefiledialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -457,8 +457,8 @@ void CDlgSearch::OnSelected(int row)
 
 void CDlgSearch::Export()
 {
-    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
-                                                      QStringLiteral("数据文件(*.xlsx)"));
+    const QString path = SaveFileDialog::Ask(this, windowTitle(), QStringLiteral("数据文件(*.xlsx)"),
+                                                  QStringLiteral("xlsx"));
     if (!path.isEmpty())
         ExportTo(path);
 }

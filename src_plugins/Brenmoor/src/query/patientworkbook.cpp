@@ -3,18 +3,10 @@
 #include "messagebox.h"
 
 #include <QDate>
-#include <QFileInfo>
-
-QString CPatientWorkbook::WithExtension(QString path)
-{
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
-    return path;
-}
 
 CPatientWorkbook::CPatientWorkbook(QString path, const QString &title, std::span<const Column> columns)
     : m_title(title)
-    , m_book(WithExtension(std::move(path)), CXlsxBook::Mode::RowByRow)
+    , m_book(std::move(path), CXlsxBook::Mode::RowByRow)
 {
     if (!m_book.IsValid()) {
         ShowMessageBox(QStringLiteral("Excel文件创建失败！请联系程序支持！"), m_title);

@@ -31,8 +31,6 @@ public:
     bool Save(bool tellWriterError);
 
 private:
-    static QString WithExtension(QString path);
-
     QString m_title;
     CXlsxBook m_book;
     bool m_ready = false;

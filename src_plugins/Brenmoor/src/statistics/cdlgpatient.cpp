@@ -10,9 +10,9 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "recordsetlease.h"
+#include "savefiledialog.h"
 
 #include <QDateEdit>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -94,8 +94,8 @@ void CDlgPatient::Run()
 
 void CDlgPatient::ExportToExcel()
 {
-    const QString path = QFileDialog::getSaveFileName(this, windowTitle(), QString(),
-                                                      QStringLiteral("数据文件(*.xlsx)"));
+    const QString path = SaveFileDialog::Ask(this, windowTitle(), QStringLiteral("数据文件(*.xlsx)"),
+                                                  QStringLiteral("xlsx"));
     if (!path.isEmpty())
         ExportTo(path);
 }
