@@ -19,3 +19,7 @@ set_tests_properties(build_without_tests_check PROPERTIES TIMEOUT 300)
 # desk's files into bin/ for a moment, so nothing else runs meanwhile.
 add_test(NAME install_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/install_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(install_check PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+
+# The scripts refuse options they do not know.
+add_test(NAME script_options_check COMMAND ${CMAKE_SOURCE_DIR}/tools/tests/script_options_test.sh)
+set_tests_properties(script_options_check PROPERTIES TIMEOUT 60)

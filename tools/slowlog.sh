@@ -29,7 +29,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$here/../build
-case "${1:-}" in --clinic-day|--|'') ;; *) build=$1; shift ;; esac
+case "${1:-}" in --clinic-day|--|'') ;; -*) refuse_option "$1" ;; *) build=$1; shift ;; esac
+case "${1:-}" in --clinic-day|--|'') ;; *) refuse_option "$1" ;; esac
 clinic_day=
 if [ "${1:-}" = --clinic-day ]; then
   clinic_day=${2:-ClinicDayTest.RunsThroughTheWindowsAndLeavesItsRows}

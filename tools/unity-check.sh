@@ -15,6 +15,9 @@ if [ "${1:-}" = --compile ]; then
   exit 0
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
+case "${1:-}" in -*) refuse_option "$1" ;; esac
+case "${2:-}" in ''|-j[0-9]*) ;; *) refuse_option "$2" ;; esac
+[ $# -le 2 ] || refuse_option "$3"
 build=${1:-$root/build-unity-check}
 jobs=${2:--j$(nproc)}
 noop="touch <TARGET>"

@@ -34,6 +34,17 @@ void Prepare(QApplication &application)
     CPasteGuard::Install(application);
 }
 
+bool RefuseWithoutDisplay(const QString &program)
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return false;
+    }
+    std::fprintf(stderr, "%s: no display to show a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+                 qUtf8Printable(program));
+    return true;
+}
+
 void ProvideRuntimeFolder()
 {
     if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))

@@ -26,6 +26,11 @@ void Prepare(QApplication &application);
 // run. Before the application is made.
 void ProvideRuntimeFolder();
 
+// A program that shows a window, started where no display is named (cron,
+// SSH): one line on standard error and true, instead of Qt's abort. A
+// platform set by hand (QT_QPA_PLATFORM) is taken as it is.
+bool RefuseWithoutDisplay(const QString &program);
+
 // An option the program defines, written with one dash as its users know it
 // ("-auto"); any letter case is taken.
 struct Option {

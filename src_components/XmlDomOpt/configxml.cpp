@@ -118,7 +118,8 @@ QString CheckConfigXmlAtStart()
         return QString();
     if (const QString problem = openProblem(path); !problem.isEmpty())
         return QStringLiteral("无法打开配置文件 %1（%2）：当前用户没有读取它的权限，其中的设置（包括数据库连接）"
-                              "不能使用，设置也无法保存。文件本身没有改动。请让管理员给当前用户读写该文件的权限。")
+                              "不能使用，设置也无法保存。文件本身没有改动。请让管理员给当前用户读写该文件的权限，"
+                              "或用环境变量 Q8_CONFIG_XML 指定当前用户自己的配置文件。")
             .arg(path, problem);
     const bool readable = xml.LoadFile(path) && !xml.GetRoot().isNull();
     xml.Close();

@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
                                                      {}, parser);
     if (status >= 0)
         return status;
+    if (ProgramStart::RefuseWithoutDisplay(QStringLiteral("Q8")))
+        return 1;
     QApplication app(argc, argv);
     ProgramStart::Prepare(app);
     ApplyTraceLevel(QStringLiteral("Q8"));

@@ -26,7 +26,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheUnknown)
         {"Q8", "--no-such-option", 2, false, "--version"},
         {"Q8", "-auto", 2, false, "--version"},
         {"Sorvandt", "--help", 0, true, "-hide"},
-        {"Sorvandt", "--version", 0, true, "Sorvandt 1."},
+        {"Sorvandt", "--version", 0, true, "Sorvandt 2.0.1"},
         {"Sorvandt", "--no-such-option", 2, false, "--version"},
         {"Glenwick", "--help", 0, true, "--version"},
         {"Glenwick", "--version", 0, true, "Glenwick 1."},
@@ -34,6 +34,9 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheUnknown)
         {"Kestrova", "--help", 0, true, "-RegServer"},
         {"Kestrova", "--version", 0, true, "Kestrova 1."},
         {"Kestrova", "--no-such-option", 2, false, "--version"},
+        // A window without a display: one line and status 1, not Qt's abort.
+        {"Q8", "", 1, false, "no display"},
+        {"Sorvandt", "-auto", 1, false, "no display"},
     };
     QTemporaryDir home;
     for (const ProgramCase &c : cases) {
@@ -43,7 +46,8 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheUnknown)
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("Q8_CONFIG_XML"), home.filePath(QStringLiteral("Config.xml")));
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(Q8_BIN_DIR "/") + QLatin1String(c.program), {QString::fromLatin1(c.argument)});
+        const QStringList arguments = QString::fromLatin1(c.argument).split(u' ', Qt::SkipEmptyParts);
+        program.start(QStringLiteral(Q8_BIN_DIR "/") + QLatin1String(c.program), arguments);
         ASSERT_TRUE(program.waitForFinished(20000)) << "the program went on instead of answering";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.status);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <grp.h>
 #include <pwd.h>
@@ -38,6 +39,14 @@ bool CSystemctl::Disable(const QString &unit)
     return RunSystemctl({QStringLiteral("disable"), QStringLiteral("--now"), unit});
 }
 
+QString CSystemctl::Unavailable() const
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("systemctl")).isEmpty())
+        return QString();
+    return QStringLiteral("no service made: systemctl is not found (this system does not run systemd); "
+                          "start Kestrova with its options from the system's own start-up instead");
+}
+
 CServiceUnit::CServiceUnit(const QString &unitDir, IServiceControl &control) : m_unitDir(unitDir), m_control(control)
 {
 }
@@ -54,6 +63,8 @@ QString CServiceUnit::Apply(const KestrovaOptions &options, const QString &progr
             m_control.Disable(unit);
         return Write(program, options);
     case KestrovaOptions::Registration::Service:
+        if (const QString missing = m_control.Unavailable(); !missing.isEmpty())
+            return missing;
         if (const QString error = Write(program, options); !error.isEmpty())
             return error;
         return m_control.Enable(unit) ? QString() : QStringLiteral("Couldn't create service");

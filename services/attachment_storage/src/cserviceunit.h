@@ -15,6 +15,8 @@ public:
     virtual ~IServiceControl() = default;
     virtual bool Enable(const QString &unit) = 0;
     virtual bool Disable(const QString &unit) = 0;
+    // Why units cannot be enabled here at all; empty when they can.
+    virtual QString Unavailable() const { return QString(); }
 };
 
 // systemctl itself.
@@ -22,6 +24,7 @@ class CSystemctl : public IServiceControl {
 public:
     bool Enable(const QString &unit) override;
     bool Disable(const QString &unit) override;
+    QString Unavailable() const override;
 };
 
 class CServiceUnit {

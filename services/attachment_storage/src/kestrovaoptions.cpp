@@ -3,6 +3,10 @@
 #include "peerfilter.h"
 
 #include <QDir>
+#include <QList>
+#include <QPair>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,9 +31,22 @@ KestrovaOptions KestrovaOptions::Parse(const QStringList &args, const QString &p
     KestrovaOptions options;
     options.store = QDir(programFolder).filePath(QStringLiteral("ObjectStorage"));
     options.allow = CPeerFilter::DefaultNetworks();
+    // The options that take a value, with what the value is.
+    const QList<QPair<QString, QString>> valued = {
+        {QStringLiteral("--store"), QStringLiteral("a folder")},   {QStringLiteral("--port"), QStringLiteral("a port")},
+        {QStringLiteral("--listen"), QStringLiteral("an address")}, {QStringLiteral("--allow"), QStringLiteral("networks")},
+        {QStringLiteral("--max-request"), QStringLiteral("bytes")}, {QStringLiteral("--unit-dir"), QStringLiteral("a folder")},
+    };
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         const bool hasValue = i + 1 < args.size();
+        if (!hasValue) {
+            const auto option = std::find_if(valued.begin(), valued.end(), [&arg](const auto &v) { return v.first == arg; });
+            if (option != valued.end()) {
+                options.error = QStringLiteral("%1 needs its value (%2)").arg(arg, option->second);
+                break;
+            }
+        }
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             options.help = true;
         } else if (arg == QLatin1String("--version")) {

@@ -316,8 +316,24 @@ TEST(KestrovaOptionsTest, RequestsAreCappedUnlessToldOtherwise)
         EXPECT_FALSE(KestrovaOptions::Parse({"--max-request", bad}, "/opt/q8").error.isEmpty()) << bad;
 }
 
+TEST(KestrovaOptionsTest, AnOptionWithoutItsValueIsNamed)
+{
+    const struct {
+        QStringList args;
+        const char *told;
+    } cases[] = {
+        {{"--store"}, "--store needs its value (a folder)"},
+        {{"-Service", "--store"}, "--store needs its value (a folder)"},
+        {{"--store", "/srv/pictures", "--port"}, "--port needs its value (a port)"},
+        {{"--allow"}, "--allow needs its value (networks)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KestrovaOptions::Parse(c.args, "/opt/q8").error, QString::fromUtf8(c.told)) << c.told;
+}
+
 class FakeSystemctl : public IServiceControl {
 public:
+    QString Unavailable() const override { return missing ? QStringLiteral("systemctl is not found") : QString(); }
     bool Enable(const QString &unit) override
     {
         calls << QStringLiteral("enable ") + unit;
@@ -329,6 +345,7 @@ public:
         return true;
     }
     QStringList calls;
+    bool missing = false;
 };
 
 TEST(KestrovaUnitTest, RegistrationOptionsWriteAndRemoveTheUnit)
@@ -405,6 +422,13 @@ TEST(KestrovaUnitTest, AStoreTheServiceCouldNotWriteIsRefusedWithTheReason)
         EXPECT_FALSE(QFile::exists(QDir(units.path()).filePath(QStringLiteral("kestrova.service"))));
         EXPECT_TRUE(systemctl.calls.isEmpty());
     }
+    // Where there is no systemd the service is refused with that reason.
+    FakeSystemctl none;
+    none.missing = true;
+    const KestrovaOptions plain = KestrovaOptions::Parse({QStringLiteral("-Service")}, QStringLiteral("/opt/q8"));
+    EXPECT_TRUE(CServiceUnit(units.path(), none).Apply(plain, "/opt/q8/Kestrova").contains("systemctl"));
+    EXPECT_FALSE(QFile::exists(QDir(units.path()).filePath(QStringLiteral("kestrova.service"))));
+    EXPECT_TRUE(none.calls.isEmpty());
 }
 
 // Started on a store it cannot write, the service says so and ends instead

@@ -46,7 +46,7 @@ void TypeIntoDialog(QObject *context, const QString &typed, QMessageBox::Standar
             *asked = box->text();
             box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer)->click();
         });
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept();   // the "save" button's own slot
         if (dialog->isVisible())
             dialog->reject();
     });

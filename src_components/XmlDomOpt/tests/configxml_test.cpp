@@ -203,7 +203,9 @@ TEST_F(ConfigXmlTest, AFileTheUserCannotOpenOrWriteIsToldSoAndLeftAsItIs)
         ASSERT_TRUE(QFile::setPermissions(dir.path(), enterAndRead));
         EXPECT_TRUE(RunAsOtherUser([&] {
             const QString told = CheckConfigXmlAtStart();
-            return c.readable ? told.isEmpty() : told.contains(QStringLiteral("权限")) && !told.contains(QStringLiteral(".bad"));
+            return c.readable ? told.isEmpty()
+                              : told.contains(QStringLiteral("权限")) && told.contains(QStringLiteral("Q8_CONFIG_XML"))
+                                    && !told.contains(QStringLiteral(".bad"));
         })) << "told at start";
         EXPECT_TRUE(RunAsOtherUser([&] { return read("DBConnect", "serverIP") == (c.readable ? "10.0.0.5" : "default"); }));
         EXPECT_TRUE(RunAsOtherUser([] {

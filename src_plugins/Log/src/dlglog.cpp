@@ -114,7 +114,13 @@ std::optional<LogFilter> CDlgLog::ReadFilter()
         ShowMessageBox(Text(LogText::kBadRange), Text(LogText::kNotice), QMessageBox::Ok, QMessageBox::Information);
         return std::nullopt;
     }
-    return LogFilter{*from, *to, m_client->text(), m_oper->text(), m_obj->text(), m_note->text(), m_token->text()};
+    const LogFilter filter{*from, *to, m_client->text(), m_oper->text(), m_obj->text(), m_note->text(), m_token->text()};
+    if (!COperlogQuery::FilterStatement(filter)) {
+        ShowMessageBox(Text(LogText::kTokenNotNumber), Text(LogText::kNotice), QMessageBox::Ok, QMessageBox::Information);
+        m_token->setFocus();
+        return std::nullopt;
+    }
+    return filter;
 }
 
 void CDlgLog::OnQuery()

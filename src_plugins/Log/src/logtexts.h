@@ -27,6 +27,7 @@ constexpr char kExport[] = "导出Excel";
 constexpr char kClear[] = "清空日志";
 constexpr char kNotice[] = "提示";
 constexpr char kBadRange[] = "开始日期应小于结束日期！";
+constexpr char kTokenNotNumber[] = "标识应为数字！";
 constexpr char kAskClear[] = "“清空日志”操作将清空所有的操作日志，确定要进行该操作吗?";
 
 } // namespace LogText

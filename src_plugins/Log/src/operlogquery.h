@@ -39,8 +39,8 @@ public:
 
     // The entries not cleared in the range that pass the filters, oldest
     // first; none when no connection could be had (the caller keeps what it
-    // shows). A failed query, or an event code that is no number, gives an
-    // empty list.
+    // shows). A failed query, or an event code that is no number (the
+    // window refuses it first), gives an empty list.
     std::optional<QList<LogRow>> Find(const LogFilter &filter);
     // Every entry of one object, cleared ones too; empty without a connection.
     QList<LogRow> History(const QString &objId);

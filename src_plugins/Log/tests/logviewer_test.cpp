@@ -141,7 +141,6 @@ TEST_F(LogViewerTest, FiltersListTheMatchingEntriesInDateOrder)
         {"description anywhere in the text", "20240304", "20240306", {"", "", "", "改为"}, {"电话改为123"}},
         {"all filters at once", "20240304", "20240306", {"张医生", "新增", "患者", "王五", "20496"}, {"姓名：王五"}},
         {"event code", "20240301", "20240331", {"", "", "", "", "20600"}, {"O`Brien"}},
-        {"event code that is no number", "20240301", "20240331", {"", "", "", "", "1 or 1=1"}, {}},
         {"quotes in a name are text", "20240301", "20240331", {"x' or '1'='1"}, {}},
         {"quotes in a description are text", "20240301", "20240331", {"", "", "", "' or ''='"}, {}},
         {"backslash and quote", "20240301", "20240331", {"", "", "", "\\' or 1=1 -- "}, {}},
@@ -189,17 +188,31 @@ TEST_F(LogViewerTest, ListShowsColumnsAndTintsDeletions)
     EXPECT_NE(grid->GetItemBkColour(2, 0), kDeletedColour);
 }
 
-TEST_F(LogViewerTest, StartAfterEndIsRefusedAndTheListStays)
+TEST_F(LogViewerTest, RefusedFiltersAreToldAndTheListStays)
 {
+    const struct {
+        const char *name;
+        const char *from;
+        const char *to;
+        QStringList texts;   // client, oper, obj, note, token
+        const char *told;
+    } cases[] = {
+        {"start after end", "20240306", "20240305", {}, "开始日期应小于结束日期！"},
+        {"event code that is no number", "20240304", "20240306", {"", "", "", "", "1 or 1=1"}, "标识应为数字！"},
+        {"event code with a letter", "20240304", "20240306", {"", "", "", "", "20600a"}, "标识应为数字！"},
+    };
     CDlgLog window(&CTestBus::BusSend);
-    Query(window, "20240304", "20240306");
-    CTestCapture capture;
-    Query(window, "20240306", "20240305");
-    ASSERT_EQ(capture.Boxes().size(), 1);
-    EXPECT_EQ(capture.Boxes()[0].text, "开始日期应小于结束日期！");
-    EXPECT_EQ(capture.Boxes()[0].caption, "提示");
-    EXPECT_EQ(capture.Boxes()[0].icon, QMessageBox::Information);
-    EXPECT_EQ(Notes(window.Grid()).size(), 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Query(window, "20240304", "20240306");
+        CTestCapture capture;
+        Query(window, c.from, c.to, c.texts);
+        ASSERT_EQ(capture.Boxes().size(), 1);
+        EXPECT_EQ(capture.Boxes()[0].text, QString::fromUtf8(c.told));
+        EXPECT_EQ(capture.Boxes()[0].caption, "提示");
+        EXPECT_EQ(capture.Boxes()[0].icon, QMessageBox::Information);
+        EXPECT_EQ(Notes(window.Grid()).size(), 4);
+    }
 }
 
 TEST_F(LogViewerTest, ClearingMarksEveryEntryWhenAllowedAndConfirmed)

@@ -15,6 +15,8 @@ int main(int argc, char **argv)
 {
     // A client program that ends early must not take the tool with it.
     std::signal(SIGPIPE, SIG_IGN);
+    // The tool's own version: --version, its caption and its about box.
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.0.1"));
     QCommandLineParser parser;
     const int status = ProgramStart::ReadCommandLine(argc, argv, QStringLiteral("Sorvandt"),
                                                      QString::fromUtf8("Sorvandt 数据库与影像备份、还原"),
@@ -26,6 +28,8 @@ int main(int argc, char **argv)
     if (!options.NeedsDisplay()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ProgramStart::ProvideRuntimeFolder();
+    } else if (ProgramStart::RefuseWithoutDisplay(QStringLiteral("Sorvandt"))) {
+        return 1;
     }
     QApplication app(argc, argv);
     ProgramStart::Prepare(app);

@@ -137,6 +137,11 @@ bool CSorvandtDlg::Initialise()
             return false;
         }
         m_startedServer = true;
+        if (!probe.Exec(QStringLiteral("SELECT 1"))) {
+            ReportAutoFailure(SorvandtText(kStartFailed).arg(probe.LastError()));
+            StopStartedServer();
+            return false;
+        }
     }
     if (!m_service->IsInstalled() && !probe.Exec(QStringLiteral("SELECT 1"))) {
         if (silent) {

@@ -51,13 +51,18 @@ QStringList FolderFiles(const QString &folder)
 struct FakeServiceCommands {
     QStringList calls;
     int stopCode = 0;
+    int startCode = 0;
     CDatabaseService::Runner Runner()
     {
         return [this](const QString &program, const QStringList &arguments, QString &output) {
             calls << program + u' ' + arguments.join(u' ');
-            if (arguments.value(0) == QLatin1String("stop")) {
+            if (arguments.contains(QLatin1String("stop"))) {
                 output = QStringLiteral("Failed to stop mariadb.service: Access denied");
                 return stopCode;
+            }
+            if (arguments.contains(QLatin1String("start")) && startCode != 0) {
+                output = QStringLiteral("mysqld did not start");
+                return startCode;
             }
             return 0;
         };
@@ -251,6 +256,42 @@ TEST_F(SorvandtDialog, FailedAutoBackupDeletesNothingAndIsTold)
     EXPECT_EQ(m_capture.TakeBoxTexts(), QStringList({QString::fromUtf8(BackupTexts::kBackupFailed) + '\n' + reason}));
 }
 
+// The desk's private server down (after a reboot): the automatic backup
+// starts it through its script, and stops it again whatever came of it.
+TEST_F(SorvandtDialog, AutoBackupStartsTheDesksStoppedServerAndStopsItAfter)
+{
+    const QString script = m_dir.filePath("database.sh");
+    const QString folder = m_dir.filePath("database/MySQL");
+    TouchFile(script);
+    QDir().mkpath(folder);
+    m_setup.options.autoBackup = true;
+    m_setup.options.hide = true;
+    m_setup.connection.socket = m_dir.filePath("no-server.sock");
+    const QString start = "bash " + script + " start " + folder + " 3306";
+    const QString stop = "bash " + script + " stop " + folder;
+    const struct {
+        const char *what;
+        int startCode;
+        QStringList calls;
+        const char *reason;
+    } cases[] = {
+        {"the start fails", 1, {start}, "mysqld did not start"},
+        {"started, still not answering", 0, {start, stop}, "数据库启动不成功"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_commands.calls.clear();
+        m_commands.startCode = c.startCode;
+        CSorvandtDlg dialog(m_setup, std::make_unique<CDatabaseService>(LocalDbPlace{script, folder}, 3306, "mariadb",
+                                                                        m_commands.Runner()));
+        EXPECT_FALSE(dialog.Initialise());
+        EXPECT_EQ(dialog.ExitCode(), 1);
+        EXPECT_EQ(m_commands.calls, c.calls);
+        EXPECT_TRUE(AutoBackupMarker::Read(m_setup.autoFolder).contains(QString::fromUtf8(c.reason)));
+        AutoBackupMarker::Clear(m_setup.autoFolder);
+    }
+}
+
 // A folder that cannot be made ends the automatic backup at once, told
 // beside the configuration instead.
 TEST_F(SorvandtDialog, AutoBackupWithoutItsFolderEndsAtOnce)
@@ -414,13 +455,21 @@ TEST_F(SorvandtDialog, AutoAndHideBackUpWithoutAWindowAndEnd)
         ASSERT_TRUE(WriteConfigValues("Backup", {{"AutoFolder", c.folder}}));
         ASSERT_TRUE(WriteConfigValues("DBConnect", {{"dbname", c.database}}));
         QProcess program;
-        program.setProcessEnvironment(NoDisplayEnvironment());   // as from cron
+        QProcessEnvironment cron = NoDisplayEnvironment();   // as from cron: no session either
+        cron.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        program.setProcessEnvironment(cron);
         program.start(QStringLiteral(Q8_BIN_DIR "/Sorvandt"), {"-AUTO", "-Hide"});
         ASSERT_TRUE(program.waitForFinished(120000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), c.exitCode) << program.readAllStandardError().toStdString();
+        const QString told = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitCode(), c.exitCode) << told.toStdString();
         const QString reason = AutoBackupMarker::Read(c.folder);
         EXPECT_TRUE(*c.reason ? reason.contains(QString::fromUtf8(c.reason)) : reason.isEmpty()) << reason.toStdString();
+        // Cron mails whatever is printed: nothing after a good backup, the reason after a failed one.
+        if (*c.reason)
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.reason))) << told.toStdString();
+        else
+            EXPECT_EQ(told, QString());
     }
     EXPECT_EQ(FolderFiles(m_setup.autoFolder), QStringList({AutoBackup::TargetName(QDate::currentDate())}));
 }

@@ -1,6 +1,11 @@
 // One appointment.
 // Row class of table booking: one typed getter and setter per column it uses
 // (the old hour-and-span columns are left out, so records never touch them).
+// Summarised by triggers in the writer's own transaction (day_bookings): any
+// writer of this table (a new save, the transfer station, a repair) writes it
+// with plain INSERT, UPDATE or DELETE, never with the triggers off or TRUNCATE,
+// and a column the summaries add up or group by changes only together with
+// daybookings.cpp.
 #pragma once
 
 #include "tablerecord.h"

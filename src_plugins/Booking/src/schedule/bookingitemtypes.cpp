@@ -2,11 +2,11 @@
 #include "bookingitemtypes.h"
 
 #include "bookingitemrecord.h"
+#include "namedlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
 #include <QColor>
-#include <QScopeGuard>
 #include <QStringEncoder>
 
 namespace BookingItemTypes {
@@ -47,10 +47,9 @@ Result Save(PFN_BUS_SEND busSend, BookingItemType &type, const BookingItemType *
         return Result::NoConnection;
     // One type is stored at a time over all desks, so two desks never give
     // one tag twice between the check and the write.
-    if (rs.Query(QStringLiteral("select GET_LOCK(CONCAT('q8_booking_tag_', DATABASE()), 10) as got")) <= 0
-        || rs.Field("got") != QLatin1String("1"))
+    CNamedLock lock(rs.Get(), QStringLiteral("CONCAT('q8_booking_tag_', DATABASE())"));
+    if (!lock.Acquire(10))
         return Result::Failed;
-    const auto unlock = qScopeGuard([&rs] { rs.Query(QStringLiteral("select RELEASE_LOCK(CONCAT('q8_booking_tag_', DATABASE())) as released")); });
     const bool isNew = type.id.isEmpty();
     QString sql = QStringLiteral("select id from booking_item where tag=%1").arg(SqlQuote(type.tag));
     if (!isNew)

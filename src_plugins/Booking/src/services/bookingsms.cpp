@@ -5,6 +5,7 @@
 #include "hostnow.h"
 #include "listpatients.h"
 #include "recordsetlease.h"
+#include "smsfields.h"
 #include "sqlquote.h"
 #include "workername.h"
 
@@ -17,13 +18,11 @@ namespace {
 
 constexpr int kRegisteredIdLength = 10; // shorter ids: temporary patient "0" or none
 
-enum class Order { DoctorFirst, NameFirst, NoDoctor }; // which the task kind replaces first
-
 // Nothing is queued without a mobile number or for a patient who refuses
 // messages; "<DoctorName>" stays in the missed notice.
 // The patients of a day's task are read together beforehand; a single
 // notice asks of the patient module (an empty CListPatients asks).
-void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row, Order order,
+void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row, bool withDoctor,
              const CListPatients &patients)
 {
     QString mobile = row.mobile;
@@ -37,16 +36,15 @@ void Compose(PFN_BUS_SEND busSend, const SMS_TASK &task, const Appointment &row,
     QString name = row.name;
     if (name.isEmpty() && registered)
         name = patients.Name(row.patient);
-    QString text = task.text;
-    if (text.contains(QLatin1String("<Call>")))
-        text.replace(QLatin1String("<Call>"), AskText<PM_PATIENT_GET_SALUTATION>(busSend, row.patient));
-    text.replace(QLatin1String("<DateTime>"), row.begin.left(16));
+    QList<SmsFields::Field> fields = {
+        {SmsFields::kSalutation, [&] { return AskText<PM_PATIENT_GET_SALUTATION>(busSend, row.patient); }},
+        {SmsFields::kDateTime, [&row] { return row.begin.left(16); }},
+        {SmsFields::kPatientName, [&name] { return name; }},
+    };
     // The doctor's name is a copy of its own: no text shared between threads.
-    if (order == Order::DoctorFirst)
-        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor));
-    text.replace(QLatin1String("<PatName>"), name);
-    if (order == Order::NameFirst)
-        text.replace(QLatin1String("<DoctorName>"), GetWorkerName(busSend, row.doctor));
+    if (withDoctor)
+        fields.append({SmsFields::kDoctor, [&] { return GetWorkerName(busSend, row.doctor); }});
+    const QString text = SmsFields::Expand(task.text, fields);
     const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
     SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
     SMS_TEXT message{textBytes.constData(), nullptr};
@@ -68,7 +66,7 @@ void NotifyDeleted(PFN_BUS_SEND busSend, const Appointment &appointment)
     if (appointment.patient.isEmpty())
         return;
     if (const SMS_TASK *task = ActiveTask(busSend, kKindDeleted))
-        Compose(busSend, *task, appointment, Order::DoctorFirst, CListPatients(busSend, {}));
+        Compose(busSend, *task, appointment, true, CListPatients(busSend, {}));
 }
 
 void Confirm(PFN_BUS_SEND busSend, const QString &id)
@@ -86,7 +84,7 @@ void Confirm(PFN_BUS_SEND busSend, const QString &id)
         row = {recordset.Field("patient"), recordset.Field("name"), recordset.Field("doctor"), recordset.Field("begin"),
                recordset.Field("mobile")};
     }
-    Compose(busSend, *task, row, Order::DoctorFirst, CListPatients(busSend, {}));
+    Compose(busSend, *task, row, true, CListPatients(busSend, {}));
 }
 
 void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
@@ -116,7 +114,7 @@ void RunTask(PFN_BUS_SEND busSend, const SMS_TASK *task)
             patientIds << row.patient;
     const CListPatients patients(busSend, patientIds);
     for (const Appointment &row : rows)
-        Compose(busSend, *task, row, reminder ? Order::NameFirst : Order::NoDoctor, patients);
+        Compose(busSend, *task, row, reminder, patients);
 }
 
 } // namespace BookingSms

@@ -1,4 +1,9 @@
 // One row of table patlog: one registration (visit) of a patient.
+// Summarised by triggers in the writer's own transaction (day_visits, DayVisits
+// in TableRecord): any writer of this table (a new save, the transfer station,
+// a repair) writes it with plain INSERT, UPDATE or DELETE, never with the
+// triggers off or TRUNCATE, and a column the summaries add up or group by
+// changes only together with dayvisits.cpp.
 #pragma once
 
 #include "tablerecord.h"

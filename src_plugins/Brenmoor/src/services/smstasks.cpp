@@ -5,6 +5,7 @@
 #include "listpatients.h"
 #include "patientbus.h"
 
+#include "smsfields.h"
 #include "sqlquote.h"
 
 #include <QDateTime>
@@ -21,14 +22,14 @@ struct Recipient {
 
 QString Personalised(const SMS_TASK &task, const Recipient &recipient)
 {
-    QString text = task.text;
-    if (text.contains(QLatin1String("<Call>"))) {
-        QString salutation;
+    const auto salutation = [&recipient] {
+        QString text;
         const QByteArray id = recipient.id.toUtf8();
-        BusSend<PM_PATIENT_GET_SALUTATION>(PatientBus(), id.constData(), &salutation);
-        text.replace(QLatin1String("<Call>"), salutation);
-    }
-    return text.replace(QLatin1String("<PatName>"), recipient.name);
+        BusSend<PM_PATIENT_GET_SALUTATION>(PatientBus(), id.constData(), &text);
+        return text;
+    };
+    return SmsFields::Expand(task.text, {{SmsFields::kSalutation, salutation},
+                                         {SmsFields::kPatientName, [&recipient] { return recipient.name; }}});
 }
 
 void Queue(const SMS_TASK &task, const Recipient &recipient, const QString &sendTime)

@@ -1,5 +1,10 @@
 // A charged item of a receipt.
 // Row class of table detail: one typed getter and setter per column.
+// Summarised by triggers in the writer's own transaction (day_items and
+// day_staff_items): any writer of this table (a new save, the transfer station,
+// a repair) writes it with plain INSERT, UPDATE or DELETE, never with the
+// triggers off or TRUNCATE, and a column the summaries add up or group by
+// changes only together with dayitems.cpp.
 #pragma once
 
 #include "tablerecord.h"

@@ -1,5 +1,12 @@
 // A receipt: one charge with its totals and the split over the payment methods.
 // Row class of table receipt: one typed getter and setter per column.
+// Summarised by triggers in the writer's own transaction (day_receipts, and the
+// line summaries day_items, day_staff_items, day_repaid and day_staff_repaid,
+// which move a receipt's lines with it): any writer of this table (a new save,
+// the transfer station, a repair) writes it with plain INSERT, UPDATE or
+// DELETE, never with the triggers off or TRUNCATE, and a column the summaries
+// add up or group by changes only together with dayreceipts.cpp and
+// linesummary.cpp.
 #pragma once
 
 #include "tablerecord.h"

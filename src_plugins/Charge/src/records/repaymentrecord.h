@@ -1,5 +1,10 @@
 // A later payment of an item that was left in debt.
 // Row class of table repayment: one typed getter and setter per column.
+// Summarised by triggers in the writer's own transaction (day_repaid and
+// day_staff_repaid): any writer of this table (a new save, the transfer
+// station, a repair) writes it with plain INSERT, UPDATE or DELETE, never with
+// the triggers off or TRUNCATE, and a column the summaries add up or group by
+// changes only together with dayrepaid.cpp.
 #pragma once
 
 #include "tablerecord.h"

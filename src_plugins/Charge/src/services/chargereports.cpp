@@ -11,6 +11,7 @@
 #include "listpatients.h"
 #include "recordsetlease.h"
 #include "remindtab.h"
+#include "smsfields.h"
 #include "sqlquote.h"
 #include "statmonthrows.h"
 #include "workername.h"
@@ -144,10 +145,10 @@ void CChargeReports::RunSmsTask(const SMS_TASK *task)
         if (mobile.trimmed().isEmpty() || patients.RefusesSms(patient))
             continue;
         const QString name = patients.Name(patient);
-        QString text = task->text;
-        if (text.contains(QLatin1String("<Call>")))
-            text.replace(QLatin1String("<Call>"), AskText<PM_PATIENT_GET_SALUTATION>(m_busSend, patient));
-        text.replace(QLatin1String("<PatName>"), name);
+        const QString text = SmsFields::Expand(
+            task->text,
+            {{SmsFields::kSalutation, [&] { return AskText<PM_PATIENT_GET_SALUTATION>(m_busSend, patient); }},
+             {SmsFields::kPatientName, [&name] { return name; }}});
         const QByteArray nameBytes = name.toUtf8(), mobileBytes = mobile.toUtf8(), textBytes = text.toUtf8();
         SMS_RECIPIENT to{nameBytes.constData(), mobileBytes.constData()};
         SMS_TEXT message{textBytes.constData(), nullptr};

@@ -3,6 +3,7 @@
 
 #include "notemsgrecord.h"
 
+#include "smsfields.h"
 #include "transactionguard.h"
 
 #include <optional>
@@ -93,13 +94,13 @@ bool WriteComposed(PFN_BUS_SEND busSend, IDbRecordset *recordset, const QList<Sm
         }
         if (!run([&] {
                 for (const SmsRecipientRow &row : step) {
-                    QString message = text;
-                    message.replace(QStringLiteral("<PatName>"), row.name);
-                    message.replace(QStringLiteral("<Hospital>"), hospital);
-                    message.replace(QStringLiteral("<Tel>"), phone);
-                    message.replace(QStringLiteral("<Call>"), row.salutation);
-                    message.replace(QStringLiteral("<DateTime>"), row.bookingTime);
-                    message.replace(QStringLiteral("<DoctorName>"), row.doctor);
+                    const QString message = SmsFields::Expand(
+                        text, {{SmsFields::kPatientName, [&row] { return row.name; }},
+                               {SmsFields::kClinic, [&hospital] { return hospital; }},
+                               {SmsFields::kClinicPhone, [&phone] { return phone; }},
+                               {SmsFields::kSalutation, [&row] { return row.salutation; }},
+                               {SmsFields::kDateTime, [&row] { return row.bookingTime; }},
+                               {SmsFields::kDoctor, [&row] { return row.doctor; }}});
                     if (!Insert(busSend, recordset, message, Entry(row.name, row.mobile), date))
                         return false;
                 }

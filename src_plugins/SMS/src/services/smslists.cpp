@@ -2,6 +2,7 @@
 #include "smslists.h"
 
 #include "recordsetlease.h"
+#include "smsfields.h"
 #include "sqlquote.h"
 
 CSmsLists::CSmsLists(PFN_BUS_SEND busSend)
@@ -172,7 +173,6 @@ void CSmsLists::SetSettings(const SmsSettings &settings)
 QString CSmsLists::ReplaceClinicTags(QString text)
 {
     const SmsSettings settings = Settings();
-    text.replace(QStringLiteral("<Hospital>"), settings.hospital);
-    text.replace(QStringLiteral("<Tel>"), settings.phone);
-    return text;
+    return SmsFields::Expand(text, {{SmsFields::kClinic, [&settings] { return settings.hospital; }},
+                                    {SmsFields::kClinicPhone, [&settings] { return settings.phone; }}});
 }

@@ -11,16 +11,9 @@ constexpr int kLockWaitTimeout = 1205;
 } // namespace
 
 CStoreSaveLock::CStoreSaveLock(IDbRecordset *recordset)
-    : m_recordset(recordset)
+    : m_lock(recordset, QStringLiteral("CONCAT('q8_store_sheet_no_', DATABASE())"))
 {
-    m_held = m_recordset && m_recordset->Query("select GET_LOCK(CONCAT('q8_store_sheet_no_', DATABASE()), 30) as got") > 0
-             && QByteArray(m_recordset->GetField("got")) == "1";
-}
-
-CStoreSaveLock::~CStoreSaveLock()
-{
-    if (m_held)
-        m_recordset->Query("select RELEASE_LOCK(CONCAT('q8_store_sheet_no_', DATABASE())) as released");
+    m_held = recordset && m_lock.Acquire(30);
 }
 
 // The diagnostics of the failed statement stay until the next statement

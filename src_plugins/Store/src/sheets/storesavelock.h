@@ -5,11 +5,11 @@
 #pragma once
 
 #include "bus.h"
+#include "namedlock.h"
 
 class CStoreSaveLock {
 public:
     explicit CStoreSaveLock(IDbRecordset *recordset);
-    ~CStoreSaveLock();
     CStoreSaveLock(const CStoreSaveLock &) = delete;
     CStoreSaveLock &operator=(const CStoreSaveLock &) = delete;
 
@@ -22,6 +22,6 @@ public:
     static bool IsLockConflict(int error);
 
 private:
-    IDbRecordset *m_recordset;
+    CNamedLock m_lock;
     bool m_held = false;
 };
