@@ -37,6 +37,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndRefusesTheUnknown)
         // A window without a display: one line and status 1, not Qt's abort.
         {"Q8", "", 1, false, "no display"},
         {"Sorvandt", "-auto", 1, false, "no display"},
+        {"Glenwick", "", 1, false, "no display"},
     };
     QTemporaryDir home;
     for (const ProgramCase &c : cases) {

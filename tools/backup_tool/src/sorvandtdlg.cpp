@@ -128,21 +128,8 @@ bool CSorvandtDlg::Initialise()
     // A server that answers but is run by someone else is backed up all the
     // same; only starting and stopping it is then out of reach.
     CSqlClient probe(m_setup.connection);
-    if (silent && !probe.Exec(QStringLiteral("SELECT 1")) && m_service->IsLocalServer()) {
-        // After a reboot the desk has not started its private server yet:
-        // the nightly backup starts it as the desk does, and stops it after.
-        QString error;
-        if (!m_service->Start(error)) {
-            ReportAutoFailure(SorvandtText(kStartFailed).arg(error));
-            return false;
-        }
-        m_startedServer = true;
-        if (!probe.Exec(QStringLiteral("SELECT 1"))) {
-            ReportAutoFailure(SorvandtText(kStartFailed).arg(probe.LastError()));
-            StopStartedServer();
-            return false;
-        }
-    }
+    if (silent && !StartStoppedServer(probe))
+        return false;
     if (!m_service->IsInstalled() && !probe.Exec(QStringLiteral("SELECT 1"))) {
         if (silent) {
             ReportAutoFailure(SorvandtText(kNoServer) + u'\n' + probe.LastError());
@@ -186,6 +173,25 @@ bool CSorvandtDlg::RunAutoBackup()
                  StopStartedServer();
              });
     return true;
+}
+
+// After a reboot the desk has not started its private server yet: the
+// automatic backup starts it as the desk does, and stops it after.
+bool CSorvandtDlg::StartStoppedServer(CSqlClient &probe)
+{
+    if (!m_service->IsLocalServer() || probe.Exec(QStringLiteral("SELECT 1")))
+        return true;
+    QString error;
+    if (!m_service->Start(error)) {
+        ReportAutoFailure(SorvandtText(kStartFailed).arg(error));
+        return false;
+    }
+    m_startedServer = true;
+    if (probe.Exec(QStringLiteral("SELECT 1")))
+        return true;
+    ReportAutoFailure(SorvandtText(kStartFailed).arg(probe.LastError()));
+    StopStartedServer();
+    return false;
 }
 
 void CSorvandtDlg::StopStartedServer()

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CSqlClient;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -77,6 +78,7 @@ private:
     bool RunAutoBackup();
     // Leaves the marker for the next login and, where a window is shown, a box.
     void ReportAutoFailure(const QString &reason);
+    bool StartStoppedServer(CSqlClient &probe);
     void StopStartedServer();
     void StartJob(Job job, std::function<void(const BackupJobResult &)> after = {});
     void OnProgress(const QString &text, int pos);

@@ -19,6 +19,8 @@ int main(int argc, char **argv)
                                                      QString::fromUtf8("Glenwick 摄像头拍照"), {}, parser);
     if (status >= 0)
         return status;
+    if (ProgramStart::RefuseWithoutDisplay(QStringLiteral("Glenwick")))
+        return 1;
     QApplication app(argc, argv);
     ProgramStart::Prepare(app);
     ApplyTraceLevel(QStringLiteral("Glenwick"));

@@ -13,6 +13,7 @@
 #include "printfolders.h"
 #include "ruler.h"
 #include "rulerv.h"
+#include "savefiledialog.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -58,13 +59,8 @@ QString ChoosePackage(bool save, const QString &proposed)
         return InstalledPackageChooser()(save, proposed);
     if (!save)
         return QFileDialog::getOpenFileName(nullptr, QString(), QString(), QStringLiteral("格式包文件 (*.sgp)"));
-    QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("格式包文件(*.sgp)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("sgp"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.selectFile(proposed);
-    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                  : QString();
+    // The proposed name is selected in the dialog's folder.
+    return SaveFileDialog::Ask(nullptr, QString(), QStringLiteral("格式包文件(*.sgp)"), QStringLiteral("sgp"), proposed);
 }
 
 bool RunPageSetup(QPrinter &printer, QWidget *owner)
@@ -124,11 +120,9 @@ void CConfigPrintForm::SetPackageChooser(PackageChooser chooser)
 
 void CConfigPrintForm::OnExportPackage()
 {
-    QString package = ChoosePackage(true, m_formatId);
+    const QString package = ChoosePackage(true, m_formatId);
     if (package.isEmpty())
         return;
-    if (QFileInfo(package).suffix().isEmpty())
-        package += QStringLiteral(".sgp");
     PackageTransfer::Export(package, m_controlFile, m_styleFile);
 }
 
