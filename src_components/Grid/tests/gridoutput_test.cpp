@@ -190,10 +190,10 @@ TEST(GridExport, FileChooserCancelAndUnwritablePath)
     grid.SetItemText(0, 0, "x");
     CGridMgr::SetExportFileChooser([] { return QString(); });
     EXPECT_FALSE(mgr.ExportToExcel());
-    const QString chosen = dir.filePath("chosen");
+    const QString chosen = dir.filePath("chosen.xlsx");   // the dialog gives the ending
     CGridMgr::SetExportFileChooser([chosen] { return chosen; });
     EXPECT_TRUE(mgr.ExportToExcel());
-    EXPECT_TRUE(QFile::exists(chosen + ".xlsx"));
+    EXPECT_TRUE(QFile::exists(chosen));
     CGridMgr::SetExportFileChooser(nullptr);
 
     int warnings = 0;

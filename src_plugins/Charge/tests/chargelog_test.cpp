@@ -368,12 +368,12 @@ TEST_F(ChargeLogTest, Workbook)
         headOffice = layout.headOffice;
         CDlg_Charge_Log window(Module());
         SetRange(window, QDate(2026, 3, 1), QDate(2026, 3, 31));
-        const QString path = dir.filePath(layout.headOffice ? "head" : "branch");
+        const QString path = dir.filePath(layout.headOffice ? "head.xlsx" : "branch.xlsx");
         CGridMgr::SetExportFileChooser([path] { return path; });
         boxes.clear();
         ASSERT_TRUE(window.ExportExcel());
         EXPECT_EQ(boxes, QStringList({"导出完成！"}));
-        const ReadSheet sheet = ReadSheet::From(path + ".xlsx");
+        const ReadSheet sheet = ReadSheet::From(path);
         const int f = layout.firstAmount;
         const int last = f + 11 + 1 + 3;   // amounts, one method, then items, note, reason, cards
         EXPECT_EQ(sheet.At(0, f - 10), "收款员");
