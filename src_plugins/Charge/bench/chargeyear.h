@@ -23,10 +23,12 @@
 #include "testfakes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QStringList>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -156,18 +158,40 @@ inline double PeakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
+inline double StatusMb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 // A window's workbook of a range written through its export (which asks
-// the file chooser): time, size and the peak memory printed.
+// the file chooser): time, size and what the export adds to the resident
+// memory at its peak (the fill's freed memory given back and the peak
+// mark reset first, so the year's fill does not hide it).
 inline void TimeWorkbook(const char *range, const std::function<bool()> &exportRange)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("range.xlsx"));
     CGridMgr::SetExportFileChooser([path] { return path; });
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const double before = StatusMb("VmRSS");
     QElapsedTimer timer;
     timer.start();
     const bool written = exportRange();
-    std::printf("导出Excel %s %s in %.1f ms, %.1f MB, peak %.0f MB\n", range, written ? "written" : "FAILED",
-                timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0, PeakMb());
+    std::printf("导出Excel %s %s in %.1f ms, %.1f MB, peak +%.0f MB over %.0f MB\n", range,
+                written ? "written" : "FAILED", timer.nsecsElapsed() / 1e6, QFileInfo(path).size() / 1048576.0,
+                StatusMb("VmHWM") - before, before);
     CGridMgr::SetExportFileChooser(nullptr);
 }
 

@@ -104,7 +104,8 @@ QString VisitsStatement(const DetailFilter &filter)
 QHash<QString, QString> ReadVisitKinds(IDbRecordset *rs, const QString &sql)
 {
     QHash<QString, QString> kinds;
-    if (Recordset::Query(rs, sql) <= 0)
+    // Only the kinds are kept, never the range's stored result beside them.
+    if (!Recordset::QueryStream(rs, sql))
         return kinds;
     const QString first = QStringLiteral("初");
     const QString again = QStringLiteral("复");
