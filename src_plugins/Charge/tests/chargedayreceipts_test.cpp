@@ -378,9 +378,9 @@ TEST_F(ChargeDayReceiptsTest, LoginRearmsTheSummaryLeftWithoutItsTriggers)
 }
 
 // The rebuild sums a month of receipts a statement: receipts of any time, an
-// empty or odd one too, land in one part each. One that cannot finish (a
-// summary row held by another desk) leaves the triggers off, so the next login
-// rebuilds instead of trusting what it left.
+// empty or odd one too, land in one part each. One that cannot finish (the
+// summary's rows held by another desk) leaves the summary marked, so the next
+// login rebuilds instead of trusting what it left.
 TEST_F(ChargeDayReceiptsTest, RebuildByMonthsAndAFailedOneTriedAgain)
 {
     AddBase();
@@ -398,14 +398,16 @@ TEST_F(ChargeDayReceiptsTest, RebuildByMonthsAndAFailedOneTriedAgain)
     ASSERT_TRUE(db.Exec("DROP TRIGGER day_receipts_changed"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET fee_fact=99 WHERE id='T3'"));
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
-    ASSERT_FALSE(db.Rows("SELECT kind FROM day_receipts LIMIT 1 FOR UPDATE").isEmpty());
+    ASSERT_FALSE(db.Rows("SELECT kind FROM day_receipts FOR UPDATE").isEmpty());
     Module().OnUserLogin();
     ASSERT_TRUE(db.Exec("ROLLBACK"));
-    const QString armed = QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE "
-                                         "trigger_schema=DATABASE() AND trigger_name LIKE 'day\\_receipts\\_%'");
-    EXPECT_EQ(db.Value(armed), "0");
+    const QString marked = QStringLiteral("SELECT marked>rebuilt FROM kept_summaries WHERE name='day_receipts'");
+    EXPECT_EQ(db.Value(marked), "1");
     Module().OnUserLogin();
-    EXPECT_EQ(db.Value(armed), "3");
+    EXPECT_EQ(db.Value(marked), "0");
+    EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
+                       "trigger_name LIKE 'day\\_receipts\\_%'"),
+              "3");
     ExpectDayReceiptsKept();
 }
 
