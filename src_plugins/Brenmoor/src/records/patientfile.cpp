@@ -339,4 +339,32 @@ void TellDeleted(const QString &id, const DeletedPatient &gone)
         SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
 }
 
+DeleteResult MarkDeleting(const QString &id)
+{
+    CRecordsetLease lease(PatientBus());
+    if (!lease)
+        return DeleteResult::NoConnection;
+    CTransactionGuard transaction(lease.Get());
+    if (!transaction.IsOpen())
+        return DeleteResult::Failed;
+    const int found = lease.Query(QStringLiteral("select id from patient where id=%1 for update").arg(SqlQuote(id)));
+    if (found <= 0)
+        return found < 0 ? DeleteResult::Failed : DeleteResult::NotFound;
+    return lease.Execute(QStringLiteral("update patient set deleting=1 where id=%1").arg(SqlQuote(id))) &&
+                   transaction.Commit()
+               ? DeleteResult::Deleted
+               : DeleteResult::Failed;
+}
+
+bool ReadMarkedForDeletion(QList<MarkedPatient> &marked)
+{
+    CRecordsetLease lease(PatientBus());
+    if (!lease)
+        return false;
+    const int found = lease.Query(QStringLiteral("select id,name from patient where deleting<>0 order by id"));
+    for (int i = 0; i < found; ++i, lease->MoveNext())
+        marked.append({lease.Field("id"), lease.Field("name")});
+    return found >= 0;
+}
+
 } // namespace PatientFile

@@ -1,5 +1,7 @@
 #include "patientmodule.h"
 
+#include "patientdeletion.h"
+
 #include "annualstatistics.h"
 #include "bufferfunctions.h"
 #include "callinrecord.h"
@@ -453,6 +455,8 @@ void CPatientModule::OnUserLogin()
             Trace("Brenmoor: the visits' summary's triggers could not be made; the year's visit figures miss new "
                   "visits until a repair\n");
     }
+    // A deletion a desk left between its steps: every module is loaded by now.
+    PatientDeletion::FinishLeftOver();
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false);
     BusSend<PM_REMIND_REGISTER_TAB>(PatientBus(), "今日生日", 0);
     AddMenuButtons(onlyHeld);

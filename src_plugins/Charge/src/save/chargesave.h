@@ -76,7 +76,7 @@ public:
     // and the same save may be tried again. Card with a refusal: the card
     // refused (its balance, the receipt's card part already paid).
     enum class Failure { None, NoConnection, Changed, Reversal, Card, Details, Repayments, Receipt, Log,
-                         PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong };
+                         PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong, PatientGone };
 
     explicit CChargeSave(CChargeModule &module);
     ~CChargeSave();
