@@ -7,9 +7,9 @@
 //   switch (LockPatientForSave(rs.Get(), patientId)) { case SubjectLock::Gone: refuse(kPatientGoneText) ... }
 #pragma once
 
-#include <QString>
+#include "bus.h"
 
-class IDbRecordset;
+#include <QString>
 
 enum class SubjectLock { Held, Gone, Failed };
 
@@ -23,3 +23,10 @@ inline constexpr char kWorkerGoneText[] = "该员工已被删除或正在被替�
 SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId);
 // Gone: no row, or the worker's rows are being moved to another.
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
+
+// The first commit of a deletion or a replacement: the row taken for update
+// (saves holding it shared finish first) and its mark column set to value,
+// on a connection of its own.
+enum class SubjectMark { Marked, Gone, NoConnection, Failed };
+SubjectMark MarkForSaves(PFN_BUS_SEND busSend, const char *table, const QString &id, const char *markColumn,
+                         const QString &value);

@@ -1,9 +1,9 @@
 // See workerreplacement.h.
 #include "workerreplacement.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
-#include "transactionguard.h"
 
 namespace WorkerReplacement {
 
@@ -20,19 +20,16 @@ bool ClearMark(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
 
 Mark MarkReplacing(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)
 {
-    CRecordsetLease lease(busSend);
-    if (!lease)
-        return Mark::Failed;
-    CTransactionGuard transaction(lease.Get());
-    if (!transaction.IsOpen())
-        return Mark::Failed;
-    const int found = lease.Query(QStringLiteral("select id from worker where id=%1 for update").arg(SqlQuote(oldId)));
-    if (found <= 0)
-        return found < 0 ? Mark::Failed : Mark::Gone;
-    return lease.Execute(QStringLiteral("update worker set replacing=%1 where id=%2").arg(SqlQuote(newId), SqlQuote(oldId))) &&
-                   transaction.Commit()
-               ? Mark::Marked
-               : Mark::Failed;
+    switch (MarkForSaves(busSend, "worker", oldId, "replacing", newId)) {
+    case SubjectMark::Marked:
+        return Mark::Marked;
+    case SubjectMark::Gone:
+        return Mark::Gone;
+    case SubjectMark::NoConnection:
+    case SubjectMark::Failed:
+        break;
+    }
+    return Mark::Failed;
 }
 
 QStringList Follow(PFN_BUS_SEND busSend, const QString &oldId, const QString &newId)

@@ -4,6 +4,7 @@
 #include "netslots.h"
 #include "patientrecord.h"
 
+#include "patientlock.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "workername.h"
@@ -341,19 +342,17 @@ void TellDeleted(const QString &id, const DeletedPatient &gone)
 
 DeleteResult MarkDeleting(const QString &id)
 {
-    CRecordsetLease lease(PatientBus());
-    if (!lease)
+    switch (MarkForSaves(PatientBus(), "patient", id, "deleting", QStringLiteral("1"))) {
+    case SubjectMark::Marked:
+        return DeleteResult::Deleted;
+    case SubjectMark::Gone:
+        return DeleteResult::NotFound;
+    case SubjectMark::NoConnection:
         return DeleteResult::NoConnection;
-    CTransactionGuard transaction(lease.Get());
-    if (!transaction.IsOpen())
-        return DeleteResult::Failed;
-    const int found = lease.Query(QStringLiteral("select id from patient where id=%1 for update").arg(SqlQuote(id)));
-    if (found <= 0)
-        return found < 0 ? DeleteResult::Failed : DeleteResult::NotFound;
-    return lease.Execute(QStringLiteral("update patient set deleting=1 where id=%1").arg(SqlQuote(id))) &&
-                   transaction.Commit()
-               ? DeleteResult::Deleted
-               : DeleteResult::Failed;
+    case SubjectMark::Failed:
+        break;
+    }
+    return DeleteResult::Failed;
 }
 
 bool ReadMarkedForDeletion(QList<MarkedPatient> &marked)
