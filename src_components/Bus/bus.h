@@ -124,6 +124,13 @@ enum : int {
     // the module serving that message sets 1, so a command can tell the user
     // a service this installation lacks instead of sending into nothing
     PM_SERVICE_IS_SERVED = 16000,
+    // a = what was kept (UTF-8), b = 0: sent by a module whose rows of a
+    // patient being deleted stayed, while PM_PATIENT_DELETING is served; the
+    // patient's own row then stays marked and the next start tries again
+    PM_PATIENT_ROWS_KEPT = 16001,
+    // a = CARD_RECEIPTS_FORGET*, b = 0: the card module deletes the item
+    // uses written against receipts whose patient is being deleted
+    PM_CARD_FORGET_RECEIPTS = 16002,
     // patient service
     PM_PATIENT_CHANGED = 82,
     PM_PATIENT_DELETING = 83,
@@ -624,6 +631,14 @@ struct STAFF_REPLACEMENT {
     const char *oldId;
     const char *newId;
     QStringList *notDone = nullptr;
+};
+
+// a of PM_CARD_FORGET_RECEIPTS: rs is the caller's, inside its open
+// transaction; done is preset true and cleared when a statement failed.
+struct CARD_RECEIPTS_FORGET {
+    const QStringList *receipts;
+    IDbRecordset *rs;
+    bool done = true;
 };
 
 // a of PM_ORG_IS_WITHIN; b is a one-byte result, 1 when id lies within ancestorId.
@@ -1136,8 +1151,11 @@ Q8_BUS_MESSAGE(PM_USER_LOGOUT, const char *, intptr_t);        // a: the leaving
 // patient service
 Q8_BUS_MESSAGE(PM_PATIENT_CHANGED, intptr_t, intptr_t);
 // a: patient id, b: his name as stored (UTF-8, char8_t so that a member may take the id alone)
-// or null; sent once his row is deleted, so a receiver cannot look the name up
+// or null; sent while his row is marked as being deleted (saves refuse him), before it goes;
+// sent again at a later start while the mark stands, so a receiver's part deletes what is left
 Q8_BUS_MESSAGE(PM_PATIENT_DELETING, const char *, const char8_t *);
+Q8_BUS_MESSAGE(PM_PATIENT_ROWS_KEPT, const char *, intptr_t);
+Q8_BUS_MESSAGE(PM_CARD_FORGET_RECEIPTS, CARD_RECEIPTS_FORGET *, intptr_t);
 Q8_BUS_MESSAGE(PM_PATIENT_GET_CURRENT_NUMBER, intptr_t, QString *);   // b out: the current patient's record number
 Q8_BUS_MESSAGE(PM_PATIENT_GET_NUMBER, const char *, QString *);   // a: patient id, b out: record number
 Q8_BUS_MESSAGE(PM_PATIENT_GET_MOBILE, const char *, QString *);

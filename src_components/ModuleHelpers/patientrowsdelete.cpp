@@ -13,12 +13,14 @@
 
 QString PatientRowsNotDeletedText(const QString &patientName, const char *what, const QString &failure)
 {
-    return QStringLiteral("患者：%1 已删除，但其%2没有删除。\n%3\n是否重试？")
+    return QStringLiteral("患者：%1 的%2没有删除，该患者暂未删除。\n%3\n是否重试？")
         .arg(patientName, QString::fromUtf8(what), failure);
 }
 
-bool DeletePatientRows(PFN_BUS_SEND busSend, const QString &patientName, const char *what,
-                       const std::function<bool()> &deleteRows)
+namespace {
+
+bool DeleteUntilDoneOrCancelled(PFN_BUS_SEND busSend, const QString &patientName, const char *what,
+                                const std::function<bool()> &deleteRows)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return deleteRows();
@@ -33,6 +35,18 @@ bool DeletePatientRows(PFN_BUS_SEND busSend, const QString &patientName, const c
                            QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) != QMessageBox::Retry)
             return false;
     }
+}
+
+} // namespace
+
+bool DeletePatientRows(PFN_BUS_SEND busSend, const QString &patientName, const char *what,
+                       const std::function<bool()> &deleteRows)
+{
+    if (DeleteUntilDoneOrCancelled(busSend, patientName, what, deleteRows))
+        return true;
+    // The patient's row keeps its mark, so the next start deletes what is left.
+    BusSend<PM_PATIENT_ROWS_KEPT>(busSend, what, 0);
+    return false;
 }
 
 bool DeleteRowsWithLines(PFN_BUS_SEND busSend, IDbRecordset *rs, const char *table, const char *object, uint16_t token,

@@ -1,7 +1,10 @@
-// A module's rows of a patient whose own row is gone (PM_PATIENT_DELETING):
+// A module's rows of a patient being deleted (PM_PATIENT_DELETING):
 // they go on a worker while the active window waits (CSaveWait), in one
 // transaction with their log lines. A failure is told naming the patient
-// and what was not deleted, and 重试 tries again; nothing else is undone.
+// and what was not deleted, and 重试 tries again; when the user gives up,
+// PM_PATIENT_ROWS_KEPT tells the patient module, which keeps his row marked
+// so that a later start finishes. Each part deletes whatever is left, so it
+// may run again.
 //
 //   QStringList gone;
 //   if (DeletePatientRows(busSend, name, "病历", [&] { return Store::DeleteOfPatient(busSend, id, name, gone); }))

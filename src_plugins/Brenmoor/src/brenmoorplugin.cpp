@@ -20,10 +20,12 @@
 //   691                         a = STAT_QUERY*, b = STAT_MONTH_ROWS*
 //   8292 / 8294                 a = SMS_TASK* (or null), b = kind / 0
 //   8352                        a = CGridCtrl*, b = const char* tab name
+//   16001                       a = what a module kept of a patient being deleted
 //   550 / 552                   a = const char* table, b = int* version / nothing
 #include "birthdaytab.h"
 #include "busentry.h"
 #include "cdlgsmsconfig.h"
+#include "patientdeletion.h"
 #include "patientmodule.h"
 #include "patientservices.h"
 #include "smstasks.h"
@@ -107,6 +109,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
     BusOn<PM_PATIENT_GET_NAME, &S::OnGetName>(),
     BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
+    BusOn<PM_PATIENT_ROWS_KEPT, &PatientDeletion::OnRowsKept>(),
 };
 
 } // namespace

@@ -15,7 +15,7 @@ protected:
     {
         PatientTestBase::SetUp();
         StartModules();
-        ASSERT_EQ(Upgrade("patient", 0), 36);
+        ASSERT_EQ(Upgrade("patient", 0), 37);
         ASSERT_EQ(Upgrade("patlog", 0), 16);
         // Odd rows too: a day without a time, no time at all, an hour before
         // eight, no doctor, a kind other than 0 and 1.

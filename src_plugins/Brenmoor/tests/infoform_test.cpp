@@ -11,6 +11,10 @@
 #include "gridctrl.h"
 #include "lockwaitender.h"
 #include "patientbus.h"
+#include "patientdeletion.h"
+#include "patientfile.h"
+#include "patientlock.h"
+#include "transactionguard.h"
 #include "patientglobals.h"
 #include "patientschema.h"
 
@@ -451,9 +455,9 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
     answer = QMessageBox::Yes;
     boxes.clear();
     form->DeletePatient();
-    // The other modules' rows go once his are committed, and before anything
-    // announces him gone.
-    EXPECT_EQ(order, (QStringList{"deleting, patients left 0",
+    // The other modules' rows go while his row stands marked, and before
+    // anything announces him gone.
+    EXPECT_EQ(order, (QStringList{"deleting, patients left 1",
                                   QStringLiteral("echo %1 1").arg(NET_PATIENT_REGISTRATION_DELETED),
                                   QStringLiteral("echo %1 1").arg(NET_PATIENT_DELETED)}));
     ASSERT_EQ(boxes.size(), 1);
@@ -482,6 +486,12 @@ TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
     EXPECT_EQ(logs[1].token, 20498);
     EXPECT_TRUE(CurrentPatient.IsEmpty());
     EXPECT_EQ(patientChanged, 1);
+    form->ShowPatient();   // as the module answers PM_PATIENT_CHANGED
+    // The form keeps nothing of him: no registration row, no file state, no seal button to press.
+    EXPECT_EQ(Grid()->GetRowCount(), Grid()->GetFixedRowCount());
+    EXPECT_EQ(Static(2086)->text(), QString());
+    EXPECT_EQ(Button(2207)->text(), "档案封存");
+    EXPECT_FALSE(Button(2207)->isEnabled());
 
     // A patient of another branch is deleted locally only.
     Open(3);
@@ -544,9 +554,9 @@ TEST_F(InfoFormTest, TextsLongerThanTheirColumnsAreStoppedAtTheField)
     EXPECT_EQ(Stored("remind", 1), QString(255, QChar(u'牙')));
 }
 
-// A deletion that cannot finish leaves the patient whole, and nothing is
-// announced, logged or asked of the other modules; one already made at
-// another desk is said in plain words.
+// A deletion whose last step fails keeps the patient's row, marked so that
+// saves refuse him and the next login finishes; one already made at another
+// desk is said in plain words and asks nothing of the other modules.
 TEST_F(InfoFormTest, DeletionIsAllOrNothing)
 {
     const QString p = PatientId(1);
@@ -561,13 +571,17 @@ TEST_F(InfoFormTest, DeletionIsAllOrNothing)
         int refusedLogToken;
         QString box;
         const char *patients;    // rows of the patient left
+        const char *marked;      // of them, marked as being deleted
+        bool modulesAsked;
         QList<int> handedOver;   // lines written, then rolled back with the rows
     } cases[] = {
         {"the last delete refused",
-         "CREATE TRIGGER keep_patient BEFORE DELETE ON patient FOR EACH ROW SIGNAL SQLSTATE '45000'", -1, failed, "1", {}},
-        {"the registration's log line refused", "", NET_PATIENT_REGISTRATION_DELETED, failed, "1", {}},
-        {"the patient's log line refused", "", NET_PATIENT_DELETED, failed, "1", {NET_PATIENT_REGISTRATION_DELETED}},
-        {"deleted elsewhere", "DELETE FROM patient WHERE id='%1'", -1, "该患者已被其他工作站删除。", "0", {}},
+         "CREATE TRIGGER keep_patient BEFORE DELETE ON patient FOR EACH ROW SIGNAL SQLSTATE '45000'", -1, failed, "1",
+         "1", true, {}},
+        {"the registration's log line refused", "", NET_PATIENT_REGISTRATION_DELETED, failed, "1", "1", true, {}},
+        {"the patient's log line refused", "", NET_PATIENT_DELETED, failed, "1", "1", true,
+         {NET_PATIENT_REGISTRATION_DELETED}},
+        {"deleted elsewhere", "DELETE FROM patient WHERE id='%1'", -1, "该患者已被其他工作站删除。", "0", "0", false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -578,19 +592,22 @@ TEST_F(InfoFormTest, DeletionIsAllOrNothing)
         boxes.clear();
         sent.clear();
         logs.clear();
+        deleting.clear();
         form->DeletePatient();
         ASSERT_EQ(boxes.size(), 2);
         EXPECT_EQ(boxes[1], c.box);
         EXPECT_FALSE(boxes[1].contains(p));
         EXPECT_EQ(db.Value("select count(*) from patient where id='" + p + "'"), c.patients);
+        EXPECT_EQ(db.Value("select count(*) from patient where deleting=1 and id='" + p + "'"), c.marked);
         EXPECT_EQ(db.Value("select group_concat(id) from patlog"), "r1");
         EXPECT_EQ(db.Value("select group_concat(id) from overall_check"), "c1");
-        EXPECT_TRUE(deleting.isEmpty());
+        EXPECT_EQ(deleting, c.modulesAsked ? QStringList{p} : QStringList());
         EXPECT_TRUE(sent.isEmpty());
         QList<int> handedOver;
         for (const LogEntry &line : logs)
             handedOver << line.token;
         EXPECT_EQ(handedOver, c.handedOver);
+        EXPECT_TRUE(CurrentPatient.IsEmpty());
         Exec("DROP TRIGGER IF EXISTS keep_patient");
     }
     // The next try deletes the rows with their lines.
@@ -603,6 +620,63 @@ TEST_F(InfoFormTest, DeletionIsAllOrNothing)
     ASSERT_EQ(logs.size(), 2);
     EXPECT_EQ(logs[0].token, NET_PATIENT_REGISTRATION_DELETED);
     EXPECT_EQ(logs[1].token, NET_PATIENT_DELETED);
+}
+
+// A desk that stopped between the deletion's steps leaves the patient's row
+// marked: the next login asks the modules again and deletes his own rows,
+// and a module that kept its rows keeps the mark for the login after.
+TEST_F(InfoFormTest, ADeletionLeftBetweenItsStepsIsFinishedAtTheNextLogin)
+{
+    Exec("CREATE TABLE module_rows(id char(8) PRIMARY KEY, patient char(32))");
+    bus.AddHandler(PM_PATIENT_ROWS_KEPT, [](intptr_t a, intptr_t b) {
+        PatientDeletion::OnRowsKept(reinterpret_cast<const char *>(a), b);
+    });
+    QSet<QString> failing;   // patients whose module rows the fake module cannot delete
+    bus.AddHandler(PM_PATIENT_DELETING, [&](intptr_t a, intptr_t) {
+        const QString id = QString::fromUtf8(reinterpret_cast<const char *>(a));
+        if (failing.contains(id))
+            BusSend<PM_PATIENT_ROWS_KEPT>(PatientBus(), "病历", 0);
+        else
+            Exec("DELETE FROM module_rows WHERE patient='" + id + "'");
+    });
+    const QString p1 = PatientId(1), p2 = PatientId(2);
+    Exec("INSERT INTO module_rows VALUES('m1','" + p1 + "'),('m2','" + p2 + "'),('m3','" + PatientId(3) + "')");
+    Exec("INSERT INTO patlog(id,patient) VALUES('r1','" + p1 + "'),('r2','" + p2 + "')");
+    // Killed after the first commit (p1), and after the modules' step (p2: its module rows gone already).
+    ASSERT_EQ(PatientFile::MarkDeleting(p1), PatientFile::DeleteResult::Deleted);
+    ASSERT_EQ(PatientFile::MarkDeleting(p2), PatientFile::DeleteResult::Deleted);
+    Exec("DELETE FROM module_rows WHERE patient='" + p2 + "'");
+    // A save begun now refuses both, and the patient left alone is saved for.
+    for (const auto &[patient, expected] : {std::pair{p1, SubjectLock::Gone}, std::pair{p2, SubjectLock::Gone},
+                                            std::pair{PatientId(3), SubjectLock::Held},
+                                            std::pair{QStringLiteral("nobody"), SubjectLock::Gone}}) {
+        CRecordsetLease lease(PatientBus());
+        CTransactionGuard transaction(lease.Get());
+        EXPECT_EQ(LockPatientForSave(lease.Get(), patient), expected) << patient.toStdString();
+    }
+
+    failing << p2;
+    boxes.clear();
+    PatientDeletion::FinishLeftOver();
+    EXPECT_EQ(db.Value("select group_concat(id order by id) from patient"), p2 + "," + PatientId(3));
+    EXPECT_EQ(db.Value("select deleting from patient where id='" + p2 + "'"), "1");
+    EXPECT_EQ(db.Value("select group_concat(id order by id) from patlog"), "r2");
+    EXPECT_EQ(db.Value("select group_concat(id order by id) from module_rows"), "m3");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], "上次未完成的患者删除已完成：王五\n以下患者仍未删除完，下次登录时将继续：\n"
+                        "患者：赵六 的病历没有删除，该患者暂不删除，下次登录时将继续删除。");
+
+    failing.clear();
+    boxes.clear();
+    PatientDeletion::FinishLeftOver();
+    EXPECT_EQ(db.Value("select group_concat(id) from patient"), PatientId(3));
+    EXPECT_EQ(db.Value("select count(*) from patlog"), "0");
+    EXPECT_EQ(boxes, QStringList{"上次未完成的患者删除已完成：赵六"});
+
+    // Nothing left: nothing said.
+    boxes.clear();
+    PatientDeletion::FinishLeftOver();
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(InfoFormTest, SealingTogglesTheFileStateAndNeedsItsRight)

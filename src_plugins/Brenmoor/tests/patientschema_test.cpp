@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 35, 36}, {"patlog", 15, 16},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 36, 37}, {"patlog", 15, 16},      {"friends", 1, 2},
                  {"overall_check", 2, 3}, {"callin", 2, 3}, {"first_exam", 2, 3}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),
@@ -43,7 +43,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
             EXPECT_TRUE(columns.contains(field.name, Qt::CaseInsensitive))
                 << desc->record->GetTableName().toStdString() << "." << field.name.toStdString();
     }
-    EXPECT_EQ(Columns("patient").size(), 51);
+    EXPECT_EQ(Columns("patient").size(), 52);
     // The patient's total and the waiting times are never single precision.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(table_name,'.',column_name)) FROM information_schema.columns "
                        "WHERE table_schema=DATABASE() AND data_type='float'"),
@@ -52,7 +52,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(Upgrade("operlog", 3), 3);   // not ours: written back unchanged
     // Asked again once complete: nothing to do.
-    EXPECT_EQ(Upgrade("patient", 36), 36);
+    EXPECT_EQ(Upgrade("patient", 37), 37);
     // A CHAR column takes its whole length in every key: the keys the reports read for a year hold none.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(DISTINCT CONCAT(s.table_name,'.',s.column_name)) FROM "
                        "information_schema.statistics s JOIN information_schema.columns c USING (table_schema, "
@@ -97,7 +97,7 @@ TEST_F(PatientSchemaTest, RecordNumbersAreBackFilledAndOptionsMoveIntoParameters
     ASSERT_TRUE(WriteConfigValues("SysConfig", {{"bAutoNumber", "false"}, {"uCustomBLH", "abc"},
                                                 {"bMustBirthday", "false"}}));
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 36);
+    ASSERT_EQ(Upgrade("patient", 0), 37);
     EXPECT_EQ(parameters.value("PatNumberMode"), "5");
     EXPECT_EQ(parameters.value("MustBirthday"), "0");
 
@@ -136,7 +136,7 @@ TEST_F(PatientSchemaTest, DuplicateExaminationsMoveAsideAndBirthYearsFollowTheDa
               (QList<QStringList>{{"c2", "p1", "second"}, {"c3", "p1", "third"}}));
     EXPECT_FALSE(db.Exec("INSERT INTO overall_check(id,patient) VALUES('c5','p2')"));
 
-    ASSERT_EQ(Upgrade("patient", 0), 36);
+    ASSERT_EQ(Upgrade("patient", 0), 37);
     const struct {
         const char *id, *date;
         int year, corrected;
@@ -146,7 +146,7 @@ TEST_F(PatientSchemaTest, DuplicateExaminationsMoveAsideAndBirthYearsFollowTheDa
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patient(id,birthdaydate,birthday) VALUES('%1','%2',%3)")
                                 .arg(QLatin1String(r.id), QLatin1String(r.date))
                                 .arg(r.year)));
-    EXPECT_EQ(Upgrade("patient", 33), 36);
+    EXPECT_EQ(Upgrade("patient", 33), 37);
     for (const auto &r : rows)
         EXPECT_EQ(db.Value(QStringLiteral("SELECT birthday FROM patient WHERE id='%1'").arg(QLatin1String(r.id))),
                   QString::number(r.corrected))

@@ -95,7 +95,7 @@ void PatientTestBase::StartModules()
 void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &patients)
 {
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 36);
+    ASSERT_EQ(Upgrade("patient", 0), 37);
     ASSERT_EQ(Upgrade("patlog", 0), 16);
     StopModules();
     for (const PatientRow &row : patients)

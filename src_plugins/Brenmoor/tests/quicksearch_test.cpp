@@ -222,7 +222,7 @@ protected:
 TEST_F(QuickLookupStartTest, CacheLoadsAfterTheTableUpgrade)
 {
     StartModules();
-    ASSERT_EQ(Upgrade("patient", 0), 36);
+    ASSERT_EQ(Upgrade("patient", 0), 37);
     ASSERT_EQ(Upgrade("patlog", 0), 16);
     AddPatient({PatientId(1), "王五", "ww", "000001", "", "13900000001"});
     bus.Send(PM_HOST_START);

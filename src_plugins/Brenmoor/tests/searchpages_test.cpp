@@ -47,7 +47,7 @@ protected:
     void Start(const QList<Row> &rows, bool searchFirst = false)
     {
         StartModules();
-        ASSERT_EQ(Upgrade("patient", 0), 36);
+        ASSERT_EQ(Upgrade("patient", 0), 37);
         ASSERT_EQ(Upgrade("patlog", 0), 16);
         StopModules();
         for (const Row &row : rows)

@@ -141,6 +141,14 @@ void ChargeDatabaseTest::CreateOperlog()
                         "date varchar(20) NOT NULL default '', token int NOT NULL default 0)"));
 }
 
+void ChargeDatabaseTest::AddPatients(const QStringList &ids)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, "
+                        "deleting tinyint NOT NULL default 0)"));
+    for (const QString &id : ids)
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT IGNORE INTO patient (id) VALUES ('%1')").arg(id)));
+}
+
 void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));

@@ -35,6 +35,8 @@ protected:
     QStringList Columns(const QString &table);
     // A minimal operation log: the columns the numbering counts.
     void CreateOperlog();
+    // The patients a save is for: a save reads his row first.
+    void AddPatients(const QStringList &ids);
     void LogReceipt(const QString &date, int token = 20593);
     // The server ends the session of this connection, as a server killed or
     // restarted at that moment would.

@@ -25,6 +25,7 @@ protected:
             return;
         ASSERT_TRUE(db.Exec("CREATE TABLE card_back (receipt char(32))"));
         CreateOperlog();
+        AddPatients({QStringLiteral("P1"), QStringLiteral("PA"), QStringLiteral("PB")});
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
         // Both desks log on this one test connection: one at a time.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {

@@ -154,12 +154,28 @@ TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
     ASSERT_TRUE(db.Exec("INSERT INTO treat_plan (id, patient, name, counselor, date, section) VALUES "
                         "('PL', 'P''1', '种植', 'n', '2026-11-30', '')"));
     ASSERT_TRUE(db.Exec("INSERT INTO tp_detail (id, tplan) VALUES ('I1', 'PL'), ('I2', 'PL'), ('I3', 'OTHER')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail) VALUES ('RL', 'L1', 'DL'), ('RB', 'B1', 'DB'), "
+                        "('RK', 'K1', 'DK')"));
+    // As the card module: its item uses of the receipts go on the deletion's connection.
+    ASSERT_TRUE(db.Exec("CREATE TABLE item_uses (receipt char(32))"));
+    ASSERT_TRUE(db.Exec("INSERT INTO item_uses VALUES ('L1'), ('B1'), ('K1')"));
+    QStringList forgotten;
+    bus.AddHandler(PM_CARD_FORGET_RECEIPTS, [&](intptr_t a, intptr_t) {
+        auto *forget = reinterpret_cast<CARD_RECEIPTS_FORGET *>(a);
+        forgotten = *forget->receipts;
+        const QString sql = QStringLiteral("DELETE FROM item_uses WHERE receipt IN ('%1')").arg(forget->receipts->join("','"));
+        forget->done = forget->rs->Execute(sql.toUtf8().constData());
+    });
 
     // Sent once his row is gone: only the message knows his name.
     bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P'1"), reinterpret_cast<intptr_t>(u8"张三"));
 
     EXPECT_EQ(db.Rows("SELECT id FROM receipt"), (QList<QStringList> {{"K1"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM detail"), (QList<QStringList> {{"DK"}}));
+    // What names his receipts went with them; the other patient's stayed.
+    EXPECT_EQ(db.Rows("SELECT id FROM repayment"), (QList<QStringList> {{"RK"}}));
+    EXPECT_EQ(forgotten, (QStringList {"B1", "L1"}));
+    EXPECT_EQ(db.Rows("SELECT receipt FROM item_uses"), (QList<QStringList> {{"K1"}}));
     EXPECT_EQ(db.Rows("SELECT id FROM charge_total"), (QList<QStringList> {{"T2"}}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM treat_plan"), "0");
     EXPECT_EQ(db.Rows("SELECT id FROM tp_detail"), (QList<QStringList> {{"I3"}}));
@@ -170,6 +186,32 @@ TEST_F(ChargeMaintenanceTest, DeletingPatientTakesHisReceiptsAndPlans)
     EXPECT_EQ(logged[0].toStdString(), "删除 收费单 L1 患者：张三 日期：20261201 医生：员工d \r\n收款员：员工c 应收：10.00,实收：8.50\r\n "
                          "删除患者时被关联删除 20595");
     EXPECT_EQ(logged[1].toStdString(), "删除 治疗计划 PL 患者：张三,计划名称：种植, \r\n咨询师：员工n,日期：2026-11-30 20786");
+}
+
+// The card module cannot forget a receipt's uses: none of his charge rows
+// go, and the patient module hears what stayed, so his row keeps its mark.
+TEST_F(ChargeMaintenanceTest, PatientsChargesStayWholeWhenTheCardUsesCannotGo)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, client, section) VALUES ('L1', 'P1', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, section) VALUES ('DL', 'L1', '')"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail) VALUES ('RL', 'L1', 'DL')"));
+    bus.AddHandler(PM_CARD_FORGET_RECEIPTS,
+                   [](intptr_t a, intptr_t) { reinterpret_cast<CARD_RECEIPTS_FORGET *>(a)->done = false; });
+    QStringList kept, told;
+    bus.AddHandler(PM_PATIENT_ROWS_KEPT,
+                   [&](intptr_t a, intptr_t) { kept << QString::fromUtf8(reinterpret_cast<const char *>(a)); });
+    SetMessageBoxAnswerer([&](const MessageBoxRequest &request) {
+        told << request.text;
+        return QMessageBox::Cancel;
+    });
+    bus.Send(PM_PATIENT_DELETING, reinterpret_cast<intptr_t>("P1"), reinterpret_cast<intptr_t>(u8"张三"));
+    SetMessageBoxAnswerer({});
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("患者：张三 的收费单和治疗计划没有删除，该患者暂未删除。"))) << told[0].toStdString();
+    EXPECT_EQ(db.Value("SELECT CONCAT_WS('/', (SELECT id FROM receipt), (SELECT id FROM detail), (SELECT id FROM repayment))"),
+              "L1/DL/RL");
+    EXPECT_EQ(kept, QStringList {"收费单和治疗计划"});
+    EXPECT_TRUE(fakes.SentTexts().isEmpty());
 }
 
 // A row another desk holds (a receipt, a plan, the total): his charge rows

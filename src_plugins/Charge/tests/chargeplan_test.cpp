@@ -154,6 +154,7 @@ protected:
     // A new receipt of the patient charging items of PL1, as the charge dialog's save writes it.
     CChargeSave::Failure Charge(const QString &receiptId, const QString &date, const QStringList &planItems)
     {
+        AddPatients({kPatient});
         ChargeSaveInput input = NewReceiptInput(receiptId, kPatient, false);
         input.receipt.SetDate(date);
         input.planId = QStringLiteral("PL1");

@@ -15,8 +15,11 @@
 #include "savewait.h"
 #include "systemtexts.h"
 #include "testcapture.h"
+#include "serverwait.h"
+#include "testdatabase.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
@@ -339,6 +342,54 @@ TEST_F(ChargeSaveTest, DesksSavingAtOnceGetNumbersOfTheirOwn) {
   EXPECT_EQ(db.Value("select count(distinct fid) from receipt"), "20");
   EXPECT_EQ(db.Value("select max(fid) from receipt"), "20260310020");
   EXPECT_EQ(db.Value("select ROUND(sum, 2) from charge_total"), "200.00");
+}
+
+// Another desk deletes the patient while a charge is saved. The deletion's
+// mark comes first: the save waits for it, then refuses in the deletion's
+// words and writes nothing. The save comes first: the mark waits for the
+// save's commit, so the deletion that follows finds the receipt.
+TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
+  Module();
+  ASSERT_TRUE(db.Exec("ALTER TABLE patient ADD deleting tinyint NOT NULL default 0"));
+  const QString mark =
+      QStringLiteral("UPDATE patient SET deleting=1 WHERE id='%1'").arg(kSavePatient);
+  const auto waiting = [this](const char *statement) {
+    return AwaitServer([&] {
+      return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
+                                     "id<>connection_id() and info like '%1'")
+                          .arg(QLatin1String(statement))) != "0";
+    });
+  };
+
+  ASSERT_TRUE(db.Exec("START TRANSACTION"));
+  ASSERT_TRUE(db.Exec(QStringLiteral("SELECT id FROM patient WHERE id='%1' FOR UPDATE").arg(kSavePatient)));
+  ASSERT_TRUE(db.Exec(mark));
+  CChargeSave::Failure failure = CChargeSave::Failure::None;
+  std::thread desk([&] { failure = Save(QStringLiteral("W1")); });
+  EXPECT_TRUE(waiting("%LOCK IN SHARE MODE"));
+  ASSERT_TRUE(db.Exec("COMMIT"));
+  desk.join();
+  EXPECT_EQ(failure, CChargeSave::Failure::PatientGone);
+  EXPECT_EQ(CChargeSave::Message(failure), "该患者已被删除，无法进行保存操作！");
+  EXPECT_EQ(Count("receipt") + Count("detail") + Count("charge_total") + Count("operlog"), 0);
+
+  ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+  CTestDatabase otherDesk(db.Name(), true);
+  std::thread deletion;
+  std::atomic<bool> marked{false}, markedDuringSave{true};
+  duringLog = [&] {
+    if (deletion.joinable())
+      return;
+    deletion = std::thread([&] { marked = otherDesk.Exec(mark); });
+    EXPECT_TRUE(waiting("UPDATE patient SET deleting=1%"));
+    markedDuringSave = bool(marked);
+  };
+  EXPECT_EQ(Save(QStringLiteral("W2")), CChargeSave::Failure::None);
+  deletion.join();
+  EXPECT_FALSE(markedDuringSave);
+  EXPECT_TRUE(marked);
+  EXPECT_EQ(db.Value("select group_concat(id) from receipt"), "W2");
+  EXPECT_EQ(db.Value("select deleting from patient"), "1");
 }
 
 // The log line the numbering counts is written before the commit: when it

@@ -65,6 +65,9 @@ protected:
                             "('t1','深龋',1,'m1','主','现','既','查','辅','诊','治','嘱')"));
         ASSERT_TRUE(db.Exec("INSERT INTO treatment(id,patient,doctor,date,ZS,JC,ZD,ZL,bOrigin) VALUES"
                             "('r1','p1','d1','20240105','牙痛','叩痛','龋','充填',0)"));
+        // A record is saved for a patient on file: the save reads his row.
+        CreatePatientTable();
+        ASSERT_TRUE(db.Exec("INSERT INTO patient (id, name) VALUES ('p1', '张三')"));
         workerNames = {{"d1", "王医生"}};
         bus.AddHandler(PM_PATIENT_GET_CURRENT,
                        [this](intptr_t, intptr_t b) { *reinterpret_cast<PATIENT_ID_NAME *>(b) = patient; });

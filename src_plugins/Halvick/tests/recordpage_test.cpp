@@ -126,6 +126,14 @@ protected:
 
 class RecordEntryTest : public RecordPageTest {
 protected:
+    // A record is saved for a patient on file: the save reads his row.
+    void SetUp() override
+    {
+        RecordPageTest::SetUp();
+        CreatePatientTable();
+        ASSERT_TRUE(db.Exec("INSERT INTO patient (id, name) VALUES ('p1', '张三'), ('p2', '李四')"));
+    }
+
     static void Focus(QWidget *field)
     {
         QFocusEvent event(QEvent::FocusIn, Qt::OtherFocusReason);
@@ -353,6 +361,28 @@ TEST_F(RecordEntryTest, FailedWriteKeepsTheDialogAndThePage)
     EXPECT_TRUE(logLines.isEmpty());
     EXPECT_TRUE(Announced().isEmpty());
     delete dialog;
+}
+
+// Another desk began deleting the patient, or finished, while the dialog was
+// open: the save refuses in plain words and writes nothing.
+TEST_F(RecordEntryTest, RecordOfAPatientBeingDeletedIsRefused)
+{
+    ASSERT_TRUE(db.Exec("ALTER TABLE patient ADD deleting tinyint NOT NULL default 0"));
+    auto view = OpenView();
+    for (const char *otherDesk : {"UPDATE patient SET deleting=1 WHERE id='p1'", "DELETE FROM patient WHERE id='p1'"}) {
+        SCOPED_TRACE(otherDesk);
+        QPointer<CDlg_Diagnose> dialog = CDlg_Diagnose::Open(QString(), 2);
+        ASSERT_TRUE(dialog);
+        dialog->Doctor()->setCurrentIndex(0);
+        dialog->FieldEdit(CDlg_Diagnose::kZS)->setPlainText("不会保存");
+        ASSERT_TRUE(db.Exec(otherDesk));
+        messages.clear();
+        EXPECT_FALSE(dialog->Save());
+        EXPECT_EQ(messages, QStringList{"该患者已被删除，无法进行保存操作！"});
+        EXPECT_TRUE(db.Rows("SELECT id FROM treatment").isEmpty());
+        EXPECT_TRUE(logLines.isEmpty());
+        delete dialog;
+    }
 }
 
 // A section takes no more than its text column holds, so a long paste is

@@ -1,6 +1,7 @@
 // The staff editor works on the staff cache: the grid is filled from it and
 // every save, delete and batch change is written back into it by id.
 #include "dlg_worker.h"
+#include "workerreplacement.h"
 
 #include "textlimit.h"
 #include "dlgbatch.h"
@@ -726,15 +727,23 @@ void CDlg_Worker::OnReplace()
         return;
     if (ShowMessageBox(question, windowTitle(), QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    const QByteArray oldId = oldWorker->id.toUtf8();
-    const QByteArray newId = newWorker->id.toUtf8();
-    QStringList notDone;
-    STAFF_REPLACEMENT replacement{oldId.constData(), newId.constData(), &notDone};
-    BusSend<PM_STAFF_REPLACED>(m_busSend, 1, &replacement);
-    // Each module's rewrite is its own: what did not follow can be replaced again.
-    if (!notDone.isEmpty())
-        ShowMessageBox(WorkerText("以下模块的数据仍属于被替换员工，可再次替换：\n") + notDone.join(QLatin1Char('\n')),
-                       windowTitle());
+    // The old worker's row marked first: saves naming him end before it, and
+    // a desk that stops midway leaves the mark for the next login.
+    CSaveWait wait(this, m_busSend);
+    using WorkerReplacement::Mark;
+    switch (wait.RunFor<Mark>([&] { return WorkerReplacement::MarkReplacing(m_busSend, oldWorker->id, newWorker->id); },
+                              {Mark::Failed})) {
+    case Mark::Marked:
+        break;
+    case Mark::Gone:
+        return Tell("被替换员工已被其他工作站删除，没有替换。");
+    case Mark::Failed:
+        if (!wait.FailureText().isEmpty())
+            ShowMessageBox(wait.FailureText() + WorkerText("\n没有替换。"), windowTitle());
+        return;
+    }
+    const QStringList notDone = WorkerReplacement::Follow(m_busSend, oldWorker->id, newWorker->id);
+    ShowMessageBox(WorkerReplacement::OutcomeText(oldWorker->name, newWorker->name, notDone), windowTitle());
 }
 
 void CDlg_Worker::OnRefreshFromHead()

@@ -8,7 +8,9 @@
 #include "navbutton.h"
 #include "trace.h"
 #include "workerrecord.h"
+#include "workerreplacement.h"
 #include "workerupgrade.h"
+#include "messagebox.h"
 
 #include <QByteArray>
 #include <QComboBox>
@@ -20,7 +22,7 @@ namespace {
 
 constexpr int kRightStaffManagement = 605;
 constexpr uint16_t kCommandStaffEditor = 1;
-constexpr int kTableVersion = 14;   // last step 14; a table at 15 is no longer offered
+constexpr int kTableVersion = 15;   // last step 15; a table at 16 is no longer offered
 
 const char kStaffManagement[] = "员工管理";
 const char kScopeGroup[] = "权限范围";
@@ -117,12 +119,32 @@ void CStaffModule::OnUserLogin()
     const QString userId = m_scope.UserId();
     if (!userId.isEmpty() && !m_cache.Find(userId))
         LoadWorkerCache();
+    FinishLeftOverReplacements();
 
     if (!OffersNavEntry(m_busSend, kRightStaffManagement))
         return;
     const NAV_ITEM button{.text = kStaffManagement, .tooltip = kStaffManagement, .bitmap = nullptr, .owner = m_self,
                           .group = 3, .command = kCommandStaffEditor};
     AddNavButton(m_busSend, NAV_BAR_MENU, button, StaffButtonPicture());
+}
+
+void CStaffModule::FinishLeftOverReplacements()
+{
+    QList<WorkerReplacement::Pending> pending;
+    if (!WorkerReplacement::ReadPending(m_busSend, pending) || pending.isEmpty())
+        return;
+    QStringList told;
+    for (const WorkerReplacement::Pending &replacement : pending)
+        told << WorkerReplacement::OutcomeText(CachedName(replacement.oldId), CachedName(replacement.newId),
+                                               WorkerReplacement::Follow(m_busSend, replacement.oldId, replacement.newId));
+    ShowMessageBox(QStringLiteral("上次未完成的员工替换已继续：\n") + told.join(QLatin1Char('\n')),
+                   QStringLiteral("员工信息"));
+}
+
+QString CStaffModule::CachedName(const QString &id) const
+{
+    const auto worker = m_cache.Find(id);
+    return worker ? worker->name : id;
 }
 
 void CStaffModule::OnHostCommand(int command, MODULE_HANDLE owner)

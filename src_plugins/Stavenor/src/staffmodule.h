@@ -51,6 +51,9 @@ public:
     CWorkerCache &Cache() { return m_cache; }
 
 private:
+    // Replacements a desk left unfinished: the modules asked again, the user told.
+    void FinishLeftOverReplacements();
+    QString CachedName(const QString &id) const;
     template <typename T>
     void Answer(const char *id, T *out, T WORKER_CACHE_ITEM::*field) const;
     void RegisterRights();

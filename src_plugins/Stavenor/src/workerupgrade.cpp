@@ -25,7 +25,7 @@ CUpgradeSteps::Step CreateWorker()
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"worker", 14, {
+        {"worker", 15, {
             CreateWorker(),
             At(3, {"ALTER TABLE worker ADD bActive bool default '1',ADD date_come char(20) default ''"}),
             At(4, {"ALTER TABLE worker ADD sort int default 1"}),
@@ -42,6 +42,9 @@ const CUpgradeSteps &Steps()
                     "insert term(id,name,code,class) VALUES('xfk','修复科',1,45)",
                     "insert term(id,name,code,class) VALUES('zjk','正畸科',1,45)"}),
             At(14, {"ALTER TABLE worker ADD no char(20) NOT NULL default ''"}),
+            // A replacement's first commit names the worker his rows move to; saves naming him refuse
+            // while it stands, and a later login finishes the modules that did not follow.
+            At(15, {"ALTER TABLE worker ADD COLUMN IF NOT EXISTS replacing varchar(32) NOT NULL default ''"}),
         }},
     });
     return steps;

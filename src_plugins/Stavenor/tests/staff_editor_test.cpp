@@ -361,7 +361,9 @@ TEST_F(StaffEditorTest, ServicesNotInstalledAreToldInsteadOfSent)
 
 // Every module rewrites its own rows; one that could not says so in the
 // message's answer, and the user learns which, with its reason, after the
-// whole round (the others' rows are already the new worker's).
+// whole round (the others' rows are already the new worker's), or that all
+// followed. The old worker's row names the new one until every module
+// followed, so the next login asks the modules again and says so.
 TEST_F(StaffEditorTest, ReplacementNamesTheModulesThatDidNotFollow)
 {
     Open();
@@ -386,10 +388,23 @@ TEST_F(StaffEditorTest, ReplacementNamesTheModulesThatDidNotFollow)
     const int wang = RowOfName(QStringLiteral("王五"));
     ASSERT_GT(zhang, 0);
     ASSERT_GT(wang, 0);
+    const QString zhangId = db->Value("select id from worker where name='张三'");
+    const QString mark = "select replacing from worker where name='王五'";
     const QString busy = QStringLiteral("收费：") + QString::fromUtf8(SystemText::kDatabaseBusy);
-    for (const QString &answer : {QString(), busy}) {
-        SCOPED_TRACE(answer.toStdString());
-        failing = answer;
+    const struct {
+        QString answer;
+        QString told;
+        QString markLeft;
+    } cases[] = {
+        {QString(), QStringLiteral("员工替换完成：王五 的业务数据已全部替换为 张三。"), QString()},
+        {busy,
+         QStringLiteral("员工 王五 替换为 张三 没有全部完成，以下模块的数据仍属于被替换员工，下次登录时将继续替换，也可再次替换：\n") +
+             busy,
+         zhangId},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        failing = c.answer;
         boxes.clear();
         asked.clear();
         dialog->Grid()->SetSelectedRange(std::min(zhang, wang), 1, std::max(zhang, wang), 1);
@@ -397,9 +412,23 @@ TEST_F(StaffEditorTest, ReplacementNamesTheModulesThatDidNotFollow)
         EXPECT_EQ(asked.size(), 1);
         ASSERT_FALSE(boxes.isEmpty());
         EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("的确要将员工:王五"))) << boxes.first().toStdString();
-        EXPECT_EQ(boxes.mid(1), answer.isEmpty() ? QStringList()
-                                                 : QStringList{QStringLiteral("以下模块的数据仍属于被替换员工，可再次替换：\n") + busy});
+        EXPECT_EQ(boxes.mid(1), QStringList{c.told});
+        EXPECT_EQ(db->Value(mark), c.markLeft);
     }
+
+    // The mark the last round left (as a desk stopped midway leaves it): the login finishes.
+    failing.clear();
+    boxes.clear();
+    asked.clear();
+    bus.Send(PM_USER_LOGIN);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("上次未完成的员工替换已继续：\n员工替换完成：王五 的业务数据已全部替换为 张三。")))
+        << boxes.join('|').toStdString();
+    EXPECT_EQ(db->Value(mark), QString());
+    boxes.clear();
+    asked.clear();
+    bus.Send(PM_USER_LOGIN);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 } // namespace

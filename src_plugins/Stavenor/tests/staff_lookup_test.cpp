@@ -308,7 +308,7 @@ TEST_F(StaffTest, StartUpRegistersAndLoginOffersTheButtonByRights)
     ASSERT_EQ(tables.size(), 2u);   // the term dictionary's and ours
     const TABLE_DESC &worker = *tables[1];   // the term dictionary starts first
     EXPECT_EQ(worker.record->GetTableName(), QStringLiteral("worker"));
-    EXPECT_EQ(worker.version, 14);
+    EXPECT_EQ(worker.version, 15);
     EXPECT_STREQ(worker.caption, "员工信息");
     EXPECT_EQ(worker.flags, 338);
 

@@ -19,13 +19,13 @@ TEST_F(StaffTest, EmptyDatabaseGetsTheLastFormAndTheDepartments)
 {
     Start();
     ASSERT_EQ(Upgrade("term", 0), 6);
-    EXPECT_EQ(Upgrade("worker", 0), 15);
+    EXPECT_EQ(Upgrade("worker", 0), 16);
     EXPECT_EQ(Columns(*db), (QStringList{
         "id char(32) key", "name char(20)", "sex char(2)", "birthday char(8)", "origin char(30)", "type int(11)",
         "branch char(20)", "position char(20)", "PID char(20)", "education char(20)", "college char(20)",
         "address char(40)", "zip char(6)", "phone char(40)", "email char(30)", "note text", "bActive tinyint(1)",
         "date_come char(20)", "sort int(11)", "mobile char(20)", "section text", "time_mark char(19)", "state int(11)",
-        "sequence int(11)", "no char(20)"}));
+        "sequence int(11)", "no char(20)", "replacing varchar(32)"}));
     EXPECT_EQ(db->Rows("select id,name,code,class from term where class=45 order by id"),
               (QList<QStringList>{{"xfk", "修复科", "1", "45"}, {"zjk", "正畸科", "1", "45"}}));
 
@@ -33,7 +33,7 @@ TEST_F(StaffTest, EmptyDatabaseGetsTheLastFormAndTheDepartments)
     const struct {
         const char *table;
         int version;
-    } untouched[] = {{"worker", 15}, {"WORKER", 16}, {"worker", 1}, {"worker", 2}, {"patient", 3}};
+    } untouched[] = {{"worker", 16}, {"WORKER", 17}, {"worker", 1}, {"worker", 2}, {"patient", 3}};
     for (const auto &c : untouched)
         EXPECT_EQ(Upgrade(c.table, c.version), c.version) << c.table << c.version;
     EXPECT_EQ(db->Value("select count(*) from term where class=45"), QStringLiteral("2"));
@@ -46,9 +46,9 @@ TEST_F(StaffTest, FirstStartBuildsBothTablesThroughTheRegistry)
     Start(true);
     ASSERT_EQ(bus.Start(), 1);
     EXPECT_EQ(db->Rows("select name,intValue from parameter where type=0 and name in ('term','worker') order by name"),
-              (QList<QStringList>{{"term", "6"}, {"worker", "15"}}));
+              (QList<QStringList>{{"term", "6"}, {"worker", "16"}}));
     EXPECT_EQ(db->Value("select group_concat(name order by id) from term where class=45"), QStringLiteral("修复科,正畸科"));
-    EXPECT_TRUE(capture.HasLine(QStringLiteral("_DB_: 员工信息(worker)表的升级操作结果:从0到15")));
+    EXPECT_TRUE(capture.HasLine(QStringLiteral("_DB_: 员工信息(worker)表的升级操作结果:从0到16")));
 }
 
 TEST_F(StaffTest, OlderReleasesAreConvertedStepByStep)
@@ -66,16 +66,16 @@ TEST_F(StaffTest, OlderReleasesAreConvertedStepByStep)
     // Asked from too low a version, step 5 fails on the existing column mobile and the run stops.
     EXPECT_EQ(Upgrade("worker", 5), 5);
 
-    EXPECT_EQ(Upgrade("Worker", 8), 15);
+    EXPECT_EQ(Upgrade("Worker", 8), 16);
     EXPECT_EQ(db->Rows("select id,sort,type,section,sequence from worker order by id"),
               (QList<QStringList>{{"w1", "512", "0", "", "1"}, {"w2", "16", "1", "", "2"}, {"w3", "1", "0", "", "3"}}));
     EXPECT_FALSE(Columns(*db).join(',').contains("number"));
     EXPECT_FALSE(Columns(*db).join(',').contains("hospital"));
 
-    // From 14 only the last step runs.
+    // From 14 only the last steps run.
     ASSERT_TRUE(db->Exec("ALTER TABLE worker DROP COLUMN no"));
     ASSERT_TRUE(db->Exec("UPDATE worker SET section='B1;'"));
-    EXPECT_EQ(Upgrade("worker", 14), 15);
+    EXPECT_EQ(Upgrade("worker", 14), 16);
     EXPECT_EQ(db->Value("select count(*) from worker where section='B1;' and no=''"), QStringLiteral("3"));
 }
 

@@ -91,7 +91,7 @@ void StaffTest::StartWithStaff()
 {
     Start();
     ASSERT_EQ(Upgrade("term", 0), 6);
-    ASSERT_EQ(Upgrade("worker", 0), 15);
+    ASSERT_EQ(Upgrade("worker", 0), 16);
     ASSERT_TRUE(db->Exec(QString::fromUtf8(kStaffRows))) << db->LastError().toStdString();
     NotifyStaffChanged();
 }

@@ -17,10 +17,12 @@
 //   PM_CARD_SHOW_DISCOUNTS (8408)     a = int32_t* out (1 once shown), b = const CARD_CONTEXT*
 //   PM_CARD_VOID_RECEIPT (8409)       a = const CARD_VOID*, b = int32_t* out
 //   PM_CARD_SUM_FIGURES (8410)        a = const CARD_FIGURES_SUM*, b = int32_t* out
+//   PM_CARD_FORGET_RECEIPTS (16002)   a = CARD_RECEIPTS_FORGET*: item uses of a deleted patient's receipts
 //   PM_TABLE_UPGRADE (550)            a = const char* table, b = int32_t* version in and out
 //   PM_TABLE_MAINTAIN (552)           recomputes the card balances
 #include "busentry.h"
 #include "cardschema.h"
+#include "cardvoid.h"
 #include "tessimormodule.h"
 
 #include <memory>
@@ -60,6 +62,7 @@ const BusRoute kRoutes[] = {
     BusOn<PM_CARD_SHOW_DISCOUNTS, &M::ShowDiscounts>(),
     BusOn<PM_CARD_VOID_RECEIPT, &M::VoidReceipt>(),
     BusOn<PM_CARD_SUM_FIGURES, &SumCardFigures>(),
+    BusOn<PM_CARD_FORGET_RECEIPTS, &CardVoid::ForgetReceipts>(),
     BusOn<PM_TABLE_UPGRADE, &M::OnTableUpgrade>(),
     BusOn<PM_TABLE_MAINTAIN, &M::OnTableMaintain>(),
 };

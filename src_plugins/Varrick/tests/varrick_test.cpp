@@ -7,6 +7,7 @@
 #include "forwardingrecordset.h"
 #include "testbus.h"
 #include "testcapture.h"
+#include "serverwait.h"
 #include "testdatabase.h"
 #include "upgradeprogress.h"
 #include "upgradesteps.h"
@@ -20,6 +21,8 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -624,6 +627,100 @@ TEST_F(VarrickTest, SecondDeskWaitsForTheFirstAndRunsNoStepAgain)
     EXPECT_EQ(Rows("select v from kappa_log"), QStringList({"101"}));
     EXPECT_EQ(VersionRows(), QStringList({"kappa kappa 3"}));
     EXPECT_TRUE(Rows("select id from parameter where type=2").isEmpty());
+}
+
+const char kTurnHolder[] = "SELECT IFNULL(IS_USED_LOCK(CONCAT('q8 table upgrade ', MD5(DATABASE()))), 0)";
+
+// The server ends the session that holds the turn (an administrator's KILL)
+// while the holder's step still runs on another connection: the desk that
+// gets the lock next waits for that statement, and the holder finds its turn
+// gone.
+TEST_F(VarrickTest, ALostTurnHoldsTheNextDeskUntilTheHoldersStatementsEnd)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateVersions)));
+    ASSERT_TRUE(db->Exec("CREATE TABLE kappa (id char(32) NOT NULL PRIMARY KEY, n int NOT NULL)ENGINE=InnoDB"));
+    ASSERT_TRUE(db->Exec("INSERT INTO kappa VALUES ('r1',100)"));
+    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+    bus.RunHostInit();
+    CRecordsetLease turnLease(&CTestBus::BusSend), stepLease(&CTestBus::BusSend), secondLease(&CTestBus::BusSend);
+    ASSERT_TRUE(turnLease && stepLease && secondLease);
+    ASSERT_GT(secondLease.Query(QStringLiteral("SELECT CONNECTION_ID() AS id")), 0);
+    const QString secondSession = secondLease.Field("id");
+
+    auto first = std::make_unique<CUpgradeTurn>(turnLease.Get());
+    ASSERT_TRUE(first->Take(nullptr));
+    first->NoteSession(stepLease.Get());
+    const QString holder = db->Value(QString::fromUtf8(kTurnHolder));
+    // The first desk's step waits for a row the test's connection holds.
+    ASSERT_TRUE(db->Exec("START TRANSACTION"));
+    ASSERT_TRUE(db->Exec("SELECT n FROM kappa WHERE id='r1' FOR UPDATE"));
+    std::atomic<bool> stepDone{false};
+    std::thread step([&] {
+        stepLease->Execute("UPDATE kappa SET n=n+1");
+        stepDone = true;
+    });
+    EXPECT_TRUE(AwaitServer([&] {
+        return db->Value("select count(*) from information_schema.processlist where info like 'UPDATE kappa%'") == "1";
+    }));
+
+    std::atomic<bool> secondTook{false}, stepDoneAtTake{false};
+    std::thread second([&] {
+        CUpgradeTurn turn(secondLease.Get());
+        secondTook = turn.Take(nullptr);
+        stepDoneAtTake = bool(stepDone);
+    });
+    EXPECT_TRUE(AwaitServer([&] {
+        return db->Value("select count(*) from information_schema.processlist where info like 'select GET_LOCK(%'") == "1";
+    }));
+    ASSERT_TRUE(db->Exec("KILL " + holder));
+    // The lock is the second desk's now, and it still waits: the step runs.
+    EXPECT_TRUE(AwaitServer([&] { return db->Value(QString::fromUtf8(kTurnHolder)) == secondSession; }));
+    EXPECT_FALSE(secondTook);
+    ASSERT_TRUE(db->Exec("COMMIT"));
+    step.join();
+    // The holder learns it lost the turn and ends; only then the second desk starts.
+    EXPECT_FALSE(first->StillHeld());
+    EXPECT_TRUE(first->Lost());
+    first.reset();
+    second.join();
+    EXPECT_TRUE(secondTook);
+    EXPECT_TRUE(stepDoneAtTake);
+    EXPECT_EQ(Rows("select n from kappa"), QStringList({"101"}));
+    EXPECT_TRUE(Rows("select id from parameter where type=2").isEmpty());
+}
+
+// A run whose turn the server ends inside a table's step finishes that table,
+// runs no further table and says so, naming the tables it left.
+TEST_F(VarrickTest, ARunThatLosesItsTurnStopsAndSaysWhatItLeft)
+{
+    ASSERT_TRUE(OpenOwnDatabase());
+    ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateVersions)));
+    ASSERT_TRUE(db->Exec("INSERT INTO parameter(id,name,intValue) VALUES ('alpha','alpha',1),('beta','beta',1)"));
+    ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateAlpha)));
+    ASSERT_TRUE(db->Exec(QString::fromUtf8(kCreateBeta)));
+    const CUpgradeSteps alphaSteps({
+        {"alpha", 2, {
+            UpgradeStep::Create(1, 1, {kCreateAlpha}),
+            UpgradeStep::At(1, {}, [this](IDbRecordset *) { return db->Exec("KILL " + db->Value(QString::fromUtf8(kTurnHolder))); }),
+            UpgradeStep::At(2, {"ALTER TABLE alpha ADD c int"}),
+        }},
+    });
+    owner.tables = {{"alpha", "阿尔法", {}, true, &alphaSteps},
+                    {"beta", "贝塔", {kCreateBeta, "ALTER TABLE beta ADD d int"}}};
+    RunProgram();
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 3", "beta beta 1"}));
+    EXPECT_FALSE(HasColumn("beta", "d"));
+    QStringList boxes;
+    for (const MessageBoxRequest &box : capture.Boxes())
+        boxes << box.text;
+    EXPECT_EQ(boxes, QStringList({"数据表升级期间，数据库服务器结束了本工作站的连接，升级已停止，以免与其他工作站同时升级。"
+                                  "请重新启动程序继续升级。以下数据表本次没有升级：\nbeta"}));
+    EXPECT_TRUE(Rows("select id from parameter where type=2").isEmpty());
+
+    // The next start runs what was left.
+    RunProgram();
+    EXPECT_EQ(VersionRows(), QStringList({"alpha alpha 3", "beta beta 2"}));
 }
 
 // The run started from the data manager: only the tables due are offered,

@@ -4,6 +4,7 @@
 #include "bookingrecord.h"
 
 #include "logline.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -20,8 +21,15 @@ Result CheckPatient(CRecordsetLease &rs, CBookingRecord &record)
     const QString patient = record.GetPatient();
     if (patient.size() < 2)
         return Result::Done;
-    const int found = rs.Query(QStringLiteral("select id from patient where id=%1 LOCK IN SHARE MODE").arg(SqlQuote(patient)));
-    return found < 0 ? Result::Failed : found == 0 ? Result::PatientGone : Result::Done;
+    switch (LockPatientForSave(rs.Get(), patient)) {
+    case SubjectLock::Held:
+        return Result::Done;
+    case SubjectLock::Gone:
+        return Result::PatientGone;
+    case SubjectLock::Failed:
+        break;
+    }
+    return Result::Failed;
 }
 
 // The patient checked, then write, in one transaction committed when both

@@ -16,7 +16,6 @@ namespace BookingStore {
 // was loaded; PatientGone: its patient was deleted meanwhile. Nothing was
 // written.
 enum class Result { NoConnection, Failed, ChangedElsewhere, PatientGone, Done };
-constexpr char kPatientGone[] = "该患者已被删除，无法进行保存操作！";
 
 // The stored appointment of that id into record, detached.
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);

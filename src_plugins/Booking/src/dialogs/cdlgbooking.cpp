@@ -7,6 +7,7 @@
 #include "bookingchanges.h"
 #include "bookingmodule.h"
 #include "bookingstore.h"
+#include "patientlock.h"
 #include "bookingtimes.h"
 
 #include "checkright.h"
@@ -526,7 +527,7 @@ void CDlgBooking::accept()
     if (saved == BookingStore::Result::Failed || saved == BookingStore::Result::NoConnection)
         ShowMessageBox(wait.FailureText(), windowTitle());
     if (saved == BookingStore::Result::PatientGone)
-        ShowMessageBox(QString::fromUtf8(BookingStore::kPatientGone), windowTitle());
+        ShowMessageBox(QString::fromUtf8(kPatientGoneText), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere) {
         // Changed or deleted at another desk: nothing written, announced or
         // logged; the dialog closes so that the stored appointment is shown.

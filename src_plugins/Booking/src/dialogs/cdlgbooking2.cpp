@@ -7,6 +7,7 @@
 #include "bookingtimes.h"
 
 #include "bookingstore.h"
+#include "patientlock.h"
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -184,7 +185,7 @@ void CDlgBooking2::accept()
         [this, &record, &doctors, &ids] { return BookingStore::InsertForDoctors(m_busSend, record, doctors, &ids); },
         {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
     if (result != BookingStore::Result::Done) {
-        ShowMessageBox(result == BookingStore::Result::PatientGone ? QString::fromUtf8(BookingStore::kPatientGone)
+        ShowMessageBox(result == BookingStore::Result::PatientGone ? QString::fromUtf8(kPatientGoneText)
                                                                    : wait.FailureText(),
                        windowTitle());
         return;

@@ -10,6 +10,7 @@
 #include "netslots.h"
 #include "patientbus.h"
 #include "patientfile.h"
+#include "patientdeletion.h"
 #include "patientglobals.h"
 #include "patientnotice.h"
 #include "birthdate.h"
@@ -712,9 +713,11 @@ void CKvBasicInfoForm::ShowTexts()
 
 void CKvBasicInfoForm::ShowFileState()
 {
+    const bool none = CurrentPatient.IsEmpty();
     const bool normal = BasicInfoColumn("bStop").startsWith(QLatin1Char('0'));
-    Static(kFileState)->setText(Text(normal ? "正常" : "封存"));
-    Button(kSeal)->setText(Text(normal ? "档案封存" : "档案解封"));
+    Static(kFileState)->setText(none ? QString() : Text(normal ? "正常" : "封存"));
+    Button(kSeal)->setText(Text(none || normal ? "档案封存" : "档案解封"));
+    Enable(kSeal, !none);
 }
 
 void CKvBasicInfoForm::ShowContactTimes()
@@ -1126,32 +1129,27 @@ void CKvBasicInfoForm::DeletePatient()
     if (ShowMessageBox(question, Text("提示"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
         QMessageBox::Yes)
         return;
-    // The form stays painted while the patient's rows wait for the server;
-    // the other modules' rows go after, on their own.
-    const QHash<QString, QString> doctorNames = PatientFile::RegistrationDoctorNames(id);
-    PatientFile::DeletedPatient gone;
+    // His row is marked first: saves under way end before it, later ones refuse him, and the
+    // mark stays until every module's rows and his own are gone.
     CSaveWait wait(this, PatientBus());
     using Result = PatientFile::DeleteResult;
-    switch (wait.RunFor<Result>([&] { return PatientFile::DeleteStored(id, name, doctorNames, gone); },
-                                {Result::Failed, Result::NoConnection})) {
-    case PatientFile::DeleteResult::NoConnection:
-    case PatientFile::DeleteResult::Failed:
+    switch (wait.RunFor<Result>([&] { return PatientFile::MarkDeleting(id); }, {Result::Failed, Result::NoConnection})) {
+    case Result::NoConnection:
+    case Result::Failed:
         ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : OperationFailedText(), QString());
         return;
-    case PatientFile::DeleteResult::NotFound:
+    case Result::NotFound:
         ShowMessageBox(QStringLiteral("该患者已被其他工作站删除。"), QString());
-        CurrentPatient.Clear();
-        BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
-        return;
-    case PatientFile::DeleteResult::Deleted:
+        break;
+    case Result::Deleted: {
+        QString failure;
+        if (PatientDeletion::FinishMarked(this, id, name, failure) != PatientDeletion::Outcome::Deleted &&
+            !failure.isEmpty())
+            ShowMessageBox(failure, QString());
         break;
     }
-    // The other modules' rows go only now that his are gone, and before he is
-    // announced: the echo takes him from the quick cache, and a module's
-    // follow-up of a deleted registration finds his rows gone already.
-    const QByteArray rawId = id.toUtf8(), rawName = name.toUtf8();
-    BusSend<PM_PATIENT_DELETING>(PatientBus(), rawId.constData(), reinterpret_cast<const char8_t *>(rawName.constData()));
-    PatientFile::TellDeleted(id, gone);
+    }
+    // Marked or gone: either way no window goes on with him.
     CurrentPatient.Clear();
     BusSend<PM_PATIENT_CHANGED>(PatientBus(), 0, 0);
 }
@@ -1230,9 +1228,8 @@ int CKvBasicInfoForm::SelectedTab() const
 
 void CKvBasicInfoForm::FillHistoryGrid()
 {
-    if (CurrentPatient.IsEmpty())
-        return;
-    m_history.Fill(SelectedTab(), CurrentPatient.GetId(), BasicInfoColumn("name"));
+    // No patient (one just deleted): the rows of the last one go.
+    m_history.Fill(CurrentPatient.IsEmpty() ? -1 : SelectedTab(), CurrentPatient.GetId(), BasicInfoColumn("name"));
 }
 
 void CKvBasicInfoForm::RequestRemoteRefresh()

@@ -4,6 +4,7 @@
 #include "netslots.h"
 #include "patientrecord.h"
 
+#include "patientlock.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
 #include "workername.h"
@@ -337,6 +338,32 @@ void TellDeleted(const QString &id, const DeletedPatient &gone)
     }
     if (gone.local)
         SendNetRecord(NET_PATIENT_DELETED, id.toUtf8());
+}
+
+DeleteResult MarkDeleting(const QString &id)
+{
+    switch (MarkForSaves(PatientBus(), "patient", id, "deleting", QStringLiteral("1"))) {
+    case SubjectMark::Marked:
+        return DeleteResult::Deleted;
+    case SubjectMark::Gone:
+        return DeleteResult::NotFound;
+    case SubjectMark::NoConnection:
+        return DeleteResult::NoConnection;
+    case SubjectMark::Failed:
+        break;
+    }
+    return DeleteResult::Failed;
+}
+
+bool ReadMarkedForDeletion(QList<MarkedPatient> &marked)
+{
+    CRecordsetLease lease(PatientBus());
+    if (!lease)
+        return false;
+    const int found = lease.Query(QStringLiteral("select id,name from patient where deleting<>0 order by id"));
+    for (int i = 0; i < found; ++i, lease->MoveNext())
+        marked.append({lease.Field("id"), lease.Field("name")});
+    return found >= 0;
 }
 
 } // namespace PatientFile

@@ -92,4 +92,15 @@ DeleteResult DeleteStored(const QString &id, const QString &name, const QHash<QS
 // The announcements, once stored.
 void TellDeleted(const QString &id, const DeletedPatient &gone);
 
+// The deletion's first commit: his row, taken for update (saves of his rows
+// under way finish first), is marked as being deleted, and saves refuse him
+// from then on. Deleted here means marked; NotFound: gone already.
+DeleteResult MarkDeleting(const QString &id);
+struct MarkedPatient {
+    QString id, name;
+};
+// The patients whose deletion a desk began and did not finish; false when
+// the read failed.
+bool ReadMarkedForDeletion(QList<MarkedPatient> &marked);
+
 } // namespace PatientFile

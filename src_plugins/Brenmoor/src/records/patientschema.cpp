@@ -240,6 +240,9 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
             // The report centre's long lists name a year's patients with number and mobile from this key
             // alone, small enough to stay in the pool; through the id key each row read a page of the table.
             At(35, {"ALTER TABLE patient DROP KEY IF EXISTS id_name, ADD KEY id_name (id, name, str1, mobile)"}),
+            // A deletion's first commit marks the row; saves refuse a marked patient and a later start
+            // finishes what a desk left.
+            At(36, {"ALTER TABLE patient ADD COLUMN IF NOT EXISTS deleting tinyint NOT NULL default 0"}),
         }},
         {"patlog", kPatlogVersion, {
             Create(1, 1, {kCreatePatlog.constData()}),

@@ -7,7 +7,7 @@
 
 namespace PatientSchema {
 
-constexpr int kPatientVersion = 35;
+constexpr int kPatientVersion = 36;
 constexpr int kPatlogVersion = 15;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 2;

@@ -1,5 +1,7 @@
 #include "patientmodule.h"
 
+#include "patientdeletion.h"
+
 #include "annualstatistics.h"
 #include "bufferfunctions.h"
 #include "callinrecord.h"
@@ -451,6 +453,8 @@ void CPatientModule::OnUserLogin()
     if (!SummaryRearm::AtLogin(PatientBus(), {&DayVisits::Summary()}).isEmpty())
         Trace("Brenmoor: the visits' summary could not be rebuilt; the year's visit figures are rebuilt at the next "
               "login\n");
+    // A deletion a desk left between its steps: every module is loaded by now.
+    PatientDeletion::FinishLeftOver();
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false);
     BusSend<PM_REMIND_REGISTER_TAB>(PatientBus(), "今日生日", 0);
     AddMenuButtons(onlyHeld);

@@ -1,6 +1,8 @@
 // The writing half of a charge save, in one transaction.
 #include "chargesave.h"
 
+#include "patientlock.h"
+
 #include "chargeevents.h"
 #include "chargemodule.h"
 #include "chargetotalrecord.h"
@@ -62,6 +64,8 @@ QString CChargeSave::Message(Failure failure)
         return QString::fromUtf8(SystemText::kChangedElsewhere);
     case Failure::ServerTrouble:
         return QString::fromUtf8(SystemText::kDatabaseBusy);
+    case Failure::PatientGone:
+        return QString::fromUtf8(kPatientGoneText);
     default:
         return QString();
     }
@@ -215,6 +219,16 @@ QString RefusedTextOr(const QString &text, std::initializer_list<CTableRecord *>
 
 CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input)
 {
+    // His row shared until the commit: a deletion under way waits for this
+    // save, and one begun before it is refused here.
+    switch (LockPatientForSave(rs, input.receipt.GetClient())) {
+    case SubjectLock::Held:
+        break;
+    case SubjectLock::Gone:
+        return Failure::PatientGone;
+    case SubjectLock::Failed:
+        return Failure::Receipt;
+    }
     if (!input.isNew) {
         const Failure stored = CheckStored(rs, input);
         if (stored != Failure::None)

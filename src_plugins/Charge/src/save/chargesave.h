@@ -78,7 +78,8 @@ public:
     // CardClosed: the card window was closed without a payment; it told the
     // cashier what it refused, so nothing more is told.
     enum class Failure { None, NoConnection, Changed, Reversal, Card, CardClosed, Details, Repayments, Receipt, Log,
-                         PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong };
+                         PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong,
+                         PatientGone };
 
     explicit CChargeSave(CChargeModule &module);
     ~CChargeSave();

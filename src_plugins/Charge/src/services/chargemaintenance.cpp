@@ -345,12 +345,29 @@ bool CChargeMaintenance::DeletePatientCharges(const QString &patientId, const QS
     QList<DeletedCharge> logged;
     if (!InOneTransaction(m_busSend, [&](CRecordsetLease &rs) {
             logged.clear();
-            return DeleteReceiptsOf(rs, patientId, patientName, logged) && DeletePlansOf(rs, patientId, patientName, logged)
+            return DeleteReceiptBelongings(rs, patientId) && DeleteReceiptsOf(rs, patientId, patientName, logged) &&
+                   DeletePlansOf(rs, patientId, patientName, logged)
                 && rs.Execute(QStringLiteral("delete from charge_total where client=%1").arg(SqlQuote(patientId)));
         }))
         return false;
     gone = logged;
     return true;
+}
+
+// What names his receipts goes with them: their repayments, and the card
+// module's item uses (asked over the bus, on this transaction).
+bool CChargeMaintenance::DeleteReceiptBelongings(CRecordsetLease &rs, const QString &patientId)
+{
+    const int found =
+        rs.Query(QStringLiteral("select id from receipt where Client=%1 order by id for update").arg(SqlQuote(patientId)));
+    if (found <= 0)
+        return found == 0;
+    QStringList ids;
+    for (int i = 0; i < found; ++i, rs->MoveNext())
+        ids << rs.Field("id");
+    CARD_RECEIPTS_FORGET forget{&ids, rs.Get()};
+    BusSend<PM_CARD_FORGET_RECEIPTS>(m_busSend, &forget, 0);
+    return forget.done && rs.Execute(QStringLiteral("delete from repayment where receipt in (%1)").arg(SqlQuoteList(ids)));
 }
 
 // The rows lockSql reads (in id order, FOR UPDATE), each with the log line

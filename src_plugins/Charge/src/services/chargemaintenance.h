@@ -81,6 +81,7 @@ private:
                           const QStringList &columns,
                           const std::function<QString(const QHash<QString, QString> &)> &note,
                           QList<DeletedCharge> &logged);
+    bool DeleteReceiptBelongings(CRecordsetLease &rs, const QString &patientId);
     bool DeleteReceiptsOf(CRecordsetLease &rs, const QString &patientId, const QString &patientName,
                           QList<DeletedCharge> &logged);
     bool DeletePlansOf(CRecordsetLease &rs, const QString &patientId, const QString &patientName,

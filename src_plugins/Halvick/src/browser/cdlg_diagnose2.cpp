@@ -595,9 +595,9 @@ bool CDlg_Diagnose2::Save()
         note += RecordEntryData::ChangeLines(old, {m_record.GetZS(), m_record.GetJC(), m_record.GetZD(), m_record.GetZL()});
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, TreatmentBus(), &m_record);
-    const CTableRecord::WriteResult written =
-        wait.RunWrite([this, &note] { return RecordEntryData::Write(m_record, m_isNew, note); });
-    if (!ReportRecordWrite(written, wait.FailureText())) {
+    QString failure;
+    const CTableRecord::WriteResult written = RecordEntryData::WriteWaiting(wait, m_record, m_isNew, note, failure);
+    if (!ReportRecordWrite(written, failure)) {
         // Changed or deleted at another desk: nothing logged or announced;
         // the record as that desk left it reaches the page through its
         // announcement.

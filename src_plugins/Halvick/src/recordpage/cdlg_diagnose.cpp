@@ -626,9 +626,9 @@ bool CDlg_Diagnose::Save()
                                              {texts[kZS], texts[kJC], texts[kZD], texts[kZL]});
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, TreatmentBus(), &m_record);
-    const CTableRecord::WriteResult written =
-        wait.RunWrite([this, &note] { return RecordEntryData::Write(m_record, m_isNew, note); });
-    if (!ReportRecordWrite(written, wait.FailureText())) {
+    QString failure;
+    const CTableRecord::WriteResult written = RecordEntryData::WriteWaiting(wait, m_record, m_isNew, note, failure);
+    if (!ReportRecordWrite(written, failure)) {
         // Changed or deleted at another desk: nothing logged or announced;
         // the stored records are shown again.
         if (written == CTableRecord::WriteResult::ChangedElsewhere) {

@@ -1,5 +1,8 @@
 #include "recordentrydata.h"
 
+#include "patientlock.h"
+#include "savewait.h"
+
 #include "treatmentbus.h"
 #include "treatmentrecord.h"
 
@@ -37,14 +40,20 @@ bool Load(const QString &id, CTreatmentRecord &record)
     return true;
 }
 
-CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote)
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote, bool &patientGone)
 {
+    patientGone = false;
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return CTableRecord::WriteResult::Failed;
     // The branch queue is made from the log: the line goes with the row.
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
+        return CTableRecord::WriteResult::Failed;
+    // His row shared until the commit: a deletion waits for this save or refuses it.
+    const SubjectLock patient = LockPatientForSave(recordset.Get(), record.GetPatient());
+    patientGone = patient == SubjectLock::Gone;
+    if (patient != SubjectLock::Held)
         return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = recordset.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);
@@ -56,6 +65,16 @@ CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QStr
                       isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED)
         || !transaction.Commit())
         return CTableRecord::WriteResult::Failed;
+    return written;
+}
+
+CTableRecord::WriteResult WriteWaiting(CSaveWait &wait, CTreatmentRecord &record, bool isNew, const QString &logNote,
+                                       QString &failureText)
+{
+    bool patientGone = false;
+    const CTableRecord::WriteResult written =
+        wait.RunWrite([&] { return Write(record, isNew, logNote, patientGone); });
+    failureText = patientGone ? QString::fromUtf8(kPatientGoneText) : wait.FailureText();
     return written;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 class CTreatmentRecord;
+class CSaveWait;
 
 namespace RecordEntryData {
 
@@ -21,7 +22,12 @@ bool Load(const QString &id, CTreatmentRecord &record);
 // Insert (isNew) or the columns changed since the load, with its log line in
 // the same transaction; Failed also without a connection, ChangedElsewhere
 // when another desk changed or deleted the record meanwhile (nothing written).
-CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote);
+// patientGone: set when the record's patient is gone or being deleted
+// (Failed then, nothing written).
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote, bool &patientGone);
+// Write while the dialog waits; failureText: what a Failed tells the user.
+CTableRecord::WriteResult WriteWaiting(CSaveWait &wait, CTreatmentRecord &record, bool isNew, const QString &logNote,
+                                       QString &failureText);
 // Characters a text column of the record table holds; 0 when unknown.
 int ColumnLength(const char *column);
 

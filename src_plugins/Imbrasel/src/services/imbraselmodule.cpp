@@ -278,7 +278,7 @@ void CImbraselModule::OnPatientChanged()
         m_watcher->SetPatient(patient);
     }
     if (CKvPictureForm *view = OpenPictureView(m_busSend))
-        view->RefreshImages();
+        view->FollowPatient();
 }
 
 // Usually on the messaging thread: the view gets a copy on its own thread.

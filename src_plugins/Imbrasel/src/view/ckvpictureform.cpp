@@ -333,6 +333,18 @@ bool CKvPictureForm::HasPatient(bool prompt, PATIENT_ID_NAME *patient) const
     return GetSelectedPatient(m_busSend, patient ? patient : &current, prompt);
 }
 
+void CKvPictureForm::FollowPatient()
+{
+    if (HasPatient(false)) {
+        RefreshImages();
+        return;
+    }
+    m_number->clear();
+    m_name->clear();
+    m_vendorOpen->setEnabled(false);
+    m_box->Clear();
+}
+
 void CKvPictureForm::RefreshImages()
 {
     PATIENT_ID_NAME patient;

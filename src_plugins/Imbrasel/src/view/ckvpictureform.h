@@ -38,6 +38,8 @@ public:
     static void SetExportFolderChooser(std::function<QString(QWidget *)> chooser);
 
     void RefreshImages();
+    // A patient change: with none selected (one just deleted) the view empties without a word.
+    void FollowPatient();
     // Asks the chain side for the patient's pictures of other branches; the
     // answer arrives as NET_IMAGE_ADDED records and a reply, or times out.
     void RequestRemoteImages();

@@ -166,4 +166,14 @@ void Run(PFN_BUS_SEND busSend, CPlanCache &cache, const CARD_VOID *request, int3
     *done = 1;
 }
 
+void ForgetReceipts(CARD_RECEIPTS_FORGET *request, intptr_t)
+{
+    if (!request || !request->receipts || request->receipts->isEmpty())
+        return;
+    if (!request->rs ||
+        !Recordset::Execute(request->rs, QStringLiteral("delete from item_times where receipt in (%1)")
+                                             .arg(SqlQuoteList(*request->receipts))))
+        request->done = false;
+}
+
 } // namespace CardVoid

@@ -12,4 +12,9 @@ namespace CardVoid {
 // A second void of the same receipt reverses nothing and counts nothing again.
 void Run(PFN_BUS_SEND busSend, CPlanCache &cache, const CARD_VOID *request, int32_t *done);
 
+// PM_CARD_FORGET_RECEIPTS: the item uses written against receipts that go
+// with their deleted patient, on the caller's connection. The cards'
+// operations stay: they are the cards' own history.
+void ForgetReceipts(CARD_RECEIPTS_FORGET *request, intptr_t);
+
 } // namespace CardVoid

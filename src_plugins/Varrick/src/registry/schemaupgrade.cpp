@@ -81,9 +81,8 @@ void CSchemaUpgrade::RunAtStart()
     const bool read = ReadVersions(recordset, true, versions);
     if (!read)
         return;
-    const QSet<QString> present = PresentTables(recordset);
-    for (TABLE_DESC *desc : m_registry.List())
-        UpgradeTable(recordset, desc, versions, present, trace, onStep);
+    const TABLE_DESC_LIST &all = m_registry.List();
+    UpgradeTables(recordset, turn, QList<TABLE_DESC *>(all.begin(), all.end()), versions, trace, onStep);
 }
 
 void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink &log)
@@ -116,9 +115,30 @@ void CSchemaUpgrade::RunByHand(const TableChooser &chooseTables, const LineSink 
     TABLE_DESC_LIST chosen;
     if (!chooseTables || !chooseTables(due, chosen))
         return;
+    UpgradeTables(recordset, turn, QList<TABLE_DESC *>(chosen.begin(), chosen.end()), versions, log);
+}
+
+void CSchemaUpgrade::UpgradeTables(IDbRecordset *recordset, CUpgradeTurn &turn, const QList<TABLE_DESC *> &tables,
+                                   const VersionList &versions, const LineSink &sink, const LineSink &onStep)
+{
     const QSet<QString> present = PresentTables(recordset);
-    for (TABLE_DESC *desc : chosen)
-        UpgradeTable(recordset, desc, versions, present, log);
+    m_turn = &turn;
+    QStringList notRun;
+    for (TABLE_DESC *desc : tables) {
+        if (!turn.Lost() && turn.StillHeld())
+            UpgradeTable(recordset, desc, versions, present, sink, onStep);
+        else if (desc->record && IsDue(versions, desc))
+            notRun << desc->record->GetTableName();
+    }
+    m_turn = nullptr;
+    if (!turn.Lost())
+        return;
+    const QString text = QString::fromUtf8(VarrickText::kTurnLost) +
+                         (notRun.isEmpty() ? QString() : QLatin1Char('\n') + notRun.join(QStringLiteral("、")));
+    LogNotice("table upgrade stopped: its session holding the turn was ended by the server");
+    if (sink)
+        sink(text);
+    ShowMessageBox(text, QString::fromUtf8(VarrickText::kCaption));
 }
 
 // The versions are read only once the turn is held: a desk that waited finds
@@ -251,11 +271,17 @@ void CSchemaUpgrade::UpgradeTable(IDbRecordset *recordset, TABLE_DESC *desc, con
         fresh = Recordset::Execute(recordset, QStringLiteral("DROP TABLE %1").arg(table));
     bool shown = false;
     CUpgradeProgress progress(table, entry ? entry->id : QString(), stored, fresh, [&](int from, int to) {
+        if (m_turn)
+            m_turn->StillHeld();   // a loss ends the run after this table
         if (!onStep || (fresh && shown))
             return;
         shown = true;
         onStep(fresh ? QString::asprintf(VarrickText::kCreatingTable, caption, tableName.constData())
                      : QString::asprintf(VarrickText::kUpgradeStep, caption, tableName.constData(), from, to));
+    });
+    progress.WatchSessions([this](IDbRecordset *stepRecordset) {
+        if (m_turn)
+            m_turn->NoteSession(stepRecordset);
     });
     progress.Begin(recordset);
     int32_t reached = stored;

@@ -56,9 +56,14 @@ private:
     void UpgradeTable(IDbRecordset *recordset, TABLE_DESC *desc, const VersionList &versions,
                       const QSet<QString> &present, const LineSink &sink, const LineSink &onStep = nullptr);
     void NoteBehind(TABLE_DESC *desc, int reached, bool stepFailed, bool triggersRefused);
+    // The chosen tables in turn while this desk holds the turn; a lost turn
+    // ends the run after the table it happened in, told with what was not run.
+    void UpgradeTables(IDbRecordset *recordset, CUpgradeTurn &turn, const QList<TABLE_DESC *> &tables,
+                       const VersionList &versions, const LineSink &sink, const LineSink &onStep = nullptr);
 
     PFN_BUS_SEND m_busSend;
     CTableRegistry &m_registry;
     QMap<QString, QString> m_behind;   // table -> the line that tells it
     QSet<QString> m_triggersRefused;   // tables behind for the binary log's trigger rule
+    CUpgradeTurn *m_turn = nullptr;    // during UpgradeTables
 };

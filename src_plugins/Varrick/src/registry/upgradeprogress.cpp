@@ -52,6 +52,8 @@ QString CUpgradeProgress::MarkId(const QString &table)
 
 int CUpgradeProgress::ResumeAt(IDbRecordset *recordset, const char *table, int from)
 {
+    if (IsMine(table) && recordset && m_watch)
+        m_watch(recordset);
     if (!IsMine(table) || !recordset || m_fresh)
         return -1;
     const QString sql = QStringLiteral("select strValue from parameter where id=%1 and type=%2")

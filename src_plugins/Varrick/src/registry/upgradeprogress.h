@@ -31,6 +31,8 @@ public:
     bool Marks() const override { return !m_fresh; }
     void StatementFailed(const char *module, const char *table, int from, int index, uint32_t error) override;
 
+    // Told each connection a step of this table runs on, before the step.
+    void WatchSessions(std::function<void(IDbRecordset *)> watch) { m_watch = std::move(watch); }
     // A fresh table's mark, before its steps run.
     void Begin(IDbRecordset *recordset);
     // The version reached, stored once the owner is done; a fresh table's mark goes.
@@ -60,4 +62,5 @@ private:
     bool m_fresh;
     bool m_stepRunning = false;
     bool m_triggersRefused = false;
+    std::function<void(IDbRecordset *)> m_watch;
 };

@@ -7,6 +7,8 @@ constexpr char kUpgradeResult[] = "%s(%s)表的升级操作结果:从%d到%d";
 constexpr char kUpgradeStep[] = "正在升级数据表%s(%s)：从%d到%d，请稍候……";
 constexpr char kCreatingTable[] = "正在创建数据表%s(%s)，请稍候……";
 constexpr char kOtherDeskUpgrading[] = "另一台工作站正在升级数据表，请稍候……";
+constexpr char kTurnLost[] =
+    "数据表升级期间，数据库服务器结束了本工作站的连接，升级已停止，以免与其他工作站同时升级。请重新启动程序继续升级。以下数据表本次没有升级：";
 constexpr char kTablesBehind[] =
     "以下数据表没有升级到当前版本，用到它们的功能可能出错。请在“数据管理器 → 数据升级”中再试一次，或联系技术支持：";
 constexpr char kTableBehind[] = "%s(%s)：版本%d，应为%d";

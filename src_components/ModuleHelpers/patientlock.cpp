@@ -1,0 +1,53 @@
+// See patientlock.h.
+#include "patientlock.h"
+
+#include "recordsetlease.h"
+#include "sqlquote.h"
+#include "transactionguard.h"
+
+namespace {
+
+// The whole row: a table made before the mark's column reads as unmarked.
+SubjectLock LockRowForSave(IDbRecordset *rs, const char *table, const QString &id, const char *markColumn)
+{
+    const int found = Recordset::Query(
+        rs, QStringLiteral("select * from %1 where id=%2 LOCK IN SHARE MODE").arg(QLatin1String(table), SqlQuote(id)));
+    if (found < 0)
+        return SubjectLock::Failed;
+    if (found == 0)
+        return SubjectLock::Gone;
+    const QString mark = Recordset::Field(rs, markColumn);
+    return mark.isEmpty() || mark == QLatin1String("0") ? SubjectLock::Held : SubjectLock::Gone;
+}
+
+} // namespace
+
+SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId)
+{
+    return LockRowForSave(rs, "patient", patientId, "deleting");
+}
+
+SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId)
+{
+    return LockRowForSave(rs, "worker", workerId, "replacing");
+}
+
+SubjectMark MarkForSaves(PFN_BUS_SEND busSend, const char *table, const QString &id, const char *markColumn,
+                         const QString &value)
+{
+    CRecordsetLease lease(busSend);
+    if (!lease)
+        return SubjectMark::NoConnection;
+    CTransactionGuard transaction(lease.Get());
+    if (!transaction.IsOpen())
+        return SubjectMark::Failed;
+    const QString row = QStringLiteral("%1 where id=%2").arg(QLatin1String(table), SqlQuote(id));
+    const int found = lease.Query(QStringLiteral("select id from %1 for update").arg(row));
+    if (found <= 0)
+        return found < 0 ? SubjectMark::Failed : SubjectMark::Gone;
+    return lease.Execute(QStringLiteral("update %1 set %2=%3 where id=%4")
+                             .arg(QLatin1String(table), QLatin1String(markColumn), SqlQuote(value), SqlQuote(id))) &&
+                   transaction.Commit()
+               ? SubjectMark::Marked
+               : SubjectMark::Failed;
+}

@@ -1,0 +1,32 @@
+// A save that writes rows of a patient (or names a worker) reads that row in
+// its own transaction, shared: a deletion or replacement that takes the row
+// for update waits for the save, and a save that comes after the mark is
+// refused instead of writing rows for someone who is going.
+//
+//   CTransactionGuard transaction(rs.Get());
+//   switch (LockPatientForSave(rs.Get(), patientId)) { case SubjectLock::Gone: refuse(kPatientGoneText) ... }
+#pragma once
+
+#include "bus.h"
+
+#include <QString>
+
+enum class SubjectLock { Held, Gone, Failed };
+
+// What the user is told when the patient is gone or being deleted; nothing was saved.
+inline constexpr char kPatientGoneText[] = "该患者已被删除，无法进行保存操作！";
+// The same for a worker who is gone or whose rows are being moved to another.
+inline constexpr char kWorkerGoneText[] = "该员工已被删除或正在被替换，无法进行保存操作！";
+
+// Inside the caller's open transaction. Gone: no row, or the row is marked
+// as being deleted.
+SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId);
+// Gone: no row, or the worker's rows are being moved to another.
+SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
+
+// The first commit of a deletion or a replacement: the row taken for update
+// (saves holding it shared finish first) and its mark column set to value,
+// on a connection of its own.
+enum class SubjectMark { Marked, Gone, NoConnection, Failed };
+SubjectMark MarkForSaves(PFN_BUS_SEND busSend, const char *table, const QString &id, const char *markColumn,
+                         const QString &value);
