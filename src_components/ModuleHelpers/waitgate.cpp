@@ -107,8 +107,12 @@ void CWaitGate::Defer(std::function<void()> work)
             Qt::QueuedConnection);
         return;
     }
-    // Held work not yet run keeps its place ahead of what comes now.
-    if (GateClosed() || !g_waitGateHeld.empty()) {
+    // Held work not yet run keeps its place ahead of what comes now. After a
+    // wait, work that comes at the level of the handler that waited is that
+    // handler's own (its save's echo) or comes after it returned: it runs;
+    // inside a loop it opened since (its "saved" box) it is held.
+    const bool afterWaitInAFollowUp = g_waitGateReturnLevel >= 0 && LoopLevel() > g_waitGateReturnLevel;
+    if (g_waitGateDepth > 0 || afterWaitInAFollowUp || !g_waitGateHeld.empty()) {
         g_waitGateHeld.push_back(std::move(work));
         return;
     }

@@ -60,6 +60,17 @@ protected:
             ASSERT_TRUE(s_db->Exec(QStringLiteral("DROP TABLE `%1`").arg(row.at(0)))) << qPrintable(s_db->LastError());
     }
 
+    // Every table's checksum but the summaries' marks, which count how often
+    // each was marked (the bulk fill takes the triggers off and on); none
+    // may be left marked.
+    static QStringList SummedTables()
+    {
+        EXPECT_EQ(s_db->Value(QStringLiteral("SELECT COUNT(*) FROM kept_summaries WHERE marked>rebuilt")), "0");
+        QStringList sums = s_db->TableChecksums(s_db->Name());
+        sums.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("kept_summaries ")); });
+        return sums;
+    }
+
     static QStringList Triggers()
     {
         QStringList forms;
@@ -78,14 +89,14 @@ TEST_F(ChainYearTest, BulkFillEqualsTheFillThroughTheTriggers)
     ChainYear::Options slow = Small();
     slow.bulk = false;
     ASSERT_TRUE(ChainYear::Fill(*s_db, kParts, slow));
-    const QStringList rowByRow = s_db->TableChecksums(s_db->Name());
+    const QStringList rowByRow = SummedTables();
     const QStringList armed = Triggers();
     ASSERT_GE(armed.size(), 6) << "the day summary's triggers";
     ASSERT_TRUE(rowByRow.filter(QStringLiteral("day_items")).value(0).split(QLatin1Char(' ')).value(1).toInt() > 0);
 
     DropTables();
     ASSERT_TRUE(ChainYear::Fill(*s_db, kParts, Small()));
-    EXPECT_EQ(s_db->TableChecksums(s_db->Name()), rowByRow);
+    EXPECT_EQ(SummedTables(), rowByRow);
     EXPECT_EQ(Triggers(), armed) << "the login made every trigger again";
 }
 

@@ -80,8 +80,9 @@ void CCallerList::EventSink(void *context, const void *event)
     if (!list || !event)
         return;
     const PHONE_EVENT parsed = ParsePhoneEvent(event);
-    // A call is stored with a wait of its own: not inside a save's wait.
-    CWaitGate::Post(list, [list, parsed] { list->OnPhoneEvent(parsed); });
+    // A call is stored with a wait of its own: not inside a save's wait. The
+    // gate hands an event from the driver's thread to the interface thread.
+    CWaitGate::Defer(list, [list, parsed] { list->OnPhoneEvent(parsed); });
 }
 
 void CCallerList::OnPhoneEvent(const PHONE_EVENT &event)
