@@ -131,6 +131,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see the refund and the balance follow in 收费信息"),
              QStringLiteral("open a member card for 欧'阳娜 in 会员管理 and recharge it"),
              QStringLiteral("print the voucher of M0001's recharge and cancel in the print dialog"),
+             QStringLiteral("refund 500 of M0001's 300.00 in 会员管理 and see it refused naming the balance"),
              QStringLiteral("count the day's takings in 收费统计"),
              QStringLiteral("split the day's takings in 缴费方式统计"),
              QStringLiteral("run 每日门店收费"),

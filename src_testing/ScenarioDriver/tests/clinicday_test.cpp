@@ -346,7 +346,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // 欧'阳娜's member card: opened with 200 and 20 bonus money and the swipe
     // password 1234, kept hashed, recharged by 100 on the bank card; 王小明's
     // card of 50.00 cancelled, and kept at zero by the repair run. One row per
-    // operation with its split.
+    // operation with its split; the refund above the balance left none.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.npoints, b.state, m.catname FROM tessimorbase b "
                                      "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat "
                                      "WHERE b.code IN ('M0001', 'M0002') ORDER BY b.code")),
