@@ -162,9 +162,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QList<QStringList>({{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("牙髓炎"),
                                    QStringLiteral("牙体牙髓")}}));
     // She paid 120.00 of 150.00 cash: one numbered, paid receipt, the cash
-    // less the change, and her totals.
+    // less the change, booked to the cashier chosen, and her totals.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.ispayed, r.fid <> '', "
-                                     "r.Receiver <> '', r.iscancel FROM receipt r JOIN patient p ON p.id = r.Client "
+                                     "r.Receiver IN (SELECT id FROM worker WHERE name = '李医生'), r.iscancel FROM receipt r JOIN patient p ON p.id = r.Client "
                                      "WHERE p.name = '欧`阳娜' AND r.original = '' AND r.fee_fact <> 0")),
               QList<QStringList>({{QStringLiteral("120"), QStringLiteral("120"), QStringLiteral("120"),
                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}}))
