@@ -84,6 +84,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("set 李医生's salary standard in 员工薪资"),
              QStringLiteral("pay this month's salaries in 工资管理 and see 李医生 under 医生小计"),
              QStringLiteral("add the lab 精工义齿 under 本地 in 区域/机构"),
+             QStringLiteral("see 加工单 name 加工产品管理 for order types while the catalogue has none"),
              QStringLiteral("add the order type 烤瓷冠 with the product 钴铬烤瓷冠 at 300 in 加工产品管理"),
              QStringLiteral("find 欧'阳娜 by record number"),
              QStringLiteral("enter and save 欧'阳娜's lab order in 加工单 of 常用功能"),
