@@ -73,18 +73,40 @@ inline void OpenSettingsPage(Step &s, const QString &sheet, const QString &page)
     });
 }
 
-// Closes the view as its frame's close box does (the frame deletes it).
+// The view's frame closed as its close box does (the frame deletes it),
+// posted: it may ask first.
+inline void PostViewClose(CDriver &d, const QString &title)
+{
+    QWidget *frame = d.findView(title);
+    while (frame && !qobject_cast<QMdiSubWindow *>(frame) && frame->parentWidget())
+        frame = frame->parentWidget();
+    if (frame)
+        QTimer::singleShot(0, frame, [frame] { frame->close(); });
+}
+
+// Closes the view.
 inline void CloseView(Step &s, const QString &title)
 {
-    s.act([title](CDriver &d) {
-        QWidget *frame = d.findView(title);
-        while (frame && !qobject_cast<QMdiSubWindow *>(frame) && frame->parentWidget())
-            frame = frame->parentWidget();
-        if (frame)
-            QTimer::singleShot(0, frame, [frame] { frame->close(); });
-    });
+    s.act([title](CDriver &d) { PostViewClose(d, title); });
     s.waitFor(QStringLiteral("the view ") + title + QStringLiteral(" to close"),
               [title](CDriver &d) { return !d.findView(title); });
+}
+
+// Closes the view, answering the question it may ask first (whether to save).
+inline void CloseView(Step &s, const QString &title, const QString &question, QMessageBox::StandardButton answer)
+{
+    s.act([title](CDriver &d) { PostViewClose(d, title); });
+    s.waitFor(QStringLiteral("the view ") + title + QStringLiteral(" to close or ask \"") + question + u'"',
+              [title, question](CDriver &d) {
+                  return !d.findView(title) || CDriver::boxText(d.messageBox()).contains(question);
+              });
+    s.act([question, answer](CDriver &d) {
+        QMessageBox *box = d.messageBox();
+        if (box && CDriver::boxText(box).contains(question) && box->button(answer))
+            d.clickLater(box->button(answer));
+    });
+    s.waitFor(QStringLiteral("the view ") + title + QStringLiteral(" to close"),
+              [title](CDriver &d) { return !d.messageBox() && !d.findView(title); });
 }
 
 // Adds the phrase name to the term class in "词语维护" of 设置, then closes it.

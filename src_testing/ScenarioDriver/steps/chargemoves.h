@@ -146,6 +146,21 @@ inline void PickStaff(CDriver &d, const char *id)
         d.choose(combo, kCashier);
 }
 
+// The administrator may book a receipt to any cashier: the dialog offers
+// the cashiers and chooses none, so nobody is booked by default.
+inline void ExpectNoCashierChosen(Step &s)
+{
+    s.waitFor(QStringLiteral("收款员 offering ") + kCashier + QStringLiteral(" with none chosen"), [](CDriver &d) {
+        auto *cashier = d.child<QComboBox>(ChargeDialog(), "3060");
+        d.note(QStringLiteral("%1 of %2: \"%3\"").arg(cashier->currentIndex()).arg(cashier->count()).arg(cashier->currentText()));
+        if (cashier->findText(kCashier) < 0)
+            return false;
+        if (cashier->currentIndex() >= 0)
+            throw StepFailed(QStringLiteral("收款员 preselected: ") + cashier->currentText());
+        return true;
+    });
+}
+
 // The charge dialog shown charges what it is due in cash, as the cashier;
 // question is what its confirmation asks (a patient in debt is asked otherwise).
 inline void ChargeInCash(Step &s, const QString &due, const QString &question = QStringLiteral("确信收费记录填写正确"))

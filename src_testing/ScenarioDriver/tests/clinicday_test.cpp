@@ -162,9 +162,9 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
               QList<QStringList>({{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("牙髓炎"),
                                    QStringLiteral("牙体牙髓")}}));
     // She paid 120.00 of 150.00 cash: one numbered, paid receipt, the cash
-    // less the change, and her totals.
+    // less the change, booked to the cashier chosen, and her totals.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.ispayed, r.fid <> '', "
-                                     "r.Receiver <> '', r.iscancel FROM receipt r JOIN patient p ON p.id = r.Client "
+                                     "r.Receiver IN (SELECT id FROM worker WHERE name = '李医生'), r.iscancel FROM receipt r JOIN patient p ON p.id = r.Client "
                                      "WHERE p.name = '欧`阳娜' AND r.original = '' AND r.fee_fact <> 0")),
               QList<QStringList>({{QStringLiteral("120"), QStringLiteral("120"), QStringLiteral("120"),
                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}}))
@@ -346,7 +346,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // 欧'阳娜's member card: opened with 200 and 20 bonus money and the swipe
     // password 1234, kept hashed, recharged by 100 on the bank card; 王小明's
     // card of 50.00 cancelled, and kept at zero by the repair run. One row per
-    // operation with its split.
+    // operation with its split; the refund above the balance left none.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT b.code, p.name, b.curcurrency, b.bonus, b.npoints, b.state, m.catname FROM tessimorbase b "
                                      "JOIN patient p ON p.id = b.patientid JOIN membercat m ON m.id = b.membercat "
                                      "WHERE b.code IN ('M0001', 'M0002') ORDER BY b.code")),

@@ -1,6 +1,7 @@
 // The member-card window "会员管理": a card of the current patient opened
 // with its first money and a swipe password from "开卡", then recharged with
-// "充值" and that password, its voucher offered for printing; a card opened
+// "充值" and that password, its voucher offered for printing, and a refund of
+// more than it holds refused; a card opened
 // for a patient found through "已有患者" and its password cleared in "修改卡";
 // the list follows each change. A card from before is cancelled with "注销"
 // and stays at zero through the balance repair. The card type 金卡 is made
@@ -142,6 +143,35 @@ const StepRegistrar printVoucher("print the voucher of M0001's recharge and canc
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kPrinting), QStringLiteral("取消"))); });
     s.waitFor(QStringLiteral("the print dialog gone"), [](CDriver &d) { return !d.findWindow(kPrinting); });
     CloseDialog(s, kRecharge);
+    ExpectCardRow(s, kCode, QStringLiteral("欧`阳娜"), QStringLiteral("300.00"), QStringLiteral("20.00"));
+});
+
+// A refund of more than the card holds is refused before the question,
+// naming the balance; nothing is paid out and the card keeps its money.
+const StepRegistrar refundAbove("refund 500 of M0001's 300.00 in 会员管理 and see it refused naming the balance", [](Step &s) {
+    const QString refunding = QStringLiteral("退款");
+    OpenView(s);
+    s.act([refunding](CDriver &d) {
+        ClickCell(Cards(d), GridRow(Cards(d), kCodeColumn, kCode), kCodeColumn);
+        d.clickLater(d.button(View(d), refunding));
+    });
+    s.waitFor(QStringLiteral("the dialog ") + refunding + QStringLiteral(" showing the card"), [refunding](CDriver &d) {
+        QWidget *dialog = d.findWindow(refunding);
+        return dialog && d.child<QLineEdit>(dialog, "edit2042")->text() == kCode
+               && d.child<QLineEdit>(dialog, "edit2044")->text() == QStringLiteral("300.00");
+    });
+    s.act([refunding](CDriver &d) {
+        QWidget *dialog = d.window(refunding);
+        TypeInto(d, dialog, "edit3000", QStringLiteral("500"));
+        TypeInto(d, dialog, "edit1017", kPassword);
+        d.clickLater(d.child<QWidget>(dialog, "button2069"));
+    });
+    AnswerBox(s, QStringLiteral("退款金额超过会员卡账户余额 300.00，不能退款！"), QMessageBox::Ok);
+    s.waitFor(QStringLiteral("the dialog still showing 300.00"), [refunding](CDriver &d) {
+        return !d.messageBox() && d.child<QLineEdit>(d.window(refunding), "edit2044")->text() == QStringLiteral("300.00");
+    });
+    CloseDialog(s, refunding);
+    ListRecent(s);
     ExpectCardRow(s, kCode, QStringLiteral("欧`阳娜"), QStringLiteral("300.00"), QStringLiteral("20.00"));
 });
 

@@ -1,8 +1,9 @@
 // The charge dialog "收费": F4 on the work list opens it for the current
 // patient in the mode the user's rights give. The cashier types what is due
-// into "本次应收" (no items yet) and the cash received, sees the change and
-// saves; the work list marks the visit paid, and the test then reads the
+// into "本次应收" (no items yet) and the cash received, chooses the cashier
+// (none is chosen for the administrator) and saves; the work list marks the visit paid, and the test then reads the
 // receipt and the patient's totals.
+#include "chargemoves.h"
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
@@ -32,12 +33,13 @@ void Pick(CDriver &d, const char *id)
 const StepRegistrar charge("charge 欧'阳娜 with F4 and save the receipt", [](Step &s) {
     s.act([](CDriver &d) { d.keyLater(d.mainWindow(), Qt::Key_F4); });
     s.waitFor(QStringLiteral("the dialog ") + kCharge, [](CDriver &d) { return d.findWindow(kCharge); });
+    ChargeMoves::ExpectNoCashierChosen(s);
     s.act([](CDriver &d) {
         // A doctor's account opens in pricing mode: switch to charging as the cashier would.
         if (!Amount(d, "3005")->isEnabled())
             d.click(d.child<QWidget>(d.window(kCharge), "3050"));
         Pick(d, "3043");
-        Pick(d, "3060");
+        d.choose(d.child<QComboBox>(d.window(kCharge), "3060"), Text(kDoctorName));
         d.type(Amount(d, "3002"), QStringLiteral("120"));
         d.type(Amount(d, "3005"), QStringLiteral("150"));
     });

@@ -1,6 +1,7 @@
 // The checkout desk "收银台", opened from its menu entry: both lists and the
 // count of today's paid receipts are shown, and "新收费" opens the charge
-// dialog for a new receipt.
+// dialog for a new receipt, with no cashier chosen for the administrator.
+#include "chargemoves.h"
 #include "driver.h"
 #include "stepparts.h"
 
@@ -30,6 +31,7 @@ const StepRegistrar checkout("open 收银台 and start a new receipt from it", [
         d.clickLater(d.button(d.findView(kCheckoutDesk), QStringLiteral("新收费")));
     });
     s.waitFor(QStringLiteral("the dialog ") + kCheckoutCharge, [](CDriver &d) { return d.findWindow(kCheckoutCharge); });
+    ChargeMoves::ExpectNoCashierChosen(s);
     s.act([](CDriver &d) { d.keyLater(d.window(kCheckoutCharge), Qt::Key_Escape); });
     s.waitFor(QStringLiteral("the dialog to close"), [](CDriver &d) { return !d.findWindow(kCheckoutCharge); });
 });

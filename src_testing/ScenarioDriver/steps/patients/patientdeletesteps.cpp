@@ -1,6 +1,7 @@
 // Deleting a patient in "患者信息": 赵维修 is registered for the purpose, and
 // "删除患者" takes his receipts with their lines, his totals, his plans with
-// their items and a picture pasted for him along with him.
+// their items and a picture pasted for him along with him; the windows
+// follow to no patient without asking for one.
 #include "clinicdata.h"
 #include "driver.h"
 #include "picturehands.h"
@@ -60,6 +61,13 @@ const StepRegistrar deleteHim("delete 赵维修 in 患者信息 with his receipt
             "n");
         d.note(QStringLiteral("patient|receipts|lines|totals|plans|items|pictures left: ") + left);
         return left == QStringLiteral("0|0|0|0|0|0|0");
+    });
+    // Every window follows to no patient; none of them asks for one.
+    s.waitFor(QStringLiteral("the form emptied with no message"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("a message after the deletion: ") + CDriver::boxText(box));
+        QWidget *form = d.findView(kPatientDeleteForm);
+        return form && !d.shows(form, Text(kLeavingPatient.name)) && !d.button(form, QStringLiteral("档案封存"))->isEnabled();
     });
 });
 

@@ -1,5 +1,5 @@
 // The text-message view "短信管理": a message written to 王小明 in the compose
-// window waits in the queued tab; a reminder task of the booking module is
+// window, which says no workstation sends, waits in the queued tab; a reminder task of the booking module is
 // made through 自动发送管理 and the booking module's own settings dialog; a
 // template made in 模板管理 fills the compose window, and the hospital name
 // set in 短信相关设置 replaces <Hospital> in the message queued with it.
@@ -84,6 +84,13 @@ const StepRegistrar composeMessage("write a message to 王小明 in 短信管理
     SmsOpenView(s);
     s.act([](CDriver &d) { d.click(d.button(SmsView(d), kCompose)); });
     s.waitFor(QStringLiteral("the compose window"), [](CDriver &d) { return d.findWindow(kCompose); });
+    // No desk of the day is the sending station: the message would wait unseen.
+    s.waitFor(QStringLiteral("the notice that no workstation sends"), [](CDriver &d) {
+        auto *notice = d.window(kCompose)->findChild<QLabel *>(QStringLiteral("noSendingStation"));
+        d.note(notice ? notice->text() : QStringLiteral("no notice"));
+        return notice && notice->isVisible() && notice->text().startsWith(QStringLiteral("没有工作站在发送短信"))
+               && notice->text().contains(QStringLiteral("将本机设为短信主机"));
+    });
     s.act([](CDriver &d) {
         QWidget *compose = d.window(kCompose);
         d.type(d.child<QLineEdit>(compose, "recipientName"), Text(kPatients[0].name));

@@ -86,6 +86,7 @@ const StepRegistrar replace("replace 张离职 by 李医生 in the staff editor"
         d.clickLater(d.button(d.window(kStaffReplaceEditor), QStringLiteral("员工替换(被替换员工先要设置为离职状态）")));
     });
     AnswerBox(s, QStringLiteral("替换为员工:") + Text(kDoctorName), QMessageBox::Ok);
+    AnswerBox(s, QStringLiteral("员工替换完成：%1 的业务数据已全部替换为 %2").arg(Text(kLeaver), Text(kDoctorName)), QMessageBox::Ok);
     s.waitFor(QStringLiteral("his receipt and plan signed by 李医生"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the replacement failed: ") + CDriver::boxText(box));

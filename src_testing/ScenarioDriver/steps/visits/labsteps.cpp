@@ -1,7 +1,8 @@
 // The lab 精工义齿 added in 区域/机构. The lab catalogue "加工产品管理、价格设置":
 // the order type 烤瓷冠 under the public catalogue, its product 钴铬烤瓷冠 (named
 // otherwise than its type) with a warranty and a price typed into the grid.
-// The order view "加工单" as a user meets it: a new order of 欧'阳娜 whose type
+// The order view "加工单" as a user meets it: before the catalogue holds a
+// type, a new order's type list names 加工产品管理; a new order of 欧'阳娜 whose type
 // is chosen while the lab is 待定, then the lab, the view brought back from
 // its menu, the product, a fee typed over the 0.00 shown and teeth 11 and 12
 // ticked in the picker, saved as a new tab; the phrases 取模 and 试戴 of
@@ -182,12 +183,32 @@ QString LabFrontView(CDriver &d)
     return front && front->widget() ? front->widget()->windowTitle() : QString();
 }
 
-const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工单 of 常用功能", [](Step &s) {
+// 加工单 from its menu and 新增 for the current patient.
+void StartNewOrder(Step &s)
+{
     OpenFromMenu(s, QStringLiteral("常用功能"), kOrderView);
     // The patient's orders are read on a worker: 新增 waits for them.
     s.waitFor(QStringLiteral("the view ") + kOrderView + QStringLiteral(" with 新增 on"),
               [](CDriver &d) { return OrderView(d) && d.button(OrderView(d), QStringLiteral("新增"))->isEnabled(); });
     s.act([](CDriver &d) { d.clickLater(d.button(OrderView(d), QStringLiteral("新增"))); });
+}
+
+// Before the catalogue holds any order type, a new order's empty type list
+// says where types are added; the order is left unsaved.
+const StepRegistrar orderWithoutTypes("see 加工单 name 加工产品管理 for order types while the catalogue has none", [](Step &s) {
+    StartNewOrder(s);
+    s.waitFor(QStringLiteral("订单类型 empty, naming 加工产品管理"), [](CDriver &d) {
+        QComboBox *types = OrderChoice(d, "1066");
+        d.note(LabChoicesSeen(d) + QStringLiteral(", shown \"") + types->placeholderText() + u'"');
+        return d.child<QWidget>(OrderView(d), "1065")->isEnabled() && types->count() == 0
+               && types->placeholderText() == QStringLiteral("请在“加工产品管理”中添加");
+    });
+    s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-lab-order-no-types"), OrderView(d)); });
+    CloseView(s, kOrderView, QStringLiteral("需要保存吗"), QMessageBox::No);
+});
+
+const StepRegistrar enterOrder("enter and save 欧'阳娜's lab order in 加工单 of 常用功能", [](Step &s) {
+    StartNewOrder(s);
     s.waitFor(QStringLiteral("a new order of 欧'阳娜 to edit, its lab 待定"), [](CDriver &d) {
         const bool open = d.child<QWidget>(OrderView(d), "1065")->isEnabled();
         const QString patient = d.child<QLabel>(OrderView(d), "1107")->text();
