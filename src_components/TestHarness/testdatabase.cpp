@@ -170,6 +170,13 @@ QStringList CTestDatabase::TableChecksums(const QString &database)
     return lines;
 }
 
+QStringList CTestDatabase::DataChecksums(const QString &database)
+{
+    QStringList lines = TableChecksums(database);
+    lines.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("kept_summaries ")); });
+    return lines;
+}
+
 void CTestDatabase::DropDatabasesStartingWith(const QString &prefix)
 {
     for (const QStringList &row : Rows(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA "

@@ -51,6 +51,9 @@ public:
     // One "table rows checksum" line per table of a database, by name: two
     // databases with equal lists hold the same tables and rows.
     QStringList TableChecksums(const QString &database);
+    // The same without the summaries' marks, which count how often each was
+    // marked for a rebuild (a restore, a fill that takes the triggers off).
+    QStringList DataChecksums(const QString &database);
     // Drops the databases whose names start with prefix (those a test made
     // beside its own).
     void DropDatabasesStartingWith(const QString &prefix);

@@ -60,15 +60,12 @@ protected:
             ASSERT_TRUE(s_db->Exec(QStringLiteral("DROP TABLE `%1`").arg(row.at(0)))) << qPrintable(s_db->LastError());
     }
 
-    // Every table's checksum but the summaries' marks, which count how often
-    // each was marked (the bulk fill takes the triggers off and on); none
-    // may be left marked.
+    // Every table's checksum but the summaries' marks (the bulk fill takes
+    // the triggers off and on); none may be left marked.
     static QStringList SummedTables()
     {
         EXPECT_EQ(s_db->Value(QStringLiteral("SELECT COUNT(*) FROM kept_summaries WHERE marked>rebuilt")), "0");
-        QStringList sums = s_db->TableChecksums(s_db->Name());
-        sums.removeIf([](const QString &line) { return line.startsWith(QStringLiteral("kept_summaries ")); });
-        return sums;
+        return s_db->DataChecksums(s_db->Name());
     }
 
     static QStringList Triggers()

@@ -701,7 +701,8 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     admin.database = copy.Name();
     const BackupJobResult restored = CDatabaseRestore(admin, {}, {}).Run(backup);
     EXPECT_TRUE(restored.ok) << restored.detail.toStdString();
-    EXPECT_EQ(db.TableChecksums(copy.Name()), db.TableChecksums(db.Name()));
+    // The restore marks every summary for the next login's rebuild.
+    EXPECT_EQ(db.DataChecksums(copy.Name()), db.DataChecksums(db.Name()));
     db.DropDatabasesStartingWith(copy.Name() + u'_');
 }
 

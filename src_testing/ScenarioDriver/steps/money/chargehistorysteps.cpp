@@ -8,6 +8,7 @@
 #include "stepparts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTreeWidget>
 
 namespace {
@@ -170,6 +171,13 @@ const StepRegistrar adjustSecond("see the adjustment of 欧'阳娜's receipt ref
     OpenAdjustOf120(s);
     TellOtherDesk(s, kSecondOpen);
     AwaitOtherDesk(s, kFirstSaved);
+    // A doctor this desk does not list is not chosen for the user: he picks one.
+    s.act([](CDriver &d) {
+        auto *doctor = d.child<QComboBox>(d.window(kAdjust), "3043");
+        d.note(QStringLiteral("就诊医生 %1 of %2: \"%3\"").arg(doctor->currentIndex()).arg(doctor->count()).arg(doctor->currentText()));
+        if (doctor->currentIndex() < 0 && doctor->count() > 0)
+            doctor->setCurrentIndex(std::max(0, doctor->findText(QStringLiteral("李医生"))));
+    });
     MoveToBankCard(s, QStringLiteral("30"), QStringLiteral("90.00"));
     AnswerBox(s, QStringLiteral("请确认收费信息记录填写是否正确"), QMessageBox::Ok);
     AnswerBox(s, QStringLiteral("本收费单已被修改，无法收费！"), QMessageBox::Ok);
