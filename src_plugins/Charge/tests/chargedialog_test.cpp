@@ -110,6 +110,7 @@ protected:
     // The module's code in this process, with the parameters set so far.
     void Receipt(const QString &id, const QString &columns)
     {
+        AddPatients({kPatient});   // a change of it reads his row first
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt SET id='%1', Client='%2', section='', %3")
                                 .arg(id, kPatient, columns)))
             << db.LastError().toStdString();

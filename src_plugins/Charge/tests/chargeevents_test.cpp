@@ -39,6 +39,7 @@ protected:
                             "unit char(20) default '', quantity double default 0, price double default 0, "
                             "type int default 0)"));
         ASSERT_TRUE(db.Exec("INSERT INTO prescription VALUES('RX1','P1','D1','2026-03-10','')"));
+        AddPatients({QStringLiteral("P1")});
         ASSERT_TRUE(db.Exec("INSERT INTO prescription_detail VALUES('L1','RX1','S9','阿莫西林','盒',2,12.5,1),"
                             "('L2','RX1','','棉签','包',1,3,0)"));
     }
@@ -106,6 +107,25 @@ TEST_F(ChargeEventsTest, BillingStoppedOrFailedLeavesNoTrace)
     EXPECT_EQ(Count("charge_total"), 0);
     EXPECT_TRUE(logs.isEmpty());
     EXPECT_TRUE(fakes.sent.isEmpty());
+}
+
+// A prescription of a patient another desk is deleting, or has deleted, is
+// not billed: the user is told why and no receipt is written.
+TEST_F(ChargeEventsTest, PatientGoingGetsNoReceipt)
+{
+    CreatePrescription();
+    CTestCapture capture;
+    for (const char *change : {"UPDATE patient SET deleting=1", "DELETE FROM patient"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(change));
+        Send(NET_PRESCRIPTION_TO_BILL, "RX1");
+        EXPECT_EQ(capture.TakeBoxTexts(),
+                  QStringList{QStringLiteral("处方已保存，但没有生成收费单：\n该患者已被删除，无法进行保存操作！")});
+        EXPECT_EQ(Count("receipt") + Count("detail") + Count("charge_total"), 0);
+        EXPECT_EQ(db.Value("select receipt from prescription where id='RX1'"), "");
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
 }
 
 // A prescription asked to be billed again, here or at another desk, finds

@@ -107,8 +107,10 @@ protected:
         ChargeDatabaseTest::TearDown();
     }
 
+    // The patient's row is there: the save reads it first.
     std::unique_ptr<CDlgPlan> Editor(const QString &planId = QString())
     {
+        AddPatients({kPatient});
         auto editor = std::make_unique<CDlgPlan>(Module(), planId);
         EXPECT_TRUE(editor->OnInitDialog());
         return editor;
@@ -170,6 +172,7 @@ protected:
     }
     CFormPlan &Open()
     {
+        AddPatients({kPatient});
         form = std::make_unique<CFormPlan>();
         form->resize(1200, 700);
         form->OnInitialUpdate();
@@ -521,6 +524,38 @@ TEST_F(ChargePlanTest, FailedItemStoresNoPlan)
     editor->OnSave();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("治疗计划保存成功!")});
     EXPECT_EQ(Value("select count(*) from tp_detail"), QStringLiteral("2"));
+}
+
+// A patient another desk is deleting, or has deleted, gets no plan and no
+// change to one: the save says why and stores nothing.
+TEST_F(ChargePlanTest, PatientGoingGetsNoPlanWritten)
+{
+    StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+    const struct {
+        const char *change;
+        const char *plan;   // "" a new one
+    } cases[] = {
+        {"UPDATE patient SET deleting=1", ""},
+        {"UPDATE patient SET deleting=1", "PL1"},
+        {"DELETE FROM patient", ""},
+        {"DELETE FROM patient", "PL1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.change) + " " + c.plan);
+        auto editor = Editor(QString::fromUtf8(c.plan));
+        ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+        editor->AddItem(Standard("A"), QStringLiteral("1"));
+        Name(*editor, QStringLiteral("乙方案"));
+        ASSERT_TRUE(db.Exec(c.change));
+        capture.Clear();
+        fakes.sent.clear();
+        editor->OnSave();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("该患者已被删除，无法进行保存操作！")});
+        EXPECT_NE(editor->result(), QDialog::Accepted);
+        EXPECT_EQ(Value("select group_concat(name) from treat_plan"), QStringLiteral("甲方案"));
+        EXPECT_EQ(Value("select count(*) from tp_detail"), QStringLiteral("0"));
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
 }
 
 // A plan item is charged by one receipt: the save locks the plan and its

@@ -16,6 +16,24 @@ protected:
     CTestCapture capture;
 };
 
+// The receipt of a patient another desk is deleting, or has deleted, is not
+// voided: the user is told why and no counter-receipt nor total is written.
+TEST_F(ChargeVoidTest, PatientGoingKeepsTheReceiptAsItIs)
+{
+    for (const char *change : {"UPDATE patient SET deleting=1", "DELETE FROM patient"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec("DELETE FROM receipt"));
+        AddReceipt("V", "P1", 300, 200);
+        ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+        ASSERT_TRUE(db.Exec(change));
+        EXPECT_FALSE(Void("V", true));
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("该患者已被删除，无法进行保存操作！")});
+        EXPECT_EQ(db.Rows("SELECT id, iscancel FROM receipt"), (QList<QStringList>{{"V", "0"}}));
+        EXPECT_EQ(db.Value("SELECT count(*) FROM detail") + db.Value("SELECT count(*) FROM charge_total"), "00");
+        EXPECT_TRUE(Announced().isEmpty());
+    }
+}
+
 TEST_F(ChargeVoidTest, CounterReceiptNegatesTheReceiptAndItsLines)
 {
     LogReceipt("2026-03-10 08:00:00");

@@ -65,6 +65,7 @@ protected:
         ASSERT_EQ(names.size(), given.size());
         for (qsizetype i = 0; i < names.size(); ++i)
             values.insert(names[i].trimmed(), given[i].trimmed());
+        AddPatients({client});   // a void reads his row first
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt (%1) VALUES (%2)")
                                 .arg(values.keys().join(QLatin1Char(',')), values.values().join(QLatin1Char(',')))));
     }

@@ -81,6 +81,10 @@ void LabTest::CreateTables()
 {
     ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS term (id char(32) NOT NULL PRIMARY KEY, code int, name char(255) default '',"
                         "spell char(20) default '', class int)"));
+    // The patients orders are saved for: a save reads his row first.
+    ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, name char(20) default '', "
+                        "deleting tinyint NOT NULL default 0)"));
+    ASSERT_TRUE(db.Exec("INSERT IGNORE INTO patient (id) VALUES ('p1'),('p2'),('pat1'),('pat2'),('pat9')"));
     CRecordsetLease rs(&CTestBus::BusSend);
     ASSERT_TRUE(rs);
     for (const char *table : {"task", "task_work", "task_term"})

@@ -137,8 +137,8 @@ TEST_F(LabServicesTest, ReplacedStaffChangeEveryColumnOrNone)
 
 TEST_F(LabServicesTest, MissingPatientNamesAreFilledOutsideTheHeadOffice)
 {
-    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) NOT NULL PRIMARY KEY, name char(20) default '')"));
-    ASSERT_TRUE(db.Exec("INSERT INTO patient VALUES('p1','王晓梅')"));
+    ASSERT_TRUE(db.Exec("DELETE FROM patient"));
+    ASSERT_TRUE(db.Exec("INSERT INTO patient(id,name) VALUES('p1','王晓梅')"));
     ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,patName,section) VALUES('o1','p1','',''),('o2','p1','','b2'),('o3','p9','','')"));
     headOffice = 1;
     bus.Send(PM_TABLE_MAINTAIN);

@@ -195,6 +195,32 @@ TEST_F(OrderStoreTest, AnOrderChangedOrDeletedElsewhereIsNotOverwritten)
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
 }
 
+// The orders of a patient another desk is deleting, or has deleted, are
+// neither added nor changed: the save says why and writes nothing.
+TEST_F(OrderStoreTest, APatientGoingGetsNoOrderWritten)
+{
+    CreateLog();
+    for (const char *change : {"UPDATE patient SET deleting=1", "DELETE FROM patient"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+        CTaskRecord existing;
+        Load(existing);
+        existing.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+        CTaskRecord fresh;
+        FillNew(fresh);
+        ASSERT_TRUE(db.Exec("INSERT IGNORE INTO patient (id) VALUES ('p1')"));
+        ASSERT_TRUE(db.Exec(change));
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, existing, {}), OrderStore::SaveOutcome::PatientGone);
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, fresh, Numbered(QStringLiteral("2026031501"))),
+                  OrderStore::SaveOutcome::PatientGone);
+        EXPECT_TRUE(fresh.GetId().isEmpty());
+        EXPECT_EQ(db.Value("select group_concat(concat_ws(' ',id,note)) from task"), QStringLiteral("o1 old"));
+        EXPECT_EQ(db.Value("select count(*) from operlog"), QStringLiteral("0"));
+        ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+    }
+}
+
 TEST_F(OrderStoreTest, AnotherBranchsOrderGoesWithItsStepsOrNotAtAll)
 {
     ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,section) VALUES('o1','p1','B2')"));

@@ -61,6 +61,7 @@ protected:
 TEST_F(ReviewDialogTest, SaveAsksForWhatTheStateNeeds)
 {
     Start();
+    AddSavedPatients();
     currentPatient = "p1";
     const struct {
         const char *name;
@@ -95,6 +96,7 @@ TEST_F(ReviewDialogTest, SaveAsksForWhatTheStateNeeds)
 TEST_F(ReviewDialogTest, NewRevisitIsAnnouncedAndLoggedForItsOwnPatient)
 {
     Start();
+    AddSavedPatients();
     currentPatient = "p2";   // someone else is current while the request is for p1
     const REVIEW_REQUEST request{"p1", "d2", "rc1", 2, "20090105"};
     CDlgReview dialog(CTestBus::BusSend, QString(), &request, nullptr);
@@ -126,6 +128,29 @@ TEST_F(ReviewDialogTest, NewRevisitIsAnnouncedAndLoggedForItsOwnPatient)
     EXPECT_EQ(db.Rows("SELECT oper,obj,obj_id,token,note FROM operlog"),
               (QList<QStringList>{{"新增", "回访", id, QString::number(NET_REVIEW_ADDED),
                                    "患者：王小明 日期：" + QDate::currentDate().toString("yyyyMMdd") + ",医生：赵医生"}}));
+}
+
+// A revisit of a patient another desk is deleting, or has deleted, is not
+// stored: the user is told why, and nothing is logged or announced.
+TEST_F(ReviewDialogTest, PatientGoingGetsNoRevisit)
+{
+    Start();
+    AddSavedPatients();
+    const REVIEW_REQUEST request{"p1", "d2", "rc1", 2, "20090105"};
+    for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='p1'", "DELETE FROM patient WHERE id='p1'"}) {
+        SCOPED_TRACE(change);
+        CDlgReview dialog(CTestBus::BusSend, QString(), &request, nullptr);
+        ASSERT_TRUE(dialog.Prepare());
+        Check(&dialog, "reached");
+        Check(&dialog, "satisfied");
+        ChooseReviewer(&dialog, 0);
+        ASSERT_TRUE(db.Exec(change));
+        boxes.clear();
+        dialog.OnSave();
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("该患者已被删除，无法进行保存操作！")});
+        EXPECT_EQ(db.Value("SELECT count(*) FROM review") + db.Value("SELECT count(*) FROM operlog"), "00");
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
 }
 
 TEST_F(ReviewDialogTest, RequestShowsTheReceiptItFollows)
@@ -169,6 +194,7 @@ TEST_F(ReviewDialogTest, PlanRequestShowsThePlanWithItsStateAndSums)
 TEST_F(ReviewDialogTest, ExistingRevisitOpensReachedWithTheDoctorKept)
 {
     Start();
+    AddSavedPatients();
     AddRevisit("r1", "p1", "", 4);
     CDlgReview dialog(CTestBus::BusSend, "r1", nullptr, nullptr);
     ASSERT_TRUE(dialog.Prepare());
@@ -192,6 +218,7 @@ TEST_F(ReviewDialogTest, ExistingRevisitOpensReachedWithTheDoctorKept)
 TEST_F(ReviewDialogTest, RevisitChangedAtAnotherDeskIsNotOverwritten)
 {
     Start();
+    AddSavedPatients();
     AddRevisit("r1", "p1", "20240105", 4);
     CDlgReview dialog(CTestBus::BusSend, "r1", nullptr, nullptr);
     ASSERT_TRUE(dialog.Prepare());

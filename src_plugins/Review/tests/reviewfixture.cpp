@@ -107,6 +107,12 @@ int ReviewTest::Upgrade(const char *table, int version)
     return version;
 }
 
+void ReviewTest::AddSavedPatients()
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, deleting tinyint NOT NULL default 0)"));
+    ASSERT_TRUE(db.Exec("INSERT IGNORE INTO patient (id) VALUES ('p1'),('p2')"));
+}
+
 void ReviewTest::AddRevisit(const QString &id, const QString &patient, const QString &reviewDate, int contentment,
                             const QString &section)
 {

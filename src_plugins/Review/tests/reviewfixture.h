@@ -26,6 +26,8 @@ protected:
 
     // Loads the modules, runs the start-up and brings the tables up to date.
     void Start();
+    // The rows of p1 and p2 that a revisit's save reads first.
+    void AddSavedPatients();
     int Upgrade(const char *table, int version);
     // A revisit row; the columns not given keep their defaults.
     void AddRevisit(const QString &id, const QString &patient, const QString &reviewDate, int contentment,

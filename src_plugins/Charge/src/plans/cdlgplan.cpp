@@ -20,6 +20,7 @@
 #include "gridmgr.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "pindlow.h"
 #include "savewait.h"
 #include "selectedpatient.h"
@@ -719,6 +720,9 @@ void CDlgPlan::OnSave()
     switch (result) {
     case PlanQueries::SaveResult::NoConnection:
         ShowMessageBox(wait.FailureText(), caption);
+        return;
+    case PlanQueries::SaveResult::PatientGone:
+        ShowMessageBox(QString::fromUtf8(kPatientGoneText), caption);
         return;
     case PlanQueries::SaveResult::DuplicateName:
         ShowMessageBox(QStringLiteral("该患者已存在名称为: %1 的治疗计划了，请重新输入治疗计划名称!").arg(name), caption);

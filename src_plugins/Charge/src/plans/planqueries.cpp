@@ -7,6 +7,7 @@
 #include "tpdetailrecord.h"
 #include "treatplanrecord.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -161,6 +162,15 @@ public:
     SaveResult Run(CTreatPlanRecord &plan, bool isNew, QList<PlanItem> &changed, const QList<PlanItem> &loaded,
                    const QStringList &removals)
     {
+        // His row shared until the commit, before the plan's: a deletion waits for this save or refuses it.
+        switch (LockPatientForSave(m_rs, plan.GetPatient())) {
+        case SubjectLock::Held:
+            break;
+        case SubjectLock::Gone:
+            return SaveResult::PatientGone;
+        case SubjectLock::Failed:
+            return SaveResult::Failed;
+        }
         // Names are compared in the form the record writers store them.
         if (Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where name=%1 and id <>%2 and patient=%3")
                                        .arg(SqlQuote(CTableRecord::StoredForm(plan.GetName())), SqlQuote(plan.GetId()),

@@ -9,6 +9,7 @@
 #include "detailrecord.h"
 #include "receiptnumberlock.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -70,6 +71,15 @@ CPrescriptionBilling::Outcome CPrescriptionBilling::Write(const QString &prescri
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen() || !numberLock.Acquire())
         return Outcome::Failed;
+    // His row shared until the commit: a deletion waits for the receipt or refuses it.
+    switch (LockPatientForSave(rs.Get(), m_receipt.GetClient())) {
+    case SubjectLock::Held:
+        break;
+    case SubjectLock::Gone:
+        return Outcome::PatientGone;
+    case SubjectLock::Failed:
+        return Outcome::Failed;
+    }
     const std::optional<bool> unbilled = Unbilled(rs, prescriptionId);
     if (!unbilled)
         return Outcome::Failed;

@@ -19,8 +19,9 @@ class CPrescriptionBilling {
 public:
     explicit CPrescriptionBilling(CChargeModule &module);
 
-    enum class Outcome { Billed, NotBilled, Failed };
-    // NotBilled: no such prescription, no lines, or billed already; Failed:
+    enum class Outcome { Billed, NotBilled, PatientGone, Failed };
+    // NotBilled: no such prescription, no lines, or billed already;
+    // PatientGone: the patient is gone or being deleted (nothing stored); Failed:
     // no connection or a statement failed (nothing is stored). No widget:
     // a wait's worker may run it. The announcements follow with Announce.
     Outcome Write(const QString &prescriptionId);

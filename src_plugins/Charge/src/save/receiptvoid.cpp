@@ -12,6 +12,7 @@
 #include "receiptrecord.h"
 
 #include "messagebox.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "savewait.h"
 #include "sqlquote.h"
@@ -88,9 +89,10 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
     IDbRecordset *rs = lease.Get();
     // Asked before the statements: the patient module and the parameters
     // answer on the interface thread. A receipt's patient never changes.
-    const QString patientName = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(receiptId))) > 0
-                                    ? ReceiptCopy::PatientName(busSend, lease.Field("client"))
-                                    : QString();
+    const QString client = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(receiptId))) > 0
+                               ? lease.Field("client")
+                               : QString();
+    const QString patientName = client.isEmpty() ? QString() : ReceiptCopy::PatientName(busSend, client);
     ChargeParameters parameters;
     parameters.LoadNumbering(busSend);
     CReceiptNumberLock numberLock(rs);
@@ -106,6 +108,12 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
         CTransactionGuard transaction(rs);
         if (!transaction.IsOpen())
             return "查询数据出错!";
+        // His row shared before the receipt's: a deletion waits for the void or refuses it.
+        if (!client.isEmpty()) {
+            const SubjectLock patient = LockPatientForSave(rs, client);
+            if (patient != SubjectLock::Held)
+                return patient == SubjectLock::Gone ? kPatientGoneText : "查询数据出错!";
+        }
         // A failed read is the server's trouble (the wait tells it), an
         // empty one a receipt deleted elsewhere.
         const int held = lease.Query(QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId)));

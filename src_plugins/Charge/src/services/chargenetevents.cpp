@@ -8,6 +8,7 @@
 #include "prescriptionbilling.h"
 
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savewait.h"
 #include "waitgate.h"
 
@@ -65,17 +66,21 @@ bool CChargeModule::BillPrescription(const QString &prescriptionId)
     using Outcome = CPrescriptionBilling::Outcome;
     CPrescriptionBilling billing(*this);
     Outcome outcome = Outcome::Failed;
+    const QString notBilled = QStringLiteral("处方已保存，但没有生成收费单：\n");
     if (!WriteAsked(
             [&] {
                 outcome = billing.Write(prescriptionId);
                 return outcome != Outcome::Failed;
             },
-            QStringLiteral("处方已保存，但没有生成收费单：\n"),
+            notBilled,
             [prescriptionId] {
                 if (CChargeModule *module = Instance())
                     module->BillPrescription(prescriptionId);
-            })
-        || outcome != Outcome::Billed)
+            }))
+        return false;
+    if (outcome == Outcome::PatientGone)
+        ShowWarning(notBilled + QString::fromUtf8(kPatientGoneText), QString());
+    if (outcome != Outcome::Billed)
         return false;
     billing.Announce(prescriptionId);
     return true;

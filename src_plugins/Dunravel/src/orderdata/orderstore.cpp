@@ -4,6 +4,7 @@
 #include "taskrecord.h"
 
 #include "namedlock.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -163,6 +164,21 @@ bool TakeSerial(CRecordsetLease &rs, CTaskRecord &order, const QString &id, bool
     return true;
 }
 
+// His row shared until the commit, before the order's: a deletion waits for
+// this save or refuses it.
+SaveOutcome HoldPatient(CRecordsetLease &rs, CTaskRecord &order)
+{
+    switch (LockPatientForSave(rs.Get(), order.GetPatient())) {
+    case SubjectLock::Held:
+        return SaveOutcome::Saved;
+    case SubjectLock::Gone:
+        return SaveOutcome::PatientGone;
+    case SubjectLock::Failed:
+        break;
+    }
+    return SaveOutcome::Failed;
+}
+
 SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)
 {
     CRecordsetLease rs(busSend);
@@ -179,7 +195,9 @@ SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest 
     {
         CTransactionGuard transaction(rs.Get());
         if (transaction.IsOpen())
-            outcome = request.autoNumber ? SaveOutcome::Saved : TakeNumber(rs, order, request, id);
+            outcome = HoldPatient(rs, order);
+        if (outcome == SaveOutcome::Saved && !request.autoNumber)
+            outcome = TakeNumber(rs, order, request, id);
         if (outcome == SaveOutcome::Saved) {
             order.SetId(id);
             order.m_pRecordset = rs.Get();
@@ -214,6 +232,9 @@ SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveReq
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return SaveOutcome::Failed;
+    const SaveOutcome patient = HoldPatient(rs, order);
+    if (patient != SaveOutcome::Saved)
+        return patient;
     StoredOrder stored;
     const int found = ReadForUpdate(rs, id, stored);
     if (found <= 0)

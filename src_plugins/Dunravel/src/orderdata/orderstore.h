@@ -36,7 +36,8 @@ struct SaveRequest {
     std::function<bool(CTaskRecord &, IDbRecordset *)> writeLog;
 };
 
-enum class SaveOutcome { Saved, Failed, ChangedElsewhere, SettledProduct, SettledQuantity, NumberTaken };
+// PatientGone: the patient is gone or being deleted.
+enum class SaveOutcome { Saved, Failed, PatientGone, ChangedElsewhere, SettledProduct, SettledQuantity, NumberTaken };
 
 // A new order (empty id): on anything but Saved nothing is stored and the id
 // is empty again, so the next save inserts once. An existing order writes

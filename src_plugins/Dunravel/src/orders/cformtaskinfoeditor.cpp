@@ -21,6 +21,7 @@
 #include "formatamount.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savewait.h"
 #include "selectedpatient.h"
 #include "systemtexts.h"
@@ -290,6 +291,9 @@ void CFormTaskInfo::SaveOrder()
         return;
     case OrderStore::SaveOutcome::ChangedElsewhere:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QStringLiteral("提示"));
+        return;
+    case OrderStore::SaveOutcome::PatientGone:
+        ShowMessageBox(QString::fromUtf8(kPatientGoneText), QStringLiteral("提示"));
         return;
     case OrderStore::SaveOutcome::NumberTaken:
         ShowMessageBox(QStringLiteral("该加工单号已存在，请重新输入！"), QStringLiteral("提示"));

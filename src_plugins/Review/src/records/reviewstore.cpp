@@ -3,6 +3,7 @@
 
 #include "logline.h"
 #include "namedlock.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -113,8 +114,10 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
     return true;
 }
 
-CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note)
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note,
+                                bool &patientGone)
 {
+    patientGone = false;
     CRecordsetLease rs(busSend);
     if (!rs)
         return CTableRecord::WriteResult::Failed;
@@ -127,6 +130,11 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
     }
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
+        return CTableRecord::WriteResult::Failed;
+    // His row shared until the commit: a deletion waits for this save or refuses it.
+    const SubjectLock patient = LockPatientForSave(rs.Get(), record.GetPatient());
+    patientGone = patient == SubjectLock::Gone;
+    if (patient != SubjectLock::Held)
         return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult result = record.Write(isNew);

@@ -18,7 +18,9 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record);
 // since Load, on condition nobody else changed it. Its log line of note goes
 // in the same transaction (the branch queue is made from it): Failed when it
 // is not written.
-CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note);
+// patientGone: refused, the patient is gone or being deleted.
+CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note,
+                                bool &patientGone);
 
 // An automatic revisit of one source record and rule; there is at most one.
 // Planned one desk at a time: under a named lock and in one transaction the
