@@ -50,7 +50,6 @@ protected:
         if (HasFatalFailure())
             return;
         UpgradeAndAnswerRights();
-        AddPatients({kPatient});
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
         held = {210, 204, 251, 252, 255, 259};
         bus.AddHandler(PM_PATIENT_GET_CURRENT, [this](intptr_t, intptr_t b) {
