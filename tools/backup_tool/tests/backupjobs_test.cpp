@@ -10,6 +10,7 @@
 #include "dumpscreen.h"
 #include "imagearchive.h"
 #include "sqlclient.h"
+#include "sqlquote.h"
 #include "zstream.h"
 
 #include "testdatabase.h"
@@ -108,7 +109,15 @@ protected:
     QString SafetyName() const { return m_db.Name() + QStringLiteral("_backup_20240305102030"); }
     QString Scratch() const { return m_db.Name() + QStringLiteral("_restore"); }
     QString Kept() const { return m_db.Name() + QStringLiteral("_kept_20240305102030"); }
-    QString LoadAccounts() { return m_db.Value("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'sorvandt\\_load\\_%'"); }
+    // This database's loading accounts: other tests restore beside it on the same server.
+    QString LoadAccounts()
+    {
+        QString pattern = Scratch();
+        pattern.replace(u'_', QStringLiteral("\\_"));
+        return m_db.Value(QStringLiteral("SELECT COUNT(DISTINCT User) FROM mysql.db WHERE User LIKE 'sorvandt\\_load\\_%' "
+                                         "AND Db = %1")
+                              .arg(SqlQuote(pattern)));
+    }
     QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
 
     CTestDatabase m_db{QStringLiteral("sorvandt_jobs")};
@@ -402,7 +411,7 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
         EXPECT_FALSE(DatabaseExists("evil"));
         EXPECT_FALSE(DatabaseExists(Scratch()));
         EXPECT_FALSE(QFile::exists(Path("ran")));
-        EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'sorvandt\\_load\\_%'"), "0");
+        EXPECT_EQ(LoadAccounts(), "0");
     };
     for (const auto &c : crafted) {
         SCOPED_TRACE(c.what);
@@ -418,7 +427,7 @@ TEST_F(BackupJobs, CraftedOrDamagedDumpsAreRefusedBeforeLoading)
     const BackupJobResult plain = Restore(Path("plain.dzp"));
     EXPECT_TRUE(plain.ok) << plain.detail.toStdString();
     EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM patient"), "1500");
-    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM mysql.user WHERE User LIKE 'sorvandt\\_load\\_%'"), "0");
+    EXPECT_EQ(LoadAccounts(), "0");
 
     // Damaged on the disk: bytes of the compressed stream changed.
     CZStream compressor(CZStream::Mode::Compress);
