@@ -5,11 +5,15 @@
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
+#include "waitgate.h"
 
 #include "sqlquote.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -81,8 +85,29 @@ const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费�
         ClickCell(Grid(d, kRefundHistory), row, kHistoryNumber);
         return true;
     });
-    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费"))); });
-    AnswerBox(s, QStringLiteral("进行退费吗"), QMessageBox::Yes);
+    // A click made while the view still settles may be dropped: after a
+    // long look with no question and no wait, the user clicks again.
+    auto sinceClick = std::make_shared<QElapsedTimer>();
+    s.act([sinceClick](CDriver &d) {
+        sinceClick->start();
+        d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费")));
+    });
+    s.waitFor(QStringLiteral("the message \"进行退费吗\""), [sinceClick](CDriver &d) {
+        if (QMessageBox *box = d.messageBox()) {
+            const QString text = CDriver::boxText(box);
+            d.note(text);
+            if (!text.contains(QStringLiteral("进行退费吗")) || !box->button(QMessageBox::Yes))
+                throw StepFailed(QStringLiteral("the message instead: ") + text);
+            d.clickLater(box->button(QMessageBox::Yes));
+            return true;
+        }
+        if (sinceClick->elapsed() > 10000 && !CWaitGate::Waiting()) {
+            d.note(QStringLiteral("新退费 clicked again"));
+            sinceClick->start();
+            d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费")));
+        }
+        return false;
+    });
     s.waitFor(QStringLiteral("the dialog ") + kRequestDialog, [](CDriver &d) { return d.findWindow(kRequestDialog); });
     s.act([](CDriver &d) {
         auto *reason = d.child<QPlainTextEdit>(d.window(kRequestDialog), "1003");
