@@ -62,7 +62,12 @@ public:
     void ResetContent(unsigned long bits);
     void Refresh();
     void Clone(CLurovin *source);
-    BookingItemList *GetItems() { return &m_items; }
+    // The caller may change the blocks through it: they are laid out anew.
+    BookingItemList *GetItems()
+    {
+        ++m_dataGeneration;
+        return &m_items;
+    }
     void Goto(const QDate &day);
     void GetVisibleTimeScope(QDateTime &from, QDateTime &to);
     void OnTrackerChanged(const QRect &newRect, const QRect &oldRect);
@@ -155,6 +160,8 @@ private:
         QRect box; // in its lane, in a row whose top is at 0
     };
     void DrawBlocks(QPainter &p, const QList<QList<PlacedBlock>> &placed);
+    // The shown blocks in their lanes, and the rows' heights set to hold them.
+    const QList<QList<PlacedBlock>> &PlaceBlocks(const QDateTime &t0, const QDateTime &t1);
     // A block's box in the row whose top is at top, before its lane moves it down.
     QRect BlockRect(const _BOOKING_ITEM &item, int top);
     void DrawTracker(QPainter &p);
@@ -251,6 +258,23 @@ private:
     // The frame being drawn follows a move sideways too long to scroll.
     bool m_passingBy = false;
     quint64 m_generation = 0;
+    // Moves with every change of the blocks or of what lays them out.
+    quint64 m_dataGeneration = 0;
+    // The lanes of each zoom step's last drawing: a step drawn again over
+    // the same days and blocks (a zoom back and forth) places none anew.
+    struct Layout {
+        quint64 data = 0;
+        quint64 grid = 0;
+        QDateTime t0, t1;
+        int fixedColumn = -1;
+        QList<QList<PlacedBlock>> placed;
+        QList<int> heights;
+        bool Holds(quint64 dataNow, quint64 gridNow, const QDateTime &from, const QDateTime &to, int column) const
+        {
+            return data == dataNow && grid == gridNow && t0 == from && t1 == to && fixedColumn == column;
+        }
+    };
+    Layout m_layouts[4];
     QDateTime m_frameTopLeft;
     // Set while only part of the frame is drawn: blocks elsewhere are laid out, not drawn.
     QRegion m_repaintArea;

@@ -499,9 +499,10 @@ void CLurovin::wheelEvent(QWheelEvent *event)
     }
     const int step = event->angleDelta().y() < 0 ? qMin(m_zoomStep + 1, 3) : qMax(m_zoomStep - 1, 0);
     if (step != m_zoomStep) {
+        // The step is part of the kept frame's key: drawn now, and only once
+        // (an update asked for beside it would paint the frame a second time).
         SetZoomRatio(step);
         ResetScrollBars();
-        Redraw();
         viewport()->repaint();
     }
     event->accept();

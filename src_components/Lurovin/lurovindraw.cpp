@@ -273,6 +273,7 @@ bool ValidWeekday(const _SCHEDULE &s)
 void CLurovin::Redraw()
 {
     ++m_generation;
+    ++m_dataGeneration;
     viewport()->update();
 }
 
@@ -459,16 +460,39 @@ void CLurovin::DrawScene(QPainter &p)
 {
     m_inPaint = true;
     const qsizetype dated = m_datedSchedules.size();
+    const qsizetype items = m_items.size();
     QDateTime t0, t1;
     LoadVisibleRange(t0, t1);
+    if (m_items.size() != items)
+        ++m_dataGeneration; // the loader brought blocks
     if (m_datedSchedules.size() != dated)
         ForgetGrids(); // the loader brought blocked time, drawn below
 
+    const QList<QList<PlacedBlock>> &placed = PlaceBlocks(t0, t1);
+    if (m_scrollMove)
+        AddStaleBlocks(p, placed);
+    if (m_keepGrids && m_repaintArea.isEmpty())
+        DrawKeptGrid(p, t0, t1);
+    else
+        DrawGrid(p, t0, t1);
+    DrawBlocks(p, placed);
+    m_inPaint = false;
+}
+
+const QList<QList<CLurovin::PlacedBlock>> &CLurovin::PlaceBlocks(const QDateTime &t0, const QDateTime &t1)
+{
+    Layout &layout = m_layouts[m_zoomStep];
+    if (layout.Holds(m_dataGeneration, m_gridGeneration, t0, t1, m_fixedColumnWidth)
+        && layout.placed.size() == m_rows.size()) {
+        for (int r = 0; r < m_rows.size(); ++r)
+            SetRowHeight(r, layout.heights[r]);
+        return layout.placed;
+    }
     // The shown blocks of each row, in list order.
     const QList<QList<_BOOKING_ITEM *>> rowItems = ItemsByRow(t0, t1);
-
     // Lanes and row heights; each block's box in its lane of a row at the top.
     QList<QList<PlacedBlock>> placed(m_rows.size());
+    QList<int> heights(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r) {
         int lanes = 1;
         LaneSet uni;
@@ -479,16 +503,12 @@ void CLurovin::DrawScene(QPainter &p)
             lanes = qMax(lanes, lane);
             placed[r].append({item, block.translated(0, kLane * (lane - 1))});
         }
-        SetRowHeight(r, 3 + kLane * lanes);
+        heights[r] = 3 + kLane * lanes;
+        SetRowHeight(r, heights[r]);
     }
-    if (m_scrollMove)
-        AddStaleBlocks(p, placed);
-    if (m_keepGrids && m_repaintArea.isEmpty())
-        DrawKeptGrid(p, t0, t1);
-    else
-        DrawGrid(p, t0, t1);
-    DrawBlocks(p, placed);
-    m_inPaint = false;
+    // Kept under what it was laid out on (a row height set above may move the axis).
+    layout = Layout{m_dataGeneration, m_gridGeneration, t0, t1, m_fixedColumnWidth, std::move(placed), std::move(heights)};
+    return layout.placed;
 }
 
 QRect CLurovin::BlockRect(const _BOOKING_ITEM &item, int top)
