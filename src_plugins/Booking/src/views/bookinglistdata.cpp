@@ -48,14 +48,17 @@ Result RunLogged(PFN_BUS_SEND busSend, const QString &sql, const QString &id, co
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen() || !rs.Execute(sql))
-        return Result::Failed;
-    if (rs->GetAffectedRows() == 0)
-        return Result::ChangedElsewhere;
-    return WriteLogLine(busSend, rs.Get(), "修改", "预约", id, note, NET_BOOKING_CHANGED) && transaction.Commit()
-               ? Result::Done
-               : Result::Failed;
+    bool changedElsewhere = false;
+    const bool done = CTransactionGuard::Run(rs.Get(), [&] {
+        changedElsewhere = false;
+        if (!rs.Execute(sql))
+            return false;
+        changedElsewhere = rs->GetAffectedRows() == 0;
+        return !changedElsewhere && WriteLogLine(busSend, rs.Get(), "修改", "预约", id, note, NET_BOOKING_CHANGED);
+    });
+    if (done)
+        return Result::Done;
+    return changedElsewhere ? Result::ChangedElsewhere : Result::Failed;
 }
 
 } // namespace
