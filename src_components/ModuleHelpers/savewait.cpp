@@ -92,6 +92,13 @@ bool CSaveWait::ServerAnswers() const
     return answers;
 }
 
+QString CSaveWait::SessionOf(IDbRecordset *connection)
+{
+    return connection && connection->Query("SELECT CONNECTION_ID() AS session") > 0
+               ? QString::fromUtf8(connection->GetField("session"))
+               : QString();
+}
+
 QString CSaveWait::NoticeText(bool waitedLong) const
 {
     QString text = QString::fromUtf8(m_reading ? SystemText::kReading : SystemText::kSaving);
@@ -108,6 +115,7 @@ bool CSaveWait::OnInterfaceThread()
 
 bool CSaveWait::Attempt(const std::function<bool()> &save)
 {
+    const QString session = SessionOf(m_connection);
     QElapsedTimer timer;
     timer.start();
     if (save())
@@ -115,7 +123,8 @@ bool CSaveWait::Attempt(const std::function<bool()> &save)
     // The refused column is taken before the probe's statement clears it.
     const QString refusal = m_busSend ? SaveFailureText(m_busSend, m_record)
                                       : QString::fromUtf8(SystemText::kOperationFailed);
-    m_serverTrouble = timer.elapsed() >= m_busyAfterMs || !ServerAnswers();
+    const bool sessionLost = m_connection && (session.isEmpty() || SessionOf(m_connection) != session);
+    m_serverTrouble = timer.elapsed() >= m_busyAfterMs || sessionLost || !ServerAnswers();
     m_failure = m_serverTrouble ? QString::fromUtf8(SystemText::kDatabaseBusy) : refusal;
     return false;
 }

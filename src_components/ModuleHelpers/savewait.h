@@ -74,6 +74,10 @@ public:
     // A failure after this long counts as a wait for the server (a lock wait
     // or a read time-out), whatever the server answers afterwards.
     void SetBusyAfter(int milliseconds) { m_busyAfterMs = milliseconds; }
+    // The connection the save runs on: a failure after which it answers as
+    // another session (or not at all) lost its work with the session, which
+    // the probe on a connection of its own cannot see.
+    void WatchConnection(IDbRecordset *connection) { m_connection = connection; }
 
     static constexpr int kShowAfterMs = 1000;
     static constexpr int kBusyAfterMs = 5000;
@@ -86,11 +90,13 @@ private:
     // The save and, when it failed, its cause; on the calling thread.
     bool Attempt(const std::function<bool()> &save);
     bool ServerAnswers() const;
+    static QString SessionOf(IDbRecordset *connection);
     QString NoticeText(bool waitedLong) const;
 
     QWidget *m_window;
     PFN_BUS_SEND m_busSend;
     CTableRecord *m_record;
+    IDbRecordset *m_connection = nullptr;
     int m_showAfterMs;
     int m_busyAfterMs;
     bool m_reading = false;

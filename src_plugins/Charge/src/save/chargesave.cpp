@@ -105,6 +105,7 @@ CChargeSave::Failure CChargeSave::Run(ChargeSaveInput &input, const std::functio
         // The window stays painted while the save waits for the server, and
         // the wait tells a statement failed by a busy or lost server.
         CSaveWait wait(input.waitWindow, m_busSend);
+        wait.WatchConnection(rs);
         if (!wait.Run(store) && wait.ServerTrouble() && StatementFailed(failure, input))
             failure = Failure::ServerTrouble;
     } else {
@@ -150,21 +151,12 @@ bool CChargeSave::StatementFailed(Failure failure, const ChargeSaveInput &input)
 CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &numberLock, ChargeSaveInput &input,
                                         const std::function<bool(IDbRecordset *)> &writeLog)
 {
-    // A statement failed on a connection that no longer answers as the same
-    // session lost it: the wait's probe borrows another and cannot tell.
-    const QString session = SessionOf(rs);
-    const auto lost = [&](Failure failure) {
-        if (!StatementFailed(failure, input))
-            return failure;
-        const QString now = SessionOf(rs);
-        return now.isEmpty() || now != session ? Failure::ServerTrouble : failure;
-    };
     // The numbering lock comes first, before any row: the order of save/README.md.
     // Every save takes it, numbered or not: the saves of one database follow
     // one another, so two desks' lines never meet in the day summary's rows
     // or in the gaps of the lines' keys its triggers read.
     if (!numberLock.Acquire())
-        return lost(Failure::Receipt);
+        return Failure::Receipt;
     m_linkedPlan.reset();
     Failure failure = Failure::None;
     {
@@ -175,12 +167,7 @@ CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &nu
         if (failure == Failure::None && !transaction.Commit())
             failure = Failure::Receipt;
     }
-    return lost(RefusedValue(failure, input));
-}
-
-QString CChargeSave::SessionOf(IDbRecordset *rs)
-{
-    return rs->Query("SELECT CONNECTION_ID() AS session") > 0 ? QString::fromUtf8(rs->GetField("session")) : QString();
+    return RefusedValue(failure, input);
 }
 
 // A value the server refused as too long or out of range: TooLong, with the

@@ -111,7 +111,6 @@ private:
     bool LogLines(IDbRecordset *rs, ChargeSaveInput &input);
     QString NewId();
     static bool StatementFailed(Failure failure, const ChargeSaveInput &input);
-    static QString SessionOf(IDbRecordset *rs);
     Failure RefusedValue(Failure failure, ChargeSaveInput &input);
 
     CChargeModule &m_module;
