@@ -8,7 +8,8 @@
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/BrenmoorBench [patients]
 // With "restart" after the count it measures only the restarts on a valid
 // pat.dat, several times, on a database it keeps for the next such run (two
-// builds of the bench then compare on one server and one load).
+// builds of the bench then compare on one server and one load); with "keep"
+// it measures everything on such a kept database.
 // The user who runs it must be the server's administrator on that socket (as
 // on the private server of tools/database.sh).
 #include "benchdatabase.h"
@@ -183,7 +184,8 @@ static int MeasureQuickBuffer(int argc, char **argv)
 {
     const int patients = argc > 1 ? atoi(argv[1]) : 1000000;
     const bool restartsOnly = argc > 2 && qstrcmp(argv[2], "restart") == 0;
-    if (!Prepare(patients, restartsOnly))
+    const bool keep = restartsOnly || (argc > 2 && qstrcmp(argv[2], "keep") == 0);
+    if (!Prepare(patients, keep))
         return BenchDatabase::NoDatabase();
     if (restartsOnly)
         return MeasureRestarts();

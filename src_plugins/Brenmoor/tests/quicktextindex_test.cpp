@@ -133,10 +133,14 @@ TEST(QuickTextIndexTest, FindsWhatTheWalkFinds)
     }
     IndexedBlock indexed(block);
     indexed.BuildIndex();
-    // A rare pair is answered from the index, a common one left to the walk.
+    // A rare pair is answered from the index; a common one too while its
+    // first holders give the search enough, and left to the walk past them.
     int rare = 0;
     EXPECT_TRUE(indexed.Candidates("kx", {1, 2, 3, 4, 5}, [&rare](const char *) { return ++rare; }));
     EXPECT_EQ(rare, 21);
+    int common = 0;
+    EXPECT_TRUE(indexed.Candidates("00", {1, 2, 3, 4, 5}, [&common](const char *) { return ++common < 21; }));
+    EXPECT_EQ(common, 21);
     EXPECT_FALSE(indexed.Candidates("00", {1, 2, 3, 4, 5}, [](const char *) { return true; }));
     const std::vector<std::string> texts = Texts(records, random);
     ExpectSameAsWalk(indexed, texts);

@@ -48,12 +48,17 @@ bool GramTable::Answerable(std::string_view text) const
         return false;
     if (!m_capped)
         return true;
-    for (size_t at = 0; at + size_t(m_gram) <= text.size(); ++at) {
-        if (std::any_of(text.begin() + at, text.begin() + at + m_gram, [](char c) { return c & 0x80; }) ||
-            Dropped(Bucket(text.data() + at)))
-            return false;
-    }
-    return true;
+    return std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+}
+
+bool GramTable::Cut(std::string_view text) const
+{
+    if (!m_capped)
+        return false;
+    for (size_t at = 0; at + size_t(m_gram) <= text.size(); ++at)
+        if (Dropped(Bucket(text.data() + at)))
+            return true;
+    return false;
 }
 
 uint32_t GramTable::Bucket(const char *at) const
@@ -118,9 +123,13 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
             for (const std::vector<uint32_t> &counts : positions)
                 holders += counts[b];
             if (holders > cap) {
+                // The first holders stay: thread order is block order.
                 dropped[b] = 1;
-                for (std::vector<uint32_t> &counts : positions)
-                    counts[b] = 0;
+                uint32_t kept = 0;
+                for (std::vector<uint32_t> &counts : positions) {
+                    counts[b] = std::min(counts[b], kCutList - kept);
+                    kept += counts[b];
+                }
             }
         }
         m_dropped = IndexArray<uint8_t>(std::move(dropped));
@@ -137,12 +146,18 @@ void GramTable::Build(const std::vector<const char *> &records, int threads)
     }
     starts[buckets] = run;
     std::vector<uint8_t> postings(size_t(run) * 3 + 1, 0);
+    // Where each thread's share of a bucket ends: a cut gram's holders past
+    // the kept ones are not written.
+    std::vector<std::vector<uint32_t>> ends;
+    for (size_t t = 0; t < size_t(threads); ++t)
+        ends.push_back(t + 1 < size_t(threads) ? positions[t + 1]
+                                               : std::vector<uint32_t>(starts.begin() + 1, starts.end()));
     RunSplit(count, threads, [&](int t, uint32_t from, uint32_t to) {
         std::vector<uint32_t> mine;
         for (uint32_t i = from; i < to; ++i) {
             RecordBuckets(records[i], mine);
             for (uint32_t b : mine) {
-                if (Dropped(b))
+                if (positions[size_t(t)][b] >= ends[size_t(t)][b])
                     continue;
                 uint8_t *p = postings.data() + size_t(positions[size_t(t)][b]++) * 3;
                 p[0] = uint8_t(i);

@@ -7,10 +7,11 @@
 // one alignment are its candidates. Ordinals take three bytes, so a table
 // holds at most 2^24 records (a larger block is walked).
 //
-// A table of one- or two-byte grams holds ASCII grams only, keyed directly,
-// and only those held by at most `cap` records: a text made of common grams
-// finds its matches early in a walk, a rare one is what the walk would read
-// the whole block for.
+// A table of one- or two-byte grams holds ASCII grams only, keyed directly;
+// a gram held by more than `cap` records keeps only its first kCutList
+// holders (Cut): a keystroke shows the first matches, which those name,
+// without a walk through the block to find them, and a search that wants
+// more than they hold is left to the walk.
 #pragma once
 
 #include "indexarray.h"
@@ -26,6 +27,8 @@ class GramTable
 {
 public:
     static constexpr uint32_t kMaxRecords = 1u << 24;
+    // The holders a common gram of a short table keeps.
+    static constexpr uint32_t kCutList = 256;
 
     GramTable(int gram, int step, int bucketBits);
     // A short table: grams of one or two bytes, each held by at most cap records.
@@ -71,6 +74,9 @@ public:
     // False when a walk must decide: no table, a text too short, or a short
     // table without the text's grams.
     bool Answerable(std::string_view text) const;
+    // Whether the text's records are only the first of its holders: past the
+    // last one named the walk decides.
+    bool Cut(std::string_view text) const;
 
 private:
     GramTable(int gram, int step, int bucketBits, bool capped);

@@ -38,8 +38,9 @@ void QuickTextIndex::Clear()
 
 namespace {
 
-// Arrays padded to eight bytes: older files fail the magic and are built again.
-constexpr char kIndexMagic[] = "Q8TEXTINDEX2";
+// Arrays padded to eight bytes, common short grams with their first holders:
+// older files fail the magic and are built again.
+constexpr char kIndexMagic[] = "Q8TEXTINDEX3";
 
 } // namespace
 
@@ -106,6 +107,8 @@ bool QuickTextIndex::Candidates(const char *records, std::string_view text, cons
     const GramTable &table = TableFor(text);
     if (!table.Answerable(text))
         return false;
+    // Past a cut list's last holder the records are not known: the walk decides.
+    const bool cut = table.Cut(text);
     GramTable::Cursor indexed = table.Find(text);
     // An ordinal beyond the records (a damaged saved index) is skipped.
     const auto nextIndexed = [&] {
@@ -118,6 +121,8 @@ bool QuickTextIndex::Candidates(const char *records, std::string_view text, cons
     auto recent = m_recent.begin();
     for (;;) {
         const uint32_t fromRecent = recent != m_recent.end() ? *recent : UINT32_MAX;
+        if (cut && fromIndex == UINT32_MAX)
+            return false;
         const uint32_t offset = std::min(fromIndex, fromRecent);
         if (offset == UINT32_MAX)
             return true;

@@ -1,6 +1,6 @@
 // The text index of the quick-lookup block: gram tables over the searched
-// fields of every record: the rarer single letters and pairs for texts of
-// one and two bytes, triples at every byte for texts of three to five bytes,
+// fields of every record: single letters and pairs for texts of one and two
+// bytes (a common one with its first holders only, enough for a list), triples at every byte for texts of three to five bytes,
 // and five-byte grams at every second byte for longer ones, whose common
 // triples ("000" in most record numbers) say little. A text is
 // looked for only in the records the table answering its length names, plus
