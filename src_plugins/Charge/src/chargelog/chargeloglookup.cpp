@@ -52,6 +52,9 @@ void CChargeLogLookup::ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLog
 
 void CChargeLogLookup::ReadUncachedNames(IDbRecordset *rs, const QStringList &patientIds)
 {
+    // A new batch of rows: the patients of the rows before go, so a year's
+    // workbook keeps what one batch needs.
+    m_patients.clear();
     QSet<QString> seen;
     QStringList uncached;
     for (const QString &patientId : patientIds) {

@@ -24,7 +24,8 @@ public:
 
     const Patient &PatientOf(const QString &patientId);
     // The names the patient module's cache does not hold, read at once for
-    // the receipts instead of asked of the database one patient at a time.
+    // the receipts instead of asked of the database one patient at a time;
+    // the patients looked up for earlier receipts are forgotten.
     void ReadUncachedNames(IDbRecordset *rs, const QList<ChargeLogQueries::ChargeLogReceipt> &receipts);
     void ReadUncachedNames(IDbRecordset *rs, const QStringList &patientIds);
     QString BranchName(const QString &section);

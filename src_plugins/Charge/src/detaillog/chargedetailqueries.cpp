@@ -1,5 +1,7 @@
 #include "chargedetailqueries.h"
 
+#include "visitkinds.h"
+
 #include "recordsetlease.h"
 #include "sqlquote.h"
 
@@ -59,11 +61,6 @@ void ReadDetailReceipt(IDbRecordset *rs, bool showPhones, DetailRow &row)
     row.sex = Recordset::Field(rs, "sex");
 }
 
-QString VisitKey(const QString &operTime, const QString &patient)
-{
-    return operTime.left(10) + QLatin1Char(',') + patient;
-}
-
 // The repaid receipts' numbers into the repayment rows, asked in chunks so
 // that no id list grows without bound.
 void NoteRepaidReceipts(IDbRecordset *rs, QList<DetailRow> &rows)
@@ -99,19 +96,16 @@ QString VisitsStatement(const DetailFilter &filter)
              SqlQuote(filter.end.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('}')));
 }
 
-// "初" or "复" of each patient's visit of a day in the range, by VisitKey;
-// a later visit of the day wins.
-QHash<QString, QString> ReadVisitKinds(IDbRecordset *rs, const QString &sql)
+// The kinds of the patients' visits of the days in the range.
+CVisitKinds ReadVisitKinds(IDbRecordset *rs, const QString &sql)
 {
-    QHash<QString, QString> kinds;
+    CVisitKinds kinds;
     // Only the kinds are kept, never the range's stored result beside them.
-    if (!Recordset::QueryStream(rs, sql))
-        return kinds;
-    const QString first = QStringLiteral("初");
-    const QString again = QStringLiteral("复");
-    for (; !rs->IsEOF(); rs->MoveNext())
-        kinds.insert(VisitKey(Recordset::Field(rs, "start_patient"), Recordset::Field(rs, "patient")),
-                     qstrcmp(rs->GetField("bOrigin"), "1") == 0 ? first : again);
+    if (Recordset::QueryStream(rs, sql))
+        for (; !rs->IsEOF(); rs->MoveNext())
+            kinds.Add(Recordset::Field(rs, "start_patient"), Recordset::Field(rs, "patient"),
+                      qstrcmp(rs->GetField("bOrigin"), "1") == 0);
+    kinds.Seal();
     return kinds;
 }
 
@@ -182,14 +176,14 @@ QStringList DetailLogStatements(const DetailFilter &filter)
 bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhones, const DetailSink &sink)
 {
     const QStringList statements = DetailLogStatements(filter);
-    const QHash<QString, QString> visits = ReadVisitKinds(rs, statements[0]);
+    const CVisitKinds visits = ReadVisitKinds(rs, statements[0]);
     // The lines come as the server sends them: a year costs what a day does.
     if (!Recordset::QueryStream(rs, statements[1]))
         return false;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         DetailRow row;
         ReadDetailItem(rs, showPhones, row);
-        row.visit = visits.value(VisitKey(row.operTime, row.patientId));
+        row.visit = visits.KindOf(row.operTime, row.patientId);
         sink.take(row);
     }
     if (rs->LastErrorNumber() != 0)
@@ -200,7 +194,7 @@ bool StreamDetailLog(IDbRecordset *rs, const DetailFilter &filter, bool showPhon
         for (; !rs->IsEOF(); rs->MoveNext()) {
             DetailRow row;
             ReadDetailRepayment(rs, showPhones, row);
-            row.visit = visits.value(VisitKey(row.operTime, row.patientId));
+            row.visit = visits.KindOf(row.operTime, row.patientId);
             repayments.append(std::move(row));
         }
     NoteRepaidReceipts(rs, repayments);
