@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -979,6 +980,33 @@ TEST(ClinicDayTest, HangIsEndedByTheTimeLimitAndReported)
     EXPECT_TRUE(run.result.Report(scenario, run.limitSeconds).startsWith(
         QStringLiteral("Q8 did not end within 20 s and was killed; step in progress: [1] hang ...")))
         << run.result.Report(scenario, run.limitSeconds).toStdString();
+}
+
+// A run's copy of the program holds what an install ships, and nothing a
+// desk wrote into the built folder beside it (a backup's whole dump, its own
+// print formats, its settings).
+TEST(Q8RunTest, CopyHoldsWhatTheInstallShipsAndNothingADeskWrote)
+{
+    const QDir built(QStringLiteral(Q8_BIN_DIR));
+    const QString stray = QStringLiteral("q8run-stray-%1").arg(QCoreApplication::applicationPid());
+    const QStringList deskFiles = {QStringLiteral("backup/") + stray + QStringLiteral("_auto.dzp"),
+                                   QStringLiteral("print/custom/") + stray + QStringLiteral(".xml"),
+                                   stray + QStringLiteral(".ini")};
+    for (const QString &file : deskFiles) {
+        QDir().mkpath(QFileInfo(built.filePath(file)).path());
+        QFile written(built.filePath(file));
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly) && written.write("desk") == 4) << file.toStdString();
+    }
+    CQ8Run run(QByteArrayLiteral("<Root/>"));
+    for (const QString &file : deskFiles)
+        QFile::remove(built.filePath(file));
+    ASSERT_EQ(run.Error(), QString());
+    const QDir copy(run.Bin());
+    for (const QString &file : deskFiles)
+        EXPECT_FALSE(copy.exists(file)) << file.toStdString();
+    for (const char *shipped : {"Q8", "Sorvandt", "plugin/Charge.so", "dict.txt", "tools/database.sh", "tools/usage.sh",
+                                "print/default/style_files/收费收据-标准-Style", "Plugin.ini", "plugin/ScenarioDriver.so"})
+        EXPECT_TRUE(copy.exists(QString::fromUtf8(shipped))) << shipped;
 }
 
 } // namespace
