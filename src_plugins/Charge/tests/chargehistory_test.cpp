@@ -14,6 +14,7 @@
 #include "testcapture.h"
 #include "xmldomopt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -338,6 +339,25 @@ TEST_F(ChargeHistoryTest, ItemsOfTheFocusedReceiptAndWhatCommandsWorkOn)
     form->Grid()->SetFocusCell(form->TotalsRow(), 1);
     EXPECT_EQ(form->FocusedReceiptId(), "");
     EXPECT_EQ(form->CurrentPatientId(), "A");
+}
+
+// A click on a command of one receipt with none focused (the totals row, or
+// a row click a wait took) says so instead of doing nothing.
+TEST_F(ChargeHistoryTest, CommandsOnNoFocusedReceiptSaySo)
+{
+    params["ChargeRefund"] = "1";
+    held = {204, 208, 213};
+    Open();
+    form->Grid()->SetFocusCell(form->TotalsRow(), 1);
+    const struct {
+        int button;
+        const char *caption;
+    } commands[] = {{3202, "作 废"}, {2184, "新退费"}, {2029, "设置回访"}, {2028, "积 分"},
+                    {2065, "删 除"}, {2193, "查看收费操作日志"}, {2217, "调整收费"}};
+    for (const auto &command : commands) {
+        static_cast<QAbstractButton *>(form->Control(command.button))->click();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList("请选择一条收费单！")) << command.caption;
+    }
 }
 
 TEST_F(ChargeHistoryTest, ButtonsFollowParametersRightsAndSelfMode)

@@ -1,5 +1,6 @@
 // The staff editor works on the staff cache: the grid is filled from it and
-// every save, delete and batch change is written back into it by id.
+// every save, delete and batch change is written back into it by id, and
+// the other workstations are told to reload theirs.
 #include "dlg_worker.h"
 #include "workerreplacement.h"
 
@@ -591,6 +592,7 @@ CTableRecord::WriteResult CDlg_Worker::SaveWorker(QString &failure)
                            m_worker.GetActive() != 0};
     // By id, so a changed worker outside the grid's filter is updated too.
     m_cache.Merge({item});
+    AnnounceStaffChange();
     const int row = RowOf(item.id);
     if (row > 0 || isNew) {
         SetRow(item, isNew ? -1 : row);
@@ -627,6 +629,7 @@ void CDlg_Worker::OnDelete()
         m_grid->Refresh();
     }
     m_cache.Remove(id);
+    AnnounceStaffChange();
     m_worker.SetId(QString());
     ClearForm(false);
 }
@@ -678,6 +681,7 @@ void CDlg_Worker::OnBatch()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QStringList failed;
+    bool changed = false;
     const QString branch = dialog.ChosenBranch();
     // The list stays painted while each worker's change waits for the server.
     CSaveWait wait(this, m_busSend);
@@ -697,8 +701,11 @@ void CDlg_Worker::OnBatch()
         worker->branch = CTableRecord::StoredForm(branch);
         m_cache.Merge({*worker});
         SetRow(*worker, row);
+        changed = true;
     }
     m_grid->Refresh();
+    if (changed)
+        AnnounceStaffChange();
     if (!failed.isEmpty())
         ShowMessageBox(WorkerText("以下员工的科室没有修改：\n") + failed.join(QLatin1Char('\n')), windowTitle());
 }
@@ -790,10 +797,17 @@ void CDlg_Worker::ShowRefresh(CRemoteRefresh::State state)
             m_cache.Merge(rows);
             FillGrid();
         }
-        NET_RECORD record{NET_STAFF_LIST_CHANGED, nullptr, 0};
-        BusSend<PM_NET_SEND>(m_busSend, &record, 0);
+        AnnounceStaffChange();
         Tell("操作已完成！");
     }
+}
+
+// Every other workstation reloads its staff cache: a worker added or changed
+// here is listed there (a receipt's doctor in its dialogs) without a restart.
+void CDlg_Worker::AnnounceStaffChange()
+{
+    NET_RECORD record{NET_STAFF_LIST_CHANGED, nullptr, 0};
+    BusSend<PM_NET_SEND>(m_busSend, &record, 0);
 }
 
 // False, with the user told, when no module of this installation serves the

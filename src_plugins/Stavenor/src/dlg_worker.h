@@ -85,6 +85,7 @@ private:
     QString Setting(const char *name) const;
     QList<DOMAIN_ITEM *> Domains() const;
     bool Served(int message);
+    void AnnounceStaffChange();
 
     PFN_BUS_SEND m_busSend;
     CWorkerCache &m_cache;

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,7 @@ TEST_F(StaffEditorTest, BatchDepartmentNamesTheWorkersItCouldNotChange)
     EXPECT_EQ(db->Value("select branch from worker where id='n1'"), QStringLiteral("外科"));
     const QString conflict = QString::fromUtf8(SystemText::kChangedElsewhere);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("以下员工的科室没有修改：\n李四：%1\n赵六：%1").arg(conflict)});
+    EXPECT_EQ(sent, QStringList("net 5113")) << "张三's change told to the other desks";
 }
 
 // "新增" after a doctor starts blank; a text edit takes its column's length;
@@ -204,6 +206,42 @@ TEST_F(StaffEditorTest, NewWorkerGoesLastWithNextSequence)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 }
 
+// A worker added or renamed here is known at another desk without a
+// restart: the editor's notice, as it reaches that desk, reloads its staff
+// cache (the module loaded here stands for it: its cache was read before).
+TEST_F(StaffEditorTest, SavedWorkersReachTheOtherDesksStaffCache)
+{
+    Open();
+    QList<uint32_t> notices;
+    bus.AddHandler(PM_NET_SEND, [&notices](intptr_t a, intptr_t) {
+        notices << reinterpret_cast<const NET_RECORD *>(a)->flags;
+    });
+    auto otherDeskName = [this](const QString &id) {
+        const QByteArray utf8 = id.toUtf8();
+        QString name;
+        bus.Send(PM_STAFF_GET_NAME, reinterpret_cast<intptr_t>(utf8.constData()), reinterpret_cast<intptr_t>(&name));
+        return name;
+    };
+    auto deliver = [this, &notices] {
+        for (uint32_t flags : std::exchange(notices, {})) {
+            const NET_RECORD record{flags | NET_FLAG_FROM_LAN, nullptr, 0};
+            bus.Send(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&record), 0);
+        }
+    };
+    dialog->OnNew();
+    Type("name", "孙医生");
+    ASSERT_TRUE(dialog->OnSave());
+    const QString id = dialog->Worker().GetId();
+    EXPECT_EQ(otherDeskName(id), QString()) << "the other desk read its staff before";
+    deliver();
+    EXPECT_EQ(otherDeskName(id), QStringLiteral("孙医生"));
+
+    Type("name", "孙大夫");
+    ASSERT_TRUE(dialog->OnSave());
+    deliver();
+    EXPECT_EQ(otherDeskName(id), QStringLiteral("孙大夫"));
+}
+
 TEST_F(StaffEditorTest, DeleteRemovesRowCacheAndLogin)
 {
     Open();
@@ -214,7 +252,8 @@ TEST_F(StaffEditorTest, DeleteRemovesRowCacheAndLogin)
     ASSERT_EQ(dialog->Worker().GetId(), QStringLiteral("d1"));
     dialog->OnDelete();
     EXPECT_EQ(db->Value("select count(*) from worker where id='d1'"), QStringLiteral("0"));
-    EXPECT_EQ(sent, QStringList{QStringLiteral("user d1 0")}) << "the login and roles go too";
+    EXPECT_EQ(sent, QStringList({QStringLiteral("user d1 0"), QStringLiteral("net 5113")}))
+        << "the login and roles go too, and the other desks are told";
     EXPECT_FALSE(GridNames().contains(QStringLiteral("张三")));
     EXPECT_FALSE(cache.Find(QStringLiteral("d1")));
     EXPECT_TRUE(dialog->Worker().GetId().isEmpty());
@@ -252,7 +291,7 @@ TEST_F(StaffEditorTest, DeletingAHeldWorkerIsToldBusyAndTheNextTryDeletes)
 
     dialog->OnDelete();
     EXPECT_EQ(db->Value("select count(*) from worker where id='d1'"), QStringLiteral("0"));
-    EXPECT_EQ(sent, QStringList{QStringLiteral("user d1 0")});
+    EXPECT_EQ(sent, QStringList({QStringLiteral("user d1 0"), QStringLiteral("net 5113")}));
     EXPECT_FALSE(GridNames().contains(QStringLiteral("张三")));
 }
 

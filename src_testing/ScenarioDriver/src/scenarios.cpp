@@ -60,6 +60,7 @@ QStringList ScenarioSteps(const QString &scenario)
              QStringLiteral("see 王晓梅's revisit planned 3 days after her receipt in 回访信息"),
              QStringLiteral("adjust the split of the paid receipt in 调整收费"),
              QStringLiteral("price a second receipt and charge it from 所有未收费记录"),
+             QStringLiteral("price 拆线 for 王晓梅 and void it with 作废 in 收费信息"),
              QStringLiteral("type 50元, -100 and abc as 出款 of 李医生 and see them refused with nothing paid out"),
              QStringLiteral("cash out the takings of 李医生 at 收银台"),
              QStringLiteral("delete 李医生's last cash-out in 收款员出款查询"),

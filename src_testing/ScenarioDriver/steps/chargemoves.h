@@ -122,7 +122,15 @@ void ClickGridRow(Step &s, const QString &what, Where where, const char *gridId,
         for (int r = 1; r < CDriver::rowCount(grid); ++r)
             seen << CDriver::rowTexts(grid, r).join(QLatin1Char(' '));
         d.note(QStringLiteral("%1 row(s): %2").arg(seen.size()).arg(seen.join(QStringLiteral(" / "))));
-        return row > 0 && ClickRow(grid, row, twice);
+        return row > 0;
+    });
+    // Clicked as an act, once no save's wait runs: a wait drops a click made
+    // meanwhile, and a list may still be reading when its row shows.
+    s.act([what, where, gridId, texts, twice](CDriver &d) {
+        QWidget *in = where(d);
+        QWidget *grid = in ? d.child<QWidget>(in, gridId) : nullptr;
+        if (!grid || !ClickRow(grid, RowWithAll(grid, texts), twice))
+            throw StepFailed(what + QStringLiteral(": the row is not shown to be clicked"));
     });
 }
 

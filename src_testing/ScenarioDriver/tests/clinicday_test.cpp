@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -183,7 +184,7 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
     // marked refunded and her totals follow.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT f.fee_need, f.fee_fact, f.fact_cash, f.fact_creditcard, f.ispayed, f.iscancel, "
                                      "f.type, r.type, f.note LIKE CONCAT('退费原票据号：', r.fid, '%退费原因：牙冠颜色不满意%') "
-                                     "FROM receipt f JOIN receipt r ON r.id = f.original")),
+                                     "FROM receipt f JOIN receipt r ON r.id = f.original WHERE f.type = 3")),
               QList<QStringList>({{QStringLiteral("-120"), QStringLiteral("-120"), QStringLiteral("-80"),
                                    QStringLiteral("-40"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                                    QStringLiteral("3"), QStringLiteral("1")}}))
@@ -194,15 +195,17 @@ TEST(ClinicDayTest, RunsThroughTheWindowsAndLeavesItsRows)
                                      "JOIN category c ON c.id = s.category WHERE s.name = '补牙' AND c.name = '门诊项目'")),
               (QList<QStringList>{{"95", "颗", "", "0", "1", "1"}}))
         << db.LastError().toStdString();
-    // 王晓梅's two receipts: 洗牙 and 拆线 at 90 %, charged at the desk and
-    // then 25.00 moved from cash to the bank card; 拆线 alone, charged from
-    // the unpaid picker.
+    // 王晓梅's receipts: 洗牙 and 拆线 at 90 %, charged at the desk and then
+    // 25.00 moved from cash to the bank card; 拆线 alone, charged from the
+    // unpaid picker; 拆线 priced and voided, with its counter-receipt.
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT r.fee_need, r.fee_fact, r.fact_cash, r.fact_creditcard, r.ispayed, "
-                                     "r.iscancel, (SELECT GROUP_CONCAT(d.name, ':', d.price * d.quantity ORDER BY d.name) "
-                                     "FROM detail d WHERE d.receipt = r.id) FROM receipt r JOIN patient p ON p.id = r.Client "
-                                     "WHERE p.name = '王晓梅' ORDER BY r.fee_need")),
-              (QList<QStringList>{{"50", "50", "50", "0", "1", "0", "拆线:50"},
-                                  {"225", "225", "200", "25", "1", "0", "拆线:50,洗牙:200"}}))
+                                     "r.iscancel, r.original <> '', (SELECT GROUP_CONCAT(d.name, ':', d.price * d.quantity "
+                                     "ORDER BY d.name) FROM detail d WHERE d.receipt = r.id) FROM receipt r "
+                                     "JOIN patient p ON p.id = r.Client WHERE p.name = '王晓梅' ORDER BY r.iscancel, r.fee_need")),
+              (QList<QStringList>{{"50", "50", "50", "0", "1", "0", "0", "拆线:50"},
+                                  {"225", "225", "200", "25", "1", "0", "0", "拆线:50,洗牙:200"},
+                                  {"-50", "0", "0", "0", "0", "1", "1", "拆线:-50"},
+                                  {"50", "0", "0", "0", "0", "1", "0", "拆线:50"}}))
         << db.LastError().toStdString();
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT t.sum, t.balance FROM charge_total t JOIN patient p ON p.id = t.client "
                                      "WHERE p.name = '王晓梅'")),
@@ -979,6 +982,33 @@ TEST(ClinicDayTest, HangIsEndedByTheTimeLimitAndReported)
     EXPECT_TRUE(run.result.Report(scenario, run.limitSeconds).startsWith(
         QStringLiteral("Q8 did not end within 20 s and was killed; step in progress: [1] hang ...")))
         << run.result.Report(scenario, run.limitSeconds).toStdString();
+}
+
+// A run's copy of the program holds what an install ships, and nothing a
+// desk wrote into the built folder beside it (a backup's whole dump, its own
+// print formats, its settings).
+TEST(Q8RunTest, CopyHoldsWhatTheInstallShipsAndNothingADeskWrote)
+{
+    const QDir built(QStringLiteral(Q8_BIN_DIR));
+    const QString stray = QStringLiteral("q8run-stray-%1").arg(QCoreApplication::applicationPid());
+    const QStringList deskFiles = {QStringLiteral("backup/") + stray + QStringLiteral("_auto.dzp"),
+                                   QStringLiteral("print/custom/") + stray + QStringLiteral(".xml"),
+                                   stray + QStringLiteral(".ini")};
+    for (const QString &file : deskFiles) {
+        QDir().mkpath(QFileInfo(built.filePath(file)).path());
+        QFile written(built.filePath(file));
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly) && written.write("desk") == 4) << file.toStdString();
+    }
+    CQ8Run run(QByteArrayLiteral("<Root/>"));
+    for (const QString &file : deskFiles)
+        QFile::remove(built.filePath(file));
+    ASSERT_EQ(run.Error(), QString());
+    const QDir copy(run.Bin());
+    for (const QString &file : deskFiles)
+        EXPECT_FALSE(copy.exists(file)) << file.toStdString();
+    for (const char *shipped : {"Q8", "Sorvandt", "plugin/Charge.so", "dict.txt", "tools/database.sh", "tools/usage.sh",
+                                "print/default/style_files/收费收据-标准-Style", "Plugin.ini", "plugin/ScenarioDriver.so"})
+        EXPECT_TRUE(copy.exists(QString::fromUtf8(shipped))) << shipped;
 }
 
 } // namespace

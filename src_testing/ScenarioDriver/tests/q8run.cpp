@@ -15,11 +15,25 @@ namespace {
 
 const QString kDriver = QStringLiteral("ScenarioDriver");
 
-// Names of the built folder that are not part of an installed program.
-bool LeftOut(const QString &relative)
+// What an install ships, relative to the built folder (a folder ends with
+// "/"): a run's copy holds these and nothing a desk wrote there (Config.xml,
+// database/, backup/, print/custom/, settings files). The run writes its own
+// Plugin.ini, with the driver.
+QStringList ShippedFiles(const QDir &built)
 {
-    return relative == QLatin1String("Config.xml") || relative == QLatin1String("Plugin.ini") ||
-           relative.startsWith(QLatin1String("database"));
+    QStringList files;
+    for (const QString &item : QStringLiteral(Q8_SHIPPED).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (item == QLatin1String("Plugin.ini"))
+            continue;
+        if (!item.endsWith(QLatin1Char('/'))) {
+            files << item;
+            continue;
+        }
+        QDirIterator it(built.filePath(item), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << built.relativeFilePath(it.next());
+    }
+    return files;
 }
 
 // Libraries are linked, not copied: a desk's copy of the program would otherwise be some 250 MB, and
@@ -72,15 +86,10 @@ bool CQ8Run::PrepareFolder()
 bool CQ8Run::CopyProgram()
 {
     const QDir built(QStringLiteral(Q8_BIN_DIR));
-    QDirIterator it(built.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = built.relativeFilePath(file);
-        if (LeftOut(relative))
-            continue;
+    for (const QString &relative : ShippedFiles(built)) {
         const QString target = QDir(m_bin).filePath(relative);
         QDir().mkpath(QFileInfo(target).path());
-        m_error = Place(file, target);
+        m_error = Place(built.filePath(relative), target);
         if (!m_error.isEmpty())
             return false;
     }

@@ -1,5 +1,6 @@
 // One run of the real Q8 as a clinic workstation runs it, with the scenario
-// driver loaded last: a copy of the built bin/ in a private folder, a
+// driver loaded last: a copy of what an install ships from the built bin/
+// (none of what a desk wrote there) in a private folder, a
 // Plugin.ini of every module plus the driver, a Config.xml on the given
 // database with workstation messaging kept on this machine (mode 1, unless
 // it runs inside a network namespace the test made), private temporary and

@@ -617,7 +617,7 @@ void CFormCharge::OnAdjust()
         return;
     }
     const QString id = FocusedReceiptId();
-    if (id.isEmpty())
+    if (!CChargeHistoryCommands::HasFocus(id))
         return;
     CDlgChargeLess dialog(m_module, id, this);
     dialog.DoModal();
@@ -629,7 +629,7 @@ void CFormCharge::OnShowLog()
     if (!GetSelectedPatient(m_busSend, &patient, true))
         return;
     const QString id = FocusedReceiptId();
-    if (id.isEmpty())
+    if (!CChargeHistoryCommands::HasFocus(id))
         return;
     const QByteArray bytes = id.toUtf8();
     BusSend<PM_LOG_SHOW_OBJECT>(m_busSend, bytes.constData(), 0);

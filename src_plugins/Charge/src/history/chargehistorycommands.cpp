@@ -9,6 +9,7 @@
 #include "chargerefunds.h"
 #include "chargerepairs.h"
 #include "chargesave.h"
+#include "chargetexts.h"
 #include "receiptrecord.h"
 #include "receiptvoid.h"
 
@@ -48,6 +49,24 @@ CChargeHistoryCommands::CChargeHistoryCommands(CChargeModule &module, QWidget *p
 {
 }
 
+// A click on a command with no receipt focused (or one whose row click a
+// wait took) is told, never dropped without a word.
+bool CChargeHistoryCommands::HasFocus(const QString &focusedId)
+{
+    if (!focusedId.isEmpty())
+        return true;
+    ShowMessageBox(QString::fromUtf8(ChargeTexts::kPickReceipt), QString());
+    return false;
+}
+
+// No connection to be had: told, as nothing was asked or written.
+bool CChargeHistoryCommands::Leased(const CRecordsetLease &rs)
+{
+    if (!rs)
+        ShowMessageBox(QString::fromUtf8(SystemText::kDatabaseBusy), QString());
+    return static_cast<bool>(rs);
+}
+
 QString CChargeHistoryCommands::CurrentPatient(bool prompt)
 {
     PATIENT_ID_NAME patient;
@@ -71,14 +90,14 @@ QString CChargeHistoryCommands::ReceiptNumber(const QString &receiptId)
 
 bool CChargeHistoryCommands::RequestRefund(const QString &focusedId)
 {
-    if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightNewRefund, true))
+    if (CurrentPatient(true).isEmpty() || !HasFocus(focusedId) || !CheckRight(m_busSend, kRightNewRefund, true))
         return false;
     // Refused before the question: asking for what cannot be done only to refuse it misleads.
     CChargeRefunds refunds(m_module);
     refunds.waitWindow = m_parent;
     {
         CRecordsetLease rs(m_busSend);
-        if (!rs)
+        if (!Leased(rs))
             return false;
         const QString refusal = refunds.Refusal(rs.Get(), focusedId);
         if (!refusal.isEmpty()) {
@@ -103,7 +122,7 @@ VoidRules CChargeHistoryCommands::Rules()
 bool CChargeHistoryCommands::VoidRefused(const QString &receiptId)
 {
     CRecordsetLease rs(m_busSend);
-    if (!rs)
+    if (!Leased(rs))
         return true;
     const QString id = SqlQuote(receiptId);
     if (rs.Query(QStringLiteral("select * from receipt where id=%1").arg(id)) <= 0) {
@@ -132,7 +151,7 @@ bool CChargeHistoryCommands::VoidRefused(const QString &receiptId)
 
 bool CChargeHistoryCommands::Void(const QString &focusedId)
 {
-    if (CurrentPatient(true).isEmpty() || focusedId.isEmpty() || !CheckRight(m_busSend, kRightVoid, true))
+    if (CurrentPatient(true).isEmpty() || !HasFocus(focusedId) || !CheckRight(m_busSend, kRightVoid, true))
         return false;
     // Refused before the question; the void checks again under its lock.
     if (VoidRefused(focusedId)
@@ -147,10 +166,10 @@ bool CChargeHistoryCommands::Void(const QString &focusedId)
 // and with the void right; it is neither logged nor announced.
 bool CChargeHistoryCommands::DeleteRemote(const QString &focusedId)
 {
-    if (focusedId.isEmpty())
+    if (!HasFocus(focusedId))
         return false;
     CRecordsetLease rs(m_busSend);
-    if (!rs)
+    if (!Leased(rs))
         return false;
     const QString id = SqlQuote(focusedId);
     if (rs.Query(QStringLiteral("select fid, section from receipt where id=%1").arg(id)) <= 0
@@ -206,12 +225,12 @@ bool CChargeHistoryCommands::Print(const QStringList &checkedIds, const QString 
 // desk, finds the score, and a failed update takes the points back.
 bool CChargeHistoryCommands::Points(const QString &focusedId)
 {
-    if (focusedId.isEmpty())
+    if (!HasFocus(focusedId))
         return false;
     double amount = 0;
     {
         CRecordsetLease rs(m_busSend);
-        if (!rs || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1").arg(SqlQuote(focusedId))) <= 0)
+        if (!Leased(rs) || rs.Query(QStringLiteral("select score, fee_fact from receipt where id=%1").arg(SqlQuote(focusedId))) <= 0)
             return false;
         if (rs.Field("score").toInt() >= 1) {
             ShowMessageBox(QString::fromUtf8(kHistoryCommandsScored), QString());
@@ -279,7 +298,7 @@ bool CChargeHistoryCommands::Points(const QString &focusedId)
 
 bool CChargeHistoryCommands::Revisit(const QString &focusedId)
 {
-    if (focusedId.isEmpty())
+    if (!HasFocus(focusedId))
         return false;
     REVIEW_REQUEST request;
     {

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CChargeModule;
+class CRecordsetLease;
 struct VoidRules;
 class QWidget;
 
@@ -33,7 +34,11 @@ public:
     // The refund reason dialog; false when cancelled (tests put their own in).
     std::function<bool(QString &reason)> askReason;
 
+    // False, with the user told, when no receipt is focused.
+    static bool HasFocus(const QString &focusedId);
+
 private:
+    static bool Leased(const CRecordsetLease &rs);
     QString CurrentPatient(bool prompt);
     bool HeadOffice();
     QString ReceiptNumber(const QString &receiptId);

@@ -10,6 +10,9 @@ class CReceiptRecord;
 
 namespace ChargeTexts {
 
+// A command on one receipt clicked with none focused.
+constexpr char kPickReceipt[] = "请选择一条收费单！";
+
 // mode 0: two decimals, 1: none, 2: one.
 QString FormatNumber(double value, int mode);
 QString GetPlanStateName(int state);

@@ -2,6 +2,7 @@
 #include "cformtrack.h"
 
 #include "chargeloglookup.h"
+#include "chargetexts.h"
 #include "chargemodule.h"
 #include "controltext.h"
 #include "staffcombotree.h"
@@ -99,7 +100,7 @@ void CFormTrack::SetReceiptRow(int row, const TrackQueries::TRACK_RECEIPT &recei
 
 void CFormTrack::OnSetRevisit()
 {
-    SetRevisitOfFocus("请选择一条收费单！");
+    SetRevisitOfFocus(ChargeTexts::kPickReceipt);
 }
 
 // The revisit keeps the day of the charge ("YYYYMMDD"), which its column holds.

@@ -90,15 +90,23 @@ const StepRegistrar adjust("adjust the split of the paid receipt in 调整收费
     });
 });
 
-const StepRegistrar picker("price a second receipt and charge it from 所有未收费记录", [](Step &s) {
+// The list's cells of a priced, unpaid receipt of 拆线.
+const QStringList kUnpaidStitches{QStringLiteral("50.00"), QStringLiteral("未付费")};
+
+// 拆线 priced for the current patient from 收费信息's 新收费, until the list shows it unpaid.
+void PriceStitches(Step &s)
+{
     ShowHistory(s);
     s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("新收费"))); });
     s.waitFor(QStringLiteral("the charge dialog"), [](CDriver &) { return FindChargeDialog() != nullptr; });
     AddFromTree(s, kStitches);
     SavePriced(s);
-    s.waitFor(kChargeHistoryHistory + QStringLiteral(" to list the unpaid 50.00"), [](CDriver &d) {
-        return RowWithAll(Receipts(d), {QStringLiteral("50.00"), QStringLiteral("未付费")}) > 0;
-    });
+    s.waitFor(kChargeHistoryHistory + QStringLiteral(" to list the unpaid 50.00"),
+              [](CDriver &d) { return RowWithAll(Receipts(d), kUnpaidStitches) > 0; });
+}
+
+const StepRegistrar picker("price a second receipt and charge it from 所有未收费记录", [](Step &s) {
+    PriceStitches(s);
     s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("所有未收费记录"))); });
     s.waitFor(QStringLiteral("the dialog ") + kPicker, [](CDriver &d) { return d.findWindow(kPicker); });
     ClickGridRow(s, QStringLiteral("the unpaid row of 50.00"), [](CDriver &d) { return d.window(kPicker); }, "2121",
@@ -125,6 +133,28 @@ const StepRegistrar picker("price a second receipt and charge it from 所有未�
                && totals == QStringList({QStringLiteral("275.00"), QStringLiteral("275.00"), QStringLiteral("0.00")});
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-7i-charge-history"), History(d)); });
+});
+
+// With refunds on, a paid receipt is refunded, an unpaid one voided: 王晓梅's
+// receipt of 拆线, priced and not paid, is voided with "作 废". Its counter-
+// receipt negates it and the list no longer shows it.
+const StepRegistrar voidPriced("price 拆线 for 王晓梅 and void it with 作废 in 收费信息", [](Step &s) {
+    PriceStitches(s);
+    ClickGridRow(s, QStringLiteral("the unpaid receipt of 50.00"), [](CDriver &d) { return History(d); }, "2121",
+                 kUnpaidStitches, false);
+    s.act([](CDriver &d) { d.clickLater(d.button(History(d), QStringLiteral("作 废"))); });
+    AnswerBox(s, QStringLiteral("确定要作废收费记录"), QMessageBox::Yes);
+    s.waitFor(QStringLiteral("the receipt voided with its counter-receipt, gone from the list"), [](CDriver &d) {
+        if (QMessageBox *box = d.messageBox())
+            throw StepFailed(QStringLiteral("the void failed: ") + CDriver::boxText(box));
+        const QString voided = d.sqlValue(
+            QStringLiteral("SELECT CONCAT(COUNT(*), '/', SUM(r.original = ''), '/', SUM(r.fee_need) = 0) AS v "
+                           "FROM receipt r JOIN patient p ON p.id = r.Client WHERE p.name = '王晓梅' AND r.iscancel = 1"),
+            "v");
+        // Voided rows / of them the receipt itself / the two netting to nothing.
+        d.note(QStringLiteral("voided %1").arg(voided));
+        return voided == QStringLiteral("2/1/1") && RowWithAll(Receipts(d), kUnpaidStitches) < 0;
+    });
 });
 
 // The adjusting dialog of the current patient's paid receipt of 120.00.
@@ -171,12 +201,15 @@ const StepRegistrar adjustSecond("see the adjustment of 欧'阳娜's receipt ref
     OpenAdjustOf120(s);
     TellOtherDesk(s, kSecondOpen);
     AwaitOtherDesk(s, kFirstSaved);
-    // A doctor this desk does not list is not chosen for the user: he picks one.
+    // 李医生 was added at the other desk after this one started: its staff
+    // list learnt of him, and the receipt's doctor is shown chosen.
     s.act([](CDriver &d) {
         auto *doctor = d.child<QComboBox>(d.window(kAdjust), "3043");
-        d.note(QStringLiteral("就诊医生 %1 of %2: \"%3\"").arg(doctor->currentIndex()).arg(doctor->count()).arg(doctor->currentText()));
-        if (doctor->currentIndex() < 0 && doctor->count() > 0)
-            doctor->setCurrentIndex(std::max(0, doctor->findText(QStringLiteral("李医生"))));
+        if (doctor->currentText() != QStringLiteral("李医生"))
+            throw StepFailed(QStringLiteral("就诊医生 shows \"%1\" (%2 of %3), not the receipt's 李医生")
+                                 .arg(doctor->currentText())
+                                 .arg(doctor->currentIndex())
+                                 .arg(doctor->count()));
     });
     MoveToBankCard(s, QStringLiteral("30"), QStringLiteral("90.00"));
     AnswerBox(s, QStringLiteral("请确认收费信息记录填写是否正确"), QMessageBox::Ok);

@@ -5,15 +5,11 @@
 #include "clinicdata.h"
 #include "driver.h"
 #include "stepparts.h"
-#include "waitgate.h"
 
 #include "sqlquote.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-
-#include <memory>
 
 namespace {
 
@@ -67,14 +63,21 @@ void OpenReviewAtRequest(Step &s, bool focus)
         if (row < 0)
             return false;
         d.remember(QStringLiteral("refund"), CDriver::rowTexts(grid, row).value(kReviewNumber));
-        if (focus)
-            ClickCell(grid, row, kReviewNumber);
         return true;
     });
+    // Clicked once no wait runs (a wait drops a click).
+    if (focus) {
+        s.act([](CDriver &d) {
+            QWidget *grid = Grid(d, kRefundReview);
+            ClickCell(grid, GridRow(grid, kReviewNumber, d.recall(QStringLiteral("refund"))), kReviewNumber);
+        });
+    }
 }
 
 const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费信息", [](Step &s) {
     OpenView(s, QStringLiteral("常用功能"), kRefundHistory);
+    // Found while the list may still be reading its totals; clicked once no
+    // wait runs, as a wait drops what a user clicks meanwhile.
     s.waitFor(QStringLiteral("her paid receipt in the list"), [](CDriver &d) {
         const QString number = ReceiptNumber(d);
         const int row = GridRow(Grid(d, kRefundHistory), kHistoryNumber, number);
@@ -82,32 +85,14 @@ const StepRegistrar request("ask for a refund of 欧'阳娜's receipt in 收费�
         if (row < 0)
             return false;
         d.remember(QStringLiteral("refunded receipt"), number);
-        ClickCell(Grid(d, kRefundHistory), row, kHistoryNumber);
         return true;
     });
-    // A click made while the view still settles may be dropped: after a
-    // long look with no question and no wait, the user clicks again.
-    auto sinceClick = std::make_shared<QElapsedTimer>();
-    s.act([sinceClick](CDriver &d) {
-        sinceClick->start();
-        d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费")));
+    s.act([](CDriver &d) {
+        QWidget *grid = Grid(d, kRefundHistory);
+        ClickCell(grid, GridRow(grid, kHistoryNumber, d.recall(QStringLiteral("refunded receipt"))), kHistoryNumber);
     });
-    s.waitFor(QStringLiteral("the message \"进行退费吗\""), [sinceClick](CDriver &d) {
-        if (QMessageBox *box = d.messageBox()) {
-            const QString text = CDriver::boxText(box);
-            d.note(text);
-            if (!text.contains(QStringLiteral("进行退费吗")) || !box->button(QMessageBox::Yes))
-                throw StepFailed(QStringLiteral("the message instead: ") + text);
-            d.clickLater(box->button(QMessageBox::Yes));
-            return true;
-        }
-        if (sinceClick->elapsed() > 10000 && !CWaitGate::Waiting()) {
-            d.note(QStringLiteral("新退费 clicked again"));
-            sinceClick->start();
-            d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费")));
-        }
-        return false;
-    });
+    s.act([](CDriver &d) { d.clickLater(d.button(d.findView(kRefundHistory), QStringLiteral("新退费"))); });
+    AnswerBox(s, QStringLiteral("进行退费吗"), QMessageBox::Yes);
     s.waitFor(QStringLiteral("the dialog ") + kRequestDialog, [](CDriver &d) { return d.findWindow(kRequestDialog); });
     s.act([](CDriver &d) {
         auto *reason = d.child<QPlainTextEdit>(d.window(kRequestDialog), "1003");

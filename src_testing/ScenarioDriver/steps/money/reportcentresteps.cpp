@@ -3,7 +3,7 @@
 // today's first visits without a valid receipt of the day in "初诊无消费表",
 // read against the visits the day's registrations wrote, today's takings
 // by doctor in "收费统计表" and "综合统计表", read against the receipts the
-// day saved, and the day's refund netted out by category in "收费大类统计表".
+// day saved and voided, and the day's refund netted out by category in "收费大类统计表".
 #include "driver.h"
 #include "layoutcheck.h"
 #include "stepparts.h"
@@ -199,14 +199,20 @@ const StepRegistrar categoryReport("see the day's refund netted out by category 
     });
 });
 
+// 合计作废 counts each voided receipt once: its counter-receipt (voided too,
+// negating it) is left out, so the day's void of 50.00 shows as 50.00.
 const StepRegistrar combined("see the day's visits, bookings and takings by doctor in 综合统计表 of 报表中心", [](Step &s) {
     SeeReport(s, kCombinedReport, QStringLiteral("按医生统计"),
-              QStringLiteral("the received total of ") + kCombinedReport
-                  + QStringLiteral(" equal to the day's receipts"),
+              QStringLiteral("the received and voided totals of ") + kCombinedReport
+                  + QStringLiteral(" equal to the day's receipts and voids"),
               QStringLiteral("clinic-day-report-combined"), [](CDriver &d, QWidget *view) {
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         const QString received = d.sqlValue(
             QStringLiteral("SELECT CAST(sum(fee_fact) AS DECIMAL(14,2)) AS s FROM receipt WHERE iscancel=0 AND date='%1'")
+                .arg(today), "s");
+        const QString voided = d.sqlValue(
+            QStringLiteral("SELECT CAST(sum(fee_need) AS DECIMAL(14,2)) AS s FROM receipt WHERE iscancel=1 AND original='' "
+                           "AND date='%1'")
                 .arg(today), "s");
         QWidget *grid = d.child<QWidget>(view, "reportGrid");
         const QStringList header = CDriver::rowTexts(grid, 0);
@@ -214,9 +220,12 @@ const StepRegistrar combined("see the day's visits, bookings and takings by doct
         if (rows < 3)
             return false;
         const QStringList total = CDriver::rowTexts(grid, rows - 1);
-        d.note(total.join(u' ') + QStringLiteral(" / receipts ") + received);
+        d.note(total.join(u' ') + QStringLiteral(" / receipts ") + received + QStringLiteral(", voided ") + voided);
+        if (voided.toDouble() <= 0)
+            throw StepFailed(QStringLiteral("the day voided no receipt"));
         return total.value(0) == QStringLiteral("合计") &&
                total.value(header.indexOf(QStringLiteral("累计实收"))) == QStringLiteral("￥") + received &&
+               total.value(header.indexOf(QStringLiteral("合计作废"))) == QStringLiteral("￥") + voided &&
                total.value(header.indexOf(QStringLiteral("挂号总数"))).toInt() > 0 && received.toDouble() > 0;
     });
 });
