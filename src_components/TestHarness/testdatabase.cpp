@@ -2,6 +2,7 @@
 // do not depend on the database module under test.
 #include "testdatabase.h"
 
+#include "serverwait.h"
 #include "sqlquote.h"
 
 #include "configxml.h"
@@ -141,6 +142,21 @@ int CTestDatabase::EndLockWaits()
     for (const QStringList &row : waiting)
         ended += Exec(QStringLiteral("KILL QUERY %1").arg(row.value(0))) ? 1 : 0;
     return ended;
+}
+
+int CTestDatabase::LockWaiters()
+{
+    return Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST p "
+                                "LEFT JOIN information_schema.INNODB_TRX t ON t.trx_mysql_thread_id=p.ID "
+                                "WHERE p.DB='%1' AND p.ID<>CONNECTION_ID() AND (t.trx_state='LOCK WAIT' "
+                                "OR p.STATE LIKE 'Waiting for%lock%' OR p.STATE='User lock')")
+                     .arg(m_name))
+        .toInt();
+}
+
+bool CTestDatabase::AwaitLockWait()
+{
+    return AwaitServer([this] { return LockWaiters() > 0; });
 }
 
 bool CTestDatabase::TableExists(const QString &table)
