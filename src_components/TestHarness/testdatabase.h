@@ -77,6 +77,10 @@ public:
     QList<QPair<QString, QString>> ConnectionValues() const;
 
 private:
+    // Other connections of this database waiting for a table's lock, and
+    // with rowWaits for a row's, with namedLocks for a named lock's.
+    QStringList LockWaiterIds(bool rowWaits, bool namedLocks);
+
     QString m_name;
     QString m_lastError;
     st_mysql *m_connection = nullptr;
