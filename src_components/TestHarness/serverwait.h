@@ -1,5 +1,5 @@
 // A test waits for something the server shows (a statement in the process
-// list, a lock's holder): asked again every few milliseconds until it holds,
+// list, a lock's holder) or another thread's step: asked again every few milliseconds until it holds,
 // under a ceiling far above the few milliseconds the awaited step takes.
 #pragma once
 

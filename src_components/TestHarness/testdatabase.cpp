@@ -2,12 +2,14 @@
 // do not depend on the database module under test.
 #include "testdatabase.h"
 
+#include "serverwait.h"
 #include "sqlquote.h"
 
 #include "configxml.h"
 #include "sqlmode.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <mysql.h>
 
@@ -124,23 +126,52 @@ QString CTestDatabase::Value(const QString &sql)
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
 
+QStringList CTestDatabase::LockWaiterIds(bool rowWaits, bool namedLocks)
+{
+    QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='%1' AND ID<>CONNECTION_ID() "
+                                 "AND (STATE LIKE 'Waiting for%lock%'")
+                      .arg(m_name);
+    if (namedLocks)
+        sql += QStringLiteral(" OR STATE='User lock'");
+    if (rowWaits) {
+        // From InnoDB's own status: its transaction list (INNODB_TRX) is a
+        // cache that can miss a wait for seconds on a busy server.
+        const QString status = Rows(QStringLiteral("SHOW ENGINE INNODB STATUS")).value(0).value(2);
+        static const QRegularExpression thread(QStringLiteral("thread id (\\d+)"));
+        QStringList threads;
+        for (const QString &transaction : status.split(QStringLiteral("---TRANSACTION ")).mid(1)) {
+            const QRegularExpressionMatch match = thread.match(transaction);
+            if (transaction.contains(QStringLiteral("\nLOCK WAIT ")) && match.hasMatch())
+                threads << match.captured(1);
+        }
+        if (!threads.isEmpty())
+            sql += QStringLiteral(" OR ID IN (%1)").arg(threads.join(u','));
+    }
+    QStringList ids;
+    for (const QStringList &row : Rows(sql + u')'))
+        ids << row.value(0);
+    return ids;
+}
+
 int CTestDatabase::EndLockWaits()
 {
-    // InnoDB's lock lists are a snapshot up to a tenth of a second old: once
-    // this connection's transaction has ended, a waiter listed there may be a
+    // Once this connection's transaction has ended, a row's waiter may be a
     // retry already running on the same connection, which must not be ended.
     const bool holdsRows = Value(QStringLiteral("SELECT @@in_transaction")) == QLatin1String("1");
-    QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='%1' AND ID<>CONNECTION_ID() "
-                                 "AND STATE LIKE 'Waiting for%lock%'");
-    if (holdsRows)
-        sql += QStringLiteral(" UNION SELECT t.trx_mysql_thread_id FROM information_schema.INNODB_TRX t "
-                              "JOIN information_schema.PROCESSLIST p ON p.ID=t.trx_mysql_thread_id "
-                              "WHERE p.DB='%1' AND t.trx_state='LOCK WAIT'");
-    const QList<QStringList> waiting = Rows(sql.arg(m_name));
     int ended = 0;
-    for (const QStringList &row : waiting)
-        ended += Exec(QStringLiteral("KILL QUERY %1").arg(row.value(0))) ? 1 : 0;
+    for (const QString &id : LockWaiterIds(holdsRows, false))
+        ended += Exec(QStringLiteral("KILL QUERY %1").arg(id)) ? 1 : 0;
     return ended;
+}
+
+int CTestDatabase::LockWaiters()
+{
+    return int(LockWaiterIds(true, true).size());
+}
+
+bool CTestDatabase::AwaitLockWait()
+{
+    return AwaitServer([this] { return LockWaiters() > 0; });
 }
 
 bool CTestDatabase::TableExists(const QString &table)

@@ -45,6 +45,13 @@ public:
     // Row lock waits are ended only while this connection's transaction runs
     // (the rows it holds are what they wait for).
     int EndLockWaits();
+    // How many other connections of this database wait for a lock now (a
+    // row's, a table's or a named lock of the server).
+    int LockWaiters();
+    // Waits until another connection of this database waits for a lock: a
+    // test lets go of what it holds only once the other desk is seen waiting.
+    // False when the ceiling came first.
+    bool AwaitLockWait();
     // The columns of a table's key in key order, comma-separated, a prefix key's
     // column as "Path(191)"; "" when the table has no key of that name.
     QString KeyColumns(const QString &table, const QString &key);
@@ -70,6 +77,10 @@ public:
     QList<QPair<QString, QString>> ConnectionValues() const;
 
 private:
+    // Other connections of this database waiting for a table's lock, and
+    // with rowWaits for a row's, with namedLocks for a named lock's.
+    QStringList LockWaiterIds(bool rowWaits, bool namedLocks);
+
     QString m_name;
     QString m_lastError;
     st_mysql *m_connection = nullptr;

@@ -2,6 +2,7 @@
 // failure is told as the server's trouble (busy or gone) or as a refusal.
 #include "messagebox.h"
 #include "savewait.h"
+#include "serverwait.h"
 #include "shownwindowanswer.h"
 #include "systemtexts.h"
 #include "waitgate.h"
@@ -62,18 +63,24 @@ TEST(SaveWait, ShowsTheWaitAndToldWhyItFailed)
         CSaveWait wait(&window, c.serverGone ? &FakeDbSend : nullptr);
         wait.SetShowAfter(200);
         wait.SetBusyAfter(800);
-        bool noticeSeen = false;
-        bool cursorSeen = false;
+        std::atomic<bool> noticeSeen = false;
+        std::atomic<bool> cursorSeen = false;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (auto *notice = window.findChild<QLabel *>(QStringLiteral("savingNotice"))) {
-                noticeSeen = noticeSeen || (notice->isVisible() && notice->text() == QString::fromUtf8(SystemText::kSaving));
+                if (notice->isVisible() && notice->text() == QString::fromUtf8(SystemText::kSaving))
+                    noticeSeen = true;
             }
-            cursorSeen = cursorSeen || QApplication::overrideCursor() != nullptr;
+            if (QApplication::overrideCursor() != nullptr)
+                cursorSeen = true;
         });
         look.start(50);
         const bool saved = wait.Run([&] {
+            // At least as long as the case's save, and until its notice was seen.
             std::this_thread::sleep_for(std::chrono::milliseconds(c.takesMs));
+            if (c.noticeShown) {
+                EXPECT_TRUE(AwaitServer([&] { return noticeSeen && cursorSeen; }));
+            }
             return c.saves;
         });
         look.stop();
@@ -169,10 +176,14 @@ TEST(SaveWait, InputMadeDuringTheWaitIsDropped)
         SCOPED_TRACE(c.name);
         InputWindow w;
         CSaveWait wait(&w.window, nullptr);
-        QTimer::singleShot(50, [&] { c.input(w); });
-        EXPECT_TRUE(wait.Run([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return true;
+        std::atomic<bool> made = false;
+        QTimer::singleShot(0, [&] {
+            c.input(w);
+            made = true;
+        });
+        EXPECT_TRUE(wait.Run([&] {
+            // The save ends once the input was made inside its wait.
+            return AwaitServer([&] { return made.load(); });
         }));
         Settle();
         EXPECT_EQ(w.clicks, 0);
@@ -221,11 +232,7 @@ TEST(SaveWait, ABoxOpenedDuringTheWaitIsAnswered)
             if (c.from == From::WorkerHandOver)
                 QMetaObject::invokeMethod(QCoreApplication::instance(), ask, Qt::BlockingQueuedConnection);
             // The save ends only once the box is answered: it opens inside the wait.
-            QElapsedTimer ceiling;
-            ceiling.start();
-            while (!answered && ceiling.elapsed() < 30000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return answered.load();
+            return AwaitServer([&] { return answered.load(); });
         });
         EXPECT_TRUE(saved) << "the box was answered inside the wait";
         EXPECT_TRUE(shownInsideTheWait);
@@ -304,13 +311,7 @@ TEST(SaveWait, TheNoticeSaysWhatItWaitsFor)
             wait.SetReading();
         wait.SetShowAfter(10);
         wait.SetBusyAfter(100);
-        EXPECT_TRUE(wait.Run([&] {
-            QElapsedTimer ceiling;
-            ceiling.start();
-            while (!sawLater && ceiling.elapsed() < 30000)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return true;
-        }));
+        EXPECT_TRUE(wait.Run([&] { return AwaitServer([&] { return sawLater.load(); }); }));
         EXPECT_EQ(notice.seen, QStringList({first, later}));
     }
 }
@@ -346,19 +347,19 @@ TEST(SaveWait, ASecondSaveOfTheWaitingWindowIsRefusedQuietly)
         bool innerRan = false;
         bool innerSaved = false;
         CSaveWait inner(c.target, nullptr);
-        QTimer::singleShot(50, [&] {
+        std::atomic<bool> innerDone = false;
+        QTimer::singleShot(0, [&] {
             innerSaved = inner.Run([&] {
                 innerRan = true;
                 return true;
             });
             if (!innerSaved)
                 ShowMessageBox(inner.ServerTrouble() ? inner.FailureText() : QStringLiteral("保存不正确"), QString());
+            innerDone = true;
         });
         CSaveWait outer(&window, nullptr);
-        EXPECT_TRUE(outer.Run([] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            return true;
-        }));
+        // The outer save ends once the inner one was tried inside its wait.
+        EXPECT_TRUE(outer.Run([&] { return AwaitServer([&] { return innerDone.load(); }); }));
         EXPECT_EQ(innerRan, !c.refused);
         EXPECT_EQ(innerSaved, !c.refused);
         EXPECT_EQ(inner.Refused(), c.refused);

@@ -2,6 +2,7 @@
 // wait, in the order it came, never inside it.
 #include "messagebox.h"
 #include "savewait.h"
+#include "serverwait.h"
 #include "shownwindowanswer.h"
 #include "waitgate.h"
 
@@ -13,10 +14,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,13 +27,14 @@ void SettleGate()
         QCoreApplication::processEvents();
 }
 
-// A save that takes its time; during may start work of other threads.
-bool SlowSave(CSaveWait &wait, int ms, const std::function<void()> &during = {})
+// A save whose work waits on the worker until until holds: the interface
+// thread's part is done meanwhile, however busy the machine.
+bool SaveUntil(CSaveWait &wait, const std::function<bool()> &until, const std::function<void()> &during = {})
 {
-    return wait.Run([ms, during] {
+    return wait.Run([until, during] {
         if (during)
             during();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        EXPECT_TRUE(AwaitServer(until));
         return true;
     });
 }
@@ -50,15 +51,39 @@ struct Ran {
     }
 };
 
+// Held pieces noted as they are deferred, so that the worker can go on once
+// the interface thread has deferred its own.
+struct Deferred {
+    std::atomic<int> count = 0;
+    void Defer(const std::function<void()> &work)
+    {
+        CWaitGate::Defer(work);
+        ++count;
+    }
+    std::function<bool()> Reached(int n)
+    {
+        return [this, n] { return count >= n; };
+    }
+};
+
 TEST(WaitGate, WorkOfOtherThreadsAndTimersRunsAfterTheWaitInOrder)
 {
     Ran ran;
-    QTimer::singleShot(30, [&] { CWaitGate::Defer(ran.Note(1)); });
-    QTimer::singleShot(150, [&] { CWaitGate::Defer(ran.Note(3)); });
+    Deferred deferred;
+    QTimer::singleShot(0, [&] { deferred.Defer(ran.Note(1)); });
+    // A timer's piece after the worker's.
+    QTimer later;
+    QObject::connect(&later, &QTimer::timeout, [&] {
+        if (deferred.count == 2) {
+            later.stop();
+            deferred.Defer(ran.Note(3));
+        }
+    });
+    later.start(5);
     CSaveWait wait(nullptr, nullptr);
-    ASSERT_TRUE(SlowSave(wait, 300, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        CWaitGate::Defer(ran.Note(2));   // from the worker's thread
+    ASSERT_TRUE(SaveUntil(wait, deferred.Reached(3), [&] {
+        EXPECT_TRUE(AwaitServer(deferred.Reached(1)));
+        deferred.Defer(ran.Note(2));   // from the worker's thread
     }));
     EXPECT_TRUE(ran.order.empty()) << "nothing before the window's own code after the wait";
     SettleGate();
@@ -72,16 +97,17 @@ TEST(WaitGate, WorkOfOtherThreadsAndTimersRunsAfterTheWaitInOrder)
 TEST(WaitGate, NestedWaitsHoldUntilTheOutermostEnds)
 {
     Ran ran;
-    bool innerEnded = false;
-    QTimer::singleShot(30, [&] {
+    Deferred deferred;
+    std::atomic<bool> innerEnded = false;
+    QTimer::singleShot(0, [&] { deferred.Defer(ran.Note(1)); });
+    QTimer::singleShot(0, [&] {
         CSaveWait inner(nullptr, nullptr);
-        SlowSave(inner, 100, [] {});
+        SaveUntil(inner, deferred.Reached(1));
         innerEnded = true;
-        CWaitGate::Defer(ran.Note(2));
+        deferred.Defer(ran.Note(2));
     });
-    QTimer::singleShot(10, [&] { CWaitGate::Defer(ran.Note(1)); });
     CSaveWait outer(nullptr, nullptr);
-    ASSERT_TRUE(SlowSave(outer, 400));
+    ASSERT_TRUE(SaveUntil(outer, deferred.Reached(2)));
     EXPECT_TRUE(innerEnded);
     EXPECT_TRUE(ran.order.empty());
     SettleGate();
@@ -94,22 +120,30 @@ TEST(WaitGate, NestedWaitsHoldUntilTheOutermostEnds)
 TEST(WaitGate, HeldWorkThatWaitsKeepsTheRestBehindIt)
 {
     Ran ran;
+    Deferred deferred;
     auto gone = std::make_unique<QObject>();
     bool secondRanInsideFirst = false;
-    QTimer::singleShot(20, [&] {
-        CWaitGate::Defer([&] {
+    // The interface thread's loop turns while the first piece's own wait runs.
+    std::atomic<int> turns = 0;
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&] { ++turns; });
+    turning.start(5);
+    QTimer::singleShot(0, [&] {
+        deferred.Defer([&] {
             ran.order.push_back(1);
             CSaveWait own(nullptr, nullptr);
-            SlowSave(own, 100);
+            const int from = turns;
+            SaveUntil(own, [&turns, from] { return turns >= from + 5; });
             secondRanInsideFirst = ran.order.size() > 1;
         });
         CWaitGate::Defer(gone.get(), ran.Note(99));
-        CWaitGate::Defer(ran.Note(2));
+        deferred.Defer(ran.Note(2));
         gone.reset();
     });
     CSaveWait wait(nullptr, nullptr);
-    ASSERT_TRUE(SlowSave(wait, 150));
+    ASSERT_TRUE(SaveUntil(wait, deferred.Reached(2)));
     SettleGate();
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return ran.order.size() >= 2; }));
     EXPECT_FALSE(secondRanInsideFirst);
     EXPECT_EQ(ran.order, (std::vector<int>{1, 2}));
     EXPECT_FALSE(ran.insideAWait);
@@ -193,9 +227,11 @@ TEST(WaitGate, ATimersReloadWaitsForTheSave)
         reloadedInside = reloadedInside || CWaitGate::Waiting();
         ++reloads;
     });
+    std::atomic<int> ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(40);
     CSaveWait wait(nullptr, nullptr);
-    ASSERT_TRUE(SlowSave(wait, 300));
+    ASSERT_TRUE(SaveUntil(wait, [&] { return ticks >= 2; }));
     timer.stop();
     EXPECT_EQ(reloads, 0);
     SettleGate();

@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QMap>
 
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -349,7 +348,7 @@ TEST_F(BookingChangesTest, OneTagIsGivenOnceWhenTwoDesksSaveAtOnce)
     BookingItemType type{QString(), QStringLiteral("洁牙"), QStringLiteral("01"), 30, 0, 0};
     BookingItemTypes::Result saved = BookingItemTypes::Result::Done;
     std::thread deskA([&] { saved = BookingItemTypes::Save(&CTestBus::BusSend, type); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,type) values('other','洗牙','01',30,0)"));
     ASSERT_TRUE(db.Exec("select RELEASE_LOCK(CONCAT('q8_booking_tag_', DATABASE()))"));
     deskA.join();

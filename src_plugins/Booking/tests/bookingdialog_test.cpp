@@ -26,7 +26,6 @@
 #include <QTimeEdit>
 #include <QTimer>
 
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -319,7 +318,7 @@ TEST_F(BookingDialogTest, AnAppointmentForAPatientDeletedElsewhereIsRefused)
     ASSERT_TRUE(db.Exec("delete from patient where id='p2'"));
     BookingStore::Result waited = BookingStore::Result::Done;
     std::thread desk([&] { waited = save("p2", false); });
-    QThread::msleep(300);
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("COMMIT"));
     desk.join();
     EXPECT_EQ(waited, BookingStore::Result::PatientGone);

@@ -39,7 +39,6 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -676,7 +675,7 @@ TEST_F(BookingViewTest, OnlyTheDeskWhoseDeleteRemovedTheRowAnnouncesIt)
     ASSERT_TRUE(db.Exec("delete from booking where id='a1'"));
     BookingStore::Result second = BookingStore::Result::Done;
     std::thread deskA([&] { second = module->DeleteBooking(QStringLiteral("a1")); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("commit"));
     deskA.join();
     EXPECT_EQ(second, BookingStore::Result::ChangedElsewhere);

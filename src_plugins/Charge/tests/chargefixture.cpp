@@ -175,16 +175,25 @@ void ChargeDatabaseTest::ShortLockWaits()
 
 int ChargeDatabaseTest::TicksWhileHeld(const QString &lockSql, bool givenBack, const std::function<void()> &act)
 {
+    // Given back from a tick once the act's statement is seen waiting for the
+    // row, and the window has ticked a while meanwhile.
+    constexpr int kTicksBeforeGivenBack = 6;
     int ticks = 0;
+    bool held = false;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (givenBack && held && ticks >= kTicksBeforeGivenBack && db.LockWaiters() > 0)
+            held = !db.Exec(QStringLiteral("ROLLBACK"));
+    });
     EXPECT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
-    EXPECT_TRUE(db.Exec(lockSql));
-    if (givenBack)
-        QTimer::singleShot(300, [this] { db.Exec(QStringLiteral("ROLLBACK")); });
+    held = db.Exec(lockSql);
+    EXPECT_TRUE(held) << db.LastError().toStdString();
+    ticker.start(10);
     act();
-    if (!givenBack) {
+    ticker.stop();
+    EXPECT_EQ(held, !givenBack) << "given back while the act waited";
+    if (held) {
         EXPECT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
     }
     return ticks;

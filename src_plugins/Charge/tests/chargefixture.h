@@ -46,9 +46,10 @@ protected:
     // would; and the shared wait counts that as the server busy.
     void ShortLockWaits();
     // Runs act while this test's connection holds what lockSql locks. With
-    // givenBack a timer on the interface thread gives it back after 300 ms
-    // (so only while that thread stays free), else it is given back after
-    // act. The ticks a 10 ms timer had meanwhile.
+    // givenBack a timer on the interface thread gives it back once act's
+    // statement is seen waiting for it (so only while that thread stays
+    // free; a hold never waited for fails the case), else it is given back
+    // after act. The ticks a 10 ms timer had meanwhile.
     int TicksWhileHeld(const QString &lockSql, bool givenBack, const std::function<void()> &act);
     // One row of table from values (column -> SQL literal), each "column=literal"
     // pair of more (split at ';') replacing or adding a value.

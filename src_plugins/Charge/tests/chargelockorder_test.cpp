@@ -6,11 +6,13 @@
 #include "chargeevents.h"
 #include "receiptvoid.h"
 #include "recordsetlease.h"
+#include "serverwait.h"
+#include "testdatabase.h"
 
 #include <QElapsedTimer>
 
 #include <atomic>
-#include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -34,9 +36,10 @@ protected:
             const std::lock_guard<std::mutex> hold(logMutex);
             LogReceipt(now.toString("yyyy-MM-dd HH:mm:ss"));
         });
-        // A card module that checks for a reversal made before, then takes
-        // its time: a second desk not held back would reverse again.
-        bus.AddHandler(PM_CARD_VOID_RECEIPT, [](intptr_t a, intptr_t b) {
+        // A card module that checks for a reversal made before, then lets
+        // the test hold it (whileReversing): a second desk not held back
+        // would reverse again.
+        bus.AddHandler(PM_CARD_VOID_RECEIPT, [this](intptr_t a, intptr_t b) {
             const auto *cardVoid = reinterpret_cast<const CARD_VOID *>(a);
             IDbRecordset *rs = cardVoid->connection;
             if (!rs)
@@ -46,7 +49,9 @@ protected:
                 *reinterpret_cast<int32_t *>(b) = 1;
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ++reversing;
+            if (whileReversing)
+                whileReversing();
             if (Recordset::Execute(rs, QStringLiteral("insert into card_back values(%1)").arg(reverse)))
                 *reinterpret_cast<int32_t *>(b) = 1;
         });
@@ -62,6 +67,8 @@ protected:
     }
 
     std::mutex logMutex;
+    std::atomic<int> reversing = 0;   // card steps entered
+    std::function<void()> whileReversing;
 };
 
 TEST_F(ChargeLockOrderTest, CardSideGivenBackOnce)
@@ -69,6 +76,12 @@ TEST_F(ChargeLockOrderTest, CardSideGivenBackOnce)
     AddPaidReceipt(QStringLiteral("V"));
     AddPaidReceipt(QStringLiteral("C"));
     std::atomic<int> handled = 0;
+    // The first desk's card step goes on once the second desk waits for its
+    // locks, or has come into the card step beside it.
+    CTestDatabase watcher(db.Name(), true);
+    whileReversing = [&] {
+        EXPECT_TRUE(AwaitServer([&] { return reversing > 1 || watcher.LockWaiters() > 0; }));
+    };
     auto desk = [&] {
         if (ReverseCardSide(&CTestBus::BusSend, QStringLiteral("V"), QStringLiteral("C")))
             ++handled;
@@ -88,6 +101,12 @@ TEST_F(ChargeLockOrderTest, VoidAndSaveFinishTogether)
     for (int i = 0; i < kRounds; ++i)
         AddPaidReceipt(QStringLiteral("V%1").arg(i));
     std::atomic<int> voided = 0, saved = 0;
+    std::atomic<bool> savesDone = false;
+    // Each void's card step goes on once the saving desk waits for a lock.
+    CTestDatabase watcher(db.Name(), true);
+    whileReversing = [&] {
+        EXPECT_TRUE(AwaitServer([&] { return savesDone || watcher.LockWaiters() > 0; }));
+    };
     QElapsedTimer clock;
     clock.start();
     std::thread voiding([&] {
@@ -102,6 +121,7 @@ TEST_F(ChargeLockOrderTest, VoidAndSaveFinishTogether)
             if (RunSave(input) == CChargeSave::Failure::None)
                 ++saved;
         }
+        savesDone = true;
     });
     voiding.join();
     saving.join();

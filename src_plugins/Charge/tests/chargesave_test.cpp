@@ -28,7 +28,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -412,15 +411,16 @@ TEST_F(ChargeSaveTest, SaveLostAtCommitLeavesNoLogLine) {
   const QString title = dialog->windowTitle();
   // While the save waits for the server the window runs and says so.
   CSaveWait::SetDefaultTimes(100, CSaveWait::kBusyAfterMs);
-  bool waitShown = false;
+  std::atomic<bool> waitShown = false;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
     const QCursor *cursor = QApplication::overrideCursor();
-    waitShown = waitShown || (cursor && cursor->shape() == Qt::WaitCursor
-                              && dialog->findChild<QLabel *>(QStringLiteral("savingNotice")));
+    if (cursor && cursor->shape() == Qt::WaitCursor && dialog->findChild<QLabel *>(QStringLiteral("savingNotice")))
+      waitShown = true;
   });
   look.start(20);
-  duringLog = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  // The save goes on once the window has shown that it waits.
+  duringLog = [&] { AwaitServer([&] { return waitShown.load(); }); };
   logLinesBeforeKill = 3;   // the receipt's line and its two items' lines
   dialog->OnSave();
   look.stop();
@@ -456,11 +456,14 @@ TEST_F(ChargeSaveTest, ClicksDuringAndAfterTheSaveChargeOnce) {
   dialog->SetText(3004, "50");
   auto *charge = qobject_cast<QPushButton *>(dialog->Control(1181));
   ASSERT_TRUE(charge);
-  duringLog = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+  // The save goes on once the click during its wait has been made.
+  std::atomic<bool> clicked = false;
+  duringLog = [&] { AwaitServer([&] { return clicked.load(); }); };
   bool clickedWhileSaving = false;
   QTimer::singleShot(0, dialog.get(), [&] {
     clickedWhileSaving = CSavePass::Running(dialog.get());
     charge->click();
+    clicked = true;
   });
   charge->click();
   duringLog = nullptr;

@@ -684,9 +684,16 @@ TEST_F(OrderViewTest, AStepCellTypedWhileItsRowIsHeldOrDeletedElsewhereKeepsGrid
         ASSERT_TRUE(db.Exec("START TRANSACTION"));
         ASSERT_TRUE(db.Exec("SELECT id FROM task_work WHERE id='w1' FOR UPDATE"));
         const bool deletes = QByteArray(c.otherDesk) == "deletes";
+        // The other desk deletes once the write is seen waiting for the row
+        // and the view has ticked a while meanwhile.
         QTimer otherDesk;
-        otherDesk.setSingleShot(true);
+        const CLockWaitEnder *waiting = nullptr;
+        bool deleted = false;
         QObject::connect(&otherDesk, &QTimer::timeout, [&] {
+            if (!waiting || waiting->Ticks() < 4 || db.LockWaiters() == 0)
+                return;
+            otherDesk.stop();
+            deleted = true;
             // As the other desk's deletion ends and announces it.
             EXPECT_TRUE(db.Exec("DELETE FROM task_work WHERE id='w1'"));
             EXPECT_TRUE(db.Exec("COMMIT"));
@@ -701,13 +708,19 @@ TEST_F(OrderViewTest, AStepCellTypedWhileItsRowIsHeldOrDeletedElsewhereKeepsGrid
                 Qt::QueuedConnection);
         });
         if (deletes)
-            otherDesk.start(300);
+            otherDesk.start(10);
         {
-            CLockWaitEnder ender(db, deletes ? 3000 : 500);
+            // Ends the write's wait when the other desk holds the row; a
+            // ceiling when it deletes it.
+            CLockWaitEnder ender(db, deletes ? 30000 : 500);
+            waiting = &ender;
             KeyIntoGridCell(steps, 1, c.col, QString::fromUtf8(c.typed));
             EXPECT_GE(ender.Ticks(), 4) << "the write waited with the view alive";
+            waiting = nullptr;
         }
-        if (!deletes) {
+        otherDesk.stop();
+        EXPECT_EQ(deleted, deletes);
+        if (!deleted) {
             ASSERT_TRUE(db.Exec("ROLLBACK"));
         }
         for (int turn = 0; turn < 3; ++turn)

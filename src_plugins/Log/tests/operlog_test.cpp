@@ -3,6 +3,7 @@
 // upgrade steps, the rows PM_LOG_WRITE writes, and a kept connection that
 // the server has dropped.
 #include "recordsetlease.h"
+#include "serverwait.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
@@ -12,7 +13,6 @@
 
 #include <QDateTime>
 #include <QStringList>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -202,9 +202,7 @@ TEST_F(OperlogTest, LostConnectionIsRetriedOnAFreshOne)
     EXPECT_TRUE(Write({"修改", "患者", kPatientId, "second", NET_PATIENT_CHANGED}));
     EXPECT_EQ(db.Rows("SELECT note FROM operlog ORDER BY id"), (QList<QStringList>{{"first"}, {"second"}}));
     // The server reaps a killed session a moment after the kill.
-    for (int i = 0; i < 100 && ModuleSessions().contains(kept.first()); ++i)
-        QThread::msleep(20);
-    EXPECT_FALSE(ModuleSessions().contains(kept.first()));
+    EXPECT_TRUE(AwaitServer([&] { return !ModuleSessions().contains(kept.first()); }));
 }
 
 TEST_F(OperlogTest, HostileTextsAreStoredAsText)

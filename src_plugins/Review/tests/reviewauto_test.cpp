@@ -7,7 +7,6 @@
 #include "reviewrules.h"
 
 #include <QDate>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -196,7 +195,7 @@ TEST_F(ReviewAutoTest, RevisitGradedAtAnotherDeskWhileItsPlanIsReopenedIsKept)
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_TRUE(db.Exec("UPDATE review SET contentment=1, note='复诊正常' WHERE treatment_id='tp1'"));
     std::thread desk([&] { Hear(NET_CHARGE_PLAN_STATE_CHANGED, "tp1"); });
-    QThread::msleep(300);
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("COMMIT"));
     desk.join();
     EXPECT_EQ(db.Rows("SELECT contentment, note FROM review WHERE treatment_id='tp1'"),

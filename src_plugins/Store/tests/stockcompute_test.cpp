@@ -163,7 +163,7 @@ TEST_F(StockComputeTest, FoldAndRecomputationOfOneItemDoNotLoseTheLine)
 
     bool recomputed = false;
     std::thread other([&] { recomputed = StockCompute::RecomputeItemStock(&CTestBus::BusSend, *item, false); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(transaction.Commit());
     other.join();
     EXPECT_TRUE(recomputed);

@@ -5,9 +5,9 @@
 #include "rescoderecord.h"
 #include "stockcompute.h"
 #include "stocksheetsave.h"
+#include "serverwait.h"
 #include "storecache.h"
 
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -358,15 +358,11 @@ TEST_F(StockSheetSaveTest, ADeadlockedSaveRunsOnceMore)
     // The save holds i1 and waits for i2: its locking read of this database
     // still runs after half a second. (The server's transaction list misses
     // waits while other databases' transactions run beside.)
-    bool waiting = false;
-    for (int i = 0; i < 600 && !waiting; ++i) {
-        waiting = db.Value(QStringLiteral("select count(*) from information_schema.processlist where db=database() "
-                                          "and id<>connection_id() and info like '%for update' and time_ms>500"))
-                  != QStringLiteral("0");
-        if (!waiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(AwaitServer([&] {
+        return db.Value(QStringLiteral("select count(*) from information_schema.processlist where db=database() "
+                                       "and id<>connection_id() and info like '%for update' and time_ms>500"))
+               != QStringLiteral("0");
+    }));
     // Only the save's rollback lets this through.
     const bool through = db.Exec(QStringLiteral("update resCode set min=1 where id='i1'"));
     EXPECT_TRUE(through) << db.LastError().toStdString();

@@ -8,9 +8,9 @@
 #include "cardopening.h"
 #include "carddata.h"
 #include "recordsetlease.h"
+#include "serverwait.h"
 #include "sqlquote.h"
 
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -199,10 +199,7 @@ TEST_F(CardLogLinesTest, AHeldCardsDeleteFailsInsteadOfFindingItChanged)
     CardData::DeleteResult held = CardData::DeleteResult::Deleted;
     std::thread otherDesk([&] { held = deleteCard(); });
     int ended = 0;
-    for (int i = 0; i < 50 && ended == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ended = db.EndLockWaits();
-    }
+    EXPECT_TRUE(AwaitServer([&] { return (ended = db.EndLockWaits()) > 0; }));
     otherDesk.join();
     ASSERT_TRUE(db.Exec("ROLLBACK"));
     EXPECT_GT(ended, 0);
