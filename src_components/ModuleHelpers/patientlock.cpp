@@ -27,6 +27,13 @@ SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId)
     return LockRowForSave(rs, "patient", patientId, "deleting");
 }
 
+bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone)
+{
+    const SubjectLock lock = LockPatientForSave(rs, patientId);
+    gone = lock == SubjectLock::Gone;
+    return lock == SubjectLock::Held;
+}
+
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId)
 {
     return LockRowForSave(rs, "worker", workerId, "replacing");

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 enum class SubjectLock { Held, Gone, Failed };
 
 // What the user is told when the patient is gone or being deleted; nothing was saved.
@@ -21,8 +23,29 @@ inline constexpr char kWorkerGoneText[] = "该员工已被删除或正在被替�
 // Inside the caller's open transaction. Gone: no row, or the row is marked
 // as being deleted.
 SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId);
+// The same for a save that answers held or not: gone set when it was
+// refused for the patient, clear when it was held or the read failed.
+bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone);
 // Gone: no row, or the worker's rows are being moved to another.
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
+
+// A save's own answer for a lock it did not get, so each save maps the three
+// answers in one line:
+//   if (const auto refused = RefusalOf(LockPatientForSave(rs, id), Failure::PatientGone, Failure::Database))
+//       return *refused;
+template <typename Result>
+std::optional<Result> RefusalOf(SubjectLock lock, Result gone, Result failed)
+{
+    switch (lock) {
+    case SubjectLock::Held:
+        return std::nullopt;
+    case SubjectLock::Gone:
+        return gone;
+    case SubjectLock::Failed:
+        break;
+    }
+    return failed;
+}
 
 // The first commit of a deletion or a replacement: the row taken for update
 // (saves holding it shared finish first) and its mark column set to value,

@@ -148,6 +148,18 @@ bool CTestDatabase::TableExists(const QString &table)
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
 }
 
+bool CTestDatabase::AddSavedPatients(const QStringList &ids)
+{
+    if (!Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, "
+                             "deleting tinyint NOT NULL default 0)")))
+        return false;
+    for (const QString &id : ids) {
+        if (!Exec(QStringLiteral("INSERT IGNORE INTO patient (id) VALUES ('%1')").arg(id)))
+            return false;
+    }
+    return true;
+}
+
 QString CTestDatabase::KeyColumns(const QString &table, const QString &key)
 {
     return Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(column_name, IF(sub_part IS NULL, '', CONCAT('(', sub_part, ')'))) "

@@ -5,6 +5,7 @@
 #include "asktext.h"
 #include "logline.h"
 #include "patientrowsdelete.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -145,6 +146,9 @@ Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew, const QStr
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return Saved::Failed;
+    // His row shared until the commit: a deletion waits for this save or refuses it.
+    if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), record.GetPatient()), Saved::PatientGone, Saved::Failed))
+        return *refused;
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;

@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "lockwaitender.h"
+#include "patientlock.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -118,6 +119,14 @@ TEST_F(ConsultViewTest, SavesThatMustNotWriteKeepTheForm)
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
     EXPECT_EQ(view->Question()->toPlainText(), QStringLiteral("还在"));
     EXPECT_TRUE(view->SaveButton()->isEnabled());
+    EXPECT_EQ(db.Rows("select count(*) from consult"), (QList<QStringList>{{"1"}}));
+
+    // Another desk is deleting the patient: a new consultation of his is refused.
+    ASSERT_TRUE(db.Exec("update patient set deleting=1 where id='p2'"));
+    view->OnNew();
+    view->Question()->setPlainText(QStringLiteral("新的"));
+    EXPECT_FALSE(view->OnSave());
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(kPatientGoneText));
     EXPECT_EQ(db.Rows("select count(*) from consult"), (QList<QStringList>{{"1"}}));
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());

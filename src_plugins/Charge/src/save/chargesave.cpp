@@ -221,14 +221,8 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
 {
     // His row shared until the commit: a deletion under way waits for this
     // save, and one begun before it is refused here.
-    switch (LockPatientForSave(rs, input.receipt.GetClient())) {
-    case SubjectLock::Held:
-        break;
-    case SubjectLock::Gone:
-        return Failure::PatientGone;
-    case SubjectLock::Failed:
-        return Failure::Receipt;
-    }
+    if (const auto refused = RefusalOf(LockPatientForSave(rs, input.receipt.GetClient()), Failure::PatientGone, Failure::Receipt))
+        return *refused;
     if (!input.isNew) {
         const Failure stored = CheckStored(rs, input);
         if (stored != Failure::None)

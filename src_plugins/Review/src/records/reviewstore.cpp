@@ -71,6 +71,9 @@ Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &source
     }
     revisit.m_pRecordset = nullptr;
     fill(revisit);
+    // His row shared until the commit: a deletion waits for this plan or refuses it.
+    if (const auto refused = RefusalOf(LockPatientForSave(rs, revisit.GetPatient()), Planned::PatientGone, Planned::Failed))
+        return *refused;
     revisit.m_pRecordset = rs;
     const CTableRecord::WriteResult written = revisit.Write(isNew);
     revisit.m_pRecordset = nullptr;
@@ -94,7 +97,7 @@ Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleI
     if (!transaction.IsOpen())
         return Planned::Failed;
     const Planned planned = PlanLocked(busSend, rs.Get(), sourceId, ruleId, replan, revisit, fill);
-    if (planned == Planned::Failed || planned == Planned::Kept)
+    if (planned != Planned::Inserted && planned != Planned::Updated)
         return planned;
     const bool isNew = planned == Planned::Inserted;
     if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", revisit.GetId(), note(revisit),
@@ -132,9 +135,7 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
     if (!transaction.IsOpen())
         return CTableRecord::WriteResult::Failed;
     // His row shared until the commit: a deletion waits for this save or refuses it.
-    const SubjectLock patient = LockPatientForSave(rs.Get(), record.GetPatient());
-    patientGone = patient == SubjectLock::Gone;
-    if (patient != SubjectLock::Held)
+    if (!LockPatientForSave(rs.Get(), record.GetPatient(), patientGone))
         return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult result = record.Write(isNew);

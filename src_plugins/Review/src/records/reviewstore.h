@@ -28,7 +28,8 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
 // one: with replan it is loaded into revisit and fill changes it (Updated),
 // else it stays as it is (Kept). A written revisit's log line, of the text
 // note(revisit) makes, goes in the same transaction (Failed without it).
-enum class Planned { Inserted, Updated, Kept, Failed };
+// PatientGone: nothing written, the patient is gone or being deleted.
+enum class Planned { Inserted, Updated, Kept, PatientGone, Failed };
 Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
              const std::function<void(CReviewRecord &)> &fill, const std::function<QString(CReviewRecord &)> &note);
 
