@@ -8,8 +8,10 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +30,11 @@ SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId);
 bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone);
 // Gone: no row, or the worker's rows are being moved to another.
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
+// The workers a save writes into these columns of record (a new row, or a
+// column changed since it was loaded), each row shared until the commit, in
+// id order: a replacement waits for the save or refuses it. Held when it
+// writes none; a column naming nobody ("" or "0") holds none.
+SubjectLock LockWrittenWorkersForSave(IDbRecordset *rs, CTableRecord &record, const QStringList &columns);
 
 // A save's own answer for a lock it did not get, so each save maps the three
 // answers in one line:
@@ -46,6 +53,12 @@ std::optional<Result> RefusalOf(SubjectLock lock, Result gone, Result failed)
     }
     return failed;
 }
+
+// The patient, then the workers a record writes (see above), in the caller's
+// open transaction: nullptr when every row is held, else what the user is
+// told (a read that failed: failed set and the text empty).
+const char *LockSubjectsForSave(IDbRecordset *rs, const QString &patientId, CTableRecord &record,
+                                const QStringList &workerColumns, bool &failed);
 
 // The first commit of a deletion or a replacement: the row taken for update
 // (saves holding it shared finish first) and its mark column set to value,

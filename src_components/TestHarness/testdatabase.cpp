@@ -148,16 +148,31 @@ bool CTestDatabase::TableExists(const QString &table)
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
 }
 
-bool CTestDatabase::AddSavedPatients(const QStringList &ids)
+namespace {
+
+// A bare table of the rows saves look for, with the mark that refuses them.
+bool AddSavedRows(CTestDatabase &db, const char *table, const char *mark, const QStringList &ids)
 {
-    if (!Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, "
-                             "deleting tinyint NOT NULL default 0)")))
+    if (!db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id char(32) NOT NULL PRIMARY KEY, %2)")
+                     .arg(QLatin1String(table), QLatin1String(mark))))
         return false;
     for (const QString &id : ids) {
-        if (!Exec(QStringLiteral("INSERT IGNORE INTO patient (id) VALUES ('%1')").arg(id)))
+        if (!db.Exec(QStringLiteral("INSERT IGNORE INTO %1 (id) VALUES ('%2')").arg(QLatin1String(table), id)))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool CTestDatabase::AddSavedPatients(const QStringList &ids)
+{
+    return AddSavedRows(*this, "patient", "deleting tinyint NOT NULL default 0", ids);
+}
+
+bool CTestDatabase::AddSavedWorkers(const QStringList &ids)
+{
+    return AddSavedRows(*this, "worker", "replacing varchar(32) NOT NULL default ''", ids);
 }
 
 QString CTestDatabase::KeyColumns(const QString &table, const QString &key)

@@ -146,8 +146,12 @@ Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew, const QStr
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return Saved::Failed;
-    // His row shared until the commit: a deletion waits for this save or refuses it.
+    // His row and the doctor's shared until the commit: a deletion or a
+    // replacement waits for this save or refuses it. A consulter keeps his rows.
     if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), record.GetPatient()), Saved::PatientGone, Saved::Failed))
+        return *refused;
+    if (const auto refused =
+            RefusalOf(LockWrittenWorkersForSave(rs.Get(), record, {QStringLiteral("doctor")}), Saved::WorkerGone, Saved::Failed))
         return *refused;
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);

@@ -562,6 +562,9 @@ bool CView1::OnSave()
     case ConsultStore::Saved::PatientGone:
         ShowMessageBox(QString::fromUtf8(kPatientGoneText), windowTitle());
         return false;
+    case ConsultStore::Saved::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), windowTitle());
+        return false;
     default:
         ShowMessageBox(wait.FailureText(), windowTitle());
         return false;

@@ -110,6 +110,7 @@ int ReviewTest::Upgrade(const char *table, int version)
 void ReviewTest::AddSavedPatients()
 {
     ASSERT_TRUE(db.AddSavedPatients({"p1", "p2"})) << db.LastError().toStdString();
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2", "u1"})) << db.LastError().toStdString();
 }
 
 void ReviewTest::AddRevisit(const QString &id, const QString &patient, const QString &reviewDate, int contentment,

@@ -12,6 +12,9 @@ namespace ReviewStore {
 
 namespace {
 
+// The staff columns a worker's replacement moves.
+const QStringList kReviewStaffColumns{QStringLiteral("doctor"), QStringLiteral("reviewer")};
+
 Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBranches, const QString &order = QString())
 {
     Revisits revisits;
@@ -72,7 +75,7 @@ Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &source
     revisit.m_pRecordset = nullptr;
     fill(revisit);
     // His row shared until the commit: a deletion waits for this plan or refuses it.
-    if (const auto refused = RefusalOf(LockPatientForSave(rs, revisit.GetPatient()), Planned::PatientGone, Planned::Failed))
+    if (const auto refused = RefusalOf(LockPatientForSave(rs, revisit.GetPatient()), Planned::Refused, Planned::Failed))
         return *refused;
     revisit.m_pRecordset = rs;
     const CTableRecord::WriteResult written = revisit.Write(isNew);
@@ -118,9 +121,9 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
 }
 
 CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note,
-                                bool &patientGone)
+                                const char *&refusal)
 {
-    patientGone = false;
+    refusal = nullptr;
     CRecordsetLease rs(busSend);
     if (!rs)
         return CTableRecord::WriteResult::Failed;
@@ -134,9 +137,13 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
     CTransactionGuard transaction(rs.Get());
     if (!transaction.IsOpen())
         return CTableRecord::WriteResult::Failed;
-    // His row shared until the commit: a deletion waits for this save or refuses it.
-    if (!LockPatientForSave(rs.Get(), record.GetPatient(), patientGone))
+    // His row and the staff's it writes shared until the commit: a deletion
+    // or a replacement waits for this save or refuses it.
+    bool failed = false;
+    if (const char *refused = LockSubjectsForSave(rs.Get(), record.GetPatient(), record, kReviewStaffColumns, failed)) {
+        refusal = failed ? nullptr : refused;
         return CTableRecord::WriteResult::Failed;
+    }
     record.m_pRecordset = rs.Get();
     const CTableRecord::WriteResult result = record.Write(isNew);
     record.m_pRecordset = nullptr;
