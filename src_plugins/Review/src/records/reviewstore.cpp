@@ -134,26 +134,28 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
             return CTableRecord::WriteResult::Failed;
         record.SetId(id);
     }
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return CTableRecord::WriteResult::Failed;
-    // His row and the staff's it writes shared until the commit: a deletion
-    // or a replacement waits for this save or refuses it.
-    bool failed = false;
-    if (const char *refused = LockSubjectsForSave(rs.Get(), record.GetPatient(), record, kReviewStaffColumns, failed)) {
-        refusal = failed ? nullptr : refused;
-        return CTableRecord::WriteResult::Failed;
-    }
-    record.m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult result = record.Write(isNew);
-    record.m_pRecordset = nullptr;
-    if (result != CTableRecord::WriteResult::Done)
-        return result;
-    if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", record.GetId(), note,
-                      isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED)
-        || !transaction.Commit())
-        return CTableRecord::WriteResult::Failed;
-    return result;
+    // A second run after a deadlock starts from the dialog's values again.
+    const CReviewRecord given = record;
+    return CTransactionGuard::RunFor<CTableRecord::WriteResult>(
+        rs.Get(), CTableRecord::WriteResult::Done, CTableRecord::WriteResult::Failed, [&] {
+            record = given;
+            // His row and the staff's it writes shared until the commit: a
+            // deletion or a replacement waits for this save or refuses it.
+            bool failed = false;
+            if (const char *refused = LockSubjectsForSave(rs.Get(), record.GetPatient(), record, kReviewStaffColumns, failed)) {
+                refusal = failed ? nullptr : refused;
+                return CTableRecord::WriteResult::Failed;
+            }
+            record.m_pRecordset = rs.Get();
+            const CTableRecord::WriteResult result = record.Write(isNew);
+            record.m_pRecordset = nullptr;
+            if (result != CTableRecord::WriteResult::Done)
+                return result;
+            return WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", record.GetId(), note,
+                                isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED)
+                       ? result
+                       : CTableRecord::WriteResult::Failed;
+        });
 }
 
 Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)
