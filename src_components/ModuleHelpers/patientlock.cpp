@@ -27,9 +27,47 @@ SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId)
     return LockRowForSave(rs, "patient", patientId, "deleting");
 }
 
+bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone)
+{
+    const SubjectLock lock = LockPatientForSave(rs, patientId);
+    gone = lock == SubjectLock::Gone;
+    return lock == SubjectLock::Held;
+}
+
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId)
 {
     return LockRowForSave(rs, "worker", workerId, "replacing");
+}
+
+SubjectLock LockWrittenWorkersForSave(IDbRecordset *rs, CTableRecord &record, const QStringList &columns)
+{
+    const QStringList changed = record.ChangedColumns();
+    QStringList workers;
+    for (const QString &column : columns) {
+        const QString worker = record.GetValue(column);
+        if (worker.size() > 1 && changed.contains(column, Qt::CaseInsensitive) && !workers.contains(worker))
+            workers << worker;
+    }
+    workers.sort();
+    for (const QString &worker : std::as_const(workers)) {
+        const SubjectLock lock = LockWorkerForSave(rs, worker);
+        if (lock != SubjectLock::Held)
+            return lock;
+    }
+    return SubjectLock::Held;
+}
+
+const char *LockSubjectsForSave(IDbRecordset *rs, const QString &patientId, CTableRecord &record,
+                                const QStringList &workerColumns, bool &failed)
+{
+    SubjectLock lock = LockPatientForSave(rs, patientId);
+    const char *goneText = kPatientGoneText;
+    if (lock == SubjectLock::Held) {
+        lock = LockWrittenWorkersForSave(rs, record, workerColumns);
+        goneText = kWorkerGoneText;
+    }
+    failed = lock == SubjectLock::Failed;
+    return lock == SubjectLock::Held ? nullptr : failed ? "" : goneText;
 }
 
 SubjectMark MarkForSaves(PFN_BUS_SEND busSend, const char *table, const QString &id, const char *markColumn,

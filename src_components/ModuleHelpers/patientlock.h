@@ -8,8 +8,12 @@
 #pragma once
 
 #include "bus.h"
+#include "tablerecord.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 enum class SubjectLock { Held, Gone, Failed };
 
@@ -21,8 +25,40 @@ inline constexpr char kWorkerGoneText[] = "该员工已被删除或正在被替�
 // Inside the caller's open transaction. Gone: no row, or the row is marked
 // as being deleted.
 SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId);
+// The same for a save that answers held or not: gone set when it was
+// refused for the patient, clear when it was held or the read failed.
+bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone);
 // Gone: no row, or the worker's rows are being moved to another.
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
+// The workers a save writes into these columns of record (a new row, or a
+// column changed since it was loaded), each row shared until the commit, in
+// id order: a replacement waits for the save or refuses it. Held when it
+// writes none; a column naming nobody ("" or "0") holds none.
+SubjectLock LockWrittenWorkersForSave(IDbRecordset *rs, CTableRecord &record, const QStringList &columns);
+
+// A save's own answer for a lock it did not get, so each save maps the three
+// answers in one line:
+//   if (const auto refused = RefusalOf(LockPatientForSave(rs, id), Failure::PatientGone, Failure::Database))
+//       return *refused;
+template <typename Result>
+std::optional<Result> RefusalOf(SubjectLock lock, Result gone, Result failed)
+{
+    switch (lock) {
+    case SubjectLock::Held:
+        return std::nullopt;
+    case SubjectLock::Gone:
+        return gone;
+    case SubjectLock::Failed:
+        break;
+    }
+    return failed;
+}
+
+// The patient, then the workers a record writes (see above), in the caller's
+// open transaction: nullptr when every row is held, else what the user is
+// told (a read that failed: failed set and the text empty).
+const char *LockSubjectsForSave(IDbRecordset *rs, const QString &patientId, CTableRecord &record,
+                                const QStringList &workerColumns, bool &failed);
 
 // The first commit of a deletion or a replacement: the row taken for update
 // (saves holding it shared finish first) and its mark column set to value,

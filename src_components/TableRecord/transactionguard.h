@@ -10,9 +10,11 @@
 // Statements that are all known up front: CTransactionGuard::RunAll(rs, list),
 // with the work that must stand or fall with them (its log lines) as the third
 // argument, run on the same connection before the commit. A save written as
-// one function: CTransactionGuard::Run(rs, work). Both run the transaction
-// once more when the server ended it for a deadlock with another desk (it was
-// rolled back whole), so the user is told only of a second refusal.
+// one function: CTransactionGuard::Run(rs, work); one with outcomes of its
+// own: CTransactionGuard::RunFor(rs, done, failed, work). They run the
+// transaction once more when the server ended it for a deadlock with another
+// desk (it was rolled back whole), so the user is told only of a second
+// refusal; work must then start again from what it was given.
 #pragma once
 
 #include "bus.h"
@@ -37,6 +39,19 @@ public:
                        const std::function<bool()> &beforeCommit = {});
     // work's statements in one transaction, committed when it returns true.
     static bool Run(IDbRecordset *recordset, const std::function<bool()> &work);
+    // work's statements in one transaction, committed when it returns done;
+    // its other outcomes as it gave them, failed when the transaction did not
+    // open or the commit was refused.
+    template <typename Outcome>
+    static Outcome RunFor(IDbRecordset *recordset, Outcome done, Outcome failed, const std::function<Outcome()> &work)
+    {
+        Outcome outcome = failed;
+        const bool committed = Run(recordset, [&] {
+            outcome = work();
+            return outcome == done;
+        });
+        return committed ? done : outcome == done ? failed : outcome;
+    }
 
 private:
     IDbRecordset *m_recordset;

@@ -179,6 +179,33 @@ bool CTestDatabase::TableExists(const QString &table)
     return !Rows(QStringLiteral("SHOW TABLES LIKE '%1'").arg(table)).isEmpty();
 }
 
+namespace {
+
+// A bare table of the rows saves look for, with the mark that refuses them.
+bool AddSavedRows(CTestDatabase &db, const char *table, const char *mark, const QStringList &ids)
+{
+    if (!db.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id char(32) NOT NULL PRIMARY KEY, %2)")
+                     .arg(QLatin1String(table), QLatin1String(mark))))
+        return false;
+    for (const QString &id : ids) {
+        if (!db.Exec(QStringLiteral("INSERT IGNORE INTO %1 (id) VALUES ('%2')").arg(QLatin1String(table), id)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CTestDatabase::AddSavedPatients(const QStringList &ids)
+{
+    return AddSavedRows(*this, "patient", "deleting tinyint NOT NULL default 0", ids);
+}
+
+bool CTestDatabase::AddSavedWorkers(const QStringList &ids)
+{
+    return AddSavedRows(*this, "worker", "replacing varchar(32) NOT NULL default ''", ids);
+}
+
 QString CTestDatabase::KeyColumns(const QString &table, const QString &key)
 {
     return Value(QStringLiteral("SELECT GROUP_CONCAT(CONCAT(column_name, IF(sub_part IS NULL, '', CONCAT('(', sub_part, ')'))) "

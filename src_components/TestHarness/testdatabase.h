@@ -40,6 +40,11 @@ public:
     // The first column of the first row, "" when there is none.
     QString Value(const QString &sql);
     bool TableExists(const QString &table);
+    // The patients a module's saves look for (they read his row first): a
+    // bare patient table when there is none, and rows of these ids.
+    bool AddSavedPatients(const QStringList &ids);
+    // The same for the staff saves write (they read each one's row first).
+    bool AddSavedWorkers(const QStringList &ids);
     // Ends the statements of other connections that wait for a lock in this
     // database, as the server's lock-wait time-out would; how many were ended.
     // Row lock waits are ended only while this connection's transaction runs

@@ -3,6 +3,7 @@
 #include "cdlgfirstexam.h"
 #include "columnlimits.h"
 #include "dialogstest.h"
+#include "patientlock.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -86,6 +87,24 @@ TEST_F(FirstExamTest, NewExamOfTheFirstVisitDepartment)
     EXPECT_EQ(logs, QList<QStringList>({{QStringLiteral("新增"), QStringLiteral("首诊检查"), id,
                                         QStringLiteral("患者：张三,首诊医生：王医生,护士：,日期：2024-03-05 14:07:09"),
                                         QStringLiteral("20560")}}));
+}
+
+// Another desk is deleting the patient, or has deleted him: the examination
+// is refused and nothing is written, announced or logged.
+TEST_F(FirstExamTest, PatientGoingGetsNoExam)
+{
+    for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='%1'", "DELETE FROM patient WHERE id='%1'"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(change).arg(zhang.id)));
+        boxes.clear();
+        CDlgFirstExam dialog;
+        dialog.OnSave();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(kPatientGoneText)});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from first_exam")), QStringLiteral("0"));
+        EXPECT_TRUE(events.isEmpty());
+        EXPECT_TRUE(logs.isEmpty());
+    }
 }
 
 TEST_F(FirstExamTest, ExistingExamKeepsItsUnlistedNurse)

@@ -3,6 +3,7 @@
 #include "cdlg_friend.h"
 #include "dialogstest.h"
 #include "gridctrl.h"
+#include "patientlock.h"
 
 #include <QLineEdit>
 
@@ -82,6 +83,26 @@ TEST_F(FriendsTest, DeletesTheFocusedLinkAndJumps)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(selected, QStringList{b.id});
+}
+
+// Either patient being deleted at another desk, or gone: no link is made.
+TEST_F(FriendsTest, NoLinkToAPatientGoing)
+{
+    for (const PatientRow *going : {&a, &b}) {
+        for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='%1'", "DELETE FROM patient WHERE id='%1'"}) {
+            SCOPED_TRACE(QString::fromUtf8(change).arg(going->name).toStdString());
+            CDlg_Friend dialog;
+            Open(dialog, a);
+            dialog.OnSearchPicked(32785, b.id);
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(change).arg(going->id)));
+            boxes.clear();
+            dialog.OnAdd();
+            EXPECT_EQ(boxes, QStringList{QString::fromUtf8(kPatientGoneText)});
+            EXPECT_EQ(db.Value(QStringLiteral("select count(*) from friends")), QStringLiteral("0"));
+            ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM patient WHERE id='%1'").arg(going->id)));
+            AddPatient(*going);
+        }
+    }
 }
 
 TEST_F(FriendsTest, FailedStatementsAreReported)

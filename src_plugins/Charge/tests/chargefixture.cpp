@@ -143,10 +143,7 @@ void ChargeDatabaseTest::CreateOperlog()
 
 void ChargeDatabaseTest::AddPatients(const QStringList &ids)
 {
-    ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, "
-                        "deleting tinyint NOT NULL default 0)"));
-    for (const QString &id : ids)
-        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT IGNORE INTO patient (id) VALUES ('%1')").arg(id)));
+    ASSERT_TRUE(db.AddSavedPatients(ids)) << db.LastError().toStdString();
 }
 
 void ChargeDatabaseTest::LogReceipt(const QString &date, int token)

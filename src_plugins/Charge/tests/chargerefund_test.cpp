@@ -227,6 +227,24 @@ TEST_F(ChargeRefundTest, RequestWritesTheNegatedRefund)
     EXPECT_NE(RefundOf("R"), refund);
 }
 
+// A receipt of a patient another desk is deleting, or has deleted, gets no
+// refund request: the user is told why and nothing is written.
+TEST_F(ChargeRefundTest, PatientGoingGetsNoRefundRequest)
+{
+    AddReceipt("R", "P1", 100, 150);
+    userId = "CASHIER";
+    const QString receipts = db.Value("SELECT COUNT(*) FROM receipt");
+    for (const char *change : {"UPDATE patient SET deleting=1", "DELETE FROM patient"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(change));
+        boxes.clear();
+        EXPECT_FALSE(commands->RequestRefund("R"));
+        EXPECT_TRUE(TakeBoxes().contains(QStringLiteral("该患者已被删除，无法进行保存操作！")));
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM receipt"), receipts);
+        EXPECT_TRUE(Announced().isEmpty());
+    }
+}
+
 TEST_F(ChargeRefundTest, FailedLogOrInsertWritesNothing)
 {
     AddReceipt("R", "P1", 100, 100);

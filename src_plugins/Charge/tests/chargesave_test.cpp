@@ -28,8 +28,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -389,6 +392,57 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
   EXPECT_TRUE(marked);
   EXPECT_EQ(db.Value("select group_concat(id) from receipt"), "W2");
   EXPECT_EQ(db.Value("select deleting from patient"), "1");
+}
+
+// The save and another desk's transaction each hold a row the other wants;
+// the other has written more, so the server ends the save's transaction for
+// the deadlock. The save runs once more and stores the receipt once, with
+// the number the first run would have had.
+TEST_F(ChargeSaveTest, ASaveEndedByADeadlockRunsOnceMore) {
+  ASSERT_TRUE(db.Exec("CREATE TABLE pair(id int NOT NULL PRIMARY KEY, n int NOT NULL)ENGINE=InnoDB"));
+  ASSERT_TRUE(db.Exec("INSERT INTO pair VALUES(1,0),(2,0)"));
+  ASSERT_TRUE(db.Exec("CREATE TABLE bulk(id int NOT NULL PRIMARY KEY)ENGINE=InnoDB"));
+  CTestDatabase otherDesk(db.Name(), true);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int holding = 0;
+  int runs = 0;
+  bool otherSaved = false;
+  std::thread other([&] {
+    otherSaved = otherDesk.Exec("START TRANSACTION")
+                 && otherDesk.Exec("INSERT INTO bulk WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
+                                   "WHERE i<300) SELECT i FROM s")
+                 && otherDesk.Exec("UPDATE pair SET n=n+10 WHERE id=2");
+    {
+      std::unique_lock lock(mutex);
+      ++holding;
+      changed.notify_all();
+      changed.wait(lock, [&] { return holding == 2; });
+    }
+    otherSaved = otherSaved && otherDesk.Exec("UPDATE pair SET n=n+10 WHERE id=1") && otherDesk.Exec("COMMIT");
+  });
+  ChargeSaveInput input = NewReceiptInput(QStringLiteral("DL"), kSavePatient, true);
+  const CChargeSave::Failure failure = RunSave(input, [&](IDbRecordset *rs) {
+    if (++runs > 1)
+      return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", QStringLiteral("DL"), QStringLiteral("x"),
+                             NET_CHARGE_RECEIPT_ADDED, rs);
+    if (!rs->Execute("UPDATE pair SET n=n+1 WHERE id=1"))
+      return false;
+    {
+      std::unique_lock lock(mutex);
+      ++holding;
+      changed.notify_all();
+      changed.wait(lock, [&] { return holding == 2; });
+    }
+    return rs->Execute("UPDATE pair SET n=n+1 WHERE id=2");
+  });
+  other.join();
+  EXPECT_TRUE(otherSaved) << otherDesk.LastError().toStdString();
+  EXPECT_EQ(failure, CChargeSave::Failure::None);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(db.Rows("select id, fid from receipt"), QList<QStringList>({{"DL", "000001"}}));
+  EXPECT_EQ(db.Rows("select n from pair order by id"), QList<QStringList>({{"10"}, {"10"}}));
+  EXPECT_EQ(Count("operlog"), 1 + Count("detail"));
 }
 
 // The log line the numbering counts is written before the commit: when it

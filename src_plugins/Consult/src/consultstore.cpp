@@ -5,6 +5,7 @@
 #include "asktext.h"
 #include "logline.h"
 #include "patientrowsdelete.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -141,20 +142,29 @@ Saved Write(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew, const QStr
     CRecordsetLease rs(busSend);
     if (!rs)
         return Saved::Failed;
-    // The row and its log line, which the branch queue is made from, together.
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Saved::Failed;
-    record.m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult written = record.Write(isNew);
-    record.m_pRecordset = nullptr;
-    if (written == CTableRecord::WriteResult::ChangedElsewhere)
-        return ConsultExists(rs, record.GetId()) ? Saved::ChangedElsewhere : Saved::Gone;
-    if (written != CTableRecord::WriteResult::Done
-        || !WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", kLogObject, record.GetId(), note,
-                         isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED))
-        return Saved::Failed;
-    return transaction.Commit() ? Saved::Done : Saved::Failed;
+    // The row and its log line, which the branch queue is made from, together;
+    // a second run after a deadlock starts from the form's values again.
+    const CConsultRecord given = record;
+    return CTransactionGuard::RunFor<Saved>(rs.Get(), Saved::Done, Saved::Failed, [&] {
+        record = given;
+        // His row and the doctor's shared until the commit: a deletion or a
+        // replacement waits for this save or refuses it. A consulter keeps his rows.
+        if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), record.GetPatient()), Saved::PatientGone, Saved::Failed))
+            return *refused;
+        if (const auto refused = RefusalOf(LockWrittenWorkersForSave(rs.Get(), record, {QStringLiteral("doctor")}),
+                                           Saved::WorkerGone, Saved::Failed))
+            return *refused;
+        record.m_pRecordset = rs.Get();
+        const CTableRecord::WriteResult written = record.Write(isNew);
+        record.m_pRecordset = nullptr;
+        if (written == CTableRecord::WriteResult::ChangedElsewhere)
+            return ConsultExists(rs, record.GetId()) ? Saved::ChangedElsewhere : Saved::Gone;
+        if (written != CTableRecord::WriteResult::Done
+            || !WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", kLogObject, record.GetId(), note,
+                             isNew ? NET_CONSULT_ADDED : NET_CONSULT_CHANGED))
+            return Saved::Failed;
+        return Saved::Done;
+    });
 }
 
 void TellSaved(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew)

@@ -41,11 +41,13 @@ bool DeletePatientConsults(PFN_BUS_SEND busSend, const QString &patientId, const
                            std::vector<DeletedConsult> &deleted);
 void TellDeleted(PFN_BUS_SEND busSend, const DeletedConsult &row);
 
-enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, Failed };
+enum class Saved { Done, NotOurs, Gone, ChangedElsewhere, PatientGone, WorkerGone, Failed };
 // Writes a new consultation whole, a changed one only in the columns changed
 // since it was read and while they still hold what was read; then announces
 // it (its id in the first field, the patient after it) and logs it. A row of
-// another branch is not ours to write; Gone: another desk deleted it.
+// another branch is not ours to write; Gone: another desk deleted it;
+// PatientGone: nothing written, the patient is gone or being deleted;
+// WorkerGone: the doctor written is gone or his rows are being moved.
 Saved Save(PFN_BUS_SEND busSend, CConsultRecord &record, bool isNew);
 // Save in three steps: the log line's note (names asked here, on the
 // interface thread), the row and its log line in one transaction (safe off

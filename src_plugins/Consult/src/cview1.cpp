@@ -10,6 +10,7 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savewait.h"
 #include "remoterefresh.h"
 #include "selectedpatient.h"
@@ -557,6 +558,12 @@ bool CView1::OnSave()
     case ConsultStore::Saved::ChangedElsewhere:
     case ConsultStore::Saved::Gone:
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
+        return false;
+    case ConsultStore::Saved::PatientGone:
+        ShowMessageBox(QString::fromUtf8(kPatientGoneText), windowTitle());
+        return false;
+    case ConsultStore::Saved::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), windowTitle());
         return false;
     default:
         ShowMessageBox(wait.FailureText(), windowTitle());

@@ -90,6 +90,8 @@ void ConsultTest::SetUp()
     bus.RunHostInit();
     started = true;
     ASSERT_EQ(Upgrade("consult", 0), 4);
+    ASSERT_TRUE(db.AddSavedPatients({"p1", "p2", "fedcba9876543210fedcba9876543210"})) << db.LastError().toStdString();
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2"})) << db.LastError().toStdString();
 }
 
 void ConsultTest::TearDown()

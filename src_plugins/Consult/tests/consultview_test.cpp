@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "lockwaitender.h"
+#include "patientlock.h"
 #include "systemtexts.h"
 
 #include <QCheckBox>
@@ -119,6 +120,21 @@ TEST_F(ConsultViewTest, SavesThatMustNotWriteKeepTheForm)
     EXPECT_EQ(view->Question()->toPlainText(), QStringLiteral("还在"));
     EXPECT_TRUE(view->SaveButton()->isEnabled());
     EXPECT_EQ(db.Rows("select count(*) from consult"), (QList<QStringList>{{"1"}}));
+
+    // Another desk is moving the doctor's rows to his successor, or deleting
+    // the patient: a new consultation is refused.
+    const std::pair<const char *, const char *> going[] = {{"update worker set replacing='d2' where id='d1'", kWorkerGoneText},
+                                                           {"update patient set deleting=1 where id='p2'", kPatientGoneText}};
+    for (const auto &[change, told] : going) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(change));
+        view->OnNew();
+        view->Doctors()->setCurrentIndex(0);
+        view->Question()->setPlainText(QStringLiteral("新的"));
+        EXPECT_FALSE(view->OnSave());
+        EXPECT_EQ(boxes.last(), QString::fromUtf8(told));
+        EXPECT_EQ(db.Rows("select count(*) from consult"), (QList<QStringList>{{"1"}}));
+    }
     EXPECT_TRUE(fakes.sent.isEmpty());
     EXPECT_TRUE(logs.isEmpty());
 }

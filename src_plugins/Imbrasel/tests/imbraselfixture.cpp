@@ -67,6 +67,8 @@ void ImbraselFixture::Start(const QList<QPair<QString, QString>> &pictureKeys)
         BusSend<PM_TABLE_UPGRADE>(CTestBus::BusSend, table, &version);
         ASSERT_GT(version, 0) << table;
     }
+    // A picture's insert reads its owner's row first.
+    ASSERT_TRUE(db.AddSavedPatients({kPatient, kOtherPatient})) << db.LastError().toStdString();
 }
 
 // As the patient module switches: the record, then the notice.

@@ -8,6 +8,7 @@
 #include "cdlgcompareimage.h"
 #include "ckvpictureform.h"
 #include "lockwaitender.h"
+#include "patientlock.h"
 #include "picturesettings.h"
 #include "pindlow.h"
 #include "qznimagebox.h"
@@ -215,6 +216,27 @@ TEST_F(PictureEditTest, OwnerChangedAtAnotherDeskIsNotOverwritten)
     EXPECT_EQ(db.Value(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(id))),
               QStringLiteral("third-desk-patient"));
     EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
+    EXPECT_TRUE(fakes.sent.isEmpty());
+}
+
+// The patient picked as the new owner is being deleted at another desk: the
+// picture stays where it was.
+TEST_F(PictureEditTest, NoMoveToAPatientBeingDeleted)
+{
+    const QString id = Import(WritePicture(QStringLiteral("g.png"), "PNG"));
+    fakes.heldRights = {506};
+    CKvPictureForm view(CTestBus::BusSend, nullptr);
+    view.imageBox()->setCurrentRow(0);
+    ASSERT_TRUE(db.Exec(QStringLiteral("update patient set deleting=1 where id='%1'").arg(QLatin1String(kOtherPatient))));
+    WhenModal<CDlgAlterPat>([](CDlgAlterPat *dialog) {
+        dialog->OnPatientPicked(2003, QString::fromLatin1(kOtherPatient));
+        dialog->Confirm();
+    });
+    boxes.clear();
+    fakes.sent.clear();
+    view.ChangeOwner();
+    EXPECT_EQ(db.Value(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(id))), QString::fromLatin1(kPatient));
+    EXPECT_EQ(boxes.last(), QString::fromUtf8(kPatientGoneText));
     EXPECT_TRUE(fakes.sent.isEmpty());
 }
 

@@ -61,10 +61,13 @@ TEST_F(PictureImportTest, ARowIsAnnouncedAndLoggedAndAFailedInsertLeavesNoFile)
               (QList<QStringList>{{QStringLiteral("新增"), QStringLiteral("影像"), id,
                                    QStringLiteral("患者ID：%1 姓名：王小明").arg(QLatin1String(kPatient))}}));
 
-    // An owner the column cannot hold: the insert fails under strict SQL.
+    // An owner another desk is deleting, or one with no row: refused.
+    ASSERT_TRUE(db.Exec(QStringLiteral("update patient set deleting=1 where id='%1'").arg(QLatin1String(kOtherPatient))));
     const QStringList before = StoredFiles();
-    EXPECT_TRUE(Import(WritePicture(QStringLiteral("x.png"), "PNG"), QString(40, QLatin1Char('a'))).isEmpty());
-    EXPECT_EQ(StoredFiles(), before) << "the copy stored for the failed row is deleted";
+    for (const QString &owner : {QString::fromLatin1(kOtherPatient), QString(40, QLatin1Char('a'))}) {
+        EXPECT_TRUE(Import(WritePicture(QStringLiteral("x.png"), "PNG"), owner).isEmpty());
+        EXPECT_EQ(StoredFiles(), before) << "the copy stored for the refused row is deleted";
+    }
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from picture")), QStringLiteral("1"));
 }
 

@@ -27,6 +27,7 @@ protected:
         ASSERT_TRUE(db.Exec("CREATE TABLE treat_plan(id char(32), patient char(32), doctor char(32), state int)"));
         ASSERT_TRUE(db.Exec("CREATE TABLE treatment(id char(32), patient char(32), doctor char(32), date char(8))"));
         ASSERT_TRUE(db.Exec("UPDATE review_config SET revcheck=0"));
+        AddSavedPatients();
     }
 
     void AddRule(const QString &id, const QString &name, int kind, int days, const QString &detail = QString())
@@ -91,6 +92,21 @@ TEST_F(ReviewAutoTest, ReceiptOfThisWorkstationPlansOneRevisitByTheRule)
     EXPECT_EQ(fakes.sent[0].data, id.toUtf8().leftJustified(34, '\0') + "d1");
     EXPECT_EQ(db.Rows("SELECT oper, obj, obj_id, note FROM operlog"),
               (QList<QStringList>{{"新增", "回访", id, "患者：王小明 日期：20090108,医生：李医生"}}));
+}
+
+// A patient another desk is deleting, or has deleted, gets no automatic
+// revisit: it would outlive him.
+TEST_F(ReviewAutoTest, PatientGoingGetsNoPlannedRevisit)
+{
+    AddRule("r2", "收费后回访", 2, 3);
+    AddReceipt("rc1", "20090105", {"补牙"});
+    for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='p1'", "DELETE FROM patient WHERE id='p1'"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(change));
+        Hear(NET_CHARGE_RECEIPT_ADDED, "rc1");
+        EXPECT_TRUE(Revisits("rc1").isEmpty());
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
 }
 
 TEST_F(ReviewAutoTest, ReceiptsThatGetNoRevisitOrNoDate)

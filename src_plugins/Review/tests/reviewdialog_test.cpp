@@ -6,6 +6,7 @@
 #include "cdlgreview.h"
 
 #include "gridctrl.h"
+#include "patientlock.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -130,15 +131,24 @@ TEST_F(ReviewDialogTest, NewRevisitIsAnnouncedAndLoggedForItsOwnPatient)
                                    "患者：王小明 日期：" + QDate::currentDate().toString("yyyyMMdd") + ",医生：赵医生"}}));
 }
 
-// A revisit of a patient another desk is deleting, or has deleted, is not
-// stored: the user is told why, and nothing is logged or announced.
-TEST_F(ReviewDialogTest, PatientGoingGetsNoRevisit)
+// A revisit of a patient another desk is deleting, or has deleted, or of a
+// doctor whose rows another desk is moving to his successor, is not stored:
+// the user is told why, and nothing is logged or announced.
+TEST_F(ReviewDialogTest, PatientOrDoctorGoingGetsNoRevisit)
 {
     Start();
-    AddSavedPatients();
     const REVIEW_REQUEST request{"p1", "d2", "rc1", 2, "20090105"};
-    for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='p1'", "DELETE FROM patient WHERE id='p1'"}) {
+    const struct {
+        const char *change;
+        const char *told;
+    } cases[] = {{"UPDATE patient SET deleting=1 WHERE id='p1'", kPatientGoneText},
+                 {"DELETE FROM patient WHERE id='p1'", kPatientGoneText},
+                 {"UPDATE worker SET replacing='d1' WHERE id='d2'", kWorkerGoneText}};
+    for (const auto &[change, told] : cases) {
         SCOPED_TRACE(change);
+        AddSavedPatients();
+        ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+        ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
         CDlgReview dialog(CTestBus::BusSend, QString(), &request, nullptr);
         ASSERT_TRUE(dialog.Prepare());
         Check(&dialog, "reached");
@@ -147,7 +157,7 @@ TEST_F(ReviewDialogTest, PatientGoingGetsNoRevisit)
         ASSERT_TRUE(db.Exec(change));
         boxes.clear();
         dialog.OnSave();
-        EXPECT_EQ(boxes, QStringList{QStringLiteral("该患者已被删除，无法进行保存操作！")});
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(told)});
         EXPECT_EQ(db.Value("SELECT count(*) FROM review") + db.Value("SELECT count(*) FROM operlog"), "00");
         EXPECT_TRUE(fakes.sent.isEmpty());
     }

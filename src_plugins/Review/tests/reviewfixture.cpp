@@ -109,8 +109,8 @@ int ReviewTest::Upgrade(const char *table, int version)
 
 void ReviewTest::AddSavedPatients()
 {
-    ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, deleting tinyint NOT NULL default 0)"));
-    ASSERT_TRUE(db.Exec("INSERT IGNORE INTO patient (id) VALUES ('p1'),('p2')"));
+    ASSERT_TRUE(db.AddSavedPatients({"p1", "p2"})) << db.LastError().toStdString();
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2", "u1"})) << db.LastError().toStdString();
 }
 
 void ReviewTest::AddRevisit(const QString &id, const QString &patient, const QString &reviewDate, int contentment,

@@ -4,6 +4,7 @@
 
 #include "logintransaction.h"
 
+#include "patientlock.h"
 #include "prescriptionsave.h"
 
 #include <limits>
@@ -163,6 +164,19 @@ TEST_F(PrescriptionSaveTest, RefusalsAndFailuresLeaveNothing)
     CPrescriptionSave save(&CTestBus::BusSend);
     EXPECT_EQ(save.Run(billed), PrescriptionsaveFailure::Billed);
     EXPECT_EQ(Count("prescription_detail"), QStringLiteral("0"));
+
+    // Another desk is deleting the patient, or has deleted him.
+    for (const char *change : {"update patient set deleting=1 where id='p2'", "delete from patient where id='p2'"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(change)));
+        PRESCRIPTION_SHEET going = Sheet();
+        going.patient = QStringLiteral("p2");
+        going.lines << Line(0, "i1", 1) << Line(2, "i2", 1);
+        EXPECT_EQ(save.Run(going), PrescriptionsaveFailure::PatientGone);
+        EXPECT_EQ(save.Message(PrescriptionsaveFailure::PatientGone), QString::fromUtf8(kPatientGoneText));
+        EXPECT_EQ(Count("prescription"), QStringLiteral("1"));
+        EXPECT_EQ(Count("resuse"), QStringLiteral("0"));
+    }
 
     // A use row that cannot be written fails the whole save; the sheet keeps
     // no ids, so the retry writes each line once.

@@ -403,6 +403,8 @@ TEST_F(PrescriptionViewTest, UsagePickedByKeyAndConfirmedWithReturnShowsWhatIsSt
 
 TEST_F(PrescriptionViewTest, PrintWritesThePatientTheLinesAndTheFee)
 {
+    // With the columns the print reads, in place of the bare one saves look for.
+    ASSERT_TRUE(db.Exec(QStringLiteral("drop table if exists patient")));
     ASSERT_TRUE(db.Exec(QStringLiteral("create table patient(id varchar(40), str1 varchar(20), name varchar(40), sex varchar(4), "
                                        "birthdaydate varchar(10), address varchar(80), phone varchar(20), mobile varchar(20), "
                                        "birthday varchar(10))")));

@@ -118,8 +118,14 @@ TEST_F(StockSheetSaveTest, RefusalsAndFailuresLeaveNothing)
     twice.lines << Line(QStringLiteral("i1"), QStringLiteral("A"), 4) << Line(QStringLiteral("i1"), QStringLiteral("A"), 4);
     STOCK_SHEET plainShort = Sheet(4, QStringLiteral("S3"), false);
     plainShort.lines << Line(QStringLiteral("i1"), QString(), 6);
+    // Another desk is deleting the patient the sheet names.
+    ASSERT_TRUE(db.Exec(QStringLiteral("update patient set deleting=1 where id='p2'")));
+    STOCK_SHEET patientGoing = Sheet(2, QStringLiteral("S4"));
+    patientGoing.patient = QStringLiteral("p2");
+    patientGoing.lines << Line(QStringLiteral("i1"), QStringLiteral("A"), 1);
     const std::pair<STOCK_SHEET, Failure> cases[] = {{missing, Failure::BatchMissing}, {used, Failure::NumberUsed},
-                                                     {twice, Failure::ShortStock}, {plainShort, Failure::ShortStock}};
+                                                     {twice, Failure::ShortStock}, {plainShort, Failure::ShortStock},
+                                                     {patientGoing, Failure::PatientGone}};
     for (const auto &[sheet, failure] : cases) {
         SCOPED_TRACE(sheet.serial.toStdString());
         CStockSheetSave save(&CTestBus::BusSend);

@@ -75,6 +75,8 @@ void StoreDatabaseTest::CreateAll()
         ASSERT_GT(Upgrade(table, 0), 0) << table;
     parameters = kept;
     parameterWrites = writes;
+    // The patients sheets and prescriptions are saved for: a save reads his row first.
+    ASSERT_TRUE(db.AddSavedPatients({"p1", "p2"})) << db.LastError().toStdString();
 }
 
 void StoreDatabaseTest::AddItem(const QString &id, const QString &name, double quantity, double price, double min)

@@ -45,6 +45,8 @@ void CardTest::SetUp()
             EXPECT_GT(Upgrade(table, 0), 1) << table;
         return !HasFailure();
     })) << db.LastError().toStdString();
+    // The holders and payers cards are saved for: a save reads his row first.
+    ASSERT_TRUE(db.AddSavedPatients({"p1", "p2"})) << db.LastError().toStdString();
 }
 
 void CardTest::TearDown()

@@ -5,6 +5,7 @@
 #include "cardpassword.h"
 #include "cdlgstart.h"
 #include "logintransaction.h"
+#include "patientlock.h"
 #include "pindlow.h"
 #include "plancache.h"
 
@@ -87,6 +88,23 @@ TEST_F(CardHolderTest, ExistingPatientPickedFillsTheHolder)
             EXPECT_EQ(boxes, (QStringList{"没有找到患者！请重新输入!", "请指定相关联的患者！"}));
             EXPECT_TRUE(holder.isEmpty());
         }
+    }
+}
+
+// A holder another desk is deleting, or has deleted, gets no card.
+TEST_F(CardHolderTest, NoCardForAPatientGoing)
+{
+    for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='p1'", "DELETE FROM patient WHERE id='p1'"}) {
+        SCOPED_TRACE(change);
+        CDlgStart dialog(&CTestBus::BusSend, cache);
+        Radio(dialog, "已有患者")->click();
+        dialog.OnPatientPicked(3104, QStringLiteral("p1"));
+        dialog.Edit(1013)->setText(QStringLiteral("N-gone"));
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(change)));
+        boxes.clear();
+        dialog.Save();
+        EXPECT_TRUE(boxes.contains(QString::fromUtf8(kPatientGoneText))) << boxes.join(u'|').toStdString();
+        EXPECT_EQ(db.Value(QStringLiteral("select count(*) from tessimorbase")), QStringLiteral("0"));
     }
 }
 

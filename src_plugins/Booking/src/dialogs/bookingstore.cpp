@@ -21,15 +21,7 @@ Result CheckPatient(CRecordsetLease &rs, CBookingRecord &record)
     const QString patient = record.GetPatient();
     if (patient.size() < 2)
         return Result::Done;
-    switch (LockPatientForSave(rs.Get(), patient)) {
-    case SubjectLock::Held:
-        return Result::Done;
-    case SubjectLock::Gone:
-        return Result::PatientGone;
-    case SubjectLock::Failed:
-        break;
-    }
-    return Result::Failed;
+    return RefusalOf(LockPatientForSave(rs.Get(), patient), Result::PatientGone, Result::Failed).value_or(Result::Done);
 }
 
 // The patient checked, then write, in one transaction committed when both

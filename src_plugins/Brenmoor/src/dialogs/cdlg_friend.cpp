@@ -9,6 +9,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "patientbus.h"
+#include "patientlock.h"
 #include "patientnotice.h"
 #include "pindlow.h"
 #include "sqlquote.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include "recordsetlease.h"
 #include "systemtexts.h"
+#include "transactionguard.h"
 
 namespace {
 
@@ -173,15 +175,30 @@ void CDlg_Friend::OnAdd()
     link.SetIdb(patientId);
     link.SetNote(m_note->text());
     link.SetId(NewRowId());
-    if (SaveWaiting(this, &link, [&] {
+    using Result = CTableRecord::WriteResult;
+    bool patientGone = false;
+    const Result written = WriteWaiting(
+        this, &link,
+        [&] {
             CRecordsetLease lease(PatientBus());
-            if (!lease.Get())
-                return false;
+            CTransactionGuard transaction(lease.Get());
+            if (!transaction.IsOpen())
+                return Result::Failed;
+            // Both rows shared until the commit, in id order so that two such
+            // saves never wait for each other: a deletion waits or refuses it.
+            QStringList both{m_pickedId, patientId};
+            both.sort();
+            for (const QString &id : both) {
+                if (!LockPatientForSave(lease.Get(), id, patientGone))
+                    return Result::Failed;
+            }
             link.m_pRecordset = lease.Get();
-            const bool written = link.Insert();
+            const bool inserted = link.Insert();
             link.m_pRecordset = nullptr;
-            return written;
-        }))
+            return inserted && transaction.Commit() ? Result::Done : Result::Failed;
+        },
+        OperationFailedText(), &patientGone);
+    if (written == Result::Done)
         LoadList();
 }
 

@@ -8,6 +8,7 @@
 #include "netslots.h"
 #include "patientbus.h"
 #include "patientglobals.h"
+#include "patientlock.h"
 #include "patientnotice.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
@@ -215,12 +216,16 @@ void CDlgFirstExam::OnSave()
     }
     const uint16_t code = m_new ? NET_PATIENT_FIRST_EXAM_ADDED : NET_PATIENT_FIRST_EXAM_CHANGED;
     const QString note = LogNote();
+    bool patientGone = false;
     const CTableRecord::WriteResult written = WriteWaiting(
         this, &m_record,
         [&] {
             CRecordsetLease lease(PatientBus());
             CTransactionGuard transaction(lease.Get());
             if (!transaction.IsOpen())
+                return CTableRecord::WriteResult::Failed;
+            // His row shared until the commit: a deletion waits for this save or refuses it.
+            if (!LockPatientForSave(lease.Get(), m_record.GetPatient(), patientGone))
                 return CTableRecord::WriteResult::Failed;
             m_record.m_pRecordset = lease.Get();
             const CTableRecord::WriteResult result = m_record.Write(m_new);
@@ -232,7 +237,7 @@ void CDlgFirstExam::OnSave()
                        ? result
                        : CTableRecord::WriteResult::Failed;
         },
-        QStringLiteral("保存未成功！请联系客服人员解决问题。"));
+        QStringLiteral("保存未成功！请联系客服人员解决问题。"), &patientGone);
     if (written == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());
         reject();   // the list reloads the examination as another desk left it

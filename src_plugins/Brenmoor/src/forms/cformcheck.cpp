@@ -388,16 +388,18 @@ void CFormCheck::SaveCheck()
     // The page stays painted while the save waits for the server, from
     // m_record: the worker saves a copy of its own, bound to its connection.
     COverallCheckRecord saving = m_record;
+    bool patientGone = false;
     const CTableRecord::WriteResult written = WriteWaiting(
         this, &m_record,
         [&] {
             saved = OverallCheckFile::Save(patient, saving);
+            patientGone = saved == OverallCheckFile::Saved::PatientGone;
             if (saved == OverallCheckFile::Saved::Written)
                 return CTableRecord::WriteResult::Done;
             return saved == OverallCheckFile::Saved::ChangedElsewhere ? CTableRecord::WriteResult::ChangedElsewhere
                                                                       : CTableRecord::WriteResult::Failed;
         },
-        QStringLiteral("保存失败！"));
+        QStringLiteral("保存失败！"), &patientGone);
     m_record = saving;
     if (written == CTableRecord::WriteResult::ChangedElsewhere) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString());

@@ -3,8 +3,10 @@
 #include "overallcheckrecord.h"
 #include "patientbus.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace OverallCheckFile {
 
@@ -47,12 +49,11 @@ bool Load(const QString &patient, COverallCheckRecord &record)
     return true;
 }
 
-Saved Save(const QString &patient, COverallCheckRecord &record)
+namespace {
+
+// Save's writes inside its transaction.
+Saved WriteOverallCheck(IDbRecordset *rs, const QString &patient, COverallCheckRecord &record)
 {
-    CRecordsetLease lease(PatientBus());
-    IDbRecordset *rs = lease.Get();
-    if (!rs)
-        return Saved::NoConnection;
     const QString id = record.GetValueMap()->value(QStringLiteral("id"));
     bool written = false;
     Bound bound(record, rs);
@@ -85,6 +86,24 @@ Saved Save(const QString &patient, COverallCheckRecord &record)
         }
     }
     return written ? Saved::Written : Saved::Failed;
+}
+
+} // namespace
+
+Saved Save(const QString &patient, COverallCheckRecord &record)
+{
+    CRecordsetLease lease(PatientBus());
+    IDbRecordset *rs = lease.Get();
+    if (!rs)
+        return Saved::NoConnection;
+    CTransactionGuard transaction(rs);
+    if (!transaction.IsOpen())
+        return Saved::Failed;
+    // His row shared until the commit: a deletion waits for this save or refuses it.
+    if (const auto refused = RefusalOf(LockPatientForSave(rs, patient), Saved::PatientGone, Saved::Failed))
+        return *refused;
+    const Saved saved = WriteOverallCheck(rs, patient, record);
+    return saved == Saved::Written && !transaction.Commit() ? Saved::Failed : saved;
 }
 
 } // namespace OverallCheckFile

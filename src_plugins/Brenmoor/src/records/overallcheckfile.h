@@ -12,8 +12,9 @@ namespace OverallCheckFile {
 // when he has none); false without a connection, record untouched then.
 bool Load(const QString &patient, COverallCheckRecord &record);
 
-// ChangedElsewhere: another workstation changed the row since it was loaded.
-enum class Saved { NoConnection, Written, ChangedElsewhere, Failed };
+// ChangedElsewhere: another workstation changed the row since it was loaded;
+// PatientGone: the patient is gone or being deleted, nothing written.
+enum class Saved { NoConnection, Written, ChangedElsewhere, PatientGone, Failed };
 // A loaded row is updated, inserted again when it went meanwhile; a new page
 // gets a new id and the patient. A page whose insert failed loses its id
 // again, so the next save does not update a row that is not there.

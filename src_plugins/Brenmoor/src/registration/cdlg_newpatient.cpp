@@ -20,6 +20,7 @@
 #include "patientfile.h"
 #include "patientglobals.h"
 #include "patienthelpers.h"
+#include "patientlock.h"
 #include "patientnotice.h"
 #include "queueticketlink.h"
 #include "registrationevent.h"
@@ -991,6 +992,7 @@ QString CDlg_NewPatient::CollectAims() const
 bool CDlg_NewPatient::RegisterVisit()
 {
     overtaken = false;
+    patientGone = false;
     if (!CheckRight(PatientBus(), kRightRegister, false)) {
         ShowMessageBox(QStringLiteral("因为权限不足，您无法完成挂号操作!"), QString());
         return false;
@@ -1012,7 +1014,9 @@ bool CDlg_NewPatient::RegisterVisit()
     // The dialog stays painted while the registration waits for the server.
     CSaveWait wait(this, PatientBus(), &registration);
     if (!wait.Run([&] { return StoreRegistration(doctor, today, note, firstVisitSet); })) {
-        const QString failure = overtaken ? QString::fromUtf8(SystemText::kChangedElsewhere) : wait.FailureText();
+        const QString failure = patientGone ? QString::fromUtf8(kPatientGoneText)
+                                : overtaken ? QString::fromUtf8(SystemText::kChangedElsewhere)
+                                            : wait.FailureText();
         if (!patientJustStored) {
             ShowMessageBox(failure, QString());
             return false;
@@ -1118,6 +1122,9 @@ bool CDlg_NewPatient::StoreRegistration(const QString &doctor, const QString &to
     // The visit, the patient's first visit, the transfer and the log line together.
     CTransactionGuard transaction(rs);
     if (!transaction.IsOpen())
+        return false;
+    // His row shared until the commit: a deletion waits for the visit or refuses it.
+    if (!LockPatientForSave(rs, registration.GetPatient(), patientGone))
         return false;
     registration.m_pRecordset = rs;
     const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();

@@ -136,6 +136,7 @@ private:
     bool ageGuard = false;
     bool recordNumberLocked = false;
     bool overtaken = false;      // the last triage found the row changed at another desk
+    bool patientGone = false;    // the last registration found the patient gone or being deleted
     bool patientJustStored = false;   // a failed registration leaves the stored patient and is offered again
 
     QLineEdit *numberEdit = nullptr;        // 1101

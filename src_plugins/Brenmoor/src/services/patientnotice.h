@@ -17,7 +17,8 @@ QString OperationFailedText();
 // unreachable server, a refused value, else otherwise. True when saved.
 bool SaveWaiting(QWidget *window, CTableRecord *record, const std::function<bool()> &save,
                  const QString &otherwise = OperationFailedText());
-// The same for a record's write: a row changed elsewhere is the caller's to tell.
+// The same for a record's write: a row changed elsewhere is the caller's to
+// tell. patientGone, when given and set by write, tells the patient gone.
 CTableRecord::WriteResult WriteWaiting(QWidget *window, CTableRecord *record,
                                        const std::function<CTableRecord::WriteResult()> &write,
-                                       const QString &otherwise = OperationFailedText());
+                                       const QString &otherwise = OperationFailedText(), const bool *patientGone = nullptr);

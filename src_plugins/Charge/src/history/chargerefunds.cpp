@@ -12,6 +12,7 @@
 #include "checkright.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "savewait.h"
 #include "sqlquote.h"
@@ -100,9 +101,10 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
     IDbRecordset *rs = lease.Get();
     // Asked before the statements: the patient module, the login and the
     // host's clock answer on the interface thread. A receipt's patient never changes.
-    const QString patientName = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(refundedId))) > 0
-                                    ? ReceiptCopy::PatientName(m_busSend, lease.Field("client"))
-                                    : QString();
+    const QString client = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(refundedId))) > 0
+                               ? lease.Field("client")
+                               : QString();
+    const QString patientName = client.isEmpty() ? QString() : ReceiptCopy::PatientName(m_busSend, client);
     QString user;
     BusSend<PM_USER_GET_ID>(m_busSend, 0, &user);
     const QString operTime = Now("yyyy-MM-dd HH:mm:ss");
@@ -117,6 +119,11 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         CTransactionGuard transaction(rs);
         if (!transaction.IsOpen())
             return QStringLiteral("保存退费单据出错!");
+        // His row shared before the receipts', as a charge takes them: a
+        // deletion waits for the request or refuses it.
+        bool patientGone = false;
+        if (!client.isEmpty() && !LockPatientForSave(rs, client, patientGone))
+            return patientGone ? QString::fromUtf8(kPatientGoneText) : QStringLiteral("查询数据出错!");
         // Checked again under the lock: another desk may have filed one meanwhile.
         const QString refusal = Refusal(rs, refundedId);
         if (!refusal.isEmpty())

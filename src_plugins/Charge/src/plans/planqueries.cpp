@@ -163,14 +163,8 @@ public:
                    const QStringList &removals)
     {
         // His row shared until the commit, before the plan's: a deletion waits for this save or refuses it.
-        switch (LockPatientForSave(m_rs, plan.GetPatient())) {
-        case SubjectLock::Held:
-            break;
-        case SubjectLock::Gone:
-            return SaveResult::PatientGone;
-        case SubjectLock::Failed:
-            return SaveResult::Failed;
-        }
+        if (const auto refused = RefusalOf(LockPatientForSave(m_rs, plan.GetPatient()), SaveResult::PatientGone, SaveResult::Failed))
+            return *refused;
         // Names are compared in the form the record writers store them.
         if (Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where name=%1 and id <>%2 and patient=%3")
                                        .arg(SqlQuote(CTableRecord::StoredForm(plan.GetName())), SqlQuote(plan.GetId()),

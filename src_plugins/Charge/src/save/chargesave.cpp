@@ -157,16 +157,17 @@ CChargeSave::Failure CChargeSave::Store(IDbRecordset *rs, CReceiptNumberLock &nu
     // or in the gaps of the lines' keys its triggers read.
     if (!numberLock.Acquire())
         return Failure::Receipt;
-    m_linkedPlan.reset();
-    Failure failure = Failure::None;
-    {
-        CTransactionGuard transaction(rs);
-        failure = transaction.IsOpen() ? Write(rs, input) : Failure::Receipt;
-        if (failure == Failure::None && !(writeLog(rs) && LogLines(rs, input)))
-            failure = Failure::Log;
-        if (failure == Failure::None && !transaction.Commit())
-            failure = Failure::Receipt;
-    }
+    // A second run after a deadlock starts from the input as given: the
+    // first one's card points, numbers and new ids were rolled back.
+    const ChargeSaveInput given = input;
+    const Failure failure = CTransactionGuard::RunFor<Failure>(rs, Failure::None, Failure::Receipt, [&] {
+        input = given;
+        m_linkedPlan.reset();
+        const Failure written = Write(rs, input);
+        if (written == Failure::None && !(writeLog(rs) && LogLines(rs, input)))
+            return Failure::Log;
+        return written;
+    });
     return RefusedValue(failure, input);
 }
 
@@ -208,14 +209,8 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
 {
     // His row shared until the commit: a deletion under way waits for this
     // save, and one begun before it is refused here.
-    switch (LockPatientForSave(rs, input.receipt.GetClient())) {
-    case SubjectLock::Held:
-        break;
-    case SubjectLock::Gone:
-        return Failure::PatientGone;
-    case SubjectLock::Failed:
-        return Failure::Receipt;
-    }
+    if (const auto refused = RefusalOf(LockPatientForSave(rs, input.receipt.GetClient()), Failure::PatientGone, Failure::Receipt))
+        return *refused;
     if (!input.isNew) {
         const Failure stored = CheckStored(rs, input);
         if (stored != Failure::None)

@@ -72,14 +72,8 @@ CPrescriptionBilling::Outcome CPrescriptionBilling::Write(const QString &prescri
     if (!transaction.IsOpen() || !numberLock.Acquire())
         return Outcome::Failed;
     // His row shared until the commit: a deletion waits for the receipt or refuses it.
-    switch (LockPatientForSave(rs.Get(), m_receipt.GetClient())) {
-    case SubjectLock::Held:
-        break;
-    case SubjectLock::Gone:
-        return Outcome::PatientGone;
-    case SubjectLock::Failed:
-        return Outcome::Failed;
-    }
+    if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), m_receipt.GetClient()), Outcome::PatientGone, Outcome::Failed))
+        return *refused;
     const std::optional<bool> unbilled = Unbilled(rs, prescriptionId);
     if (!unbilled)
         return Outcome::Failed;

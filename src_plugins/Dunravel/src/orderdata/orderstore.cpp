@@ -168,15 +168,8 @@ bool TakeSerial(CRecordsetLease &rs, CTaskRecord &order, const QString &id, bool
 // this save or refuses it.
 SaveOutcome HoldPatient(CRecordsetLease &rs, CTaskRecord &order)
 {
-    switch (LockPatientForSave(rs.Get(), order.GetPatient())) {
-    case SubjectLock::Held:
-        return SaveOutcome::Saved;
-    case SubjectLock::Gone:
-        return SaveOutcome::PatientGone;
-    case SubjectLock::Failed:
-        break;
-    }
-    return SaveOutcome::Failed;
+    return RefusalOf(LockPatientForSave(rs.Get(), order.GetPatient()), SaveOutcome::PatientGone, SaveOutcome::Failed)
+        .value_or(SaveOutcome::Saved);
 }
 
 SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)

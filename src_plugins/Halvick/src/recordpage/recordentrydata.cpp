@@ -51,9 +51,7 @@ CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QStr
     if (!transaction.IsOpen())
         return CTableRecord::WriteResult::Failed;
     // His row shared until the commit: a deletion waits for this save or refuses it.
-    const SubjectLock patient = LockPatientForSave(recordset.Get(), record.GetPatient());
-    patientGone = patient == SubjectLock::Gone;
-    if (patient != SubjectLock::Held)
+    if (!LockPatientForSave(recordset.Get(), record.GetPatient(), patientGone))
         return CTableRecord::WriteResult::Failed;
     record.m_pRecordset = recordset.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);

@@ -14,6 +14,7 @@
 #include "hostnow.h"
 #include "messagebox.h"
 #include "navbutton.h"
+#include "patientlock.h"
 #include "patientrowsdelete.h"
 #include "qznimagebox.h"
 #include "recordsetlease.h"
@@ -158,13 +159,16 @@ bool CImbraselModule::RunWaiting(const std::function<bool()> &work)
     return false;
 }
 
-QString CImbraselModule::ImportWaiting(const std::function<QString()> &import)
+QString CImbraselModule::ImportWaiting(const std::function<QString(bool &patientGone)> &import)
 {
     QString id;
+    bool patientGone = false;
     RunWaiting([&] {
-        id = import();
+        id = import(patientGone);
         return !id.isEmpty();
     });
+    if (patientGone && PictureUiThread::IsCurrent() && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        ShowMessageBox(QString::fromUtf8(kPatientGoneText), QStringLiteral("提示"));
     return id;
 }
 
@@ -182,7 +186,8 @@ void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
     for (const QString &file : files) {
         import->path = file;
         import->owner = patient.id;
-        const QString id = ImportWaiting([&] { return PictureArchive::ImportImageFile(m_busSend, import, autoJpg); });
+        const QString id = ImportWaiting(
+            [&](bool &patientGone) { return PictureArchive::ImportImageFile(m_busSend, import, autoJpg, patientGone); });
         if (!id.isEmpty())
             last = id;
     }
@@ -192,7 +197,8 @@ void CImbraselModule::OnImportFiles(intptr_t multiple, IMAGE_IMPORT *import)
 void CImbraselModule::OnImportFile(QString *id, IMAGE_IMPORT *import)
 {
     const bool autoJpg = PictureSettings::Current().autoJpg;
-    const QString newId = ImportWaiting([&] { return PictureArchive::ImportImageFile(m_busSend, import, autoJpg); });
+    const QString newId = ImportWaiting(
+        [&](bool &patientGone) { return PictureArchive::ImportImageFile(m_busSend, import, autoJpg, patientGone); });
     if (id)
         *id = newId;
 }
@@ -240,7 +246,8 @@ void CImbraselModule::OnImportClipboard(QString *id, IMAGE_IMPORT *import)
     if (image.isNull())
         return;
     const bool autoJpg = PictureSettings::Current().autoJpg;
-    const QString newId = ImportWaiting([&] { return PictureArchive::ImportBitmap(m_busSend, image, import, autoJpg); });
+    const QString newId = ImportWaiting(
+        [&](bool &patientGone) { return PictureArchive::ImportBitmap(m_busSend, image, import, autoJpg, patientGone); });
     if (id)
         *id = newId;
 }
@@ -251,7 +258,8 @@ void CImbraselModule::OnImportBitmap(const QImage *image, IMAGE_IMPORT *import)
     if (!GetSelectedPatient(m_busSend, &patient, PictureUiThread::IsCurrent()) || !image || image->isNull())
         return;
     const bool autoJpg = PictureSettings::Current().autoJpg;
-    ImportWaiting([&] { return PictureArchive::ImportBitmap(m_busSend, *image, import, autoJpg); });
+    ImportWaiting(
+        [&](bool &patientGone) { return PictureArchive::ImportBitmap(m_busSend, *image, import, autoJpg, patientGone); });
 }
 
 void CImbraselModule::OnUserLogin()

@@ -51,7 +51,8 @@ public:
 
 private:
     bool RunWaiting(const std::function<bool()> &work);
-    QString ImportWaiting(const std::function<QString()> &import);
+    // import's patientGone set: the user is told the patient is gone.
+    QString ImportWaiting(const std::function<QString(bool &patientGone)> &import);
     void RegisterRights();
 
     PFN_BUS_SEND m_busSend;

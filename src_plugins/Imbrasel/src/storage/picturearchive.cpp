@@ -7,6 +7,7 @@
 
 #include "hostnow.h"
 #include "logline.h"
+#include "patientlock.h"
 #include "patientrowsdelete.h"
 #include "recordsetlease.h"
 #include "selectedpatient.h"
@@ -118,8 +119,10 @@ void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QStr
     });
 }
 
-QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString &ext, const IMAGE_IMPORT *import)
+QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString &ext, const IMAGE_IMPORT *import,
+                         bool &patientGone)
 {
+    patientGone = false;
     PATIENT_ID_NAME patient;
     if (!import && !GetSelectedPatient(busSend, &patient, PictureUiThread::IsCurrent()))
         return QString();
@@ -131,9 +134,13 @@ QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString
     bool inserted = false;
     if (!id.isEmpty()) {
         CRecordsetLease rs(busSend);
-        inserted = rs && rs.Execute(QStringLiteral("insert into picture(id,owner,ext,date,Path,note,param1) values(%1,%2,%3,%4,%5,%6,%7)")
-                                        .arg(SqlQuote(id), SqlQuote(owner), SqlQuote(ext), SqlQuote(today), SqlQuote(key),
-                                             SqlQuote(note), SqlQuote(import ? import->param1 : QString())));
+        // The owner's row shared until the commit: a deletion waits for the picture or refuses it.
+        inserted = rs && CTransactionGuard::Run(rs.Get(), [&] {
+            return LockPatientForSave(rs.Get(), owner, patientGone)
+                   && rs.Execute(QStringLiteral("insert into picture(id,owner,ext,date,Path,note,param1) values(%1,%2,%3,%4,%5,%6,%7)")
+                                     .arg(SqlQuote(id), SqlQuote(owner), SqlQuote(ext), SqlQuote(today), SqlQuote(key),
+                                          SqlQuote(note), SqlQuote(import ? import->param1 : QString())));
+        });
     }
     if (!inserted) {
         // Nothing names the copy just stored: it would be lost in the store.
@@ -148,22 +155,25 @@ QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString
     return id;
 }
 
-QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg)
+QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg, bool &patientGone)
 {
+    patientGone = false;
     if (!import || import->owner.isEmpty() || PictureEncoding::ExtensionOf(import->path).isEmpty())
         return QString();
     QString key, ext;
     if (!PictureStorage::EncodeAndStoreImage(busSend, import->path, autoJpg, key, ext))
         return QString();
-    return InsertPictureRow(busSend, key, ext, import);
+    return InsertPictureRow(busSend, key, ext, import, patientGone);
 }
 
-QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg)
+QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg,
+                     bool &patientGone)
 {
+    patientGone = false;
     QString key, ext;
     if (!PictureStorage::EncodeAndStoreBitmap(busSend, image, autoJpg, key, ext))
         return QString();
-    return InsertPictureRow(busSend, key, ext, import);
+    return InsertPictureRow(busSend, key, ext, import, patientGone);
 }
 
 QString OwnerNameOf(PFN_BUS_SEND busSend, const QString &pictureId)
@@ -260,13 +270,16 @@ QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImag
     if (owner.isEmpty() || !PictureStorage::StoreEditedImage(busSend, image, ext, key, storedExt))
         return QString();
     const IMAGE_IMPORT import{owner, QString(), HostNow(busSend).toString(QStringLiteral("yyyyMMdd")), QString()};
-    const QString id = InsertPictureRow(busSend, key, storedExt, &import);
+    bool patientGone = false;
+    const QString id = InsertPictureRow(busSend, key, storedExt, &import, patientGone);
     newLocal = id.isEmpty() ? QString() : PictureStorage::FetchLocal(busSend, key);
     return id;
 }
 
-bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner)
+bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner,
+                 bool &patientGone)
 {
+    patientGone = false;
     if (oldOwner.isEmpty() || newOwner.isEmpty())
         return false;
     if (oldOwner == newOwner)
@@ -274,10 +287,14 @@ bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &
     {
         // Only while it still belongs to the patient it was shown under:
         // another desk's move is never overwritten.
+        // The new owner's row shared until the commit: a deletion waits for the move or refuses it.
         CRecordsetLease rs(busSend);
-        if (!rs || !rs.Execute(QStringLiteral("update picture set owner=%1 where id=%2 and owner=%3")
-                                   .arg(SqlQuote(newOwner), SqlQuote(pictureId), SqlQuote(oldOwner)))
-            || rs->GetAffectedRows() != 1)
+        if (!rs || !CTransactionGuard::Run(rs.Get(), [&] {
+                return LockPatientForSave(rs.Get(), newOwner, patientGone)
+                       && rs.Execute(QStringLiteral("update picture set owner=%1 where id=%2 and owner=%3")
+                                         .arg(SqlQuote(newOwner), SqlQuote(pictureId), SqlQuote(oldOwner)))
+                       && rs->GetAffectedRows() == 1;
+            }))
             return false;
     }
     Announce(busSend, NET_IMAGE_DELETED, pictureId, oldOwner);

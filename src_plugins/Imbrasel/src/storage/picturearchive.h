@@ -24,12 +24,15 @@ void Announce(PFN_BUS_SEND busSend, uint16_t code, const QString &id, const QStr
 
 // The new row's id, "" when nothing was inserted (the stored file is then
 // deleted). Without an import record the current patient owns the picture
-// and today's date is its note.
-QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString &ext, const IMAGE_IMPORT *import);
+// and today's date is its note. patientGone: refused, the owner is gone or
+// being deleted.
+QString InsertPictureRow(PFN_BUS_SEND busSend, const QString &key, const QString &ext, const IMAGE_IMPORT *import,
+                         bool &patientGone);
 
 // A file, or a bitmap, stored and inserted; "" when nothing was.
-QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg);
-QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg);
+QString ImportImageFile(PFN_BUS_SEND busSend, const IMAGE_IMPORT *import, bool autoJpg, bool &patientGone);
+QString ImportBitmap(PFN_BUS_SEND busSend, const QImage &image, const IMAGE_IMPORT *import, bool autoJpg,
+                     bool &patientGone);
 
 // A picture deleted in two steps, for a window that waits for the server off
 // the interface thread: the row with its log line in its own
@@ -65,12 +68,15 @@ PictureWrite ReplacePicture(PFN_BUS_SEND busSend, const QString &pictureId, cons
                             const QString &ext, QString &newLocal);
 // A changed picture as a new picture of the shown one's owner (the current
 // patient when the shown one is gone), today's date its note; the new id,
-// "" when nothing was stored or inserted.
+// "" when nothing was stored or inserted (nor when the owner is gone or
+// being deleted).
 QString AddEditedCopy(PFN_BUS_SEND busSend, const QString &sourceId, const QImage &image, const QString &ext, QString &newLocal);
 // Moves a picture to another patient: logged, and announced as gone from
 // the old owner and added to the new one. False when the row is gone, no
-// longer belongs to oldOwner (moved at another desk) or the update failed.
-bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner);
+// longer belongs to oldOwner (moved at another desk) or the update failed;
+// patientGone: refused, the new owner is gone or being deleted.
+bool ChangeOwner(PFN_BUS_SEND busSend, const QString &pictureId, const QString &oldOwner, const QString &newOwner,
+                 bool &patientGone);
 
 enum class DrawingSave { Saved, StoreFailed, RowFailed, ChangedElsewhere };
 // The serialised annotations stored ("gph") and named in the row's graph,

@@ -19,6 +19,7 @@
 #include "hostnow.h"
 #include "listdate.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savewait.h"
 #include "qznimagebox.h"
 #include "remoterefresh.h"
@@ -626,8 +627,11 @@ void CKvPictureForm::ChangeOwner()
         return;
     const QString newOwner = dialog.PatientId();
     CSaveWait wait(this, m_busSend);
-    if (!wait.Run([&] { return PictureArchive::ChangeOwner(m_busSend, id, shown.id, newOwner); })) {
-        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kChangedElsewhere),
+    bool patientGone = false;
+    if (!wait.Run([&] { return PictureArchive::ChangeOwner(m_busSend, id, shown.id, newOwner, patientGone); })) {
+        ShowMessageBox(wait.ServerTrouble() ? wait.FailureText()
+                       : patientGone      ? QString::fromUtf8(kPatientGoneText)
+                                          : QString::fromUtf8(SystemText::kChangedElsewhere),
                        QStringLiteral("提示"));
         return;
     }

@@ -10,7 +10,6 @@
 #include "gridctrl.h"
 #include "listgrid.h"
 #include "messagebox.h"
-#include "patientlock.h"
 #include "savepass.h"
 #include "savewait.h"
 #include "selectedpatient.h"
@@ -412,8 +411,8 @@ void CDlgReview::OnSave()
     const QString note = ReviewChanges::WrittenNote(m_busSend, m_record);
     // The dialog stays painted while the save waits for the server.
     CSaveWait wait(this, m_busSend, &m_record);
-    bool patientGone = false;
-    switch (wait.RunWrite([&] { return ReviewStore::Write(m_busSend, m_record, m_isNew, note, patientGone); })) {
+    const char *refusal = nullptr;
+    switch (wait.RunWrite([&] { return ReviewStore::Write(m_busSend, m_record, m_isNew, note, refusal); })) {
     case CTableRecord::WriteResult::Done:
         Announce();
         ShowMessageBox(QStringLiteral("回访保存成功！"), windowTitle());
@@ -423,7 +422,7 @@ void CDlgReview::OnSave()
         ShowWarning(QString::fromUtf8(SystemText::kChangedElsewhere), windowTitle());
         return;
     case CTableRecord::WriteResult::Failed:
-        ShowWarning(patientGone ? QString::fromUtf8(kPatientGoneText) : wait.FailureText(), windowTitle());
+        ShowWarning(refusal ? QString::fromUtf8(refusal) : wait.FailureText(), windowTitle());
         return;
     }
 }

@@ -12,6 +12,9 @@ namespace ReviewStore {
 
 namespace {
 
+// The staff columns a worker's replacement moves.
+const QStringList kReviewStaffColumns{QStringLiteral("doctor"), QStringLiteral("reviewer")};
+
 Revisits Select(PFN_BUS_SEND busSend, const QString &condition, bool withOtherBranches, const QString &order = QString())
 {
     Revisits revisits;
@@ -71,6 +74,9 @@ Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &source
     }
     revisit.m_pRecordset = nullptr;
     fill(revisit);
+    // His row shared until the commit: a deletion waits for this plan or refuses it.
+    if (const auto refused = RefusalOf(LockPatientForSave(rs, revisit.GetPatient()), Planned::Refused, Planned::Failed))
+        return *refused;
     revisit.m_pRecordset = rs;
     const CTableRecord::WriteResult written = revisit.Write(isNew);
     revisit.m_pRecordset = nullptr;
@@ -94,7 +100,7 @@ Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleI
     if (!transaction.IsOpen())
         return Planned::Failed;
     const Planned planned = PlanLocked(busSend, rs.Get(), sourceId, ruleId, replan, revisit, fill);
-    if (planned == Planned::Failed || planned == Planned::Kept)
+    if (planned != Planned::Inserted && planned != Planned::Updated)
         return planned;
     const bool isNew = planned == Planned::Inserted;
     if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", revisit.GetId(), note(revisit),
@@ -115,9 +121,9 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
 }
 
 CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note,
-                                bool &patientGone)
+                                const char *&refusal)
 {
-    patientGone = false;
+    refusal = nullptr;
     CRecordsetLease rs(busSend);
     if (!rs)
         return CTableRecord::WriteResult::Failed;
@@ -128,24 +134,28 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
             return CTableRecord::WriteResult::Failed;
         record.SetId(id);
     }
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return CTableRecord::WriteResult::Failed;
-    // His row shared until the commit: a deletion waits for this save or refuses it.
-    const SubjectLock patient = LockPatientForSave(rs.Get(), record.GetPatient());
-    patientGone = patient == SubjectLock::Gone;
-    if (patient != SubjectLock::Held)
-        return CTableRecord::WriteResult::Failed;
-    record.m_pRecordset = rs.Get();
-    const CTableRecord::WriteResult result = record.Write(isNew);
-    record.m_pRecordset = nullptr;
-    if (result != CTableRecord::WriteResult::Done)
-        return result;
-    if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", record.GetId(), note,
-                      isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED)
-        || !transaction.Commit())
-        return CTableRecord::WriteResult::Failed;
-    return result;
+    // A second run after a deadlock starts from the dialog's values again.
+    const CReviewRecord given = record;
+    return CTransactionGuard::RunFor<CTableRecord::WriteResult>(
+        rs.Get(), CTableRecord::WriteResult::Done, CTableRecord::WriteResult::Failed, [&] {
+            record = given;
+            // His row and the staff's it writes shared until the commit: a
+            // deletion or a replacement waits for this save or refuses it.
+            bool failed = false;
+            if (const char *refused = LockSubjectsForSave(rs.Get(), record.GetPatient(), record, kReviewStaffColumns, failed)) {
+                refusal = failed ? nullptr : refused;
+                return CTableRecord::WriteResult::Failed;
+            }
+            record.m_pRecordset = rs.Get();
+            const CTableRecord::WriteResult result = record.Write(isNew);
+            record.m_pRecordset = nullptr;
+            if (result != CTableRecord::WriteResult::Done)
+                return result;
+            return WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", record.GetId(), note,
+                                isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED)
+                       ? result
+                       : CTableRecord::WriteResult::Failed;
+        });
 }
 
 Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)

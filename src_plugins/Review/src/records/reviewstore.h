@@ -18,9 +18,10 @@ bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record);
 // since Load, on condition nobody else changed it. Its log line of note goes
 // in the same transaction (the branch queue is made from it): Failed when it
 // is not written.
-// patientGone: refused, the patient is gone or being deleted.
+// refusal: the text of a save refused because the patient is gone or being
+// deleted, or a worker it names is being replaced; nullptr otherwise.
 CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, bool isNew, const QString &note,
-                                bool &patientGone);
+                                const char *&refusal);
 
 // An automatic revisit of one source record and rule; there is at most one.
 // Planned one desk at a time: under a named lock and in one transaction the
@@ -28,7 +29,8 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
 // one: with replan it is loaded into revisit and fill changes it (Updated),
 // else it stays as it is (Kept). A written revisit's log line, of the text
 // note(revisit) makes, goes in the same transaction (Failed without it).
-enum class Planned { Inserted, Updated, Kept, Failed };
+// Refused: nothing written, the patient is gone or being deleted.
+enum class Planned { Inserted, Updated, Kept, Refused, Failed };
 Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
              const std::function<void(CReviewRecord &)> &fill, const std::function<QString(CReviewRecord &)> &note);
 

@@ -79,7 +79,8 @@ bool PlanRevisit(PFN_BUS_SEND busSend, const Rule &rule, const RevisitSource &so
             if (replan && !source.start.isValid())
                 row.SetReviewDate(QString());
         }, [&](CReviewRecord &row) { return ReviewChanges::WrittenNote(busSend, row); });
-    if (planned == ReviewStore::Planned::Failed)
+    // A patient being deleted gets no more revisits; nothing to tell, no user saved this.
+    if (planned == ReviewStore::Planned::Failed || planned == ReviewStore::Planned::Refused)
         return false;
     if (planned != ReviewStore::Planned::Kept)
         ReviewChanges::AnnounceStored(busSend, revisit, planned == ReviewStore::Planned::Inserted);

@@ -1,6 +1,7 @@
 // The writing half of a prescription's save, in one transaction.
 #include "prescriptionsave.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "savefailure.h"
 #include "sqlquote.h"
@@ -77,6 +78,8 @@ QString CPrescriptionSave::Message(Failure failure) const
         return QStringLiteral("“%1”的数量必须是大于零的数字！").arg(m_lineName);
     case Failure::OverHolding:
         return m_lineName + QLatin1Char('\n') + QStringLiteral("您填写的数量已大于当前库存量，请重新修改！");
+    case Failure::PatientGone:
+        return QString::fromUtf8(kPatientGoneText);
     case Failure::Database:
         return SaveFailureText(m_busSend);
     default:
@@ -122,6 +125,11 @@ CPrescriptionSave::Failure CPrescriptionSave::Run(PRESCRIPTION_SHEET &sheet)
 
 CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTION_SHEET &sheet)
 {
+    // His row shared until the commit: a deletion waits for this save or refuses it.
+    if (!sheet.patient.isEmpty()) {
+        if (const auto refused = RefusalOf(LockPatientForSave(rs, sheet.patient), Failure::PatientGone, Failure::Database))
+            return *refused;
+    }
     const QStringList header = {SqlQuote(sheet.doctor), SqlQuote(sheet.date), SqlQuote(sheet.note), SqlQuote(sheet.patient)};
     const QStringList headerColumns = {"doctor", "date", "note", "patient"};
     sheet.added = sheet.id.isEmpty();

@@ -3,6 +3,7 @@
 
 #include "hostnow.h"
 #include "logline.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "rescodemxrecord.h"
 #include "resinforecord.h"
@@ -77,6 +78,8 @@ QString CStockSheetSave::Message(Failure failure) const
         return QStringLiteral("物品批次不存在！");
     case Failure::AlreadyServed:
         return QStringLiteral("该单据已被处理过，不能再次保存！");
+    case Failure::PatientGone:
+        return QString::fromUtf8(kPatientGoneText);
     case Failure::Database:
         return SaveFailureText(m_busSend);
     default:
@@ -142,6 +145,12 @@ CStockSheetSave::Failure CStockSheetSave::Attempt(IDbRecordset *rs, const STOCK_
 CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds,
                                                QString &sheetId)
 {
+    // A sheet that names a patient holds his row shared until the commit:
+    // a deletion waits for this save or refuses it.
+    if (!sheet.patient.isEmpty()) {
+        if (const auto refused = RefusalOf(LockPatientForSave(rs, sheet.patient), Failure::PatientGone, Failure::Database))
+            return *refused;
+    }
     const int used = Query(rs, QStringLiteral("select id from store_sheet where serial=%1").arg(SqlQuote(sheet.serial)));
     if (used < 0)
         return Failure::Database;

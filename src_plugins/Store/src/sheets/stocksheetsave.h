@@ -27,7 +27,7 @@ struct STOCK_SHEET {
 
 class CStockSheetSave {
 public:
-    enum class Failure { None, NoConnection, NumberUsed, ShortStock, BatchMissing, AlreadyServed, Database };
+    enum class Failure { None, NoConnection, NumberUsed, ShortStock, BatchMissing, AlreadyServed, PatientGone, Database };
 
     explicit CStockSheetSave(PFN_BUS_SEND busSend);
 

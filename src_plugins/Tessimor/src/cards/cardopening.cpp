@@ -3,12 +3,14 @@
 #include "cardoperation.h"
 #include "detachedrecord.h"
 #include "hostnow.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tessimoroperrecord.h"
 #include "transactionguard.h"
 
 #include <functional>
+#include <optional>
 
 namespace CardOpening {
 
@@ -102,6 +104,15 @@ void Tell(PFN_BUS_SEND busSend, const Outcome &outcome, uint16_t cardEvent)
     Announce(busSend, cardEvent, outcome.cardId);
 }
 
+// The holder's row shared until the commit: a deletion waits for the card or
+// refuses it. A card of nobody's has none to hold.
+std::optional<Result> HoldHolder(IDbRecordset *rs, const QString &holderId)
+{
+    if (holderId.isEmpty())
+        return std::nullopt;
+    return RefusalOf(LockPatientForSave(rs, holderId), Result::PatientGone, Result::Failed);
+}
+
 // A new card's two log lines, written inside its transaction; false when the log did not take one.
 using OpeningLog = std::function<bool(IDbRecordset *, const Outcome &)>;
 
@@ -109,6 +120,8 @@ using OpeningLog = std::function<bool(IDbRecordset *, const Outcome &)>;
 Outcome Store(PFN_BUS_SEND busSend, const Card &card, const QString &now, const OpeningLog &logLines)
 {
     return Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+        if (const auto refused = HoldHolder(rs.Get(), card.holderId))
+            return *refused;
         if (CodeTaken(rs.Get(), card.code, QString()))
             return Result::CodeTaken;
         written.cardId = NewId(busSend);
@@ -198,6 +211,10 @@ Outcome StoreChange(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Car
     const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
         // Renumbered exactly when the card row's number is written: "00123"
         // to "123" is a new number, and the history never moves without it.
+        if (record.ChangedColumns().contains(QStringLiteral("patientid"))) {
+            if (const auto refused = HoldHolder(rs.Get(), record.GetPatientId()))
+                return *refused;
+        }
         const bool renumbered = record.ChangedColumns().contains(QStringLiteral("code"));
         if (renumbered && CodeTaken(rs.Get(), card.code, cardId))
             return Result::CodeTaken;

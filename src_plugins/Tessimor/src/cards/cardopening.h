@@ -30,7 +30,8 @@ struct Card {
     std::array<double, 9> payments{};
 };
 
-enum class Result { Done, CodeTaken, ChangedElsewhere, Failed, NoConnection };
+// PatientGone: the holder is gone or being deleted; nothing written.
+enum class Result { Done, CodeTaken, ChangedElsewhere, PatientGone, Failed, NoConnection };
 
 struct Outcome {
     Result result = Result::Failed;

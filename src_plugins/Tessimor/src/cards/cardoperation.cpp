@@ -4,6 +4,7 @@
 
 #include "detachedrecord.h"
 #include "hostnow.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tessimoroperrecord.h"
@@ -204,8 +205,15 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     QString receiver;
     BusSend<PM_USER_GET_ID>(busSend, 0, &receiver);
     row.SetReceiver(receiver);
+    // The patient a payment names, shared before the receipt's row as the
+    // charge's save takes them: a deletion waits for the operation or refuses it.
+    outcome.result = request.patientId.isEmpty()
+                         ? Result::Done
+                         : RefusalOf(LockPatientForSave(rs, request.patientId), Result::PatientGone, Result::Failed)
+                               .value_or(Result::Done);
     double cardPart = 0;
-    outcome.result = LockReceipt(rs, request, cardPart);
+    if (outcome.result == Result::Done)
+        outcome.result = LockReceipt(rs, request, cardPart);
     if (outcome.result == Result::Done)
         outcome.result = CheckStored(rs, request, row, outcome);
     if (outcome.result == Result::Done)

@@ -56,7 +56,7 @@ struct Request {
 // RefundAboveMoney / RefundAboveBonus: a refund would take the balance or the
 // bonus money below zero; the outcome holds the stored figures.
 enum class Result { Done, NoConnection, Cancelled, ShortOfMoney, ShortOfBonus, ShortOfPoints, WrongPassword, WrongAmount,
-                    BeyondReceipt, RefundAboveMoney, RefundAboveBonus, Failed };
+                    BeyondReceipt, RefundAboveMoney, RefundAboveBonus, PatientGone, Failed };
 
 struct Outcome {
     Result result = Result::Failed;

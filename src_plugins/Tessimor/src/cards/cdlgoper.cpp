@@ -10,6 +10,7 @@
 #include "checkright.h"
 #include "formatamount.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "paymentsplit.h"
 #include "savepass.h"
 #include "savewait.h"
@@ -118,6 +119,8 @@ QString RefusalText(const CardOperation::Outcome &outcome)
         return Text("会员卡支付超过该收费单的会员卡金额（可能已经支付过），没有保存任何内容！");
     case CardOperation::Result::Cancelled:
         return Text(kCancelled);
+    case CardOperation::Result::PatientGone:
+        return Text(kPatientGoneText);
     default:
         return Text(SystemText::kOperationFailed);
     }

@@ -13,6 +13,7 @@
 #include "columnlimits.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "paymentsplit.h"
 #include "savepass.h"
 #include "savewait.h"
@@ -522,6 +523,9 @@ bool CDlgStart::Saved(CardOpening::Result result, const QString &code, const QSt
         return false;
     case CardOpening::Result::ChangedElsewhere:
         ShowMessageBox(StartText(SystemText::kChangedElsewhere), QString());
+        return false;
+    case CardOpening::Result::PatientGone:
+        ShowMessageBox(StartText(kPatientGoneText), QString());
         return false;
     case CardOpening::Result::Failed:
     case CardOpening::Result::NoConnection:
