@@ -9,6 +9,7 @@
 #include "testdatabase.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cstdio>
@@ -23,7 +24,8 @@ struct YearPart {
     std::vector<const char *> statements;
 };
 
-// {last} the year's last day; {pat} the patients; {br} the branches
+// {last} the year's last day; {pat} the patients; {home:p} patient p's
+// branch, where his visits, receipts and the rest are; {br} the branches
 // (ELT(1+n%{nbr},{br})); {receipts}, {lines}, {visits}, {bookings} etc. each
 // table's rows at the scale; {yday} the day of the year of seq, {ytime} a time
 // of that day between 08:00 and 19:59; {spread} stretches a step of seq so
@@ -50,7 +52,7 @@ const std::vector<YearPart> &YearParts()
             "SELECT concat('P',seq), concat('患者',seq), concat('hz',seq), ELT(1+seq%2,'男','女'), 1950+seq%60, "
             "date_format(d,'%Y%m%d'), date_format(DATE'{last}' - INTERVAL seq%365 DAY,'%Y%m%d'), "
             "concat('D',lpad(seq%40,2,'0')), concat('D',lpad(seq%40,2,'0')), concat('152',20000000+seq), "
-            "lpad(seq,8,'0'), date_format(d,'%Y%m%d'), ELT(1+seq%{nbr},{br}), concat('来源',seq%10), 1, 2 "
+            "lpad(seq,8,'0'), date_format(d,'%Y%m%d'), {home:seq}, concat('来源',seq%10), 1, 2 "
             "FROM (SELECT seq, DATE'{last}' - INTERVAL seq%1095 DAY AS d FROM seq_0_to_{patlast}) t",
         }},
         {ChainYear::Visits, "Brenmoor", {"patlog"}, {
@@ -58,7 +60,7 @@ const std::vector<YearPart> &YearParts()
             // 19:56; the last day's visits still open, one in five a first visit.
             "INSERT INTO patlog(id,patient,doctor,section,bOrigin,start_patient,start_doctor,end_doctor,end_patient,"
             "type,time_cure) "
-            "SELECT concat('G',seq), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), ELT(1+seq%{nbr},{br}), "
+            "SELECT concat('G',seq), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), {home:seq%{pat}}, "
             "seq%5=0, date_format(t,'%Y-%m-%d %H:%i:%s'), date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), "
             "IF(seq < {vday},'',date_format(t + INTERVAL 40 MINUTE,'%Y-%m-%d %H:%i:%s')), "
             "date_format(t + INTERVAL 10 MINUTE,'%Y-%m-%d %H:%i:%s'), 0, 30 "
@@ -71,7 +73,7 @@ const std::vector<YearPart> &YearParts()
             "fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
             "fact_gift,dividend) "
             "SELECT concat('R',seq), lpad(seq,8,'0'), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), "
-            "concat('N',lpad(seq%20,2,'0')), concat('C',lpad(seq%16,2,'0')), ELT(1+seq%{nbr},{br}), "
+            "concat('N',lpad(seq%20,2,'0')), concat('C',lpad(seq%16,2,'0')), {home:seq%{pat}}, "
             "date_format({yday},'%Y%m%d'), {ytime}, IF(seq%200=7,3,0), seq%100 NOT IN (1,2,3), seq%100=50, "
             "t.total*t.sgn, t.need*t.sgn, t.prior*t.sgn, t.fact*t.sgn, IF(seq%5=0,t.fact*t.sgn,0), "
             "IF(seq%5=1,t.fact*t.sgn,0), IF(seq%5=2,t.fact*t.sgn,0), IF(seq%5=2,ELT(1+seq%3,'工行','建行',''),''), "
@@ -89,7 +91,7 @@ const std::vector<YearPart> &YearParts()
             // Two or three lines a receipt, in the receipt's branch and day.
             "INSERT INTO detail(id,receipt,category,name,unit,price,quantity,fee,discount_fee,fact_pay,section,inputdate) "
             "SELECT concat('D',seq), concat('R',r), seq%30, concat('项目',seq%200), '次', 40+seq%100, 1+seq%3, "
-            "(40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), ELT(1+r%{nbr},{br}), "
+            "(40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), (40+seq%100)*(1+seq%3), {home:r%{pat}}, "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
             "FROM (SELECT seq, 1+seq%{receipts} AS r FROM seq_1_to_{lines}) t",
         }},
@@ -97,7 +99,7 @@ const std::vector<YearPart> &YearParts()
             // Every tenth receipt pays an earlier line's debt: line D<25n> of receipt R<1+25n%receipts>.
             "INSERT INTO repayment(id,receipt,detail,name,category,repay,fact_pay,section,inputdate) "
             "SELECT concat('Y',seq), concat('R',r), concat('D',25*seq), concat('项目',(25*seq)%200), (25*seq)%30, "
-            "concat('R',1+(25*seq)%{receipts}), 20+seq%80, ELT(1+r%{nbr},{br}), "
+            "concat('R',1+(25*seq)%{receipts}), 20+seq%80, {home:r%{pat}}, "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y-%m-%d 10:00:00') "
             "FROM (SELECT seq, 1+seq*10 AS r FROM seq_1_to_{repaylast}) t",
         }},
@@ -111,11 +113,11 @@ const std::vector<YearPart> &YearParts()
             "INSERT INTO tessimoroper(id,cardid,code,operdate,patientid,opertype,operfee,receipt,receiver,cash,section) "
             "SELECT concat('O',seq), concat('K',seq%{cards}), concat('M',lpad(seq%{cards},{cardpad},'0')), {ytime}, "
             "concat('P',((seq%{cards})*3)%{pat}), IF(seq%10=0,2,3), 10+seq%90, IF(seq%10=0,'',concat('R',seq)), "
-            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), ELT(1+seq%{nbr},{br}) FROM seq_1_to_{cardops}",
+            "concat('C',lpad(seq%16,2,'0')), IF(seq%10=0,10+seq%90,0), {home:seq%{pat}} FROM seq_1_to_{cardops}",
             "INSERT INTO item_times(id,plan,item,card,cardcode,receipt,times,span,operdate,section) "
             "SELECT concat('U',seq), concat('pl',seq%50), concat('i',seq%400), concat('K',seq%{cards}), "
             "concat('M',lpad(seq%{cards},{cardpad},'0')), concat('R',seq), 1, date_format({yday},'%Y-%m'), {ytime}, "
-            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_{uses}",
+            "{home:seq%{pat}} FROM seq_1_to_{uses}",
         }},
         {ChainYear::Revisits, "Review", {"review"}, {
             // Two revisits planned from each receipt, a week and two weeks after it.
@@ -124,17 +126,17 @@ const std::vector<YearPart> &YearParts()
             "SELECT concat('E',seq), concat('P',r%{pat}), concat('D',lpad(r%40,2,'0')), concat('D',lpad(seq%7,2,'0')), "
             "concat('R',r), date_format(DATE'{last}' - INTERVAL r%365 DAY,'%Y%m%d'), "
             "date_format(DATE'{last}' - INTERVAL r%365 DAY + INTERVAL 7*(1+seq%2) DAY,'%Y%m%d'), "
-            "cast(seq%6 as signed)-1, 2, '收费后回访', '', '', ELT(1+r%{nbr},{br}) "
+            "cast(seq%6 as signed)-1, 2, '收费后回访', '', '', {home:r%{pat}} "
             "FROM (SELECT seq, 1+(seq-1) div 2 AS r FROM seq_1_to_{revisits}) t",
         }},
         {ChainYear::LabOrders, "Dunravel", {"task", "task_work"}, {
             "INSERT INTO task(id,jgsid,patient,doctor,plant,date_send,section) SELECT concat('L',seq), concat('J',seq), "
             "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('lab',seq%5), date_format({yday},'%Y%m%d'), "
-            "ELT(1+seq%{nbr},{br}) FROM seq_1_to_{laborders}",
+            "{home:seq%{pat}} FROM seq_1_to_{laborders}",
             // Four steps an order, a day apart from its sending.
             "INSERT INTO task_work(id,task,Date,Worker,Stage,Time_begin,section) SELECT concat('W',seq), concat('L',o), "
             "date_format(d,'%Y-%m-%d'), concat('D',lpad(seq%40,2,'0')), concat('st',(seq-1)%4), "
-            "date_format(d,'%Y-%m-%d 09:00:00'), ELT(1+o%{nbr},{br}) "
+            "date_format(d,'%Y-%m-%d 09:00:00'), {home:o%{pat}} "
             "FROM (SELECT seq, o, DATE'{last}' - INTERVAL o%365 DAY + INTERVAL (seq-1)%4 DAY AS d "
             "FROM (SELECT seq, 1+(seq-1) div 4 AS o FROM seq_1_to_{labsteps}) u) t",
         }},
@@ -142,7 +144,7 @@ const std::vector<YearPart> &YearParts()
             "INSERT INTO picture(id,owner,date,type,note,ext,Path,graph,section,reference) SELECT concat('I',seq), "
             "concat('P',seq%{pat}), date_format({yday},'%Y%m%d'), '', ' ', 'jpg', "
             "concat(date_format({yday},'%Y\\\\%m\\\\%d\\\\'),md5(seq),'.jpg'), IF(seq%10,'',concat(md5(seq),'.gra')), "
-            "ELT(1+seq%{nbr},{br}), '' FROM seq_1_to_{pictures}",
+            "{home:seq%{pat}}, '' FROM seq_1_to_{pictures}",
         }},
         {ChainYear::Bookings, "Booking", {"booking"}, {
             // From a year back to two weeks ahead, half-hour blocks; one in five past ones missed.
@@ -151,7 +153,7 @@ const std::vector<YearPart> &YearParts()
             "time_mark) SELECT concat('A',seq), concat('P',seq%{pat}), concat('患者',seq%{pat}), "
             "concat('D',lpad(seq%40,2,'0')), date_format(t,'%Y-%m-%d'), date_format(t,'%Y-%m-%d %H:%i:%s'), "
             "date_format(t + INTERVAL 30 MINUTE,'%Y-%m-%d %H:%i:%s'), 30, concat('C',lpad(seq%16,2,'0')), "
-            "t >= DATE'{last}' OR seq%5=0, ELT(1+seq%{nbr},{br}), 0, '复诊', concat('152',20000000+seq%{pat}), "
+            "t >= DATE'{last}' OR seq%5=0, {home:seq%{pat}}, 0, '复诊', concat('152',20000000+seq%{pat}), "
             "date_format(LEAST(t - INTERVAL 3 DAY, DATE'{last}'),'%Y-%m-%d %H:%i:%s') "
             "FROM (SELECT seq, DATE'{last}' + INTERVAL 14 DAY - INTERVAL seq%379 DAY "
             "+ INTERVAL 480 + 30*((seq div 379)%23) MINUTE AS t FROM seq_1_to_{bookings}) u",
@@ -159,7 +161,7 @@ const std::vector<YearPart> &YearParts()
         {ChainYear::Treatments, "Halvick", {"treatment"}, {
             "INSERT INTO treatment(id,patient,doctor,nurse,date,section,bOrigin,ZS,ZD,ZL) SELECT concat('T',seq), "
             "concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), concat('N',lpad(seq%20,2,'0')), "
-            "date_format({yday},'%Y%m%d'), ELT(1+seq%{nbr},{br}), seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_{treatments}",
+            "date_format({yday},'%Y%m%d'), {home:seq%{pat}}, seq%5=0, '牙痛', '龋齿', '充填' FROM seq_1_to_{treatments}",
         }},
         {ChainYear::OperationLog, "Log", {"operlog"}, {
             // A change every 31.5 seconds (at scale 1) through the year; all but the last day's carried
@@ -237,6 +239,10 @@ QString Placed(const char *statement, const ChainYear::Options &options)
                          .replace(QLatin1String("{last}"), options.lastDay.toString(Qt::ISODate));
     for (const auto &[name, value] : Counts(options))
         placed.replace(name, value);
+    // Step the branch every 200 patients, so that no branch count sharing a factor with the
+    // receipts' kinds (seq%100, seq%200) or the doctors (seq%40) leaves a branch without them.
+    static const QRegularExpression home(QStringLiteral("\\{home:([^{}]+)\\}"));
+    placed.replace(home, QStringLiteral("ELT(1+((\\1)+(\\1) div 200)%{nbr},{br})"));
     return placed.replace(QLatin1String("{nbr}"), QString::number(options.branches.size()))
         .replace(QLatin1String("{br}"), quoted.join(QLatin1Char(',')));
 }

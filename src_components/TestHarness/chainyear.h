@@ -21,7 +21,10 @@
 // N00..N19, cashiers C00..C15 (worker rows of the Staff part, so the windows
 // find the doctor of a year's row). A receipt, its lines, its card operation and
 // its revisits share the receipt's branch and day; a receipt's Client, a
-// registration's, an appointment's and a picture's patient are patients.
+// registration's, an appointment's and a picture's patient are patients, and
+// each patient's rows are in his branch. Every branch, the head office's ''
+// among them, holds unpaid, voided and refunded receipts and every doctor's,
+// whatever the number of branches.
 // Days run up to Options::lastDay (the year is the 365 days ending there).
 //
 // A benchmark:

@@ -237,4 +237,47 @@ TEST_F(ChainYearTest, EveryTableGrowsWithTheScaleAndNamesRowsThereAre)
     }
 }
 
+// Fifty branches share factors with the receipts' kinds and the doctors' count: each branch,
+// the head office's own '' among them, still gets every kind and every doctor, and a
+// patient's receipts, lines and visits stay in his branch.
+TEST_F(ChainYearTest, EveryBranchHoldsEveryKindOfReceiptAtFiftyBranches)
+{
+    DropTables();
+    ChainYear::Options options = Small();
+    options.divisor = 10;
+    options.patients = 20000;
+    options.branches = {QString()};
+    for (int i = 1; i < 50; ++i)
+        options.branches << QStringLiteral("B%1").arg(i);
+    ASSERT_TRUE(ChainYear::Fill(*s_db, kParts | ChainYear::Patients | ChainYear::Visits, options));
+
+    const struct {
+        const char *kind, *where;
+        int doctors;
+    } kinds[] = {
+        {"unpaid", "ispayed=0", 1},
+        {"voided", "iscancel=1 AND id LIKE 'R%'", 1},
+        {"refund", "type=3", 1},
+        {"paid, every doctor", "ispayed=1 AND iscancel=0", 40},
+    };
+    for (const auto &kind : kinds) {
+        const QString branches = QStringLiteral("SELECT count(*) FROM (SELECT section FROM receipt WHERE %1 "
+                                                "GROUP BY section HAVING count(DISTINCT Server)>=%2) t")
+                                     .arg(QLatin1String(kind.where))
+                                     .arg(kind.doctors);
+        EXPECT_EQ(s_db->Value(branches).toInt(), 50) << kind.kind;
+    }
+    EXPECT_GE(s_db->Value(QStringLiteral("SELECT count(*) FROM receipt WHERE section='' AND ispayed=0")).toInt(), 10)
+        << "the desk's own section";
+
+    const char *const strays[] = {
+        "SELECT count(*) FROM detail d JOIN receipt r ON r.id=d.receipt WHERE d.section<>r.section",
+        "SELECT count(*) FROM repayment y JOIN receipt r ON r.id=y.receipt WHERE y.section<>r.section",
+        "SELECT count(*) FROM receipt r JOIN patient p ON p.id=r.Client WHERE p.section<>r.section",
+        "SELECT count(*) FROM patlog g JOIN patient p ON p.id=g.patient WHERE p.section<>g.section",
+    };
+    for (const char *stray : strays)
+        EXPECT_EQ(s_db->Value(QString::fromUtf8(stray)), QStringLiteral("0")) << stray;
+}
+
 } // namespace
