@@ -37,13 +37,13 @@ const char kCreate[] =
     "KEY branch_days (grain, section, day), KEY doctor_days (grain, doctor, day))ENGINE=InnoDB DEFAULT "
     "CHARSET=utf8mb4";
 
-const char kInserted[] = "CREATE OR REPLACE TRIGGER day_visits_added AFTER INSERT ON patlog FOR EACH ROW " DV_ADD_NEW;
+const char kInserted[] = "CREATE OR REPLACE TRIGGER day_visits_added AFTER INSERT ON patlog FOR EACH ROW " KEPT_UNLESS_BULK(DV_ADD_NEW);
 
-const char kDeleted[] = "CREATE OR REPLACE TRIGGER day_visits_deleted AFTER DELETE ON patlog FOR EACH ROW BEGIN "
-                        DV_TAKE_OLD "; " DV_EMPTIED "; END";
+const char kDeleted[] = "CREATE OR REPLACE TRIGGER day_visits_deleted AFTER DELETE ON patlog FOR EACH ROW "
+                        KEPT_UNLESS_BULK("BEGIN " DV_TAKE_OLD "; " DV_EMPTIED "; END");
 
 const char kUpdated[] = "CREATE OR REPLACE TRIGGER day_visits_changed AFTER UPDATE ON patlog FOR EACH ROW "
-                        "IF NOT " DV_SAME " THEN " DV_TAKE_OLD "; " DV_EMPTIED "; " DV_ADD_NEW "; END IF";
+                        KEPT_UNLESS_BULK("IF NOT " DV_SAME " THEN " DV_TAKE_OLD "; " DV_EMPTIED "; " DV_ADD_NEW "; END IF");
 
 const char *const kStatements[] = {kCreate, kInserted, kDeleted, kUpdated};
 const char kRebuilt[] = "SELECT " DV_ROW_KEY("r") "COUNT(*) FROM patlog r JOIN " DV_GRAINS " WHERE TRUE";

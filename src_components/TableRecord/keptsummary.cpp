@@ -65,6 +65,20 @@ std::function<bool(IDbRecordset *)> Definition::InstallStep() const
     return [this](IDbRecordset *recordset) { return Install(recordset); };
 }
 
+// The triggers are the last statements.
+bool Definition::RemakeTriggers(IDbRecordset *recordset) const
+{
+    for (const char *sql : statements.last(size_t(triggers)))
+        if (!recordset->Execute(sql))
+            return false;
+    return true;
+}
+
+std::function<bool(IDbRecordset *)> Definition::RemakeTriggersStep() const
+{
+    return [this](IDbRecordset *recordset) { return RemakeTriggers(recordset); };
+}
+
 bool Definition::Mark(IDbRecordset *recordset) const
 {
     return Recordset::Execute(recordset, CreateMarks(QLatin1String(kMarks)))
@@ -110,6 +124,33 @@ bool Definition::Rebuild(IDbRecordset *recordset) const
 QString Definition::RebuiltRows() const
 {
     return QString::fromLatin1(rebuilt) + Grouping(*this);
+}
+
+QString Definition::RebuiltRows(const QString &condition) const
+{
+    return QString::fromLatin1(rebuilt) + QStringLiteral(" AND (") + condition + QLatin1Char(')') + Grouping(*this);
+}
+
+// The figures named by their table: a SELECT's source has the same names.
+QString Definition::Upsert(const QString &target) const
+{
+    QStringList added;
+    for (const QString &figure : QString::fromLatin1(columns).split(QLatin1Char(',')).mid(keys))
+        added << QStringLiteral("%2.%1=%2.%1+VALUES(%1)").arg(figure, target);
+    return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + added.join(QLatin1Char(','));
+}
+
+QStringList Definition::Added(const QString &difference) const
+{
+    const QStringList names = QString::fromLatin1(columns).split(QLatin1Char(','));
+    QStringList same;
+    for (const QString &key : names.mid(0, keys))
+        same << QStringLiteral("s.%1=f.%1").arg(key);
+    const QString summary = QString::fromLatin1(table);
+    return {QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3").arg(summary, QLatin1String(columns), difference)
+                + Upsert(summary),
+            QStringLiteral("DELETE s FROM %1 s JOIN %2 f ON %3 WHERE s.%4=0")
+                .arg(summary, difference, same.join(QStringLiteral(" AND ")), names.last())};
 }
 
 // The underscores of the table's name taken literally.

@@ -23,6 +23,13 @@
 #define KEPT_DECIMAL_CLOSE " AS DECIMAL(18,4))"
 #define KEPT_DECIMAL(value) KEPT_DECIMAL_OPEN value KEPT_DECIMAL_CLOSE
 
+// A trigger's body that stands aside while its connection's bulk change keeps
+// the summaries set-wise (keptsummarybulk.h).
+#define KEPT_BULK_VARIABLE "@q8_kept_bulk"
+#define KEPT_UNLESS_BULK_OPEN "IF " KEPT_BULK_VARIABLE " IS NULL THEN "
+#define KEPT_UNLESS_BULK_CLOSE "; END IF"
+#define KEPT_UNLESS_BULK(body) KEPT_UNLESS_BULK_OPEN body KEPT_UNLESS_BULK_CLOSE
+
 namespace KeptSummary {
 
 // The marks: name (the summary's table), marked (raised by every mark),
@@ -49,6 +56,11 @@ struct Definition {
     const char *source = "receipt";
     const char *timeColumn = "oper_time";
 
+    // Makes its triggers again as the statements state them, keeping the
+    // rows: an upgrade step for triggers that sum the same way as before.
+    bool RemakeTriggers(IDbRecordset *recordset) const;
+    std::function<bool(IDbRecordset *)> RemakeTriggersStep() const;
+
     // Marks it, runs the statements, then rebuilds it (each statement ended
     // the caller's transaction: the rebuild has its own).
     bool Install(IDbRecordset *recordset) const;
@@ -72,6 +84,13 @@ struct Definition {
     // The summary as the rows give it now, in the table's column order: what
     // the kept rows must equal.
     QString RebuiltRows() const;
+    // The same of the source's rows (as r) meeting a condition.
+    QString RebuiltRows(const QString &condition) const;
+    // Statements that add a difference (a table of the summary's columns) to
+    // the summary and drop the rows it leaves empty, as a rebuild would not make them.
+    QStringList Added(const QString &difference) const;
+    // The ON DUPLICATE KEY UPDATE that adds a row's figures to table's row.
+    QString Upsert(const QString &table) const;
     // LIKE pattern of its triggers' names.
     QString TriggerPattern() const;
 };

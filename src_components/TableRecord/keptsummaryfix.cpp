@@ -122,21 +122,12 @@ bool CKeptSummaryFix::AddRows(const QString &select, bool negated)
         rows << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
         if (rows.size() == kFixRowsPerInsert) {
             // A statement without rows keeps the current result and row.
-            if (!Recordset::Execute(m_recordset, insert + rows.join(QLatin1Char(',')) + Upsert(m_fix)))
+            if (!Recordset::Execute(m_recordset, insert + rows.join(QLatin1Char(',')) + m_summary.Upsert(m_fix)))
                 return false;
             rows.clear();
         }
     }
-    return rows.isEmpty() || Recordset::Execute(m_recordset, insert + rows.join(QLatin1Char(',')) + Upsert(m_fix));
-}
-
-// The figures named by their table: a SELECT's source has the same names.
-QString CKeptSummaryFix::Upsert(const QString &table) const
-{
-    QStringList added;
-    for (const QString &figure : m_figures)
-        added << QStringLiteral("%2.%1=%2.%1+VALUES(%1)").arg(figure, table);
-    return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + added.join(QLatin1Char(','));
+    return rows.isEmpty() || Recordset::Execute(m_recordset, insert + rows.join(QLatin1Char(',')) + m_summary.Upsert(m_fix));
 }
 
 // Rows the difference empties go, as a rebuild would not make them. A
@@ -144,13 +135,7 @@ QString CKeptSummaryFix::Upsert(const QString &table) const
 bool CKeptSummaryFix::Apply()
 {
     const QString table = QString::fromLatin1(m_summary.table);
-    QStringList same;
-    for (const QString &key : m_keys)
-        same << QStringLiteral("s.%1=f.%1").arg(key);
-    const QStringList statements = {
-        QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3").arg(table, QLatin1String(m_summary.columns), m_fix) + Upsert(table),
-        QStringLiteral("DELETE s FROM %1 s JOIN %2 f ON %3 WHERE s.%4=0")
-            .arg(table, m_fix, same.join(QStringLiteral(" AND ")), m_figures.last()),
+    const QStringList statements = m_summary.Added(m_fix) + QStringList{
         QStringLiteral("INSERT INTO %1(name,marked,rebuilt) VALUES(%2,%3,%3) ON DUPLICATE KEY UPDATE "
                        "rebuilt=GREATEST(rebuilt,%3)")
             .arg(QLatin1String(KeptSummary::kMarks), SqlQuote(table), m_generation),

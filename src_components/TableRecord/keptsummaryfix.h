@@ -32,7 +32,6 @@ private:
     bool ReadKept();
     bool AddRows(const QString &select, bool negated);
     bool Apply();
-    QString Upsert(const QString &table) const;
 
     IDbRecordset *m_recordset;
     const KeptSummary::Definition &m_summary;

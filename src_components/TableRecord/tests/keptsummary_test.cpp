@@ -4,6 +4,7 @@
 // save the server refuses for a deadlock runs once more.
 #include "dyingrecordset.h"
 #include "keptsummary.h"
+#include "keptsummarybulk.h"
 #include "servertabletest.h"
 #include "transactionguard.h"
 
@@ -24,11 +25,12 @@ using KeptSummaryTest = CServerTableTest;
 
 const char kSalesCreate[] = "CREATE TABLE IF NOT EXISTS day_sales(day varchar(10) NOT NULL PRIMARY KEY, amount "
                             "decimal(18,4) NOT NULL default 0, sale_count int NOT NULL default 0)ENGINE=InnoDB";
-const char kSalesAdded[] = "CREATE OR REPLACE TRIGGER day_sales_added AFTER INSERT ON sale FOR EACH ROW " SALES_ADD("NEW", "");
-const char kSalesDeleted[] = "CREATE OR REPLACE TRIGGER day_sales_deleted AFTER DELETE ON sale FOR EACH ROW BEGIN "
-                             SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; END";
-const char kSalesChanged[] = "CREATE OR REPLACE TRIGGER day_sales_changed AFTER UPDATE ON sale FOR EACH ROW BEGIN "
-                             SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; " SALES_ADD("NEW", "") "; END";
+const char kSalesAdded[] = "CREATE OR REPLACE TRIGGER day_sales_added AFTER INSERT ON sale FOR EACH ROW "
+                           KEPT_UNLESS_BULK(SALES_ADD("NEW", ""));
+const char kSalesDeleted[] = "CREATE OR REPLACE TRIGGER day_sales_deleted AFTER DELETE ON sale FOR EACH ROW "
+                             KEPT_UNLESS_BULK("BEGIN " SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; END");
+const char kSalesChanged[] = "CREATE OR REPLACE TRIGGER day_sales_changed AFTER UPDATE ON sale FOR EACH ROW "
+                             KEPT_UNLESS_BULK("BEGIN " SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; " SALES_ADD("NEW", "") "; END");
 const char *const kSalesStatements[] = {kSalesCreate, kSalesAdded, kSalesDeleted, kSalesChanged};
 const KeptSummary::Definition kSales = {"day_sales", kSalesStatements, 3, "day,amount,sale_count",
                                         "SELECT IFNULL(r.day,''),SUM(" KEPT_DECIMAL("r.amount") "),COUNT(*) FROM sale r WHERE TRUE",
@@ -169,6 +171,45 @@ TEST_F(KeptSalesTest, RebuiltWhileTwoDesksSaveNoSaveFails)
     EXPECT_GE(saved, 40);
     EXPECT_EQ(Kept(), Rebuilt());
     EXPECT_FALSE(Stale());
+}
+
+// Bulk changes of every kind kept set-wise, each in its transaction: the
+// summary equals its rebuild (rows a change empties gone), and the same
+// connection's next save goes through the triggers again. A change that
+// fails leaves the summary as it was.
+TEST_F(KeptSalesTest, ABulkChangeKeptSetWiseEqualsItsRebuild)
+{
+    const struct {
+        const char *change;
+        const char *rows;   // the same rows before and after it
+        bool fails;
+    } cases[] = {
+        {"UPDATE sale r SET day=DATE_FORMAT('2026-06-01' + INTERVAL r.id % 5 DAY, '%Y-%m-%d'), amount=amount*2 WHERE "
+         "r.id BETWEEN 100 AND 6000", "r.id BETWEEN 100 AND 6000", false},
+        {"UPDATE sale r SET day='2026-01-05' WHERE r.day IN ('2026-01-04','2026-01-05')", "r.day IN ('2026-01-04','2026-01-05')", false},
+        {"UPDATE sale r SET day=NULL WHERE r.id % 11=0", "r.id % 11=0", false},
+        {"DELETE r FROM sale r WHERE r.id % 7=3", "r.id % 7=3", false},
+        {"INSERT INTO sale SELECT seq, '2026-02-10', 1.5 FROM seq_40001_to_41000", "r.id BETWEEN 40001 AND 41000", false},
+        {"UPDATE sale r SET amount=0, missing=1 WHERE r.id BETWEEN 1 AND 50", "r.id BETWEEN 1 AND 50", true},
+    };
+    CRecordsetLease lease(&CTestBus::BusSend);
+    ASSERT_TRUE(lease && kSales.Install(lease.Get()));
+    int next = 50000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string before = Kept();
+        const bool changed = CTransactionGuard::Run(lease.Get(), [&] {
+            CKeptSummaryBulk kept(lease.Get(), {&kSales}, QString::fromUtf8(c.rows));
+            return kept.Begin() && Recordset::Execute(lease.Get(), c.change) && kept.Finish();
+        });
+        EXPECT_EQ(changed, !c.fails);
+        if (c.fails) {
+            EXPECT_EQ(Kept(), before);
+        }
+        EXPECT_EQ(Kept(), Rebuilt());
+        ASSERT_TRUE(Recordset::Execute(lease.Get(), QStringLiteral("INSERT INTO sale VALUES(%1, '2026-03-03', 4)").arg(++next)));
+        EXPECT_EQ(Kept(), Rebuilt());
+    }
 }
 
 // Two desks that each hold a row the other wants: the server refuses one

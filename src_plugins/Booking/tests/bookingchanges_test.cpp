@@ -46,7 +46,7 @@ protected:
             *reinterpret_cast<QDateTime *>(a) = QDateTime(QDate(2024, 3, 4), QTime(10, 0));
         });
         bus.AddHandler(PM_SETTING_GET, [this](intptr_t, intptr_t b) { *reinterpret_cast<QString *>(b) = chainMode; });
-        ASSERT_EQ(Upgrade("booking", 0), 23);
+        ASSERT_EQ(Upgrade("booking", 0), 24);
         ASSERT_EQ(Upgrade("booking_item", 0), 2);
     }
 

@@ -68,7 +68,7 @@ int BookingDatabaseTest::Upgrade(const char *table, int version)
 
 void BookingDatabaseTest::CreateAll()
 {
-    ASSERT_EQ(Upgrade("booking", 0), 23);
+    ASSERT_EQ(Upgrade("booking", 0), 24);
     ASSERT_EQ(Upgrade("BOOKING_ITEM", 0), 2);
     ASSERT_EQ(Upgrade("schedule", 0), 1);
 }

@@ -42,7 +42,7 @@ protected:
 TEST_F(BookingTables, EmptyDatabaseGetsEveryTableAtItsLastVersion)
 {
     ASSERT_EQ(descriptors.size(), 3u);
-    const QMap<QString, int> versions = {{"booking", 22}, {"booking_item", 1}, {"schedule", 0}};
+    const QMap<QString, int> versions = {{"booking", 23}, {"booking_item", 1}, {"schedule", 0}};
     for (TABLE_DESC *desc : descriptors)
         EXPECT_EQ(desc->version, versions.value(desc->record->GetTableName()));
     EXPECT_EQ(descriptors[0]->addCode, NET_BOOKING_ADDED);
@@ -68,7 +68,7 @@ TEST_F(BookingTables, StoredVersionStaysWhenItsTableAlreadyExists)
 {
     CreateAll();
     EXPECT_EQ(Upgrade("booking", 1), 1);
-    EXPECT_EQ(Upgrade("booking", 23), 23);
+    EXPECT_EQ(Upgrade("booking", 24), 24);
     EXPECT_EQ(Upgrade("other", 3), 3);
 }
 

@@ -16,7 +16,7 @@ protected:
         PatientTestBase::SetUp();
         StartModules();
         ASSERT_EQ(Upgrade("patient", 0), 37);
-        ASSERT_EQ(Upgrade("patlog", 0), 16);
+        ASSERT_EQ(Upgrade("patlog", 0), 17);
         // Odd rows too: a day without a time, no time at all, an hour before
         // eight, no doctor, a kind other than 0 and 1.
         ASSERT_TRUE(db.Exec("INSERT INTO patlog(id,patient,doctor,section,favorit,bOrigin,start_patient) VALUES "

@@ -28,7 +28,7 @@ TEST_F(PatientSchemaTest, EmptyDatabaseClimbsEveryTableToItsLastStep)
         const char *table;
         int registered;
         int reached;
-    } cases[] = {{"PATIENT", 36, 37}, {"patlog", 15, 16},      {"friends", 1, 2},
+    } cases[] = {{"PATIENT", 36, 37}, {"patlog", 16, 17},      {"friends", 1, 2},
                  {"overall_check", 2, 3}, {"callin", 2, 3}, {"first_exam", 2, 3}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_STREQ(descriptors[i]->record->GetTableName().toUtf8().constData(),

@@ -96,7 +96,7 @@ void PatientTestBase::StartModulesWithPatients(const std::vector<PatientRow> &pa
 {
     StartModules();
     ASSERT_EQ(Upgrade("patient", 0), 37);
-    ASSERT_EQ(Upgrade("patlog", 0), 16);
+    ASSERT_EQ(Upgrade("patlog", 0), 17);
     StopModules();
     for (const PatientRow &row : patients)
         AddPatient(row);

@@ -223,7 +223,7 @@ TEST_F(QuickLookupStartTest, CacheLoadsAfterTheTableUpgrade)
 {
     StartModules();
     ASSERT_EQ(Upgrade("patient", 0), 37);
-    ASSERT_EQ(Upgrade("patlog", 0), 16);
+    ASSERT_EQ(Upgrade("patlog", 0), 17);
     AddPatient({PatientId(1), "王五", "ww", "000001", "", "13900000001"});
     bus.Send(PM_HOST_START);
     EXPECT_EQ(CachedMobile(PatientId(1)), "13900000001");

@@ -48,7 +48,7 @@ protected:
     {
         StartModules();
         ASSERT_EQ(Upgrade("patient", 0), 37);
-        ASSERT_EQ(Upgrade("patlog", 0), 16);
+        ASSERT_EQ(Upgrade("patlog", 0), 17);
         StopModules();
         for (const Row &row : rows)
             Insert(row);

@@ -3,6 +3,9 @@
 // before a patient is deleted, and the staff rewrite.
 #include "chargefixture.h"
 #include "chargemaintenance.h"
+#include "receiptsummaries.h"
+
+#include "keptrows.h"
 
 #include "lockwaitender.h"
 #include "messagebox.h"
@@ -338,6 +341,34 @@ TEST_F(ChargeMaintenanceTest, StaffReplacementRewritesSixColumns)
     EXPECT_EQ(db.Rows("SELECT doctor, counselor FROM treat_plan"), (QList<QStringList> {{"new'1", "new'1"}}));
     EXPECT_EQ(logged, QStringList({QStringLiteral("修改 收费单 new'1 员工替换：员工old 替换为 员工new'1，收费单1张，治疗计划1个 0")}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM operlog"), "1");
+}
+
+// A worker's receipts rewritten in bulk (under each staff kind, paid and
+// not, voided, with lines and repayments, beside a receipt of the worker who
+// takes them over): every summary of the receipts equals its rebuild after.
+TEST_F(ChargeMaintenanceTest, StaffReplacementKeepsTheSummariesAsTheirRebuild)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO receipt (id, Server, assist_server, Receiver, Business, section, oper_time, date, "
+                        "ispayed, iscancel, fee_fact) VALUES "
+                        "('R1', 'old', 'x', 'old', 'y', '', '2026-03-10 09:00:00', '20260310', 1, 0, 80), "
+                        "('R2', 'x', 'old', 'y', 'old', 'B2', '2026-03-11 09:00:00', '20260311', 0, 0, 0), "
+                        "('R3', 'old', 'old', 'old', 'old', '', '2026-04-01 09:00:00', '20260401', 1, 1, 30), "
+                        "('R4', 'new', 'new', 'x', 'old', '', '2026-03-10 10:00:00', '20260310', 1, 0, 55)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO detail (id, receipt, name, category, quantity, discount_fee, fact_pay) VALUES "
+                        "('L1', 'R1', '补牙', 'T', 1, 100, 80), ('L2', 'R1', '洁牙', 'C', 2, 60, 60), "
+                        "('L3', 'R2', '补牙', 'T', 1, 100, 0), ('L4', 'R3', '补牙', 'T', 1, 30, 30), "
+                        "('L5', 'R4', '补牙', 'T', 1, 55, 55)"));
+    ASSERT_TRUE(db.Exec("INSERT INTO repayment (id, receipt, detail, name, category, repay, fact_pay, section) VALUES "
+                        "('Y1', 'R1', 'L3', '补牙', 'T', 'R2', 20, ''), ('Y2', 'R4', 'L3', '补牙', 'T', 'R2', 10, '')"));
+    const STAFF_REPLACEMENT replacement {"old", "new"};
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
+    ASSERT_EQ(db.Value("SELECT COUNT(*) FROM receipt WHERE 'old' IN (Server, assist_server, Receiver, Business)"), "0");
+    for (const KeptSummary::Definition *summary : ReceiptSummaries::All()) {
+        SCOPED_TRACE(summary->table);
+        const KeptRows rows = ReadKeptRows(db, *summary);
+        EXPECT_FALSE(rows.kept.isEmpty());
+        EXPECT_EQ(rows.kept, rows.rebuilt);
+    }
 }
 
 // Another client holds the plan row: the rewrite waits on a worker while the

@@ -29,7 +29,7 @@ bool ConvertRecentTimes(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"booking", 22, {
+        {"booking", 23, {
             Create(3, 3, {"CREATE TABLE booking(id char(30) NOT NULL PRIMARY KEY, patient char(20) default '',doctor char(20) default '',date char(10) default '',time int(11) default '0',note text)ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE booking ADD minute int default 60"}),
             At(4, {"ALTER TABLE booking ADD span int default 0"}),
@@ -63,6 +63,8 @@ const CUpgradeSteps &Steps()
             // The report centre's counts of a year read a summary of the appointments by day, kept by
             // triggers on booking, not every appointment of the year.
             At(22, {}, DayBookings::Summary().InstallStep()),
+            // The triggers stand aside while a bulk change keeps the summary set-wise; they sum as before.
+            At(23, {}, DayBookings::Summary().RemakeTriggersStep()),
         }},
         {"booking_item", 1, {
             Create(1, 1, {"CREATE TABLE booking_item(id char(32) NOT NULL PRIMARY KEY, name char(40) NOT NULL default '',tag char(10) NOT NULL default '',defLong int(11) NOT NULL default '30',color int(11) NOT NULL default '0')ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -24,13 +24,13 @@ const char kCreate[] = "CREATE TABLE IF NOT EXISTS day_bookings(day varchar(10) 
                        "missed tinyint NOT NULL, booked tinyint NOT NULL, bookings int NOT NULL default 0, "
                        "PRIMARY KEY (day, doctor, missed, booked))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 
-const char kInserted[] = "CREATE OR REPLACE TRIGGER day_bookings_added AFTER INSERT ON booking FOR EACH ROW " DB_ADD_NEW;
+const char kInserted[] = "CREATE OR REPLACE TRIGGER day_bookings_added AFTER INSERT ON booking FOR EACH ROW " KEPT_UNLESS_BULK(DB_ADD_NEW);
 
 const char kDeleted[] = "CREATE OR REPLACE TRIGGER day_bookings_deleted AFTER DELETE ON booking FOR EACH ROW "
-                        "BEGIN " DB_TAKE_OLD "; END";
+                        KEPT_UNLESS_BULK("BEGIN " DB_TAKE_OLD "; END");
 
 const char kUpdated[] = "CREATE OR REPLACE TRIGGER day_bookings_changed AFTER UPDATE ON booking FOR EACH ROW "
-                        "IF NOT (" DB_ROW("OLD") ")<=>(" DB_ROW("NEW") ") THEN " DB_TAKE_OLD "; " DB_ADD_NEW "; END IF";
+                        KEPT_UNLESS_BULK("IF NOT (" DB_ROW("OLD") ")<=>(" DB_ROW("NEW") ") THEN " DB_TAKE_OLD "; " DB_ADD_NEW "; END IF");
 
 const char *const kStatements[] = {kCreate, kInserted, kDeleted, kUpdated};
 const char kRebuilt[] = "SELECT " DB_ROW("r") ",COUNT(*) FROM booking r WHERE TRUE";

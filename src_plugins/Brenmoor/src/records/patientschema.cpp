@@ -288,6 +288,8 @@ CUpgradeSteps Steps(PFN_BUS_SEND busSend)
                     "day_doctors (start_patient, doctor, end_doctor)"}),
             // The year's visit figures read a summary of the visits by day, kept by triggers on patlog.
             At(15, {}, DayVisits::Summary().InstallStep()),
+            // The triggers stand aside while a bulk change keeps the summary set-wise; they sum as before.
+            At(16, {}, DayVisits::Summary().RemakeTriggersStep()),
         }},
         {"friends", kFriendsVersion, {
             Create(1, 1, {kCreateFriends.constData()}),

@@ -8,7 +8,7 @@
 namespace PatientSchema {
 
 constexpr int kPatientVersion = 36;
-constexpr int kPatlogVersion = 15;
+constexpr int kPatlogVersion = 16;
 constexpr int kFriendsVersion = 1;
 constexpr int kOverallCheckVersion = 2;
 constexpr int kCallinVersion = 2;

@@ -75,16 +75,16 @@ const char kCreate[] =
     ")ENGINE=InnoDB DEFAULT CHARSET=utf8mb4";
 
 const char kInserted[] = "CREATE OR REPLACE TRIGGER day_receipts_added AFTER INSERT ON receipt FOR EACH ROW "
-                         "IF " DR_COUNTED("NEW") " THEN " DR_ADD_NEW "; END IF";
+                         KEPT_UNLESS_BULK("IF " DR_COUNTED("NEW") " THEN " DR_ADD_NEW "; END IF");
 
 const char kDeleted[] = "CREATE OR REPLACE TRIGGER day_receipts_deleted AFTER DELETE ON receipt FOR EACH ROW "
-                        "IF " DR_COUNTED("OLD") " THEN " DR_TAKE_OLD "; " DR_EMPTIED "; END IF";
+                        KEPT_UNLESS_BULK("IF " DR_COUNTED("OLD") " THEN " DR_TAKE_OLD "; " DR_EMPTIED "; END IF");
 
 const char kUpdated[] =
     "CREATE OR REPLACE TRIGGER day_receipts_changed AFTER UPDATE ON receipt FOR EACH ROW "
-    "IF NOT " DR_STATE(DR_OLD) "<=>" DR_STATE(DR_NEW) " THEN "
-    "IF " DR_COUNTED("OLD") " THEN " DR_TAKE_OLD "; " DR_EMPTIED "; END IF; "
-    "IF " DR_COUNTED("NEW") " THEN " DR_ADD_NEW "; END IF; END IF";
+    KEPT_UNLESS_BULK("IF NOT " DR_STATE(DR_OLD) "<=>" DR_STATE(DR_NEW) " THEN "
+                     "IF " DR_COUNTED("OLD") " THEN " DR_TAKE_OLD "; " DR_EMPTIED "; END IF; "
+                     "IF " DR_COUNTED("NEW") " THEN " DR_ADD_NEW "; END IF; END IF");
 
 #define DR_NOTE_r(c) "IF(k.n=3,IFNULL(r." #c ",''),''),"
 #define DR_SUM_r(c) "SUM(" KEPT_DECIMAL("r." #c) "),"

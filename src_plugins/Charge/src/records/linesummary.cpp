@@ -165,25 +165,33 @@ Text Trigger(const Shape &shape, const char *name, const char *event, const char
            + " FOR EACH ROW ";
 }
 
+// The body stands aside during a bulk change (keptsummarybulk.h).
+Text UnlessBulk(const Text &body)
+{
+    return KEPT_UNLESS_BULK_OPEN + body + KEPT_UNLESS_BULK_CLOSE;
+}
+
 std::vector<Text> Triggers(const Shape &shape)
 {
     return {
-        Trigger(shape, "line_added", "INSERT", shape.lines) + LineMove(shape, "NEW", ""),
-        Trigger(shape, "line_deleted", "DELETE", shape.lines) + "BEGIN " + LineMove(shape, "OLD", "-") + "; "
-            + LineEmptied(shape, "OLD") + "; END",
-        Trigger(shape, "line_changed", "UPDATE", shape.lines) + "IF " + LineChanged(shape) + " THEN "
-            + LineMove(shape, "OLD", "-") + "; " + LineEmptied(shape, "OLD") + "; " + LineMove(shape, "NEW", "")
-            + "; END IF",
+        Trigger(shape, "line_added", "INSERT", shape.lines) + UnlessBulk(LineMove(shape, "NEW", "")),
+        Trigger(shape, "line_deleted", "DELETE", shape.lines)
+            + UnlessBulk("BEGIN " + LineMove(shape, "OLD", "-") + "; " + LineEmptied(shape, "OLD") + "; END"),
+        Trigger(shape, "line_changed", "UPDATE", shape.lines)
+            + UnlessBulk("IF " + LineChanged(shape) + " THEN " + LineMove(shape, "OLD", "-") + "; "
+                         + LineEmptied(shape, "OLD") + "; " + LineMove(shape, "NEW", "") + "; END IF"),
         // Lines copied before their receipt (the transfer station keeps no order).
-        Trigger(shape, "receipt_added", "INSERT", "receipt") + "IF " + Counted("NEW") + " THEN "
-            + ReceiptMove(shape, "NEW", "") + "; END IF",
-        Trigger(shape, "receipt_deleted", "DELETE", "receipt") + "IF " + Counted("OLD") + " THEN "
-            + ReceiptMove(shape, "OLD", "-") + "; " + ReceiptEmptied(shape, "OLD") + "; END IF",
+        Trigger(shape, "receipt_added", "INSERT", "receipt")
+            + UnlessBulk("IF " + Counted("NEW") + " THEN " + ReceiptMove(shape, "NEW", "") + "; END IF"),
+        Trigger(shape, "receipt_deleted", "DELETE", "receipt")
+            + UnlessBulk("IF " + Counted("OLD") + " THEN " + ReceiptMove(shape, "OLD", "-") + "; "
+                         + ReceiptEmptied(shape, "OLD") + "; END IF"),
         // Paid or unpaid, voided, moved to another day, date, branch or staff: all its lines move.
-        Trigger(shape, "receipt_changed", "UPDATE", "receipt") + "IF NOT " + StateOf(shape.keying, "OLD") + "<=>"
-            + StateOf(shape.keying, "NEW") + " THEN IF " + Counted("OLD") + " THEN " + ReceiptMove(shape, "OLD", "-")
-            + "; " + ReceiptEmptied(shape, "OLD") + "; END IF; IF " + Counted("NEW") + " THEN "
-            + ReceiptMove(shape, "NEW", "") + "; END IF; END IF",
+        Trigger(shape, "receipt_changed", "UPDATE", "receipt")
+            + UnlessBulk("IF NOT " + StateOf(shape.keying, "OLD") + "<=>" + StateOf(shape.keying, "NEW") + " THEN IF "
+                         + Counted("OLD") + " THEN " + ReceiptMove(shape, "OLD", "-") + "; "
+                         + ReceiptEmptied(shape, "OLD") + "; END IF; IF " + Counted("NEW") + " THEN "
+                         + ReceiptMove(shape, "NEW", "") + "; END IF; END IF"),
     };
 }
 

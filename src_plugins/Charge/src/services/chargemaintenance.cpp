@@ -7,6 +7,7 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "receiptsummaries.h"
 
 #include "chargeevents.h"
 #include "chargeparameters.h"
@@ -14,6 +15,7 @@
 #include "receiptqueries.h"
 #include "receiptvoid.h"
 
+#include "keptsummarybulk.h"
 #include "logline.h"
 #include "patientrowsdelete.h"
 #include "recordsetlease.h"
@@ -61,6 +63,17 @@ bool ReadTextRows(CRecordsetLease &rs, const QString &sql, const QStringList &co
     return found >= 0;
 }
 
+// The ids a query reads (its column id).
+bool ReadIds(CRecordsetLease &rs, const QString &sql, QStringList &ids)
+{
+    QList<QHash<QString, QString>> rows;
+    if (!ReadTextRows(rs, sql, {QStringLiteral("id")}, rows))
+        return false;
+    for (const QHash<QString, QString> &row : rows)
+        ids << row.value(QStringLiteral("id"));
+    return true;
+}
+
 QList<QHash<QString, QString>> Rows(CRecordsetLease &rs, const QString &sql, const QStringList &columns)
 {
     QList<QHash<QString, QString>> rows;
@@ -89,16 +102,10 @@ void CChargeMaintenance::Repair()
     {
         Progress("开始重建每日收费汇总...");
         CRecordsetLease rs(m_busSend);
-        if (rs)
-            DayItems::Summary().Rebuild(rs.Get());   // a failure keeps the summary as it was
-        if (rs)
-            DayRepaid::Summary().Rebuild(rs.Get());
-        if (rs)
-            DayItems::Staff::Summary().Rebuild(rs.Get());
-        if (rs)
-            DayRepaid::Staff::Summary().Rebuild(rs.Get());
-        if (rs)
-            DayReceipts::Summary().Rebuild(rs.Get());
+        for (const KeptSummary::Definition *summary : ReceiptSummaries::All()) {
+            if (rs)
+                summary->Rebuild(rs.Get());   // a failure keeps the summary as it was
+        }
     }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);
@@ -524,15 +531,24 @@ bool CChargeMaintenance::ReplaceWorker(const QString &oldId, const QString &newI
             QStringList matches;
             for (const QString &column : t.columns)
                 matches << QStringLiteral("%1=%2").arg(column, from);
-            const int held = rs.Query(QStringLiteral("select id from %1 where %2 order by id for update")
-                                          .arg(QLatin1String(t.table), matches.join(QStringLiteral(" or "))));
-            if (held < 0)
+            QStringList held;
+            if (!ReadIds(rs, QStringLiteral("select id from %1 where %2 order by id for update")
+                                 .arg(QLatin1String(t.table), matches.join(QStringLiteral(" or "))),
+                         held))
                 return false;
-            counts << QString::number(held);
+            counts << QString::number(held.size());
+            // A worker's year of receipts: the summaries kept in a grouped statement each, not row by row.
+            const bool receipts = qstrcmp(t.table, "receipt") == 0 && !held.isEmpty();
+            CKeptSummaryBulk kept(rs.Get(), receipts ? ReceiptSummaries::All() : std::vector<const KeptSummary::Definition *>{},
+                                  QStringLiteral("r.id IN (%1)").arg(SqlQuoteList(held)));
+            if (!kept.Begin())
+                return false;
             for (const QString &column : t.columns) {
                 if (!rs.Execute(QStringLiteral("update %1 set %2=%3 where %2=%4").arg(QLatin1String(t.table), column, to, from)))
                     return false;
             }
+            if (!kept.Finish())
+                return false;
         }
         // Token 0: the rows are rewritten at every branch by its own replacement.
         return WriteLogLine(m_busSend, rs.Get(), "修改", "收费单", newId,
