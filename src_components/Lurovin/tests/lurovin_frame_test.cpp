@@ -164,6 +164,25 @@ TEST_F(ChartFrame, EveryStepShowsWhatAWholeDrawingGives)
         {"resized", [&] { chart.resize(1500, 900); }},
         {"zoom step 1 after the resize", [&] { Wheel(-120); }},
         {"back to step 0 after the resize", [&] { Wheel(120); }},
+        // The lanes of each step are kept as well: a block changed while
+        // another step shows is laid out anew on the way back.
+        {"a block moved at step 1, back to step 0",
+         [&] {
+             Wheel(-120);
+             Settle();
+             const QString day = LurovinTestAccess::TopLeft(chart).date().toString(QStringLiteral("yyyy-MM-dd"));
+             chart.ImportItem("lane", "0", {}, "加号", "2;", day + " 13:00", day + " 15:30", {}, 0);
+             Wheel(120);
+         }},
+        {"a block lengthened through the list, to step 1 and back",
+         [&] {
+             const BookingItemPtr item = chart.GetItems()->first();
+             item->end = item->end.addSecs(3 * 3600);
+             chart.Refresh();
+             Wheel(-120);
+             Settle();
+             Wheel(120);
+         }},
     };
     for (const auto &s : steps) {
         s.act();
