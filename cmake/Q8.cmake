@@ -195,7 +195,8 @@ endfunction()
 # DATABASE tests require the private server fixture and get its socket and
 # port in Q8_TEST_DB_SOCKET / Q8_TEST_DB_PORT_FILE (the file holds the port).
 # WIDGETS tests run inside a QApplication. Every test runs offscreen.
-# TIMEOUT: 600 s for DATABASE tests, 300 s for others unless given.
+# TIMEOUT: unless given, 600 s for DATABASE tests, 300 s for others, and at
+# least four times COST.
 # COST: about the seconds the test takes, when it is among the longest, so
 # that CTest starts it first even without the timings of an earlier run.
 # PARTS: the program's cases run as CTest tests Name.Part side by side, each
@@ -243,10 +244,18 @@ function(add_q8_test name)
   endif()
   # A ceiling, not an estimate: several times what a target takes while the
   # machine is loaded (a database target waits on a server shared with others).
-  if(NOT ARG_TIMEOUT AND ARG_DATABASE)
-    set(ARG_TIMEOUT 600)
-  elseif(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+  if(NOT ARG_TIMEOUT)
+    if(ARG_DATABASE)
+      set(ARG_TIMEOUT 600)
+    else()
+      set(ARG_TIMEOUT 300)
+    endif()
+    if(ARG_COST)
+      math(EXPR scaled "${ARG_COST} * 4")
+      if(scaled GREATER ARG_TIMEOUT)
+        set(ARG_TIMEOUT ${scaled})
+      endif()
+    endif()
   endif()
   set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
   if(ARG_COST)

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -230,7 +229,7 @@ TEST_F(SalaryStandardTest, OpeningWaitsForAStandardTheOtherDeskIsStoring)
     ASSERT_TRUE(db.Exec("insert into salaryinit(id,worker,salary,value) values('s9','d1','1',3500)"));
     double read = -1;
     std::thread desk([&] { read = SalaryData::GetStandard(Bus(), QStringLiteral("d1"), QStringLiteral("1")); });
-    QThread::msleep(300);
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("COMMIT"));
     desk.join();
     EXPECT_EQ(read, 3500);
@@ -277,7 +276,7 @@ TEST_F(SalaryStandardTest, SaveWaitingForTheOtherDesksLockIsRefusedByItsChange)
         QList<SalaryData::Standard> standards {{QStringLiteral("1"), 4000, QStringLiteral("3000")}};
         result = SalaryData::SaveStandards(Bus(), QStringLiteral("d1"), standards);
     });
-    QThread::msleep(300);
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("COMMIT"));
     desk.join();
     EXPECT_EQ(result, SalaryData::SaveResult::ChangedElsewhere);

@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <memory>
 #include <thread>
@@ -409,7 +408,7 @@ TEST_F(SettlementTest, NoteWaitsForTheOtherDesksSettlementAndIsRefusedByIt)
         QString listed;
         written = SettlementStore::WriteNote(&CTestBus::BusSend, QStringLiteral("o1"), QStringLiteral("补记"), false, listed);
     });
-    QThread::msleep(300);
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("COMMIT"));
     desk.join();
     EXPECT_NE(written, SettlementStore::FeeWrite::Written);

@@ -11,7 +11,6 @@
 #include "patientrowsdelete.h"
 #include "systemtexts.h"
 
-#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -119,7 +118,7 @@ TEST_F(HalvickDatabaseTest, RecordDeleteIsReportedAndAnnouncedOnce)
     ASSERT_TRUE(db.Exec("DELETE FROM treatment WHERE id='r2'"));
     DeleteResult second = DeleteResult::Done;
     std::thread otherDesk([&second] { second = TreatmentData::DeleteTreatment(QString(), "r2"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(db.AwaitLockWait());
     ASSERT_TRUE(db.Exec("COMMIT"));
     otherDesk.join();
     BindTreatmentBus(nullptr, nullptr);

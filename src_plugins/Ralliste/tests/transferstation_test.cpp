@@ -9,6 +9,7 @@
 #include "stationregistry.h"
 #include "syncpacket.h"
 #include "syncrequests.h"
+#include "serverwait.h"
 #include "transferstation.h"
 
 #include "cattachmentclient.h"
@@ -400,7 +401,7 @@ TEST_F(TransferStationTest, CarryOfACardWaitsForTheHeadOfficeDesksOperation)
     ASSERT_EQ(head.Value("select curcurrency from tessimorbase where id='c1' for update"), "100");
     int carried = -1;
     std::thread carry([this, &carried] { carried = station->CarryQueue(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(head.AwaitLockWait());
     EXPECT_TRUE(head.Exec("insert into tessimoroper(id,cardid,opertype,operfee,section) values('oH','c1',2,50,'')"));
     EXPECT_TRUE(head.Exec("update tessimorbase set curcurrency=150 where id='c1'"));
     EXPECT_TRUE(head.Exec("COMMIT"));
@@ -437,7 +438,8 @@ TEST_F(TransferStationTest, TwoCarriesOfOneReceiptLeaveOneRow)
     CTransferStation second(&CTestBus::BusSend);
     std::thread first([this] { station->CarryQueue(); });
     std::thread other([&second] { second.CarryQueue(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Let go once both carries wait for the head office's row.
+    EXPECT_TRUE(AwaitServer([this] { return head.LockWaiters() >= 2; }));
     EXPECT_TRUE(head.Exec("COMMIT"));
     first.join();
     other.join();

@@ -26,7 +26,6 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include <chrono>
 #include <future>
 #include <thread>
 
@@ -276,6 +275,7 @@ TEST_F(CardLogTest, UpdateAfterAnotherDesksConsumptionWritesNothing)
     std::promise<void> written;
     std::future<void> ready = written.get_future();
     bool committed = false;
+    CTestDatabase watcher(db.Name(), true);
     std::thread otherDesk([&] {
         CRecordsetLease rs(&CTestBus::BusSend);
         CTransactionGuard transaction(rs.Get());
@@ -286,7 +286,8 @@ TEST_F(CardLogTest, UpdateAfterAnotherDesksConsumptionWritesNothing)
         request.amount = 10;
         const bool done = CardOperation::Carry(&CTestBus::BusSend, request, rs.Get()).result == CardOperation::Result::Done;
         written.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Committed once this desk's update is seen waiting for the card.
+        EXPECT_TRUE(watcher.AwaitLockWait());
         committed = done && transaction.Commit();
     });
     ready.wait();

@@ -10,24 +10,22 @@
 #include "recordsetlease.h"
 #include "transactionguard.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <chrono>
 #include <future>
 #include <thread>
 
 namespace {
 
-constexpr int kHoldMs = 400;
-
 // The other desk: carries its operation on a connection of its own inside a
-// transaction (as a charge save lends one), holds it open for kHoldMs, then
-// commits. Constructed once the operation is written and its locks are held.
+// transaction (as a charge save lends one), holds it open until this desk is
+// seen waiting for the card, then commits. Constructed once the operation is
+// written and its locks are held.
 class COtherDesk {
 public:
-    explicit COtherDesk(const CardOperation::Request &request)
+    COtherDesk(const QString &database, const CardOperation::Request &request)
+        : m_watcher(database, true)
     {
         std::promise<void> written;
         std::future<void> ready = written.get_future();
@@ -36,7 +34,7 @@ public:
             CTransactionGuard transaction(rs.Get());
             m_result = CardOperation::Carry(&CTestBus::BusSend, request, rs.Get()).result;
             written.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));
+            m_waitedFor = m_watcher.AwaitLockWait();
             m_committed = m_result == CardOperation::Result::Done && transaction.Commit();
         });
         ready.wait();
@@ -50,11 +48,15 @@ public:
             m_thread.join();
         return m_committed;
     }
+    // This desk waited for the other desk's commit.
+    bool WaitedFor() const { return m_waitedFor; }
 
 private:
+    CTestDatabase m_watcher;
     std::thread m_thread;
     CardOperation::Result m_result = CardOperation::Result::Failed;
     bool m_committed = false;
+    bool m_waitedFor = false;
 };
 
 CardOperation::Request OtherRequest(int opType, double amount, int points = 0)
@@ -114,9 +116,10 @@ TEST_F(CardRacesTest, SecondDeskSeesWhatTheFirstStored)
         // A refund's amount is the sum of its ways of paying out.
         dialog.Edit(c.opType == CARD_OP_REFUND ? 2998 : 2045)->setText(QString::fromUtf8(c.amount));
         dialog.Edit(1017)->setText(QStringLiteral("88"));
-        COtherDesk other(c.other);
+        COtherDesk other(db.Name(), c.other);
         dialog.Button(2069)->click();   // waits for the other desk's commit
         EXPECT_TRUE(other.Join());
+        EXPECT_TRUE(other.WaitedFor());
         ASSERT_EQ(boxes.size(), c.opType == CARD_OP_REFUND ? 2 : 1);   // a refund is asked first
         EXPECT_EQ(boxes.last(), QString::fromUtf8(c.box));
         EXPECT_EQ(Balances("c1"), QString::fromUtf8(c.balances));
@@ -132,14 +135,12 @@ TEST_F(CardRacesTest, RepairWaitsForAnOperationUnderWay)
     ASSERT_TRUE(db.Exec("update tessimorbase set curcurrency=999,npoints=0"));   // damaged
     ASSERT_TRUE(db.Exec("insert into tessimoroper(id,cardid,code,operdate,opertype,operfee) "
                         "values('o1','c1','001','2026-01-01 08:00:00',1,100)"));
-    QElapsedTimer waited;
     {
-        COtherDesk other(OtherRequest(CARD_OP_RECHARGE, 50));
-        waited.start();
+        COtherDesk other(db.Name(), OtherRequest(CARD_OP_RECHARGE, 50));
         bus.Send(PM_TABLE_MAINTAIN);
         EXPECT_TRUE(other.Join());
+        EXPECT_TRUE(other.WaitedFor());
     }
-    EXPECT_GE(waited.elapsed(), kHoldMs / 2);
     EXPECT_EQ(Balances("c1"), QStringLiteral("150.00|0.00|0.00|0|1"));
 }
 
