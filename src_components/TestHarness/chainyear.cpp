@@ -68,13 +68,15 @@ const std::vector<YearPart> &YearParts()
             "SECOND AS t FROM seq_0_to_{visitlast}) u",
         }},
         {ChainYear::Charges, "Charge", {"receipt", "detail"}, {
-            // seq%100: 1-3 priced only, 50 voided; seq%200=7 a refund. Payment by seq%5.
+            // seq%100: 1-3 priced only, 50 voided; seq%200=7 a refund of another receipt of the same
+            // patient (original), as the refunds' review lists them. Payment by seq%5.
             "INSERT INTO receipt(id,fid,Client,Server,Business,Receiver,section,date,oper_time,type,ispayed,iscancel,"
-            "fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
+            "original,fee_total,fee_need,payBefore,fee_fact,fact_cash,fact_card,fact_creditcard,banknote,fact_ybcard,"
             "fact_gift,dividend) "
             "SELECT concat('R',seq), lpad(seq,8,'0'), concat('P',seq%{pat}), concat('D',lpad(seq%40,2,'0')), "
             "concat('N',lpad(seq%20,2,'0')), concat('C',lpad(seq%16,2,'0')), {home:seq%{pat}}, "
             "date_format({yday},'%Y%m%d'), {ytime}, IF(seq%200=7,3,0), seq%100 NOT IN (1,2,3), seq%100=50, "
+            "IF(seq%200<>7,'',IF(seq>{pat},concat('R',seq-{pat}),IF(seq+{pat}<={receipts},concat('R',seq+{pat}),''))), "
             "t.total*t.sgn, t.need*t.sgn, t.prior*t.sgn, t.fact*t.sgn, IF(seq%5=0,t.fact*t.sgn,0), "
             "IF(seq%5=1,t.fact*t.sgn,0), IF(seq%5=2,t.fact*t.sgn,0), IF(seq%5=2,ELT(1+seq%3,'工行','建行',''),''), "
             "IF(seq%5=3,t.fact*t.sgn,0), IF(seq%5=4,t.fact*t.sgn,0), round(t.fact*t.sgn*0.05,2) "

@@ -57,6 +57,14 @@ bool Rearm(CTestDatabase &db, const QList<Trigger> &takenOff, const std::functio
         db.Exec(trigger.statement);
         db.Exec(QStringLiteral("SET SESSION sql_mode=@q8_mode"));
     }
+    // A rebuild that gave up (a lock waited out on a loaded machine) leaves its summary
+    // marked and empty: the windows would read nothing, and a kept year would keep that.
+    for (const QStringList &row : db.Rows(QStringLiteral(
+             "SELECT name FROM information_schema.tables t JOIN kept_summaries k ON k.name=t.table_name "
+             "WHERE t.table_schema=DATABASE() AND k.marked>k.rebuilt"))) {
+        all = false;
+        std::printf("the rearm left summary %s unknown: it misses the year\n", qPrintable(row.value(0)));
+    }
     return all;
 }
 

@@ -26,9 +26,10 @@ struct Trigger {
 QList<Trigger> Read(CTestDatabase &db);
 // Drops them all; false, the error printed, when one cannot go.
 bool TakeOff(CTestDatabase &db, const QList<Trigger> &triggers);
-// Runs rearm and checks that it made every trigger taken off, as it was.
-// A trigger it did not make is put back as it was and named: false then,
-// since its summary misses the filled rows.
+// Runs rearm and checks that it made every trigger taken off, as it was,
+// and rebuilt every summary. A trigger it did not make is put back as it
+// was and named, a summary left unknown named: false then, since the
+// summary misses the filled rows.
 bool Rearm(CTestDatabase &db, const QList<Trigger> &takenOff, const std::function<void()> &rearm);
 
 } // namespace ChainYearTriggers

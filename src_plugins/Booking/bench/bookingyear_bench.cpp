@@ -74,11 +74,11 @@ void TimeSearch(YearWorld &w)
     }
     watch.Stop();
     std::printf("查询 of every appointment: returned after %lld ms, first rows after %lld ms, the count (%s) after "
-                "%lld ms, all %d after %lld ms, the window held at most %lld ms\n",
+                "%lld ms, all %d after %lld ms, the window held at most %lld ms (%.1f ms of its processor time)\n",
                 static_cast<long long>(watch.returned), static_cast<long long>(watch.firstShown),
                 count ? qPrintable(count->text()) : "?", static_cast<long long>(counted),
                 view.Grid()->GetRowCount() - 1, static_cast<long long>(watch.filled),
-                static_cast<long long>(watch.longestGap));
+                static_cast<long long>(watch.longestGap), watch.longestGapCpuUs / 1000.0);
     const BookingQueries::SearchScope all;
     ClientBaseline::TimeIntoFile(*w.db, "  the same",
                                  {BookingQueries::SearchCountStatement(all),

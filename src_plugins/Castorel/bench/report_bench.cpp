@@ -135,7 +135,7 @@ template <class View> ReportEntry Entry(const char *name, bool list = false, boo
 // A list's fill as the user sees it: the first rows, the count, the whole
 // list and the longest the window was held meanwhile.
 struct ListFill {
-    qint64 returned = -1, firstShown = -1, counted = -1, filled = -1, longestGap = 0;
+    qint64 returned = -1, firstShown = -1, counted = -1, filled = -1, longestGap = 0, longestGapCpuUs = 0;
 };
 ListFill g_listFill;
 
@@ -156,6 +156,7 @@ void WatchList(const CListReport &list)
     g_listFill.counted = counted < 0 ? watch.filled : counted;
     g_listFill.filled = watch.filled;
     g_listFill.longestGap = watch.longestGap;
+    g_listFill.longestGapCpuUs = watch.longestGapCpuUs;
 }
 
 // The view filled for the year and kind; its data rows.
@@ -209,10 +210,10 @@ void TimeReport(CTestDatabase &db, const ReportEntry &report, int kind)
                 client.ms, client.ran ? "" : " FAILED", met ? "met" : "MISSED");
     if (report.list)
         std::printf("%-16s returned after %lld ms, first rows after %lld ms, the count after %lld ms, whole after "
-                    "%lld ms, the window held at most %lld ms\n",
+                    "%lld ms, the window held at most %lld ms (%.1f ms of its processor time)\n",
                     "", static_cast<long long>(g_listFill.returned), static_cast<long long>(g_listFill.firstShown),
                     static_cast<long long>(g_listFill.counted), static_cast<long long>(g_listFill.filled),
-                    static_cast<long long>(g_listFill.longestGap));
+                    static_cast<long long>(g_listFill.longestGap), g_listFill.longestGapCpuUs / 1000.0);
     // Each statement alone, so the slow one among a report's shows (a list's are its pages).
     if (report.list || statements.size() < 2)
         return;

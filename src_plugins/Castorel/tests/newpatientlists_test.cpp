@@ -1,5 +1,5 @@
 // The new-patient lists over rows each test writes: source groups with their
-// subtotals, visits and receivable of all time, and first visits whose day
+// subtotals, visits and receivable of all time at any page size, and first visits whose day
 // has no valid receipt under a ticked doctor.
 #include "collectnewpatient.h"
 #include "collectnofee.h"
@@ -21,6 +21,11 @@ protected:
         bus.AddHandler(PM_PATIENT_GET_NUMBER, [](intptr_t a, intptr_t b) {
             *BusArgB<PM_PATIENT_GET_NUMBER>(b) = QStringLiteral("No.") + QString::fromUtf8(BusArgA<PM_PATIENT_GET_NUMBER>(a));
         });
+    }
+    void TearDown() override
+    {
+        CListReport::SetPageSizes(200, 5000);
+        ReportTest::TearDown();
     }
     void AddPatient(const QString &id, const QString &day, const QString &source, const QString &section = QString())
     {
@@ -80,12 +85,23 @@ TEST_F(NewPatientListTest, SourcesGroupedWithSubtotalsTheEmptySourceLast)
                                        "VALUES('p3','a1','2015-06-01 09:00:00',0,'s1')")));
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO receipt(id,Client,Server,date,fee_need,section) "
                                        "VALUES('r5','p3','a1','20150601',7,'s1')")));
-    auto view = Open<CCollectNewPatient>(Filter(may1, may14, ReportFilter::kByDay));
     // The visits without a receipt and no visits at all: the count and ￥0.00 / "0".
-    EXPECT_EQ(Summary(*view), (QStringList{QStringLiteral("网络|名p3|1|￥0.00"), QStringLiteral("消费小计：￥0.00"),
-                                           QStringLiteral("朋友介绍|名p1|2|￥120.50"), QStringLiteral("朋友介绍|名p4|0|￥0.00"),
-                                           QStringLiteral("消费小计：￥120.50"), QStringLiteral("|名p2|0|￥0.25"),
-                                           QStringLiteral("消费小计：￥0.25"), QStringLiteral("消费合计：￥120.75")}));
+    const QStringList listed{QStringLiteral("网络|名p3|1|￥0.00"),      QStringLiteral("消费小计：￥0.00"),
+                             QStringLiteral("朋友介绍|名p1|2|￥120.50"), QStringLiteral("朋友介绍|名p4|0|￥0.00"),
+                             QStringLiteral("消费小计：￥120.50"),        QStringLiteral("|名p2|0|￥0.25"),
+                             QStringLiteral("消费小计：￥0.25"),          QStringLiteral("消费合计：￥120.75")};
+    // Read a page at a time, a page ending inside a source, on its last patient or on the list's.
+    struct Pages {
+        int first, page;
+    };
+    for (const Pages pages : {Pages{1, 1}, Pages{2, 1}, Pages{3, 2}, Pages{4, 4}, Pages{200, 5000}}) {
+        SCOPED_TRACE(testing::Message() << "pages " << pages.first << "/" << pages.page);
+        CListReport::SetPageSizes(pages.first, pages.page);
+        auto paged = Open<CCollectNewPatient>(Filter(may1, may14, ReportFilter::kByDay));
+        EXPECT_EQ(Summary(*paged), listed);
+        EXPECT_EQ(paged->CountText(), QString::number(listed.size()));
+    }
+    auto view = Open<CCollectNewPatient>(Filter(may1, may14, ReportFilter::kByDay));
     EXPECT_EQ(view->Grid()->GetCellName(2, 0), QStringLiteral("sum_row"));
     EXPECT_EQ(view->Grid()->GetMergedRange(2, 3).maxCol, 8);
     // Number and mobile from the patient table.

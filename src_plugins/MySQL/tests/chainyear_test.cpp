@@ -257,7 +257,8 @@ TEST_F(ChainYearTest, EveryBranchHoldsEveryKindOfReceiptAtFiftyBranches)
     } kinds[] = {
         {"unpaid", "ispayed=0", 1},
         {"voided", "iscancel=1 AND id LIKE 'R%'", 1},
-        {"refund", "type=3", 1},
+        {"refund of the patient's receipt", "type=3 AND EXISTS (SELECT 1 FROM receipt o WHERE o.id=receipt.original "
+                                            "AND o.Client=receipt.Client)", 1},
         {"paid, every doctor", "ispayed=1 AND iscancel=0", 40},
     };
     for (const auto &kind : kinds) {

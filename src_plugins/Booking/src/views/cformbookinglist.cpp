@@ -302,6 +302,19 @@ void CFormBookingList::StopSearch()
         m_search->Stop();
 }
 
+namespace {
+
+// Short turns: a turn, the repaint after it and a row past its end stay
+// within the 50 ms a user does not notice, on a year's 200,000 rows too.
+CPagedFill<BookingListData::ListedBooking>::Sizes SearchSizes()
+{
+    CPagedFill<BookingListData::ListedBooking>::Sizes sizes;
+    sizes.turnMs = 20;
+    return sizes;
+}
+
+} // namespace
+
 void CFormBookingList::MakeSearch()
 {
     using Fill = CPagedFill<BookingListData::ListedBooking>;
@@ -331,7 +344,8 @@ void CFormBookingList::MakeSearch()
         [this](qint64, qint64 count, bool more) {
             m_grid->Refresh();
             m_count->setText(Fill::CountText(m_grid->GetRowCount() - 1, count, more, m_search->Failed()));
-        }});
+        }},
+        SearchSizes());
 }
 
 int CFormBookingList::AddRow(CBookingRecord &record, int row, const CListPatients *patients)

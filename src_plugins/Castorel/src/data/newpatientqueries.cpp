@@ -5,16 +5,26 @@
 
 namespace NewPatientQueries {
 
+QString NewPatientKeys(const QString &dateCondition, const QString &doctorCondition)
+{
+    return QStringLiteral("select p.id,p.howKnow,p.start_patient from patient p where p.section='' and %1 and %2")
+        .arg(dateCondition, doctorCondition);
+}
+
 // Each patient's history through the keys on (patient, section) and (Client, ...)
 // in one pass: a year of a chain has tens of thousands of new patients, which
 // grouping a join of them would gather in a temporary table.
-QString NewPatients(const QString &dateCondition, const QString &doctorCondition)
+QString NewPatientsAmong(const QStringList &ids)
 {
+    QStringList quoted;
+    quoted.reserve(ids.size());
+    for (const QString &id : ids)
+        quoted << SqlQuote(id);
     return QStringLiteral("select p.id,p.howKnow,p.start_patient,p.name,p.sex,p.first_doctor,p.str1 as number,p.mobile,"
                           "(select count(*) from patlog l where l.patient=p.id and l.section='') as visits,"
                           "(select sum(r.fee_need) from receipt r where r.Client=p.id and r.iscancel = 0 and "
-                          "r.section='') as amount from patient p where p.section='' and %1 and %2")
-        .arg(dateCondition, doctorCondition);
+                          "r.section='') as amount from patient p where p.section='' and p.id in (%1)")
+        .arg(quoted.isEmpty() ? QStringLiteral("''") : quoted.join(QLatin1Char(',')));
 }
 
 namespace {

@@ -8,11 +8,14 @@
 
 namespace NewPatientQueries {
 
-// Patients whose file was opened in the range (the columns the list shows,
-// number their str1), in no order, each with visits: its visits, and amount: the receivable of
-// its valid receipts (NULL for none), both all time; the conditions name the
-// patient's columns start_patient and first_doctor.
-QString NewPatients(const QString &dateCondition, const QString &doctorCondition);
+// id, howKnow, start_patient of the clinic's patients whose file was opened
+// in the range, in no order; the conditions name the patient's columns
+// start_patient and first_doctor.
+QString NewPatientKeys(const QString &dateCondition, const QString &doctorCondition);
+// Those of ids with the columns the list shows (number their str1), in no
+// order, each with visits: its visits, and amount: the receivable of its
+// valid receipts (NULL for none), both all time.
+QString NewPatientsAmong(const QStringList &ids);
 // id, patient, doctor, start_patient of the first visits of the range
 // without a valid receipt of their day under a doctor of serverCondition, by
 // time and id, with the patient's name, number and mobile from the patient

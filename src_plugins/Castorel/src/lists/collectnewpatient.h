@@ -1,9 +1,13 @@
 // "新病人来源表": the patients whose file was opened in the range, grouped by
 // the source they came from, with their visits and receivable of all time, a
-// subtotal after each source and the grand total. Amounts are summed in double.
+// subtotal after each source and the grand total, a page at a time
+// (newpatientpages.h). Amounts are summed in double.
 #pragma once
 
 #include "listreport.h"
+#include "newpatientpages.h"
+
+#include <memory>
 
 class CCollectNewPatient : public CListReport {
     Q_OBJECT
@@ -18,4 +22,7 @@ protected:
 private:
     // A row of cells 0 to 8 combined, right-aligned, named name.
     void WriteSummaryRow(int row, const QString &name, const QString &text);
+
+    // The list's order, read with its first page; the later pages and the count take it.
+    mutable std::shared_ptr<NewPatientPages::Order> m_order;
 };

@@ -5,8 +5,6 @@
 
 #include <QLabel>
 
-#include <limits>
-
 namespace {
 
 CPagedFill<QStringList>::Sizes &ListSizes()
@@ -78,13 +76,6 @@ void CListReport::StartList()
     Grid()->Refresh();
     m_countLabel->setText(QStringLiteral("查询中"));
     m_fill.Start();
-}
-
-void CListReport::ReadWhole()
-{
-    Fill::Sizes sizes = ListSizes();
-    sizes.firstPage = std::numeric_limits<int>::max();
-    m_fill.SetSizes(sizes);
 }
 
 // Kept packed: a year of a chain lists tens of thousands of rows, which a

@@ -32,8 +32,6 @@ protected:
     void SetListColumns(const QList<QPair<const char *, int>> &columns);
     // Empties the grid and reads the list anew.
     void StartList();
-    // The list is read whole in its first page (it is sorted as a whole).
-    void ReadWhole();
     // On the interface thread, what runs on a worker: the count alone, else
     // at most limit rows after *after (null: the first page).
     virtual Fill::Reader ReadList(bool countOnly, const QStringList *after, int limit) const = 0;
