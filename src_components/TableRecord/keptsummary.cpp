@@ -147,7 +147,7 @@ QStringList Definition::Added(const QString &difference) const
     for (const QString &key : names.mid(0, keys))
         same << QStringLiteral("s.%1=f.%1").arg(key);
     const QString summary = QString::fromLatin1(table);
-    return {QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3").arg(summary, QLatin1String(columns), difference)
+    return {QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 d").arg(summary, QLatin1String(columns), difference)
                 + Upsert(summary),
             QStringLiteral("DELETE s FROM %1 s JOIN %2 f ON %3 WHERE s.%4=0")
                 .arg(summary, difference, same.join(QStringLiteral(" AND ")), names.last())};
