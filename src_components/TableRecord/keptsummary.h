@@ -96,7 +96,7 @@ struct Definition {
     QString TriggerPattern() const;
 };
 
-// The rebuild's SELECTs, a month of the source's rows each (in one statement
+// The rebuild's SELECTs, a third of a month of the source's rows each (in one statement
 // a chain's years outlast the connection's read time-out): false when the
 // months could not be read.
 bool MonthlyRebuilt(IDbRecordset *recordset, const Definition &summary, QStringList &statements);
