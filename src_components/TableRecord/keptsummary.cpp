@@ -28,6 +28,9 @@ bool SourceMonths(IDbRecordset *recordset, const Definition &summary, QStringLis
         const QString month = Recordset::Field(recordset, "month");
         months << month << month + QStringLiteral("-11") << month + QStringLiteral("-21");
     }
+    // An odd time ("2026") gives cuts that sort among the real months': the parts stay one partition in order.
+    months.sort();
+    months.removeDuplicates();
     return true;
 }
 
