@@ -14,16 +14,23 @@ namespace {
 // Another desk's rebuild of the same summary is waited for this long.
 constexpr int kRebuildTurnSeconds = 600;
 
-// The source's months in order: a summary keys its rows by a row's day, so a
-// month's rows come mostly from its month's source rows alone.
+// The source's months in order, each cut in three at its 11th and 21st day:
+// a summary keys its rows by a row's day, so a part's rows come mostly from
+// its part's source rows alone. A whole month of a busy chain's lines under
+// each staff kind outlasted the connection's read time-out on a loaded server.
 bool SourceMonths(IDbRecordset *recordset, const Definition &summary, QStringList &months)
 {
     if (Recordset::Query(recordset, QStringLiteral("SELECT DISTINCT LEFT(%1,7) AS month FROM %2 WHERE %1>'' ORDER BY month")
                                         .arg(QLatin1String(summary.timeColumn), QLatin1String(summary.source)))
         < 0)
         return false;
-    for (; !recordset->IsEOF(); recordset->MoveNext())
-        months << Recordset::Field(recordset, "month");
+    for (; !recordset->IsEOF(); recordset->MoveNext()) {
+        const QString month = Recordset::Field(recordset, "month");
+        months << month << month + QStringLiteral("-11") << month + QStringLiteral("-21");
+    }
+    // An odd time ("2026") gives cuts that sort among the real months': the parts stay one partition in order.
+    months.sort();
+    months.removeDuplicates();
     return true;
 }
 
@@ -147,7 +154,7 @@ QStringList Definition::Added(const QString &difference) const
     for (const QString &key : names.mid(0, keys))
         same << QStringLiteral("s.%1=f.%1").arg(key);
     const QString summary = QString::fromLatin1(table);
-    return {QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3").arg(summary, QLatin1String(columns), difference)
+    return {QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 d").arg(summary, QLatin1String(columns), difference)
                 + Upsert(summary),
             QStringLiteral("DELETE s FROM %1 s JOIN %2 f ON %3 WHERE s.%4=0")
                 .arg(summary, difference, same.join(QStringLiteral(" AND ")), names.last())};

@@ -86,7 +86,8 @@ struct Definition {
     QString RebuiltRows() const;
     // The same of the source's rows (as r) meeting a condition.
     QString RebuiltRows(const QString &condition) const;
-    // Statements that add a difference (a table of the summary's columns) to
+    // Statements that add a difference (a table of the summary's columns, or a
+    // derived table of its rows) to
     // the summary and drop the rows it leaves empty, as a rebuild would not make them.
     QStringList Added(const QString &difference) const;
     // The ON DUPLICATE KEY UPDATE that adds a row's figures to table's row.
@@ -95,7 +96,7 @@ struct Definition {
     QString TriggerPattern() const;
 };
 
-// The rebuild's SELECTs, a month of the source's rows each (in one statement
+// The rebuild's SELECTs, a third of a month of the source's rows each (in one statement
 // a chain's years outlast the connection's read time-out): false when the
 // months could not be read.
 bool MonthlyRebuilt(IDbRecordset *recordset, const Definition &summary, QStringList &statements);

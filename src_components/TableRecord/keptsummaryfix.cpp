@@ -12,6 +12,9 @@ namespace {
 constexpr int kFixRowsPerInsert = 500;
 // Rows of the summary read at a time.
 constexpr int kFixRowsPerPage = 20000;
+// Rows of the difference added in one transaction, and how often one is tried.
+constexpr int kFixRowsPerPart = 200;
+constexpr int kPartAttempts = 5;
 
 QString FixNegated(const QString &value)
 {
@@ -130,15 +133,34 @@ bool CKeptSummaryFix::AddRows(const QString &select, bool negated)
     return rows.isEmpty() || Recordset::Execute(m_recordset, insert + rows.join(QLatin1Char(',')) + m_summary.Upsert(m_fix));
 }
 
-// Rows the difference empties go, as a rebuild would not make them. A
-// deadlock with a desk's trigger runs the transaction again.
+// The difference added a part at a time in the summary's key order, each
+// part its own short transaction, so that a desk's save waits for a few rows
+// at most and seldom meets the rebuild in a deadlock; the last part clears the
+// mark in its commit. Each part adds its share whatever the others did, so a
+// rebuild stopped between parts leaves the mark and the next one adds what is
+// still missing. A part the server refused (a deadlock with a desk's trigger)
+// runs again: only the rebuild waits for that.
 bool CKeptSummaryFix::Apply()
 {
-    const QString table = QString::fromLatin1(m_summary.table);
-    const QStringList statements = m_summary.Added(m_fix) + QStringList{
-        QStringLiteral("INSERT INTO %1(name,marked,rebuilt) VALUES(%2,%3,%3) ON DUPLICATE KEY UPDATE "
-                       "rebuilt=GREATEST(rebuilt,%3)")
-            .arg(QLatin1String(KeptSummary::kMarks), SqlQuote(table), m_generation),
-    };
-    return CTransactionGuard::RunAll(m_recordset, statements);
+    if (Recordset::Query(m_recordset, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(m_fix)) <= 0)
+        return false;
+    const qint64 rows = Recordset::Field(m_recordset, "n").toLongLong();
+    const QString mark = QStringLiteral("INSERT INTO %1(name,marked,rebuilt) VALUES(%2,%3,%3) ON DUPLICATE KEY UPDATE "
+                                        "rebuilt=GREATEST(rebuilt,%3)")
+                             .arg(QLatin1String(KeptSummary::kMarks), SqlQuote(QString::fromLatin1(m_summary.table)),
+                                  m_generation);
+    for (qint64 offset = 0;; offset += kFixRowsPerPart) {
+        const bool last = offset + kFixRowsPerPart >= rows;
+        QStringList statements = m_summary.Added(QStringLiteral("(SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET %4)")
+                                                     .arg(m_fix, m_primaryOrder)
+                                                     .arg(kFixRowsPerPart)
+                                                     .arg(offset));
+        if (last)
+            statements << mark;
+        bool added = false;
+        for (int attempt = 0; attempt < kPartAttempts && !added; ++attempt)
+            added = CTransactionGuard::RunAll(m_recordset, statements);
+        if (!added || last)
+            return added;
+    }
 }

@@ -1,11 +1,11 @@
 // A summary's rebuild that desks' saves never wait for: the rows as they are
 // summed, and the summary as it stands, are both read from one snapshot
 // without a lock, into a temporary table of the summary's form as the
-// difference between the two; one short transaction then adds that
-// difference to the summary. What desks' triggers added after the snapshot
+// difference between the two; short transactions then add that difference
+// to the summary, a part of its rows each. What desks' triggers added after the snapshot
 // stays added, so the summary ends equal to its rows however long the reading
 // took. The mark that the summary is not known to equal its rows is cleared
-// in that transaction, unless it was set again after the snapshot.
+// in the last one, unless it was set again after the snapshot.
 #pragma once
 
 #include "bus.h"

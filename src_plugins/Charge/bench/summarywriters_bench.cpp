@@ -3,9 +3,12 @@
 // the mariadb client running the same transactions on the same rows:
 // - a desk's save (a receipt and three lines), its void (the receipt voided,
 //   its counter-receipt written) and a refund (a receipt of type 3 and its line);
-// - bulk changes (the year's first visits' patlog.favorit, a doctor's year of
-//   receipts moved to another as a worker's replacement does), kept row by row
+// - bulk changes (the year's first visits' patlog.favorit, a doctor's
+//   month of receipts moved to another as a worker's replacement does), kept row by row
 //   by the triggers and set-wise;
+// - the transfer station's carry of a branch's day into the head office
+//   (B2's last day as copies of new ids, a receipt and its lines a
+//   transaction, as SyncRowCopy writes a queue row);
 // - the first login after a restore: every summary marked, then rearmed as
 //   the login does, while a second connection saves receipts as a desk does
 //   (how many saves failed, the longest one), and the same login armed.
@@ -16,7 +19,10 @@
 #include "chargeyear.h"
 #include "clientbaseline.h"
 
+#include "chargetables.h"
 #include "dayitems.h"
+#include "syncrowcopy.h"
+#include "tablerecord.h"
 #include "dayreceipts.h"
 #include "dayrepaid.h"
 #include "keptsummarybulk.h"
@@ -127,12 +133,12 @@ void TimeBulk(CTestDatabase &db, const char *name, const char *with, const QStri
     });
     const double ms = timer.nsecsElapsed() / 1e6;
     const ClientBaseline::ClientRun client = ClientBaseline::RunIntoFile(db, {change});
-    std::printf("%-28s %-16s Q8 %9.1f ms%s   mariadb client (row by row) %9.1f ms%s\n", name, with, ms,
+    std::printf("%-28s %-16s Q8 %9.1f ms%s   mariadb client %9.1f ms%s\n", name, with, ms,
                 changed ? "" : " FAILED", client.ms, client.ran ? "" : " FAILED");
 }
 
 // The year's first visits asked for a doctor other than the one they had
-// (and back, the next time); a doctor's year of receipts moved to another.
+// (and back, the next time); a doctor's month of receipts moved to another.
 void TimeBulks(CTestDatabase &db, const char *with, bool setWise)
 {
     const QString visits = QStringLiteral("r.bOrigin=1 AND r.start_patient>='2026-01-01'");
@@ -141,12 +147,58 @@ void TimeBulks(CTestDatabase &db, const char *with, bool setWise)
              setWise ? std::initializer_list<const KeptSummary::Definition *>{&DayVisits::Summary()}
                      : std::initializer_list<const KeptSummary::Definition *>{},
              visits);
-    const QString doctors = QStringLiteral("r.Server IN ('D03','D39')");
+    // A month: a doctor's year through the triggers outlasts the connection's read time-out.
+    const QString doctors = QStringLiteral("r.Server IN ('D03','D39') AND r.oper_time>='2026-12-01'");
     TimeBulk(db, "a doctor's receipts moved", with, QStringLiteral("UPDATE receipt r SET Server=IF(Server='D03','D39','D03') WHERE ") + doctors,
              setWise ? std::initializer_list<const KeptSummary::Definition *>{kCharges[0], kCharges[1], kCharges[2],
                                                                                kCharges[3], kCharges[4]}
                      : std::initializer_list<const KeptSummary::Definition *>{},
              doctors);
+}
+
+// Rows read renamed as copies: their ids, and the link to their receipt, given a prefix.
+void Renamed(SyncRowCopy::Rows &rows, const QString &prefix, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        const qsizetype at = rows.columns.indexOf(column);
+        for (QList<SyncRowCopy::Value> &row : rows.values)
+            if (at >= 0 && row[at])
+                row[at] = prefix + *row[at];
+    }
+}
+
+// B2's last day written as the station writes a branch's carried receipts at the head office.
+void TimeCarry(const char *with, const QString &prefix)
+{
+    static const std::vector<TABLE_DESC *> descs = NewChargeTableDescs();
+    const TABLE_DESC &receipts = *descs.front();
+    CRecordsetLease lease(&CTestBus::BusSend);
+    std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
+        lease.Get(), *receipts.record, QStringLiteral("section='B2' AND oper_time LIKE '2026-12-30%' AND id LIKE 'R%'"));
+    std::optional<SyncRowCopy::Rows> lines = rows ? SyncRowCopy::ReadDetails(lease.Get(), receipts, *rows) : std::nullopt;
+    if (!rows || !lines) {
+        std::printf("the station's carry %s: the day could not be read\n", with);
+        return;
+    }
+    Renamed(*rows, prefix, {QStringLiteral("id"), QStringLiteral("fid")});
+    Renamed(*lines, prefix, {QStringLiteral("id"), QStringLiteral("receipt")});
+    const SyncRowCopy::Sections sections = SyncRowCopy::Sections::Fixed(QStringLiteral("B2"));
+    int failed = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (qsizetype i = 0; i < rows->values.size(); ++i) {
+        SyncRowCopy::Rows one = *rows;
+        one.values = {rows->values[i]};
+        SyncRowCopy::Rows itsLines = *lines;
+        const qsizetype link = lines->columns.indexOf(QStringLiteral("receipt"));
+        itsLines.values.removeIf([&](const QList<SyncRowCopy::Value> &line) {
+            return line[link] != one.values.front()[one.columns.indexOf(QStringLiteral("id"))];
+        });
+        failed += SyncRowCopy::WriteWithDetails(lease.Get(), one, itsLines, sections) ? 0 : 1;
+    }
+    std::printf("the station's carry of a day %-16s %lld receipts, %lld lines in %.1f ms%s\n", with,
+                static_cast<long long>(rows->values.size()), static_cast<long long>(lines->values.size()),
+                timer.nsecsElapsed() / 1e6, failed ? " (some FAILED)" : "");
 }
 
 // A second connection saving receipts as a desk does until told to stop.
@@ -256,12 +308,14 @@ int MeasureSummaryWriters()
     CTestDatabase &db = *world.db;
     PrintLoad("after the fill");
     TimeDesk(db, "with summaries", QStringLiteral("T"));
+    TimeCarry("with summaries", QStringLiteral("XT"));
     TimeBulks(db, "row by row", false);
     TimeBulks(db, "set-wise", true);
     const QList<ChainYearTriggers::Trigger> triggers = ChainYearTriggers::Read(db);
     if (!ChainYearTriggers::TakeOff(db, triggers))
         return 1;
     TimeDesk(db, "without", QStringLiteral("N"));
+    TimeCarry("without", QStringLiteral("XN"));
     TimeBulks(db, "without", false);
     PrintLoad("before the login");
     TimeLoginAfterRestore(db);
