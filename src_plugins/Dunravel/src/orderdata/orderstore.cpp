@@ -164,11 +164,16 @@ bool TakeSerial(CRecordsetLease &rs, CTaskRecord &order, const QString &id, bool
     return true;
 }
 
-// His row shared until the commit, before the order's: a deletion waits for
-// this save or refuses it.
+// His row and the staff's the order writes shared until the commit, before
+// the order's: a deletion or a replacement waits for this save or refuses it.
 SaveOutcome HoldPatient(CRecordsetLease &rs, CTaskRecord &order)
 {
-    return RefusalOf(LockPatientForSave(rs.Get(), order.GetPatient()), SaveOutcome::PatientGone, SaveOutcome::Failed)
+    static const QStringList staffColumns{QStringLiteral("doctor"), QStringLiteral("salesman"), QStringLiteral("Worker"),
+                                          QStringLiteral("clearMan")};
+    if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), order.GetPatient()), SaveOutcome::PatientGone,
+                                       SaveOutcome::Failed))
+        return *refused;
+    return RefusalOf(LockWrittenWorkersForSave(rs.Get(), order, staffColumns), SaveOutcome::WorkerGone, SaveOutcome::Failed)
         .value_or(SaveOutcome::Saved);
 }
 
