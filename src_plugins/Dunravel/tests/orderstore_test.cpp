@@ -400,6 +400,22 @@ TEST_F(OrderStoreTest, ANewOrderWhoseLogEntryFailsIsNotStored)
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
 }
 
+// A refused change leaves the order as loaded, so saving it again writes
+// the change rather than finding nothing to write.
+TEST_F(OrderStoreTest, AChangeWhoseLogEntryFailsIsWrittenByTheNextSave)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+    CTaskRecord order;
+    Load(order);
+    order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+    OrderStore::SaveRequest request;
+    request.writeLog = [](CTaskRecord &, IDbRecordset *) { return false; };
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
+    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 old"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::Saved);
+    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 mine"));
+}
+
 // Loaded at quantity 2 and fee 600; the other desk then stores its own
 // change; this desk saves its note and its fee box.
 TEST_F(OrderStoreTest, TheFeeBoxIsWrittenOnlyWhenChangedAndOnCondition)
