@@ -211,6 +211,26 @@ TEST_F(BookingDialogTest, FailedSaveLeavesTheDialogOpenWithoutPacketOrLog)
     EXPECT_EQ(logs, QStringList{QStringLiteral("新增|%1|-").arg(NET_BOOKING_ADDED)});
 }
 
+// A change refused with its log line leaves the appointment as loaded, so
+// the next try writes it instead of finding nothing changed.
+TEST_F(BookingDialogTest, AChangeRefusedWithItsLogLineIsWrittenByTheNextTry)
+{
+    ASSERT_TRUE(db.Exec("insert into booking(id,patient,name,doctor,date,begin,end,note,time_mark) values"
+                        "('a1','0','孙七','d1','2024-03-05','2024-03-05 09:00:00','2024-03-05 09:30:00','旧备注',"
+                        "'2024-03-04 17:00:00')"));
+    CDlgBooking dialog(*module, QStringLiteral("a1"), nullptr);
+    ASSERT_TRUE(dialog.Init());
+    Field<QPlainTextEdit>(&dialog, "note")->setPlainText(QStringLiteral("带上片子"));
+    refuseLog = true;
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("select note from booking"), QStringLiteral("旧备注"));
+    refuseLog = false;
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.Value("select note from booking"), QStringLiteral("带上片子"));
+}
+
 // The name and mobile take no more than their columns hold; a note the
 // server refuses as too long is told as such, not as a connection failure.
 TEST_F(BookingDialogTest, TextsTakeTheirColumnsAndTooLongIsToldAsSuch)

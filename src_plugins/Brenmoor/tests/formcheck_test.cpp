@@ -10,6 +10,7 @@
 #include "columnlimits.h"
 #include "overallcheckrecord.h"
 #include "patientglobals.h"
+#include "patientlock.h"
 #include "patientschema.h"
 #include "readwait.h"
 #include "trevassa.h"
@@ -309,6 +310,21 @@ TEST_F(FormCheckTest, OnlyAWrittenRowIsReportedAsSaved)
     form.SaveCheck();
     EXPECT_EQ(capture.TakeBoxTexts(), QStringList{kSaved});
     EXPECT_EQ(Rows(QStringLiteral("id,patient")), rows);
+}
+
+// Another desk is deleting the patient, or has deleted him: his page is not
+// saved, and the user is told why.
+TEST_F(FormCheckTest, APatientGoingGetsNoPage)
+{
+    CFormCheck form;
+    ASSERT_TRUE(WaitForRead(form));
+    for (const char *change : {"UPDATE patient SET deleting=1 WHERE id='%1'", "DELETE FROM patient WHERE id='%1'"}) {
+        SCOPED_TRACE(change);
+        ASSERT_TRUE(db.Exec(QString::fromUtf8(change).arg(PatientId(1))));
+        form.SaveCheck();
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QString::fromUtf8(kPatientGoneText)});
+        EXPECT_TRUE(Rows(QStringLiteral("id")).isEmpty());
+    }
 }
 
 // The editors take their columns' lengths; ticked captions joined past their

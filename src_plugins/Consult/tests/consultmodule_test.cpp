@@ -5,12 +5,16 @@
 #include "consultrecord.h"
 #include "consultstore.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 
 #include "gridctrl.h"
+#include "serverwait.h"
 #include "testcapture.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -82,6 +86,63 @@ TEST_F(ConsultTest, ReplacedStaffRewritesDoctorsOnly)
     bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replacement));
     EXPECT_EQ(db.Rows("select id, doctor, consulter from consult order by id"),
               (QList<QStringList>{{"c1", "d2", "k1"}, {"c2", "k1", "d1"}}));
+}
+
+// A doctor replaced while another desk saves his consultation: a save that
+// comes after the replacement's mark waits for it and is refused; a save
+// under way holds the mark off until its commit, and the replacement then
+// moves its row with the others.
+TEST_F(ConsultTest, ReplacementAndSaveAtOnceLeaveNoRowOnTheDoctorWhoLeft)
+{
+    const auto waiting = [this](const char *statement) {
+        return AwaitServer([&] {
+            return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
+                                           "id<>connection_id() and info like '%1'")
+                                .arg(QLatin1String(statement))) != "0";
+        });
+    };
+    const auto consultation = [](const char *id) {
+        CConsultRecord fresh;
+        fresh.SetId(QString::fromLatin1(id));
+        fresh.SetPatient(QStringLiteral("p1"));
+        fresh.SetDate(QStringLiteral("20260315"));
+        fresh.SetDoctor(QStringLiteral("d1"));
+        fresh.SetConsulter(QStringLiteral("k1"));
+        return fresh;
+    };
+
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM worker WHERE id='d1' FOR UPDATE"));
+    ASSERT_TRUE(db.Exec("UPDATE worker SET replacing='d2' WHERE id='d1'"));
+    CConsultRecord late = consultation("late");
+    ConsultStore::Saved lateSaved = ConsultStore::Saved::Done;
+    std::thread lateDesk([&] { lateSaved = ConsultStore::Write(&CTestBus::BusSend, late, true, QStringLiteral("x")); });
+    EXPECT_TRUE(waiting("%LOCK IN SHARE MODE"));
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    lateDesk.join();
+    EXPECT_EQ(lateSaved, ConsultStore::Saved::WorkerGone);
+    EXPECT_EQ(db.Value("select count(*) from consult"), "0");
+
+    ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
+    std::thread replacement;
+    std::atomic<bool> marked{false}, markedDuringSave{true};
+    bus.AddHandler(PM_LOG_WRITE, [&](intptr_t, intptr_t) {
+        if (replacement.joinable())
+            return;
+        replacement = std::thread([&] {
+            marked = MarkForSaves(&CTestBus::BusSend, "worker", QStringLiteral("d1"), "replacing", QStringLiteral("d2"))
+                     == SubjectMark::Marked;
+        });
+        EXPECT_TRUE(waiting("select id from worker where id=% for update"));
+        markedDuringSave = bool(marked);
+    });
+    CConsultRecord early = consultation("early");
+    EXPECT_EQ(ConsultStore::Write(&CTestBus::BusSend, early, true, QStringLiteral("x")), ConsultStore::Saved::Done);
+    replacement.join();
+    EXPECT_FALSE(markedDuringSave);
+    EXPECT_TRUE(marked);
+    ASSERT_TRUE(ConsultStore::ReplaceDoctor(&CTestBus::BusSend, QStringLiteral("d1"), QStringLiteral("d2")));
+    EXPECT_EQ(db.Rows("select id, doctor from consult"), (QList<QStringList>{{"early", "d2"}}));
 }
 
 } // namespace

@@ -85,6 +85,8 @@ void LabTest::CreateTables()
     ASSERT_TRUE(db.Exec("CREATE TABLE IF NOT EXISTS patient (id char(32) NOT NULL PRIMARY KEY, name char(20) default '', "
                         "deleting tinyint NOT NULL default 0)"));
     ASSERT_TRUE(db.Exec("INSERT IGNORE INTO patient (id) VALUES ('p1'),('p2'),('pat1'),('pat2'),('pat9')"));
+    // The staff orders name: a save reads each one's row first.
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2", "s1", "u1", "u2", "u9"})) << db.LastError().toStdString();
     CRecordsetLease rs(&CTestBus::BusSend);
     ASSERT_TRUE(rs);
     for (const char *table : {"task", "task_work", "task_term"})

@@ -221,6 +221,25 @@ TEST_F(OrderStoreTest, APatientGoingGetsNoOrderWritten)
     }
 }
 
+// A doctor whose rows another desk is moving to his successor is not written
+// into an order anew; an order that keeps him is saved, the move takes it along.
+TEST_F(OrderStoreTest, ADoctorBeingReplacedIsNotWrittenAnew)
+{
+    CreateLog();
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+    CTaskRecord existing;
+    Load(existing);
+    existing.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+    CTaskRecord fresh;
+    FillNew(fresh);
+    ASSERT_TRUE(db.Exec("UPDATE worker SET replacing='d2' WHERE id='d1'"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, fresh, Numbered(QStringLiteral("2026031501"))),
+              OrderStore::SaveOutcome::WorkerGone);
+    EXPECT_TRUE(fresh.GetId().isEmpty());
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, existing, {}), OrderStore::SaveOutcome::Saved);
+    EXPECT_EQ(db.Value("select group_concat(concat_ws(' ',id,doctor,note)) from task"), QStringLiteral("o1 d1 mine"));
+}
+
 TEST_F(OrderStoreTest, AnotherBranchsOrderGoesWithItsStepsOrNotAtAll)
 {
     ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,section) VALUES('o1','p1','B2')"));
@@ -379,6 +398,22 @@ TEST_F(OrderStoreTest, ANewOrderWhoseLogEntryFailsIsNotStored)
     EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
     EXPECT_TRUE(order.GetId().isEmpty());
     EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+}
+
+// A refused change leaves the order as loaded, so saving it again writes
+// the change rather than finding nothing to write.
+TEST_F(OrderStoreTest, AChangeWhoseLogEntryFailsIsWrittenByTheNextSave)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+    CTaskRecord order;
+    Load(order);
+    order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+    OrderStore::SaveRequest request;
+    request.writeLog = [](CTaskRecord &, IDbRecordset *) { return false; };
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
+    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 old"));
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::Saved);
+    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 mine"));
 }
 
 // Loaded at quantity 2 and fee 600; the other desk then stores its own

@@ -106,4 +106,6 @@ void HalvickDatabaseTest::CreatePatientTable()
                         "birthdaydate char(8) default '', occupation char(20) default '', address char(100) "
                         "default '', phone char(20) default '', mobile char(20) default '', work_unit char(50) "
                         "default '', first_doctor char(32) default '')"));
+    // The doctors records are saved for: a save reads each one's row first.
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2", "d9"})) << db.LastError().toStdString();
 }

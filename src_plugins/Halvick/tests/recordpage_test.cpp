@@ -363,13 +363,18 @@ TEST_F(RecordEntryTest, FailedWriteKeepsTheDialogAndThePage)
     delete dialog;
 }
 
-// Another desk began deleting the patient, or finished, while the dialog was
-// open: the save refuses in plain words and writes nothing.
-TEST_F(RecordEntryTest, RecordOfAPatientBeingDeletedIsRefused)
+// Another desk began deleting the patient, or finished, or began moving the
+// doctor's rows to his successor, while the dialog was open: the save
+// refuses in plain words and writes nothing.
+TEST_F(RecordEntryTest, RecordOfAPatientOrDoctorGoingIsRefused)
 {
     ASSERT_TRUE(db.Exec("ALTER TABLE patient ADD deleting tinyint NOT NULL default 0"));
     auto view = OpenView();
-    for (const char *otherDesk : {"UPDATE patient SET deleting=1 WHERE id='p1'", "DELETE FROM patient WHERE id='p1'"}) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"UPDATE worker SET replacing='d2' WHERE id='d1'", "该员工已被删除或正在被替换，无法进行保存操作！"},
+        {"UPDATE patient SET deleting=1 WHERE id='p1'", "该患者已被删除，无法进行保存操作！"},
+        {"DELETE FROM patient WHERE id='p1'", "该患者已被删除，无法进行保存操作！"}};
+    for (const auto &[otherDesk, told] : cases) {
         SCOPED_TRACE(otherDesk);
         QPointer<CDlg_Diagnose> dialog = CDlg_Diagnose::Open(QString(), 2);
         ASSERT_TRUE(dialog);
@@ -378,7 +383,7 @@ TEST_F(RecordEntryTest, RecordOfAPatientBeingDeletedIsRefused)
         ASSERT_TRUE(db.Exec(otherDesk));
         messages.clear();
         EXPECT_FALSE(dialog->Save());
-        EXPECT_EQ(messages, QStringList{"该患者已被删除，无法进行保存操作！"});
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(told)});
         EXPECT_TRUE(db.Rows("SELECT id FROM treatment").isEmpty());
         EXPECT_TRUE(logLines.isEmpty());
         delete dialog;

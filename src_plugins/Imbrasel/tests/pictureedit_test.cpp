@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 class PictureEditTest : public ImbraselFixture {
@@ -196,48 +198,40 @@ TEST_F(PictureEditTest, OwnerChangeNeedsTheRightAndAPatientAndIsAnnounced)
     EXPECT_EQ(fakes.sent[1].data.mid(34, 32), QByteArray(kOtherPatient));
 }
 
-// Another desk moved the picture while this desk's view still showed it:
-// this desk's change is refused and the other desk's owner stays.
-TEST_F(PictureEditTest, OwnerChangedAtAnotherDeskIsNotOverwritten)
+// A move another desk's change overtakes is refused and leaves the picture
+// where that desk left it: the picture moved meanwhile (its owner stays),
+// or the patient picked is being deleted.
+TEST_F(PictureEditTest, OwnerChangeOvertakenAtAnotherDeskIsRefused)
 {
-    const QString id = Import(WritePicture(QStringLiteral("m.png"), "PNG"));
     fakes.heldRights = {506};
-    CKvPictureForm view(CTestBus::BusSend, nullptr);
-    view.imageBox()->setCurrentRow(0);
-    // The test's own connection is the other desk.
-    ASSERT_TRUE(db.Exec(QStringLiteral("update picture set owner='third-desk-patient' where id=%1").arg(SqlQuote(id))));
-    WhenModal<CDlgAlterPat>([](CDlgAlterPat *dialog) {
-        dialog->OnPatientPicked(2003, QString::fromLatin1(kOtherPatient));
-        dialog->Confirm();
-    });
-    boxes.clear();
-    fakes.sent.clear();
-    view.ChangeOwner();
-    EXPECT_EQ(db.Value(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(id))),
-              QStringLiteral("third-desk-patient"));
-    EXPECT_EQ(boxes.last(), QString::fromUtf8(SystemText::kChangedElsewhere));
-    EXPECT_TRUE(fakes.sent.isEmpty());
-}
-
-// The patient picked as the new owner is being deleted at another desk: the
-// picture stays where it was.
-TEST_F(PictureEditTest, NoMoveToAPatientBeingDeleted)
-{
-    const QString id = Import(WritePicture(QStringLiteral("g.png"), "PNG"));
-    fakes.heldRights = {506};
-    CKvPictureForm view(CTestBus::BusSend, nullptr);
-    view.imageBox()->setCurrentRow(0);
-    ASSERT_TRUE(db.Exec(QStringLiteral("update patient set deleting=1 where id='%1'").arg(QLatin1String(kOtherPatient))));
-    WhenModal<CDlgAlterPat>([](CDlgAlterPat *dialog) {
-        dialog->OnPatientPicked(2003, QString::fromLatin1(kOtherPatient));
-        dialog->Confirm();
-    });
-    boxes.clear();
-    fakes.sent.clear();
-    view.ChangeOwner();
-    EXPECT_EQ(db.Value(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(id))), QString::fromLatin1(kPatient));
-    EXPECT_EQ(boxes.last(), QString::fromUtf8(kPatientGoneText));
-    EXPECT_TRUE(fakes.sent.isEmpty());
+    const struct {
+        std::function<QString(const QString &id)> otherDesk;
+        QString owner;   // the owner left
+        QString told;
+    } cases[] = {
+        {[](const QString &id) { return QStringLiteral("update picture set owner='third-desk-patient' where id=%1").arg(SqlQuote(id)); },
+         QStringLiteral("third-desk-patient"), QString::fromUtf8(SystemText::kChangedElsewhere)},
+        {[](const QString &) { return QStringLiteral("update patient set deleting=1 where id='%1'").arg(QLatin1String(kOtherPatient)); },
+         QString::fromLatin1(kPatient), QString::fromUtf8(kPatientGoneText)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        ASSERT_TRUE(db.Exec(QStringLiteral("delete from picture")));
+        const QString id = Import(WritePicture(QStringLiteral("m.png"), "PNG"));
+        CKvPictureForm view(CTestBus::BusSend, nullptr);
+        view.imageBox()->setCurrentRow(0);
+        ASSERT_TRUE(db.Exec(c.otherDesk(id)));
+        WhenModal<CDlgAlterPat>([](CDlgAlterPat *dialog) {
+            dialog->OnPatientPicked(2003, QString::fromLatin1(kOtherPatient));
+            dialog->Confirm();
+        });
+        boxes.clear();
+        fakes.sent.clear();
+        view.ChangeOwner();
+        EXPECT_EQ(db.Value(QStringLiteral("select owner from picture where id=%1").arg(SqlQuote(id))), c.owner);
+        EXPECT_EQ(boxes.last(), c.told);
+        EXPECT_TRUE(fakes.sent.isEmpty());
+    }
 }
 
 TEST_F(PictureEditTest, ExportCopiesTheMarkedFilesAndComparisonShowsThem)

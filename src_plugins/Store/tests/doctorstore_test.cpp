@@ -222,6 +222,8 @@ TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
 // use shows the name and number a question per row gave.
 TEST_F(DoctorStoreTest, UsesShowEachPatientAsTheModuleAnswers)
 {
+    // The list's patients with their names, in place of the bare table saves look for.
+    ASSERT_TRUE(db.Exec(QStringLiteral("DROP TABLE IF EXISTS patient")));
     ASSERT_TRUE(AddListPatients(db)) << db.LastError().toStdString();
     AnswerListPatients();
     int n = 0;

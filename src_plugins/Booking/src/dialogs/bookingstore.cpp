@@ -25,20 +25,21 @@ Result CheckPatient(CRecordsetLease &rs, CBookingRecord &record)
 }
 
 // The patient checked, then write, in one transaction committed when both
-// are done.
+// are done. A second run after a deadlock starts from the record as given,
+// and a refused save leaves it so: nothing of it was stored.
 Result WriteChecked(PFN_BUS_SEND busSend, CBookingRecord &record, const std::function<Result(IDbRecordset *)> &write)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
-    Result result = CheckPatient(rs, record);
-    if (result == Result::Done)
-        result = write(rs.Get());
-    if (result == Result::Done && !transaction.Commit())
-        result = Result::Failed;
+    const CBookingRecord given = record;
+    const Result result = CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        record = given;
+        const Result checked = CheckPatient(rs, record);
+        return checked == Result::Done ? write(rs.Get()) : checked;
+    });
+    if (result != Result::Done)
+        record = given;
     return result;
 }
 
@@ -87,6 +88,7 @@ Result InsertForDoctors(PFN_BUS_SEND busSend, CBookingRecord &record, const QStr
 {
     QStringList stored;
     const Result result = WriteChecked(busSend, record, [&](IDbRecordset *rs) {
+        stored.clear();
         record.m_pRecordset = rs;
         for (const QString &doctor : doctors) {
             QString id;

@@ -10,6 +10,7 @@
 #include "transactionguard.h"
 
 #include <cmath>
+#include <functional>
 
 namespace OrderStore {
 
@@ -164,67 +165,41 @@ bool TakeSerial(CRecordsetLease &rs, CTaskRecord &order, const QString &id, bool
     return true;
 }
 
-// His row shared until the commit, before the order's: a deletion waits for
-// this save or refuses it.
+// His row and the staff's the order writes shared until the commit, before
+// the order's: a deletion or a replacement waits for this save or refuses it.
 SaveOutcome HoldPatient(CRecordsetLease &rs, CTaskRecord &order)
 {
-    return RefusalOf(LockPatientForSave(rs.Get(), order.GetPatient()), SaveOutcome::PatientGone, SaveOutcome::Failed)
+    static const QStringList staffColumns{QStringLiteral("doctor"), QStringLiteral("salesman"), QStringLiteral("Worker"),
+                                          QStringLiteral("clearMan")};
+    if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), order.GetPatient()), SaveOutcome::PatientGone,
+                                       SaveOutcome::Failed))
+        return *refused;
+    return RefusalOf(LockWrittenWorkersForSave(rs.Get(), order, staffColumns), SaveOutcome::WorkerGone, SaveOutcome::Failed)
         .value_or(SaveOutcome::Saved);
 }
 
-SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)
+// The new row with its serial, fee and log line, inside the caller's transaction.
+SaveOutcome WriteNew(CRecordsetLease &rs, CTaskRecord &order, const SaveRequest &request, const QString &id)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return SaveOutcome::Failed;
-    QString id;
-    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
-    const QString jgsid = order.GetValue(QStringLiteral("jgsid"));
-    // Held until the log entry the numbering counts is written.
-    COrderNumberLock lock(rs.Get());
-    if (!lock.Acquire())
-        return SaveOutcome::Failed;
-    SaveOutcome outcome = SaveOutcome::Failed;
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (transaction.IsOpen())
-            outcome = HoldPatient(rs, order);
-        if (outcome == SaveOutcome::Saved && !request.autoNumber)
-            outcome = TakeNumber(rs, order, request, id);
-        if (outcome == SaveOutcome::Saved) {
-            order.SetId(id);
-            order.m_pRecordset = rs.Get();
-            const bool stored = order.Insert() && TakeSerial(rs, order, id, request.autoNumber)
-                                && (!request.writeFee || WriteFee(rs, id, request.fee))
-                                && (!request.writeLog || request.writeLog(order, rs.Get())) && transaction.Commit();
-            order.m_pRecordset = nullptr;
-            if (!stored)
-                outcome = SaveOutcome::Failed;
-        }
-    }
-    if (outcome != SaveOutcome::Saved) {
-        order.SetId(QString());
-        order.SetValue(QStringLiteral("jgsid"), jgsid);
+    SaveOutcome outcome = HoldPatient(rs, order);
+    if (outcome == SaveOutcome::Saved && !request.autoNumber)
+        outcome = TakeNumber(rs, order, request, id);
+    if (outcome != SaveOutcome::Saved)
         return outcome;
-    }
-    Reload(rs, order);
-    return SaveOutcome::Saved;
+    order.SetId(id);
+    order.m_pRecordset = rs.Get();
+    const bool stored = order.Insert() && TakeSerial(rs, order, id, request.autoNumber)
+                        && (!request.writeFee || WriteFee(rs, id, request.fee))
+                        && (!request.writeLog || request.writeLog(order, rs.Get()));
+    order.m_pRecordset = nullptr;
+    return stored ? SaveOutcome::Saved : SaveOutcome::Failed;
 }
 
-SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)
+// The changed columns, the fee where this desk changed it and the log line,
+// inside the caller's transaction, checked against the row read for update.
+SaveOutcome WriteExisting(CRecordsetLease &rs, CTaskRecord &order, const SaveRequest &request, bool renumbered)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return SaveOutcome::Failed;
     const QString id = order.GetId();
-    // The numbering lock comes before any row lock, as for a new order.
-    COrderNumberLock lock(rs.Get());
-    const bool renumbered = order.ChangedColumns().contains(QStringLiteral("jgsid"));
-    if (renumbered && !lock.Acquire())
-        return SaveOutcome::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return SaveOutcome::Failed;
     const SaveOutcome patient = HoldPatient(rs, order);
     if (patient != SaveOutcome::Saved)
         return patient;
@@ -259,10 +234,53 @@ SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveReq
         return SaveOutcome::Failed;
     if (request.writeLog && !request.writeLog(order, rs.Get()))
         return SaveOutcome::Failed;
-    if (!transaction.Commit())
-        return SaveOutcome::Failed;
+    return SaveOutcome::Saved;
+}
+
+// write in one transaction, run once more after a deadlock from the order as
+// given; a refused save leaves the order so, and a stored one takes the row
+// as the server holds it.
+SaveOutcome InTransaction(CRecordsetLease &rs, CTaskRecord &order, const std::function<SaveOutcome()> &write)
+{
+    const CTaskRecord given = order;
+    const SaveOutcome outcome =
+        CTransactionGuard::RunFor<SaveOutcome>(rs.Get(), SaveOutcome::Saved, SaveOutcome::Failed, [&] {
+            order = given;
+            return write();
+        });
+    if (outcome != SaveOutcome::Saved) {
+        order = given;
+        return outcome;
+    }
     Reload(rs, order);
     return SaveOutcome::Saved;
+}
+
+SaveOutcome SaveNew(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return SaveOutcome::Failed;
+    QString id;
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
+    // Held until the log entry the numbering counts is written.
+    COrderNumberLock lock(rs.Get());
+    if (!lock.Acquire())
+        return SaveOutcome::Failed;
+    return InTransaction(rs, order, [&] { return WriteNew(rs, order, request, id); });
+}
+
+SaveOutcome SaveExisting(PFN_BUS_SEND busSend, CTaskRecord &order, const SaveRequest &request)
+{
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return SaveOutcome::Failed;
+    // The numbering lock comes before any row lock, as for a new order.
+    COrderNumberLock lock(rs.Get());
+    const bool renumbered = order.ChangedColumns().contains(QStringLiteral("jgsid"));
+    if (renumbered && !lock.Acquire())
+        return SaveOutcome::Failed;
+    return InTransaction(rs, order, [&] { return WriteExisting(rs, order, request, renumbered); });
 }
 
 } // namespace

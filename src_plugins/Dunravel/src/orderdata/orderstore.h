@@ -36,8 +36,9 @@ struct SaveRequest {
     std::function<bool(CTaskRecord &, IDbRecordset *)> writeLog;
 };
 
-// PatientGone: the patient is gone or being deleted.
-enum class SaveOutcome { Saved, Failed, PatientGone, ChangedElsewhere, SettledProduct, SettledQuantity, NumberTaken };
+// PatientGone: the patient is gone or being deleted; WorkerGone: a worker the
+// order names anew is gone or his rows are being moved to another.
+enum class SaveOutcome { Saved, Failed, PatientGone, WorkerGone, ChangedElsewhere, SettledProduct, SettledQuantity, NumberTaken };
 
 // A new order (empty id): on anything but Saved nothing is stored and the id
 // is empty again, so the next save inserts once. An existing order writes

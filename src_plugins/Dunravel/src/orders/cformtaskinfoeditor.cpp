@@ -295,6 +295,9 @@ void CFormTaskInfo::SaveOrder()
     case OrderStore::SaveOutcome::PatientGone:
         ShowMessageBox(QString::fromUtf8(kPatientGoneText), QStringLiteral("提示"));
         return;
+    case OrderStore::SaveOutcome::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), QStringLiteral("提示"));
+        return;
     case OrderStore::SaveOutcome::NumberTaken:
         ShowMessageBox(QStringLiteral("该加工单号已存在，请重新输入！"), QStringLiteral("提示"));
         return;

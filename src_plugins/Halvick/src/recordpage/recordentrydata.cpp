@@ -40,9 +40,9 @@ bool Load(const QString &id, CTreatmentRecord &record)
     return true;
 }
 
-CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote, bool &patientGone)
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote, const char *&refusal)
 {
-    patientGone = false;
+    refusal = nullptr;
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return CTableRecord::WriteResult::Failed;
@@ -50,9 +50,13 @@ CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QStr
     CTransactionGuard transaction(recordset.Get());
     if (!transaction.IsOpen())
         return CTableRecord::WriteResult::Failed;
-    // His row shared until the commit: a deletion waits for this save or refuses it.
-    if (!LockPatientForSave(recordset.Get(), record.GetPatient(), patientGone))
+    // His row and the doctor's shared until the commit: a deletion or a
+    // replacement waits for this save or refuses it.
+    bool failed = false;
+    if (const char *refused = LockSubjectsForSave(recordset.Get(), record.GetPatient(), record, {QStringLiteral("doctor")}, failed)) {
+        refusal = failed ? nullptr : refused;
         return CTableRecord::WriteResult::Failed;
+    }
     record.m_pRecordset = recordset.Get();
     const CTableRecord::WriteResult written = record.Write(isNew);
     record.m_pRecordset = nullptr;
@@ -69,10 +73,10 @@ CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QStr
 CTableRecord::WriteResult WriteWaiting(CSaveWait &wait, CTreatmentRecord &record, bool isNew, const QString &logNote,
                                        QString &failureText)
 {
-    bool patientGone = false;
+    const char *refusal = nullptr;
     const CTableRecord::WriteResult written =
-        wait.RunWrite([&] { return Write(record, isNew, logNote, patientGone); });
-    failureText = patientGone ? QString::fromUtf8(kPatientGoneText) : wait.FailureText();
+        wait.RunWrite([&] { return Write(record, isNew, logNote, refusal); });
+    failureText = refusal ? QString::fromUtf8(refusal) : wait.FailureText();
     return written;
 }
 

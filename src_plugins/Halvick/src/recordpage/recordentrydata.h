@@ -22,9 +22,10 @@ bool Load(const QString &id, CTreatmentRecord &record);
 // Insert (isNew) or the columns changed since the load, with its log line in
 // the same transaction; Failed also without a connection, ChangedElsewhere
 // when another desk changed or deleted the record meanwhile (nothing written).
-// patientGone: set when the record's patient is gone or being deleted
-// (Failed then, nothing written).
-CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote, bool &patientGone);
+// refusal: what the user is told when the record's patient is gone or being
+// deleted, or its doctor's rows are being moved to another (Failed then,
+// nothing written); nullptr otherwise.
+CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QString &logNote, const char *&refusal);
 // Write while the dialog waits; failureText: what a Failed tells the user.
 CTableRecord::WriteResult WriteWaiting(CSaveWait &wait, CTreatmentRecord &record, bool isNew, const QString &logNote,
                                        QString &failureText);

@@ -11,7 +11,7 @@
 #include "logline.h"
 #include "transactionguard.h"
 
-#include <memory>
+#include <optional>
 
 namespace CardOperation {
 
@@ -187,6 +187,36 @@ bool LogMovement(PFN_BUS_SEND busSend, const Request &request, CTessimoroperReco
     return Log(busSend, action.toUtf8().constData(), "会员", row.GetId(), note, NET_CARD_OPERATION_ADDED, rs);
 }
 
+// The checks under the locks, then the row, the card change and the log
+// line, inside the caller's transaction; row is filled afresh.
+Result Write(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, const QString &now,
+             const QString &statement, CTessimoroperRecord &row, Outcome &outcome)
+{
+    FillRow(row, request, NewId(busSend), now);
+    QString receiver;
+    BusSend<PM_USER_GET_ID>(busSend, 0, &receiver);
+    row.SetReceiver(receiver);
+    // The patient a payment names, shared before the receipt's row as the
+    // charge's save takes them: a deletion waits for the operation or refuses it.
+    Result result = request.patientId.isEmpty()
+                        ? Result::Done
+                        : RefusalOf(LockPatientForSave(rs, request.patientId), Result::PatientGone, Result::Failed)
+                              .value_or(Result::Done);
+    double cardPart = 0;
+    if (result == Result::Done)
+        result = LockReceipt(rs, request, cardPart);
+    if (result == Result::Done)
+        result = CheckStored(rs, request, row, outcome);
+    if (result == Result::Done)
+        result = CheckReceiptPart(rs, request, cardPart);
+    if (result != Result::Done)
+        return result;
+    return InsertDetached(row, rs) && Recordset::Execute(rs, statement) && RewritePassword(rs, request)
+                   && LogMovement(busSend, request, row, rs)
+               ? Result::Done
+               : Result::Failed;
+}
+
 Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bool ownTransaction)
 {
     Outcome outcome;
@@ -194,44 +224,24 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     const QString statement = CardStatement(request, now);
     if (statement.isEmpty())
         return outcome;
-    std::unique_ptr<CTransactionGuard> transaction;
-    if (ownTransaction) {
-        transaction = std::make_unique<CTransactionGuard>(rs);
-        if (!transaction->IsOpen())
-            return outcome;
-    }
-    CTessimoroperRecord row;
-    FillRow(row, request, NewId(busSend), now);
-    QString receiver;
-    BusSend<PM_USER_GET_ID>(busSend, 0, &receiver);
-    row.SetReceiver(receiver);
-    // The patient a payment names, shared before the receipt's row as the
-    // charge's save takes them: a deletion waits for the operation or refuses it.
-    outcome.result = request.patientId.isEmpty()
-                         ? Result::Done
-                         : RefusalOf(LockPatientForSave(rs, request.patientId), Result::PatientGone, Result::Failed)
-                               .value_or(Result::Done);
-    double cardPart = 0;
-    if (outcome.result == Result::Done)
-        outcome.result = LockReceipt(rs, request, cardPart);
-    if (outcome.result == Result::Done)
-        outcome.result = CheckStored(rs, request, row, outcome);
-    if (outcome.result == Result::Done)
-        outcome.result = CheckReceiptPart(rs, request, cardPart);
-    if (outcome.result != Result::Done)
+    std::optional<CTessimoroperRecord> row;
+    // A second run after a deadlock starts over: the first one's row and card
+    // change were rolled back, and what it read is stale.
+    const auto write = [&] {
+        outcome = Outcome();
+        row.emplace();
+        return Write(busSend, request, rs, now, statement, *row, outcome);
+    };
+    const Result result =
+        ownTransaction ? CTransactionGuard::RunFor<Result>(rs, Result::Done, Result::Failed, write) : write();
+    outcome.result = result;
+    if (result != Result::Done)
         return outcome;
-    outcome.result = Result::Failed;
-    if (!InsertDetached(row, rs) || !Recordset::Execute(rs, statement) || !RewritePassword(rs, request)
-        || !LogMovement(busSend, request, row, rs))
-        return outcome;
-    if (transaction && !transaction->Commit())
-        return outcome;
-    outcome.result = Result::Done;
-    outcome.rowId = row.GetId();
+    outcome.rowId = row->GetId();
     outcome.operDate = now;
-    outcome.operFee = row.GetOperFee();
-    outcome.operBonus = row.GetOperBonus();
-    outcome.points = row.GetPoints();
+    outcome.operFee = row->GetOperFee();
+    outcome.operBonus = row->GetOperBonus();
+    outcome.points = row->GetPoints();
     return outcome;
 }
 
