@@ -205,6 +205,20 @@ TEST_F(PoolTest, KeepAliveClosesDeadIdleConnectionsOnly)
     busy->Release();
 }
 
+// A logout or exit stops the keep-alive in the middle of its pause: the
+// threads end at once, not when the pause would have ended.
+TEST_F(PoolTest, KeepAliveStopsInTheMiddleOfItsPause)
+{
+    CDbKeepAlive keepAlive(pool);
+    keepAlive.SetInterval(1, 120000);
+    keepAlive.Start();
+    QElapsedTimer timer;
+    timer.start();
+    keepAlive.Stop();
+    keepAlive.Join();
+    EXPECT_LT(timer.elapsed(), 30000) << "the stop does not wait out the two-minute pause";
+}
+
 // A server restart ends every pooled session while the pool still holds them
 // as valid: a read outside a transaction gets a new session and runs again; a
 // write, or any statement inside a transaction, fails and is not repeated.

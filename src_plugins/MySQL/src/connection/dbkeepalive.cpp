@@ -33,7 +33,10 @@ void CDbKeepAlive::SetInterval(int sleeps, int sleepMs)
 
 void CDbKeepAlive::Start()
 {
-    m_stop = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = false;
+    }
     m_monitor = std::thread(&CDbKeepAlive::MonitorProc, this);
 }
 
@@ -43,14 +46,19 @@ void CDbKeepAlive::Join()
         m_monitor.join();
 }
 
+void CDbKeepAlive::Stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
+}
+
 bool CDbKeepAlive::SleepUnlessStopped(int sleeps, int sleepMs)
 {
-    for (int i = 0; i < sleeps; ++i) {
-        if (m_stop)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
-    }
-    return !m_stop;
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, std::chrono::milliseconds(static_cast<long long>(sleeps) * sleepMs), [this] { return m_stop; });
 }
 
 void CDbKeepAlive::MonitorProc()

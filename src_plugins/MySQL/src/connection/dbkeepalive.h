@@ -1,10 +1,12 @@
 // The keep-alive of the pool: a check thread that closes idle connections
 // which no longer answer, every 100 minutes, and a monitor thread that starts
-// it again 3 seconds after it ended. Both end soon after Stop; Join waits
-// for them, so the module's code and the pool outlive them.
+// it again 3 seconds after it ended. Both end at once on Stop (a logout or
+// exit never waits out a pause); Join waits for them, so the module's code
+// and the pool outlive them.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 class CDbPool;
@@ -20,7 +22,7 @@ public:
     // before Start.
     void SetInterval(int sleeps, int sleepMs);
     void Start();
-    void Stop() { m_stop = true; }   // the threads end within one sleep
+    void Stop();
     void Join();
 
 private:
@@ -29,7 +31,9 @@ private:
     bool SleepUnlessStopped(int sleeps, int sleepMs);
 
     CDbPool &m_pool;
-    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    bool m_stop = false;
     int m_sleeps = 12000;
     int m_sleepMs = 500;
     std::thread m_monitor;
