@@ -1,6 +1,7 @@
 // The order editor's writes: number proposals from the log, a new order's
 // row, number and fee as one, and saves judged by what is stored, with the
 // test's own connection as the second desk.
+#include "deadlockingdesk.h"
 #include "labfixture.h"
 
 #include "orderdates.h"
@@ -413,6 +414,25 @@ TEST_F(OrderStoreTest, AChangeWhoseLogEntryFailsIsWrittenByTheNextSave)
     EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
     EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 old"));
     EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::Saved);
+    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 mine"));
+}
+
+// The server ends the save's transaction for a deadlock with another desk:
+// it runs once more from the order as loaded, so the change is written.
+TEST_F(OrderStoreTest, ASaveEndedByADeadlockRunsOnceMore)
+{
+    CDeadlockingDesk otherDesk(db);
+    ASSERT_TRUE(otherDesk.IsReady());
+    ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+    CTaskRecord order;
+    Load(order);
+    order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+    int runs = 0;
+    OrderStore::SaveRequest request;
+    request.writeLog = [&](CTaskRecord &, IDbRecordset *connection) { return ++runs > 1 || otherDesk.Cross(connection); };
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Saved);
+    EXPECT_TRUE(otherDesk.Committed()) << otherDesk.Error().toStdString();
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 mine"));
 }
 
