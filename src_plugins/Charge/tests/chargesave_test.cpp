@@ -16,6 +16,7 @@
 #include "systemtexts.h"
 #include "testcapture.h"
 #include "serverwait.h"
+#include "deadlockingdesk.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -29,10 +30,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -399,49 +398,20 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
 // the deadlock. The save runs once more and stores the receipt once, with
 // the number the first run would have had.
 TEST_F(ChargeSaveTest, ASaveEndedByADeadlockRunsOnceMore) {
-  ASSERT_TRUE(db.Exec("CREATE TABLE pair(id int NOT NULL PRIMARY KEY, n int NOT NULL)ENGINE=InnoDB"));
-  ASSERT_TRUE(db.Exec("INSERT INTO pair VALUES(1,0),(2,0)"));
-  ASSERT_TRUE(db.Exec("CREATE TABLE bulk(id int NOT NULL PRIMARY KEY)ENGINE=InnoDB"));
-  CTestDatabase otherDesk(db.Name(), true);
-  std::mutex mutex;
-  std::condition_variable changed;
-  int holding = 0;
+  CDeadlockingDesk otherDesk(db);
+  ASSERT_TRUE(otherDesk.IsReady());
   int runs = 0;
-  bool otherSaved = false;
-  std::thread other([&] {
-    otherSaved = otherDesk.Exec("START TRANSACTION")
-                 && otherDesk.Exec("INSERT INTO bulk WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s "
-                                   "WHERE i<300) SELECT i FROM s")
-                 && otherDesk.Exec("UPDATE pair SET n=n+10 WHERE id=2");
-    {
-      std::unique_lock lock(mutex);
-      ++holding;
-      changed.notify_all();
-      changed.wait(lock, [&] { return holding == 2; });
-    }
-    otherSaved = otherSaved && otherDesk.Exec("UPDATE pair SET n=n+10 WHERE id=1") && otherDesk.Exec("COMMIT");
-  });
   ChargeSaveInput input = NewReceiptInput(QStringLiteral("DL"), kSavePatient, true);
   const CChargeSave::Failure failure = RunSave(input, [&](IDbRecordset *rs) {
     if (++runs > 1)
       return LogChargeChange(&CTestBus::BusSend, "新增", "收费单", QStringLiteral("DL"), QStringLiteral("x"),
                              NET_CHARGE_RECEIPT_ADDED, rs);
-    if (!rs->Execute("UPDATE pair SET n=n+1 WHERE id=1"))
-      return false;
-    {
-      std::unique_lock lock(mutex);
-      ++holding;
-      changed.notify_all();
-      changed.wait(lock, [&] { return holding == 2; });
-    }
-    return rs->Execute("UPDATE pair SET n=n+1 WHERE id=2");
+    return otherDesk.Cross(rs);
   });
-  other.join();
-  EXPECT_TRUE(otherSaved) << otherDesk.LastError().toStdString();
+  EXPECT_TRUE(otherDesk.Committed()) << otherDesk.Error().toStdString();
   EXPECT_EQ(failure, CChargeSave::Failure::None);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(db.Rows("select id, fid from receipt"), QList<QStringList>({{"DL", "000001"}}));
-  EXPECT_EQ(db.Rows("select n from pair order by id"), QList<QStringList>({{"10"}, {"10"}}));
   EXPECT_EQ(Count("operlog"), 1 + Count("detail"));
 }
 

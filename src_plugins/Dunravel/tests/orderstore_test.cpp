@@ -1,6 +1,7 @@
 // The order editor's writes: number proposals from the log, a new order's
 // row, number and fee as one, and saves judged by what is stored, with the
 // test's own connection as the second desk.
+#include "deadlockingdesk.h"
 #include "labfixture.h"
 
 #include "orderdates.h"
@@ -388,31 +389,51 @@ TEST_F(OrderStoreTest, AChangesLogEntryGoesWithItsTransaction)
     EXPECT_EQ(db.Value(QStringLiteral("select count(*) from operlog where token=%1").arg(NET_LABORDER_CHANGED)), QStringLiteral("1"));
 }
 
-TEST_F(OrderStoreTest, ANewOrderWhoseLogEntryFailsIsNotStored)
+// A save whose log entry is refused stores nothing and leaves the order as
+// it was, so the next save writes it rather than finding nothing changed.
+TEST_F(OrderStoreTest, AnOrderWhoseLogEntryFailsIsWrittenByTheNextSave)
 {
-    CTaskRecord order;
-    FillNew(order);
-    order.SetValue(QStringLiteral("jgsid"), QStringLiteral("B1"));
-    OrderStore::SaveRequest request;
-    request.writeLog = [](CTaskRecord &, IDbRecordset *) { return false; };
-    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
-    EXPECT_TRUE(order.GetId().isEmpty());
-    EXPECT_EQ(db.Value("select count(*) from task"), QStringLiteral("0"));
+    const struct {
+        const char *label;
+        bool stored;   // loaded from its row, else new
+    } cases[] = {{"new", false}, {"changed", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(db.Exec("DELETE FROM task"));
+        CTaskRecord order;
+        if (c.stored) {
+            ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
+            Load(order);
+        } else {
+            FillNew(order);
+        }
+        order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+        OrderStore::SaveRequest request;
+        request.writeLog = [](CTaskRecord &, IDbRecordset *) { return false; };
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
+        EXPECT_EQ(order.GetId(), c.stored ? QStringLiteral("o1") : QString());
+        EXPECT_EQ(db.Rows("select note from task"), c.stored ? QList<QStringList>{{"old"}} : QList<QStringList>{});
+        EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::Saved);
+        EXPECT_EQ(db.Rows("select note from task"), QList<QStringList>{{"mine"}});
+    }
 }
 
-// A refused change leaves the order as loaded, so saving it again writes
-// the change rather than finding nothing to write.
-TEST_F(OrderStoreTest, AChangeWhoseLogEntryFailsIsWrittenByTheNextSave)
+// The server ends the save's transaction for a deadlock with another desk:
+// it runs once more from the order as loaded, so the change is written.
+TEST_F(OrderStoreTest, ASaveEndedByADeadlockRunsOnceMore)
 {
+    CDeadlockingDesk otherDesk(db);
+    ASSERT_TRUE(otherDesk.IsReady());
     ASSERT_TRUE(db.Exec("INSERT INTO task(id,patient,doctor,type,quantity,cost,note) VALUES('o1','p1','d1','p1',2,600,'old')"));
     CTaskRecord order;
     Load(order);
     order.SetValue(QStringLiteral("note"), QStringLiteral("mine"));
+    int runs = 0;
     OrderStore::SaveRequest request;
-    request.writeLog = [](CTaskRecord &, IDbRecordset *) { return false; };
-    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Failed);
-    EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 old"));
-    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, {}), OrderStore::SaveOutcome::Saved);
+    request.writeLog = [&](CTaskRecord &, IDbRecordset *connection) { return ++runs > 1 || otherDesk.Cross(connection); };
+    EXPECT_EQ(OrderStore::Save(&CTestBus::BusSend, order, request), OrderStore::SaveOutcome::Saved);
+    EXPECT_TRUE(otherDesk.Committed()) << otherDesk.Error().toStdString();
+    EXPECT_EQ(runs, 2);
     EXPECT_EQ(Row(), QStringLiteral("p1 2 600.00 mine"));
 }
 

@@ -189,8 +189,8 @@ bool LogMovement(PFN_BUS_SEND busSend, const Request &request, CTessimoroperReco
 
 // The checks under the locks, then the row, the card change and the log
 // line, inside the caller's transaction; row is filled afresh.
-Result Write(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, const QString &now,
-             const QString &statement, CTessimoroperRecord &row, Outcome &outcome)
+Result WriteMovement(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, const QString &now,
+                     const QString &statement, CTessimoroperRecord &row, Outcome &outcome)
 {
     FillRow(row, request, NewId(busSend), now);
     QString receiver;
@@ -230,7 +230,7 @@ Outcome Store(PFN_BUS_SEND busSend, const Request &request, IDbRecordset *rs, bo
     const auto write = [&] {
         outcome = Outcome();
         row.emplace();
-        return Write(busSend, request, rs, now, statement, *row, outcome);
+        return WriteMovement(busSend, request, rs, now, statement, *row, outcome);
     };
     const Result result =
         ownTransaction ? CTransactionGuard::RunFor<Result>(rs, Result::Done, Result::Failed, write) : write();
