@@ -320,8 +320,6 @@ DeleteResult DeleteStored(const QString &id, const QString &name, const QHash<QS
     if (!ReadRegistrations(rs, quotedId, gone.registrations))
         return DeleteResult::Failed;
     const QStringList statements{QStringLiteral("delete from overall_check where patient=%1").arg(quotedId),
-                                 QStringLiteral("delete from first_exam where patient=%1").arg(quotedId),
-                                 QStringLiteral("delete from friends where ida=%1 or idb=%1").arg(quotedId),
                                  QStringLiteral("delete from patlog where patient=%1").arg(quotedId),
                                  QStringLiteral("delete from patient where id=%1").arg(quotedId)};
     for (const QString &statement : statements) {

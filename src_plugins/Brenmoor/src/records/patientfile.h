@@ -68,8 +68,8 @@ bool ClearCard(const QString &id);
 bool SetPhoto(const QString &id, const QString &pictureId);
 
 enum class DeleteResult { Deleted, NoConnection, NotFound, Failed };
-// The patient's row (read and locked first), registrations, examination
-// records and the relatives' links naming him in one transaction with the log lines of this branch's rows, which
+// The patient's row (read and locked first), registrations and examination
+// record in one transaction with the log lines of this branch's rows, which
 // are announced once stored. NotFound: deleted elsewhere already.
 DeleteResult Delete(const QString &id, const QString &name);
 
