@@ -157,6 +157,11 @@ protected:
     CChargeSave::Failure Charge(const QString &receiptId, const QString &date, const QStringList &planItems)
     {
         AddPatients({kPatient});
+        return ChargeAsADesk(receiptId, date, planItems);
+    }
+    // The save alone: a desk's thread must not share the test's connection.
+    CChargeSave::Failure ChargeAsADesk(const QString &receiptId, const QString &date, const QStringList &planItems)
+    {
         ChargeSaveInput input = NewReceiptInput(receiptId, kPatient, false);
         input.receipt.SetDate(date);
         input.planId = QStringLiteral("PL1");
@@ -587,9 +592,10 @@ TEST_F(ChargePlanTest, ItemChargedOnce)
     // Two desks charging the same item at once, each on its own connection.
     FreshPlan();
     Module();
+    AddPatients({kPatient});
     std::atomic<int> saved = 0, refused = 0;
     auto desk = [&](const QString &receipt) {
-        const CChargeSave::Failure failure = Charge(receipt, QStringLiteral("20260310"), {"I1"});
+        const CChargeSave::Failure failure = ChargeAsADesk(receipt, QStringLiteral("20260310"), {"I1"});
         ++(failure == CChargeSave::Failure::None ? saved : refused);
     };
     std::thread first(desk, QStringLiteral("RA")), second(desk, QStringLiteral("RB"));
