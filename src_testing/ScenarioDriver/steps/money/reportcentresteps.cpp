@@ -117,9 +117,10 @@ const StepRegistrar visitHours("see today's visits by doctor and hour in 就诊�
                            "substr(l.start_patient, 12, 2) AS h, count(*) AS n FROM %1 AND substr(l.start_patient, 12, 2) "
                            "BETWEEN '08' AND '20' GROUP BY h) t").arg(visits), "hours");
         const QString doctors = d.sqlValue(QStringLiteral("SELECT count(DISTINCT l.doctor) AS n FROM %1").arg(visits), "n");
+        // Visits stamped in the same second leave the first doctor open between them.
         const QString first = d.sqlValue(
-            QStringLiteral("SELECT IF(l.doctor = '', '未指定医生', w.name) AS name FROM %1 ORDER BY l.start_patient "
-                           "LIMIT 1").arg(visits), "name");
+            QStringLiteral("SELECT GROUP_CONCAT(DISTINCT IF(l.doctor = '', '未指定医生', w.name) SEPARATOR '|') AS name "
+                           "FROM %1 AND l.start_patient = (SELECT min(l.start_patient) FROM %1)").arg(visits), "name");
         QWidget *grid = d.child<QWidget>(view, "reportGrid");
         const QStringList header = CDriver::rowTexts(grid, 0);
         const int rows = CDriver::rowCount(grid);
@@ -134,7 +135,7 @@ const StepRegistrar visitHours("see today's visits by doctor and hour in 就诊�
         d.note(QStringLiteral("%1 doctors, first %2, hours %3 / visits: %4 doctors, first %5, hours %6")
                    .arg(rows - 2).arg(CDriver::rowTexts(grid, 1).value(0), shown.join(u','), doctors, first, hours));
         return total.value(0) == QStringLiteral("合计") && shown.join(u',') == hours &&
-               QString::number(rows - 2) == doctors && CDriver::rowTexts(grid, 1).value(0) == first;
+               QString::number(rows - 2) == doctors && first.split(u'|').contains(CDriver::rowTexts(grid, 1).value(0));
     });
 });
 
