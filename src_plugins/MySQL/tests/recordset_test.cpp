@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,6 +100,39 @@ protected:
             << db.LastError().toStdString();
     }
 };
+
+// A locking read the server ends for a deadlock while it sends the rows
+// fails, and its error number says so: the shared runner then runs the
+// transaction once more.
+TEST_F(RecordsetTest, ALockingReadEndedByADeadlockTellsIt)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE pair(id int NOT NULL PRIMARY KEY, n int NOT NULL) ENGINE=InnoDB"));
+    ASSERT_TRUE(db.Exec("INSERT INTO pair VALUES(1,0),(2,0)"));
+    ASSERT_TRUE(db.Exec("CREATE TABLE bulk(id int NOT NULL PRIMARY KEY) ENGINE=InnoDB"));
+    // The other transaction has written more, so the server ends the read's.
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("INSERT INTO bulk SELECT seq FROM seq_1_to_300"));
+    ASSERT_TRUE(db.Exec("UPDATE pair SET n=1 WHERE id=2"));
+    IDbRecordset *rs = pool.Acquire();
+    ASSERT_NE(rs, nullptr);
+    int32_t rows = 0;
+    uint32_t error = 0;
+    std::thread reader([&] {
+        if (rs->Execute("START TRANSACTION")) {
+            rows = rs->Query("SELECT id FROM pair ORDER BY id FOR UPDATE");
+            error = rs->LastErrorNumber();
+            rs->Execute("ROLLBACK");
+        }
+    });
+    // The read holds the first row and waits for the second.
+    EXPECT_TRUE(db.AwaitLockWait());
+    EXPECT_TRUE(db.Exec("UPDATE pair SET n=1 WHERE id=1")) << db.LastError().toStdString();
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    reader.join();
+    rs->Release();
+    EXPECT_EQ(rows, -1);
+    EXPECT_EQ(error, 1213u);
+}
 
 } // namespace
 

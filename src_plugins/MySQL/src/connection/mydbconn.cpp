@@ -157,6 +157,9 @@ int32_t CMyDBConn::Query(const char *sql)
     m_lastError = 0;
     m_result = mysql_store_result(m_connection);
     if (!m_result) {
+        // A locking read can be refused with its rows (a deadlock found
+        // while they were sent): the number tells the caller so.
+        m_lastError = mysql_errno(m_connection);
         Trace("_DB_:mysql_store_result function return NULL!\n");
         return -1;
     }
