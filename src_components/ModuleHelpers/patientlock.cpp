@@ -39,22 +39,31 @@ SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId)
     return LockRowForSave(rs, "worker", workerId, "replacing");
 }
 
-SubjectLock LockWrittenWorkersForSave(IDbRecordset *rs, CTableRecord &record, const QStringList &columns)
+SubjectLock LockWorkersForSave(IDbRecordset *rs, const QStringList &workers)
 {
-    const QStringList changed = record.ChangedColumns();
-    QStringList workers;
-    for (const QString &column : columns) {
-        const QString worker = record.GetValue(column);
-        if (worker.size() > 1 && changed.contains(column, Qt::CaseInsensitive) && !workers.contains(worker))
-            workers << worker;
+    QStringList named;
+    for (const QString &worker : workers) {
+        if (worker.size() > 1 && !named.contains(worker))
+            named << worker;
     }
-    workers.sort();
-    for (const QString &worker : std::as_const(workers)) {
+    named.sort();
+    for (const QString &worker : std::as_const(named)) {
         const SubjectLock lock = LockWorkerForSave(rs, worker);
         if (lock != SubjectLock::Held)
             return lock;
     }
     return SubjectLock::Held;
+}
+
+SubjectLock LockWrittenWorkersForSave(IDbRecordset *rs, CTableRecord &record, const QStringList &columns)
+{
+    const QStringList changed = record.ChangedColumns();
+    QStringList written;
+    for (const QString &column : columns) {
+        if (changed.contains(column, Qt::CaseInsensitive))
+            written << record.GetValue(column);
+    }
+    return LockWorkersForSave(rs, written);
 }
 
 const char *LockSubjectsForSave(IDbRecordset *rs, const QString &patientId, CTableRecord &record,

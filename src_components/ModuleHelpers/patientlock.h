@@ -30,6 +30,10 @@ SubjectLock LockPatientForSave(IDbRecordset *rs, const QString &patientId);
 bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone);
 // Gone: no row, or the worker's rows are being moved to another.
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
+// Each worker a save writes, shared until the commit, in id order; one
+// named twice is read once and "" or "0" names nobody. For saves that write
+// their worker columns whole rather than from a loaded record.
+SubjectLock LockWorkersForSave(IDbRecordset *rs, const QStringList &workers);
 // The workers a save writes into these columns of record (a new row, or a
 // column changed since it was loaded), each row shared until the commit, in
 // id order: a replacement waits for the save or refuses it. Held when it

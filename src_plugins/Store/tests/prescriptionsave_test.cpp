@@ -2,12 +2,16 @@
 // a receipt made meanwhile, and a failure that leaves nothing behind.
 #include "storefixture.h"
 
+#include "deadlockingdesk.h"
 #include "logintransaction.h"
 
 #include "patientlock.h"
 #include "prescriptionsave.h"
 
+#include <atomic>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -25,6 +29,10 @@ protected:
         // Kept only when handed over inside the save's transaction.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             auto *log = reinterpret_cast<LOG_RECORD *>(a);
+            if (duringLog && !duringLog(log->connection)) {
+                log->objId = nullptr;
+                return;
+            }
             if (refuseLogs)
                 log->objId = nullptr;
             if (refuseLogs || !LogLineInTransaction(log))
@@ -83,6 +91,9 @@ protected:
 
     QStringList logs;
     bool refuseLogs = false;
+    // Runs on the save's connection at each log line, inside its
+    // transaction; false refuses the line.
+    std::function<bool(IDbRecordset *)> duringLog;
 };
 
 TEST_F(PrescriptionSaveTest, EachKindIsWrittenOnceAndOnlyTheOwnStoreLineIsUsed)
@@ -249,6 +260,74 @@ TEST_F(PrescriptionSaveTest, QuantitiesAreNumbersAboveZeroWithinTheHolding)
     other.lines[0].batch = QStringLiteral("B9");
     EXPECT_EQ(save.Run(other), PrescriptionsaveFailure::OverHolding);
     EXPECT_EQ(db.Value(QStringLiteral("select sum(quantity) from resuse")), QStringLiteral("5"));
+}
+
+// The save and another desk's transaction each hold a row the other wants;
+// the other has written more, so the server ends the save's transaction for
+// the deadlock. The save runs once more from the sheet as given and stores
+// each row and log line once.
+TEST_F(PrescriptionSaveTest, ASaveEndedByADeadlockRunsOnceMore)
+{
+    CDeadlockingDesk otherDesk(db);
+    ASSERT_TRUE(otherDesk.IsReady());
+    int lines = 0;
+    duringLog = [&](IDbRecordset *rs) { return ++lines > 1 || otherDesk.Cross(rs); };
+    PRESCRIPTION_SHEET sheet = Sheet();
+    sheet.lines << Line(0, "i1", 2) << Line(2, "i2", 3);
+    CPrescriptionSave save(&CTestBus::BusSend);
+    EXPECT_EQ(save.Run(sheet), PrescriptionsaveFailure::None);
+    EXPECT_TRUE(otherDesk.Committed()) << otherDesk.Error().toStdString();
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from prescription")), sheet.id);
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,useid from prescription_detail order by type")),
+              (QList<QStringList>{{sheet.lines[0].lineId, ""}, {sheet.lines[1].lineId, sheet.lines[1].useId}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select group_concat(id) from resuse")), sheet.lines[1].useId);
+    EXPECT_EQ(logs, (QStringList{"新增 处方明细", "新增 处方明细", "新增 处方"}));
+}
+
+// A doctor replaced while another desk saves his prescription: a save that
+// comes after the replacement's mark waits for it and is refused; a save
+// under way holds the mark off until its commit, and the replacement then
+// moves its rows with the others.
+TEST_F(PrescriptionSaveTest, AReplacementAndASaveAtOnceLeaveNoRowOnTheDoctorWhoLeft)
+{
+    CPrescriptionSave save(&CTestBus::BusSend);
+    ASSERT_TRUE(db.Exec(QStringLiteral("start transaction")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("select id from worker where id='d1' for update")));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update worker set replacing='d2' where id='d1'")));
+    PRESCRIPTION_SHEET late = Sheet();
+    late.lines << Line(0, "i1", 1);
+    auto lateFailure = PrescriptionsaveFailure::None;
+    std::thread lateDesk([&] { lateFailure = CPrescriptionSave(&CTestBus::BusSend).Run(late); });
+    EXPECT_TRUE(db.AwaitLockWait());
+    ASSERT_TRUE(db.Exec(QStringLiteral("commit")));
+    lateDesk.join();
+    EXPECT_EQ(lateFailure, PrescriptionsaveFailure::WorkerGone);
+    EXPECT_EQ(save.Message(lateFailure), QString::fromUtf8(kWorkerGoneText));
+    EXPECT_EQ(Count("prescription"), QStringLiteral("0"));
+
+    ASSERT_TRUE(db.Exec(QStringLiteral("update worker set replacing=''")));
+    std::thread replacement;
+    std::atomic<bool> marked{false}, markedDuringSave{true};
+    duringLog = [&](IDbRecordset *) {
+        if (replacement.joinable())
+            return true;
+        replacement = std::thread([&] {
+            marked = MarkForSaves(&CTestBus::BusSend, "worker", QStringLiteral("d1"), "replacing", QStringLiteral("d2"))
+                     == SubjectMark::Marked;
+        });
+        EXPECT_TRUE(db.AwaitLockWait());
+        markedDuringSave = bool(marked);
+        return true;
+    };
+    PRESCRIPTION_SHEET early = Sheet();
+    early.lines << Line(0, "i1", 1);
+    EXPECT_EQ(save.Run(early), PrescriptionsaveFailure::None);
+    replacement.join();
+    EXPECT_FALSE(markedDuringSave);
+    EXPECT_TRUE(marked);
+    const STAFF_REPLACEMENT moved{"d1", "d2"};
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&moved));
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,doctor from prescription")), (QList<QStringList>{{early.id, "d2"}}));
 }
 
 } // namespace

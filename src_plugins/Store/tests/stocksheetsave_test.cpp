@@ -2,10 +2,10 @@
 // a statement failing part-way, and desks saving at once.
 #include "storefixture.h"
 
+#include "patientlock.h"
 #include "rescoderecord.h"
 #include "stockcompute.h"
 #include "stocksheetsave.h"
-#include "serverwait.h"
 #include "storecache.h"
 
 #include <thread>
@@ -123,9 +123,14 @@ TEST_F(StockSheetSaveTest, RefusalsAndFailuresLeaveNothing)
     STOCK_SHEET patientGoing = Sheet(2, QStringLiteral("S4"));
     patientGoing.patient = QStringLiteral("p2");
     patientGoing.lines << Line(QStringLiteral("i1"), QStringLiteral("A"), 1);
+    // And replacing the receiver the sheet names.
+    ASSERT_TRUE(db.Exec(QStringLiteral("update worker set replacing='d2' where id='r1'")));
+    STOCK_SHEET receiverGoing = Sheet(2, QStringLiteral("S5"));
+    receiverGoing.receiver = QStringLiteral("r1");
+    receiverGoing.lines << Line(QStringLiteral("i1"), QStringLiteral("A"), 1);
     const std::pair<STOCK_SHEET, Failure> cases[] = {{missing, Failure::BatchMissing}, {used, Failure::NumberUsed},
                                                      {twice, Failure::ShortStock}, {plainShort, Failure::ShortStock},
-                                                     {patientGoing, Failure::PatientGone}};
+                                                     {patientGoing, Failure::PatientGone}, {receiverGoing, Failure::WorkerGone}};
     for (const auto &[sheet, failure] : cases) {
         SCOPED_TRACE(sheet.serial.toStdString());
         CStockSheetSave save(&CTestBus::BusSend);
@@ -134,6 +139,9 @@ TEST_F(StockSheetSaveTest, RefusalsAndFailuresLeaveNothing)
         EXPECT_TRUE(copy.id.isEmpty());
         if (failure == Failure::ShortStock) {
             EXPECT_TRUE(save.Message(failure).startsWith(QStringLiteral("纱布\n您填写的数量已大于当前库存量")));
+        }
+        if (failure == Failure::WorkerGone) {
+            EXPECT_EQ(save.Message(failure), QString::fromUtf8(kWorkerGoneText));
         }
         EXPECT_EQ(Count("store_sheet"), QStringLiteral("1"));
         EXPECT_EQ(Count("resInfo"), QStringLiteral("0"));
@@ -361,14 +369,8 @@ TEST_F(StockSheetSaveTest, ADeadlockedSaveRunsOnceMore)
     ASSERT_TRUE(db.Exec(QStringLiteral("update resCode set min=1 where id='i2'")));
     Failure failure = Failure::Database;
     std::thread desk([&] { failure = Save(sheet); });
-    // The save holds i1 and waits for i2: its locking read of this database
-    // still runs after half a second. (The server's transaction list misses
-    // waits while other databases' transactions run beside.)
-    EXPECT_TRUE(AwaitServer([&] {
-        return db.Value(QStringLiteral("select count(*) from information_schema.processlist where db=database() "
-                                       "and id<>connection_id() and info like '%for update' and time_ms>500"))
-               != QStringLiteral("0");
-    }));
+    // The save holds i1 and waits for i2.
+    EXPECT_TRUE(db.AwaitLockWait());
     // Only the save's rollback lets this through.
     const bool through = db.Exec(QStringLiteral("update resCode set min=1 where id='i1'"));
     EXPECT_TRUE(through) << db.LastError().toStdString();

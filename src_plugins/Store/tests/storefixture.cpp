@@ -77,6 +77,8 @@ void StoreDatabaseTest::CreateAll()
     parameterWrites = writes;
     // The patients sheets and prescriptions are saved for: a save reads his row first.
     ASSERT_TRUE(db.AddSavedPatients({"p1", "p2"})) << db.LastError().toStdString();
+    // The workers they name: a save reads each one's row first too.
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2", "n1", "n2", "r1", "u1", "u2"})) << db.LastError().toStdString();
 }
 
 void StoreDatabaseTest::AddItem(const QString &id, const QString &name, double quantity, double price, double min)

@@ -94,24 +94,30 @@ SaveResult Save(PFN_BUS_SEND busSend, QList<Change> &changes)
     CRecordsetLease rs(busSend);
     if (!rs)
         return SaveResult::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return SaveResult::Failed;
-    for (Change &change : changes) {
-        switch (Write(busSend, rs.Get(), change)) {
-        case CTableRecord::WriteResult::Done:
-            if (change.kind == Change::Update)
-                change.wanted.id = change.loaded.id;
-            if (change.kind != Change::Delete && !ReadBack(rs.Get(), change.wanted))
+    // Written to a copy: a second run after a deadlock, or a retry after a
+    // failure, starts from the changes as given.
+    QList<Change> written;
+    const SaveResult result = CTransactionGuard::RunFor<SaveResult>(rs.Get(), SaveResult::Done, SaveResult::Failed, [&] {
+        written = changes;
+        for (Change &change : written) {
+            switch (Write(busSend, rs.Get(), change)) {
+            case CTableRecord::WriteResult::Done:
+                if (change.kind == Change::Update)
+                    change.wanted.id = change.loaded.id;
+                if (change.kind != Change::Delete && !ReadBack(rs.Get(), change.wanted))
+                    return SaveResult::Failed;
+                break;
+            case CTableRecord::WriteResult::ChangedElsewhere:
+                return SaveResult::ChangedElsewhere;
+            case CTableRecord::WriteResult::Failed:
                 return SaveResult::Failed;
-            break;
-        case CTableRecord::WriteResult::ChangedElsewhere:
-            return SaveResult::ChangedElsewhere;
-        case CTableRecord::WriteResult::Failed:
-            return SaveResult::Failed;
+            }
         }
-    }
-    return transaction.Commit() ? SaveResult::Done : SaveResult::Failed;
+        return SaveResult::Done;
+    });
+    if (result == SaveResult::Done)
+        changes = written;
+    return result;
 }
 
 } // namespace CashJournal

@@ -104,18 +104,22 @@ double GetStandard(PFN_BUS_SEND busSend, const QString &worker, const QString &i
     CRecordsetLease rs(busSend);
     if (!rs)
         return 0;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return 0;
-    const int found = rs.Query(StandardOf(worker, item, "value", true));
-    if (found > 0) {
-        if (stored)
-            *stored = rs.Field("value");
-        return rs.Field("value").toDouble();
-    }
-    if (found == 0 && InsertStandard(busSend, rs.Get(), worker, item, 0) && transaction.Commit() && stored)
-        *stored = QStringLiteral("0");
-    return 0;
+    double value = 0;
+    QString text;
+    const bool committed = CTransactionGuard::Run(rs.Get(), [&] {
+        const int found = rs.Query(StandardOf(worker, item, "value", true));
+        if (found > 0) {
+            text = rs.Field("value");
+            value = text.toDouble();
+            return true;
+        }
+        value = 0;
+        text = QStringLiteral("0");
+        return found == 0 && InsertStandard(busSend, rs.Get(), worker, item, 0);
+    });
+    if (committed && stored)
+        *stored = text;
+    return committed ? value : 0;
 }
 
 // Each standard is re-read under a lock, so a desk saving the same worker at
@@ -125,19 +129,20 @@ SaveResult SaveStandards(PFN_BUS_SEND busSend, const QString &worker, QList<Stan
     CRecordsetLease rs(busSend);
     if (!rs)
         return SaveResult::Failed;
-    QList<Standard> saved = standards;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return SaveResult::Failed;
-    for (Standard &standard : saved) {
-        const SaveResult result = SaveStandard(busSend, rs.Get(), worker, standard);
-        if (result != SaveResult::Saved)
-            return result;
-    }
-    if (!transaction.Commit())
-        return SaveResult::Failed;
-    standards = saved;
-    return SaveResult::Saved;
+    // A second run after a deadlock starts again from the standards as given.
+    QList<Standard> saved;
+    const SaveResult result = CTransactionGuard::RunFor<SaveResult>(rs.Get(), SaveResult::Saved, SaveResult::Failed, [&] {
+        saved = standards;
+        for (Standard &standard : saved) {
+            const SaveResult written = SaveStandard(busSend, rs.Get(), worker, standard);
+            if (written != SaveResult::Saved)
+                return written;
+        }
+        return SaveResult::Saved;
+    });
+    if (result == SaveResult::Saved)
+        standards = saved;
+    return result;
 }
 
 CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool addition)

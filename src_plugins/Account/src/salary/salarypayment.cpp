@@ -121,29 +121,28 @@ Result Pay(PFN_BUS_SEND busSend, const QMap<QString, bool> &chosen, const QStrin
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
     const QStringList workers = chosen.keys();
-    bool ok = false;
-    const QList<PaidRow> rows = LockMonthRows(rs.Get(), workers, month, &ok);
-    if (!ok)
-        return Result::Failed;
-    for (const PaidRow &row : rows) {
-        if (chosen.value(row.worker)) {
-            if (paidElsewhere)
-                *paidElsewhere = row.worker;
-            return Result::PaidElsewhere;
-        }
-    }
-    const QList<PaidStandard> standards = Standards(rs.Get(), workers, &ok);
-    if (!ok)
-        return Result::Failed;
-    for (const QString &worker : workers) {
-        if (!PayWorker(busSend, rs.Get(), worker, standards, rows, month))
+    return CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        bool ok = false;
+        const QList<PaidRow> rows = LockMonthRows(rs.Get(), workers, month, &ok);
+        if (!ok)
             return Result::Failed;
-    }
-    return transaction.Commit() ? Result::Done : Result::Failed;
+        for (const PaidRow &row : rows) {
+            if (chosen.value(row.worker)) {
+                if (paidElsewhere)
+                    *paidElsewhere = row.worker;
+                return Result::PaidElsewhere;
+            }
+        }
+        const QList<PaidStandard> standards = Standards(rs.Get(), workers, &ok);
+        if (!ok)
+            return Result::Failed;
+        for (const QString &worker : workers) {
+            if (!PayWorker(busSend, rs.Get(), worker, standards, rows, month))
+                return Result::Failed;
+        }
+        return Result::Done;
+    });
 }
 
 } // namespace SalaryPayment

@@ -103,22 +103,23 @@ SaveResult Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits)
     CRecordsetLease rs(busSend);
     if (!rs)
         return SaveResult::Failed;
-    QList<Edit> saved = edits;
     CSalaryCellLock lock(rs.Get());
     if (!lock.Acquire())
         return SaveResult::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return SaveResult::Failed;
-    for (Edit &edit : saved) {
-        const SaveResult result = SaveEdit(busSend, rs.Get(), month, edit);
-        if (result != SaveResult::Saved)
-            return result;
-    }
-    if (!transaction.Commit())
-        return SaveResult::Failed;
-    edits = saved;
-    return SaveResult::Saved;
+    // A second run after a deadlock starts again from the edits as given.
+    QList<Edit> saved;
+    const SaveResult result = CTransactionGuard::RunFor<SaveResult>(rs.Get(), SaveResult::Saved, SaveResult::Failed, [&] {
+        saved = edits;
+        for (Edit &edit : saved) {
+            const SaveResult written = SaveEdit(busSend, rs.Get(), month, edit);
+            if (written != SaveResult::Saved)
+                return written;
+        }
+        return SaveResult::Saved;
+    });
+    if (result == SaveResult::Saved)
+        edits = saved;
+    return result;
 }
 
 } // namespace SalarySheet

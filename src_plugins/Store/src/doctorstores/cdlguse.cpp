@@ -4,6 +4,7 @@
 #include "doctorstoredata.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "pindlow.h"
 #include "savepass.h"
 #include "savewait.h"
@@ -194,10 +195,13 @@ void CDlgUse::accept()
     // The dialog stays painted while the save waits for the server.
     using Result = DoctorStoreData::WriteResult;
     CSaveWait wait(this, m_busSend, &m_row);
-    if (wait.RunFor<Result>([this] { return DoctorStoreData::SaveUse(m_busSend, m_row); },
-                            {Result::Failed, Result::NoConnection})
-        != Result::Saved) {
-        ShowMessageBox(wait.FailureText(), windowTitle());
+    const Result saved = wait.RunFor<Result>([this] { return DoctorStoreData::SaveUse(m_busSend, m_row); },
+                                             {Result::Failed, Result::NoConnection});
+    if (saved != Result::Saved) {
+        ShowMessageBox(saved == Result::PatientGone  ? QString::fromUtf8(kPatientGoneText)
+                       : saved == Result::WorkerGone ? QString::fromUtf8(kWorkerGoneText)
+                                                     : wait.FailureText(),
+                       windowTitle());
         return;
     }
     DoctorStoreData::AnnounceUse(m_busSend, m_row);

@@ -2,6 +2,7 @@
 #include "doctorstoredata.h"
 
 #include "logline.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "resuserecord.h"
 #include "sqlquote.h"
@@ -181,6 +182,20 @@ bool LogUse(PFN_BUS_SEND busSend, CResUseRecord &row, IDbRecordset *connection)
     return WriteLogLine(busSend, connection, "新增", "使用记录", row.GetId(), note, NET_STOCK_USE_CHANGED);
 }
 
+// The patient and the workers the row names, shared until the commit: a
+// deletion or a replacement waits for the save or refuses it. Saved when held.
+WriteResult LockUseSubjects(IDbRecordset *connection, CResUseRecord &row)
+{
+    if (!row.GetPatient().isEmpty()) {
+        if (const auto refused = RefusalOf(LockPatientForSave(connection, row.GetPatient()), WriteResult::PatientGone,
+                                           WriteResult::Failed))
+            return *refused;
+    }
+    return RefusalOf(LockWorkersForSave(connection, {row.GetOperator(), row.GetReceiver()}), WriteResult::WorkerGone,
+                     WriteResult::Failed)
+        .value_or(WriteResult::Saved);
+}
+
 } // namespace
 
 WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row)
@@ -188,14 +203,21 @@ WriteResult SaveUse(PFN_BUS_SEND busSend, CResUseRecord &row)
     CRecordsetLease recordset(busSend);
     if (!recordset)
         return WriteResult::NoConnection;
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return WriteResult::Failed;
-    row.m_pRecordset = recordset.Get();
-    const bool inserted = row.Insert();
-    row.m_pRecordset = nullptr;   // a bound record reads through the connection
-    const bool stored = inserted && LogUse(busSend, row, recordset.Get()) && transaction.Commit();
-    return stored ? WriteResult::Saved : WriteResult::Failed;
+    // A second run after a deadlock inserts the row as it was given.
+    const CResUseRecord given = row;
+    const WriteResult result = CTransactionGuard::RunFor<WriteResult>(recordset.Get(), WriteResult::Saved, WriteResult::Failed, [&] {
+        row = given;
+        if (const WriteResult held = LockUseSubjects(recordset.Get(), row); held != WriteResult::Saved)
+            return held;
+        row.m_pRecordset = recordset.Get();
+        const bool inserted = row.Insert();
+        row.m_pRecordset = nullptr;   // a bound record reads through the connection
+        return inserted && LogUse(busSend, row, recordset.Get()) ? WriteResult::Saved : WriteResult::Failed;
+    });
+    // A refused save leaves the row as it was given.
+    if (result != WriteResult::Saved)
+        row = given;
+    return result;
 }
 
 void AnnounceUse(PFN_BUS_SEND busSend, CResUseRecord &row)
@@ -222,44 +244,40 @@ WriteResult UndoUse(PFN_BUS_SEND busSend, const QString &id, const QString &oper
                     CResUseRecord *undo)
 {
     CResUseRecord &row = *undo;
-    {
-        CRecordsetLease recordset(busSend);
-        if (!recordset)
-            return WriteResult::NoConnection;
-        if (id.isEmpty())
-            return WriteResult::NotFound;
-        CTransactionGuard transaction(recordset.Get());
-        if (!transaction.IsOpen())
-            return WriteResult::Failed;
-        const QString useId = SqlQuote(id);
+    CRecordsetLease recordset(busSend);
+    if (!recordset)
+        return WriteResult::NoConnection;
+    if (id.isEmpty())
+        return WriteResult::NotFound;
+    const QString useId = SqlQuote(id);
+    return CTransactionGuard::RunFor<WriteResult>(recordset.Get(), WriteResult::Saved, WriteResult::Failed, [&] {
         // A read that failed (a lock wait ended, the server gone) is no row gone.
         const int found = recordset.Query(QStringLiteral("select * from resuse where id=%1 for update").arg(useId));
         if (found <= 0)
             return found < 0 ? WriteResult::Failed : WriteResult::NotFound;
+        row = CResUseRecord();
         row.m_pRecordset = recordset.Get();
         row.CopyRow();
-        if (row.GetType() != kUse) {
-            row.m_pRecordset = nullptr;
+        row.m_pRecordset = nullptr;
+        if (row.GetType() != kUse)
             return WriteResult::NotFound;
-        }
         const int undone = recordset.Query(QStringLiteral("select id from resuse where origin=%1 for update").arg(useId));
-        if (undone != 0) {
-            row.m_pRecordset = nullptr;
+        if (undone != 0)
             return undone < 0 ? WriteResult::Failed : WriteResult::AlreadyUndone;
-        }
         QString rowId;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &rowId);
         row.SetType(kUseUndone);
         row.SetDate(date);
         row.SetOperator(operatorId);
         row.SetId(rowId);
+        if (const WriteResult held = LockUseSubjects(recordset.Get(), row); held != WriteResult::Saved)
+            return held;
+        row.m_pRecordset = recordset.Get();
         const bool written = row.Insert()
                              && recordset.Execute(QStringLiteral("update resuse set origin=%1 where id=%2").arg(useId, SqlQuote(rowId)));
         row.m_pRecordset = nullptr;
-        if (!written || !LogUse(busSend, row, recordset.Get()) || !transaction.Commit())
-            return WriteResult::Failed;
-    }
-    return WriteResult::Saved;
+        return written && LogUse(busSend, row, recordset.Get()) ? WriteResult::Saved : WriteResult::Failed;
+    });
 }
 
 QByteArray BuildUseChanged(const QString &useId, const QString &receiver)

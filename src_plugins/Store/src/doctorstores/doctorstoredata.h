@@ -62,7 +62,9 @@ bool ReceiveHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &
 bool UseHistory(PFN_BUS_SEND busSend, const QString &itemId, const QString &batch, const QString &receiver,
                 bool batchMode, QList<HistoryLine> *lines);
 
-enum class WriteResult { NoConnection, NotFound, AlreadyUndone, Failed, Saved };
+// PatientGone, WorkerGone: the row names a patient being deleted or a worker
+// being replaced (or gone); nothing was written.
+enum class WriteResult { NoConnection, NotFound, AlreadyUndone, PatientGone, WorkerGone, Failed, Saved };
 
 // Inserts the row (id, date and type already set) with its log entry.
 // Touches no widget and tells no one: a stored row is announced with AnnounceUse.

@@ -5,6 +5,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "pindlow.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
@@ -377,6 +378,9 @@ bool CDlgRequisition::OnSave()
         return false;
     case RequisitionData::Saved::Reviewed:
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
+        return false;
+    case RequisitionData::Saved::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), windowTitle());
         return false;
     case RequisitionData::Saved::Saved:
         break;

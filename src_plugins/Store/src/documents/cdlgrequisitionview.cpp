@@ -7,6 +7,7 @@
 #include "hostnow.h"
 #include "listgrid.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "requisitiondata.h"
 #include "requisitionlines.h"
 #include "savepass.h"
@@ -141,6 +142,8 @@ RequisitionData::Saved CDlgRequisitionView::Review(int state, const char *questi
         SendStoreRecord(m_context.busSend, NET_STOCK_REQUISITION_CHANGED, m_record.GetId());
     } else if (result == RequisitionData::Saved::Reviewed) {
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), windowTitle());
+    } else if (result == RequisitionData::Saved::WorkerGone) {
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), windowTitle());
     } else if (result == RequisitionData::Saved::Failed) {
         ShowMessageBox(wait.FailureText(), windowTitle());
     }

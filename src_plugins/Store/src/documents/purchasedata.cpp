@@ -118,50 +118,56 @@ Saved Save(PFN_BUS_SEND busSend, CPurchaseRecord &record, QList<Line> &lines)
     std::optional<CStoreSaveLock> numbering;
     if (isNew && !numbering.emplace(rs.Get()).IsHeld())
         return Saved::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Saved::Failed;
-    QString id = record.GetId();
-    CPurchaseRecord header(rs.Get());
-    if (isNew) {
-        id = StoreDocument::NewId(busSend);
-        if (id.isEmpty())
+    QString id;
+    QString number;
+    double sum = 0;
+    QList<Line> written;
+    // A second run after a deadlock starts again from the form's lines.
+    const Saved saved = CTransactionGuard::RunFor<Saved>(rs.Get(), Saved::Saved, Saved::Failed, [&] {
+        id = record.GetId();
+        CPurchaseRecord header(rs.Get());
+        if (isNew) {
+            id = StoreDocument::NewId(busSend);
+            if (id.isEmpty())
+                return Saved::Failed;
+            header.SetNumber(StoreDocument::NextNumber(rs.Get(), kTable));
+            header.SetClaimant(record.GetClaimant());
+            header.SetDate(record.GetDate());
+        } else {
+            const int state = StoreDocument::LockedState(rs, kTable, id);
+            if (state == -2)
+                return Saved::Failed;
+            if (state == -1)
+                return Saved::Missing;
+            if (state != kNew)
+                return Saved::Reviewed;
+        }
+        header.SetId(id);
+        header.SetLastdate(record.GetLastdate());
+        header.SetNote(record.GetNote());
+        if (isNew && !header.Insert())
             return Saved::Failed;
-        header.SetNumber(StoreDocument::NextNumber(rs.Get(), kTable));
-        header.SetClaimant(record.GetClaimant());
-        header.SetDate(record.GetDate());
-    } else {
-        const int state = StoreDocument::LockedState(rs, kTable, id);
-        if (state == -2)
+        number = header.GetValue(QStringLiteral("number"));
+        written = lines;
+        if (!WriteLines(rs, busSend, id, written))
             return Saved::Failed;
-        if (state == -1)
-            return Saved::Missing;
-        if (state != kNew)
-            return Saved::Reviewed;
-    }
-    header.SetId(id);
-    header.SetLastdate(record.GetLastdate());
-    header.SetNote(record.GetNote());
-    if (isNew && !header.Insert())
-        return Saved::Failed;
-    QList<Line> written = lines;
-    if (!WriteLines(rs, busSend, id, written))
-        return Saved::Failed;
-    const double sum = StoredSum(rs, id);
-    if (sum < 0)
-        return Saved::Failed;
-    // A stored order keeps the state, checker and times the database holds.
-    CPurchaseRecord totals(rs.Get());
-    totals.SetId(id);
-    totals.SetSum(sum);
-    totals.SetLastdate(record.GetLastdate());
-    totals.SetNote(record.GetNote());
-    if (totals.Update() != CTableRecord::WriteResult::Done || !transaction.Commit())
-        return Saved::Failed;
+        sum = StoredSum(rs, id);
+        if (sum < 0)
+            return Saved::Failed;
+        // A stored order keeps the state, checker and times the database holds.
+        CPurchaseRecord totals(rs.Get());
+        totals.SetId(id);
+        totals.SetSum(sum);
+        totals.SetLastdate(record.GetLastdate());
+        totals.SetNote(record.GetNote());
+        return totals.Update() == CTableRecord::WriteResult::Done ? Saved::Saved : Saved::Failed;
+    });
+    if (saved != Saved::Saved)
+        return saved;
     lines = written;
     record.SetId(id);
     if (isNew)
-        record.SetNumber(header.GetValue(QStringLiteral("number")));
+        record.SetNumber(number);
     record.SetSum(sum);
     return Saved::Saved;
 }

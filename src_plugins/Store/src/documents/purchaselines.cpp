@@ -2,6 +2,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savewait.h"
 #include "storeformat.h"
 #include "systemtexts.h"
@@ -90,6 +91,9 @@ bool SaveAndReport(PFN_BUS_SEND busSend, CPurchaseRecord &order, QList<PurchaseD
         return false;
     case Saved::Reviewed:
         ShowMessageBox(QStringLiteral("该单据已审批，不能修改！"), parent->windowTitle());
+        return false;
+    case Saved::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), parent->windowTitle());
         return false;
     case Saved::NoConnection:
     case Saved::Failed:

@@ -1,6 +1,7 @@
 // SQL of the requisitions.
 #include "requisitiondata.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "storesavelock.h"
 #include "requisitiondetailrecord.h"
@@ -114,45 +115,51 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
     std::optional<CStoreSaveLock> numbering;
     if (isNew && !numbering.emplace(rs.Get()).IsHeld())
         return Saved::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Saved::Failed;
-    QString id = record.GetId();
+    QString id;
     QString number;
-    if (isNew) {
-        number = StoreDocument::NextNumber(rs.Get(), "requisition");
-        id = NewId(busSend);
-        if (id.isEmpty())
+    // A second run after a deadlock starts again from the form's values.
+    const Saved saved = CTransactionGuard::RunFor<Saved>(rs.Get(), Saved::Saved, Saved::Failed, [&] {
+        // The claimant shared until the commit: a replacement waits for this
+        // save or refuses it.
+        if (const auto refused = RefusalOf(LockWorkersForSave(rs.Get(), {record.GetClaimant()}), Saved::WorkerGone,
+                                           Saved::Failed))
+            return *refused;
+        id = record.GetId();
+        if (isNew) {
+            number = StoreDocument::NextNumber(rs.Get(), "requisition");
+            id = NewId(busSend);
+            if (id.isEmpty())
+                return Saved::Failed;
+        } else {
+            const int state = StoreDocument::LockedState(rs, "requisition", id);
+            if (state == -2)
+                return Saved::Failed;
+            if (state == -1)
+                return Saved::Missing;
+            if (state != kNew)
+                return Saved::Reviewed;
+        }
+        if (!WriteLines(rs, busSend, id, lines, removedLineIds))
             return Saved::Failed;
-    } else {
-        const int state = StoreDocument::LockedState(rs, "requisition", id);
-        if (state == -2)
+        // A stored header keeps the state, reviewer and review time the database holds.
+        CRequisitionRecord header(rs.Get());
+        header.SetId(id);
+        header.SetClaimant(record.GetClaimant());
+        header.SetDate(record.GetDate());
+        header.SetNote(record.GetNote());
+        if (isNew)
+            header.SetNumber(number);
+        const StoreDocument::LogLine log{isNew ? "新增" : "修改", "申领单", logNote,
+                                         isNew ? NET_STOCK_REQUISITION_ADDED : NET_STOCK_REQUISITION_CHANGED};
+        if (header.Write(isNew) != CTableRecord::WriteResult::Done || !StoreDocument::WriteLog(busSend, rs.Get(), &log, id))
             return Saved::Failed;
-        if (state == -1)
-            return Saved::Missing;
-        if (state != kNew)
-            return Saved::Reviewed;
-    }
-    if (!WriteLines(rs, busSend, id, lines, removedLineIds))
-        return Saved::Failed;
-    // A stored header keeps the state, reviewer and review time the database holds.
-    CRequisitionRecord header(rs.Get());
-    header.SetId(id);
-    header.SetClaimant(record.GetClaimant());
-    header.SetDate(record.GetDate());
-    header.SetNote(record.GetNote());
-    if (isNew)
-        header.SetNumber(number);
-    const StoreDocument::LogLine log{isNew ? "新增" : "修改", "申领单", logNote,
-                                     isNew ? NET_STOCK_REQUISITION_ADDED : NET_STOCK_REQUISITION_CHANGED};
-    if (header.Write(isNew) != CTableRecord::WriteResult::Done || !StoreDocument::WriteLog(busSend, rs.Get(), &log, id)
-        || !transaction.Commit())
-        return Saved::Failed;
-    if (isNew) {
+        return Saved::Saved;
+    });
+    if (saved == Saved::Saved && isNew) {
         record.SetId(id);
         record.SetNumber(number);
     }
-    return Saved::Saved;
+    return saved;
 }
 
 Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &checker, const QString &time,
@@ -160,7 +167,8 @@ Saved Review(PFN_BUS_SEND busSend, const QString &id, int state, const QString &
 {
     const StoreDocument::LogLine log{"修改", "申领单", logNote, NET_STOCK_REQUISITION_CHANGED};
     return StoreDocument::ChangeState(busSend, "requisition", id, {kNew}, state,
-                                      QStringLiteral("checker=%1, lastdate=%2").arg(SqlQuote(checker), SqlQuote(time)), &log);
+                                      QStringLiteral("checker=%1, lastdate=%2").arg(SqlQuote(checker), SqlQuote(time)), &log,
+                                      {checker});
 }
 
 Deleted Delete(PFN_BUS_SEND busSend, const QString &id, const QString &logNote)

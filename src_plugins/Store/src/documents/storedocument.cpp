@@ -1,6 +1,7 @@
 #include "storedocument.h"
 
 #include "logline.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tablerecord.h"
@@ -87,24 +88,25 @@ bool WriteLog(PFN_BUS_SEND busSend, IDbRecordset *connection, const LogLine *log
 }
 
 Saved ChangeState(PFN_BUS_SEND busSend, const char *table, const QString &id, const QList<int> &from, int to,
-                  const QString &sets, const LogLine *log)
+                  const QString &sets, const LogLine *log, const QStringList &workers)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Saved::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Saved::Failed;
     QStringList states;
     for (int state : from)
         states << QString::number(state);
     const QString sql = QStringLiteral("update %1 set state=%2, %3 where id=%4 and state in (%5)")
                             .arg(QLatin1String(table), QString::number(to), sets, SqlQuote(id), states.join(QLatin1Char(',')));
-    if (!rs.Execute(sql))
-        return Saved::Failed;
-    if (rs->GetAffectedRows() != 1)
-        return Saved::Reviewed;
-    return WriteLog(busSend, rs.Get(), log, id) && transaction.Commit() ? Saved::Saved : Saved::Failed;
+    return CTransactionGuard::RunFor<Saved>(rs.Get(), Saved::Saved, Saved::Failed, [&] {
+        if (const auto refused = RefusalOf(LockWorkersForSave(rs.Get(), workers), Saved::WorkerGone, Saved::Failed))
+            return *refused;
+        if (!rs.Execute(sql))
+            return Saved::Failed;
+        if (rs->GetAffectedRows() != 1)
+            return Saved::Reviewed;
+        return WriteLog(busSend, rs.Get(), log, id) ? Saved::Saved : Saved::Failed;
+    });
 }
 
 Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable, const char *detailColumn, const QString &id,
@@ -113,22 +115,21 @@ Deleted Delete(PFN_BUS_SEND busSend, const char *table, const char *detailTable,
     CRecordsetLease rs(busSend);
     if (!rs)
         return Deleted::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Deleted::Failed;
-    const int state = LockedState(rs, table, id);
-    if (state == -2)
-        return Deleted::Failed;
-    if (state == -1)
-        return Deleted::Missing;
-    if (state != kNew)
-        return Deleted::Reviewed;
     const QString quoted = SqlQuote(id);
-    if (!rs.Execute(QStringLiteral("delete from %1 where %2=%3").arg(QLatin1String(detailTable), QLatin1String(detailColumn), quoted))
-        || !rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), quoted))
-        || !WriteLog(busSend, rs.Get(), log, id))
-        return Deleted::Failed;
-    return transaction.Commit() ? Deleted::Deleted : Deleted::Failed;
+    return CTransactionGuard::RunFor<Deleted>(rs.Get(), Deleted::Deleted, Deleted::Failed, [&] {
+        const int state = LockedState(rs, table, id);
+        if (state == -2)
+            return Deleted::Failed;
+        if (state == -1)
+            return Deleted::Missing;
+        if (state != kNew)
+            return Deleted::Reviewed;
+        if (!rs.Execute(QStringLiteral("delete from %1 where %2=%3").arg(QLatin1String(detailTable), QLatin1String(detailColumn), quoted))
+            || !rs.Execute(QStringLiteral("delete from %1 where id=%2").arg(QLatin1String(table), quoted))
+            || !WriteLog(busSend, rs.Get(), log, id))
+            return Deleted::Failed;
+        return Deleted::Deleted;
+    });
 }
 
 } // namespace StoreDocument

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <QList>
 
@@ -19,7 +20,8 @@ class IDbRecordset;
 namespace StoreDocument {
 
 enum class Read { Found, Missing, NoConnection };
-enum class Saved { Saved, NoConnection, Missing, Reviewed, Failed };
+// WorkerGone: a worker the change names is gone or being replaced; nothing was written.
+enum class Saved { Saved, NoConnection, Missing, Reviewed, WorkerGone, Failed };
 enum class Deleted { Deleted, NoConnection, Missing, Reviewed, Failed };
 
 // The log line a change writes with its rows, in its transaction, so the
@@ -60,9 +62,10 @@ int LockedState(CRecordsetLease &rs, const char *table, const QString &id);
 
 // "update <table> set state=<to>, <sets> where id=<id> and state in (<from>)".
 // Reviewed when the row is gone or in none of those states. With a log
-// line it is written in the same transaction; Failed when it is not.
+// line it is written in the same transaction; Failed when it is not. The
+// workers the change writes are read shared first (WorkerGone).
 Saved ChangeState(PFN_BUS_SEND busSend, const char *table, const QString &id, const QList<int> &from, int to,
-                  const QString &sets, const LogLine *log = nullptr);
+                  const QString &sets, const LogLine *log = nullptr, const QStringList &workers = {});
 
 // The line for the document id on the connection; true when there is none to write.
 bool WriteLog(PFN_BUS_SEND busSend, IDbRecordset *connection, const LogLine *log, const QString &id);

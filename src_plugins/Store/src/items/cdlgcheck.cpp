@@ -7,6 +7,7 @@
 #include "listgrid.h"
 #include "messagebox.h"
 #include "nettleby.h"
+#include "patientlock.h"
 #include "pindlow.h"
 #include "savewait.h"
 #include "stockcompute.h"
@@ -450,7 +451,7 @@ bool CDlgCheck::SaveCounts()
             return false;
         }
         if (result != CStockTakingSave::Result::Saved) {
-            ShowMessageBox(wait.FailureText(), windowTitle());
+            ShowMessageBox(result == Result::WorkerGone ? QString::fromUtf8(kWorkerGoneText) : wait.FailureText(), windowTitle());
             return false;
         }
         save.Announce();

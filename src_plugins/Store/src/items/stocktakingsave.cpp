@@ -2,6 +2,7 @@
 #include "stocktakingsave.h"
 
 #include "logline.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "resinforecord.h"
 #include "sqlquote.h"
@@ -36,17 +37,15 @@ CStockTakingSave::Result CStockTakingSave::Save(STOCK_COUNT_ROW &row, const QStr
     CRecordsetLease lease(m_busSend);
     if (!lease)
         return Result::Failed;
-    Result result = Result::Failed;
-    {
-        CTransactionGuard transaction(lease.Get());
-        if (!transaction.IsOpen())
+    // A second run after a deadlock counts the row again from its input.
+    const Result result = CTransactionGuard::RunFor<Result>(lease.Get(), Result::Saved, Result::Failed, [&] {
+        m_lineId.clear();
+        m_difference = 0;
+        const Result written = Write(lease.Get(), row, operatorId, date);
+        if (written == Result::Saved && !m_lineId.isEmpty() && !LogLine(lease.Get(), row, operatorName))
             return Result::Failed;
-        result = Write(lease.Get(), row, operatorId, date);
-        if (result == Result::Saved && !m_lineId.isEmpty() && !LogLine(lease.Get(), row, operatorName))
-            result = Result::Failed;
-        if (result == Result::Saved && !transaction.Commit())
-            result = Result::Failed;
-    }
+        return written;
+    });
     if (result != Result::Saved) {
         m_lineId.clear();
         return result;
@@ -59,6 +58,10 @@ CStockTakingSave::Result CStockTakingSave::Save(STOCK_COUNT_ROW &row, const QStr
 CStockTakingSave::Result CStockTakingSave::Write(IDbRecordset *rs, STOCK_COUNT_ROW &row, const QString &operatorId,
                                                  const QString &date)
 {
+    // The operator the ledger line names, shared until the commit: a
+    // replacement waits for this save or refuses it.
+    if (const auto refused = RefusalOf(LockWorkersForSave(rs, {operatorId}), Result::WorkerGone, Result::Failed))
+        return *refused;
     // The item first, then its batch: the order of every stock writer.
     if (Recordset::Query(rs, QStringLiteral("select quantity from resCode where id=%1 for update").arg(SqlQuote(row.itemId))) <= 0)
         return Result::Failed;

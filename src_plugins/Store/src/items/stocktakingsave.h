@@ -20,7 +20,8 @@ struct STOCK_COUNT_ROW {
 
 class CStockTakingSave {
 public:
-    enum class Result { Saved, Stale, Failed };
+    // WorkerGone: the operator is gone or being replaced; nothing was written.
+    enum class Result { Saved, Stale, WorkerGone, Failed };
 
     explicit CStockTakingSave(PFN_BUS_SEND busSend);
 

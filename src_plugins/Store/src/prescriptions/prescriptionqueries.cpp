@@ -106,25 +106,24 @@ DeleteResult Delete(PFN_BUS_SEND busSend, const QString &id, bool withUses, cons
     if (!rs)
         return DeleteResult::NoConnection;
     const QString quoted = SqlQuote(id);
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return DeleteResult::Failed;
-    if (rs.Query(QStringLiteral("select receipt,isGive from prescription where id=%1 for update").arg(quoted)) <= 0)
-        return DeleteResult::Failed;
-    if (rs.Field("isGive").toInt() != 0)
-        return DeleteResult::Given;
-    if (!rs.Field("receipt").isEmpty())
-        return DeleteResult::Billed;
-    if (withUses
-        && !rs.Execute(QStringLiteral("delete from resUse where id IN(select useid from prescription_detail where prescription=%1 "
-                                      "and useid!='')")
-                           .arg(quoted)))
-        return DeleteResult::Failed;
-    if (!rs.Execute(QStringLiteral("delete from prescription_detail where prescription=%1").arg(quoted))
-        || !rs.Execute(QStringLiteral("delete from prescription where id=%1").arg(quoted))
-        || !WriteLogLine(busSend, rs.Get(), "删除", "处方", id, logNote, NET_PRESCRIPTION_DELETED))
-        return DeleteResult::Failed;
-    return transaction.Commit() ? DeleteResult::Deleted : DeleteResult::Failed;
+    return CTransactionGuard::RunFor<DeleteResult>(rs.Get(), DeleteResult::Deleted, DeleteResult::Failed, [&] {
+        if (rs.Query(QStringLiteral("select receipt,isGive from prescription where id=%1 for update").arg(quoted)) <= 0)
+            return DeleteResult::Failed;
+        if (rs.Field("isGive").toInt() != 0)
+            return DeleteResult::Given;
+        if (!rs.Field("receipt").isEmpty())
+            return DeleteResult::Billed;
+        if (withUses
+            && !rs.Execute(QStringLiteral("delete from resUse where id IN(select useid from prescription_detail where "
+                                          "prescription=%1 and useid!='')")
+                               .arg(quoted)))
+            return DeleteResult::Failed;
+        if (!rs.Execute(QStringLiteral("delete from prescription_detail where prescription=%1").arg(quoted))
+            || !rs.Execute(QStringLiteral("delete from prescription where id=%1").arg(quoted))
+            || !WriteLogLine(busSend, rs.Get(), "删除", "处方", id, logNote, NET_PRESCRIPTION_DELETED))
+            return DeleteResult::Failed;
+        return DeleteResult::Deleted;
+    });
 }
 
 bool PatientForPrint(PFN_BUS_SEND busSend, const QString &patientId, PrintedPatient *patient)

@@ -80,6 +80,8 @@ QString CPrescriptionSave::Message(Failure failure) const
         return m_lineName + QLatin1Char('\n') + QStringLiteral("您填写的数量已大于当前库存量，请重新修改！");
     case Failure::PatientGone:
         return QString::fromUtf8(kPatientGoneText);
+    case Failure::WorkerGone:
+        return QString::fromUtf8(kWorkerGoneText);
     case Failure::Database:
         return SaveFailureText(m_busSend);
     default:
@@ -105,19 +107,16 @@ CPrescriptionSave::Failure CPrescriptionSave::Run(PRESCRIPTION_SHEET &sheet)
             return Failure::Database;
     }
     // Written to a copy: a failed save leaves the sheet as it was, so a
-    // retry inserts each new line once.
+    // retry inserts each new line once; a second run after a deadlock starts
+    // from the sheet as given.
     PRESCRIPTION_SHEET written = sheet;
-    Failure failure = Failure::Database;
-    {
-        CTransactionGuard transaction(lease.Get());
-        if (transaction.IsOpen()) {
-            failure = Write(lease.Get(), written);
-            if (failure == Failure::None && !LogSheet(lease.Get(), written))
-                failure = Failure::Database;
-            if (failure == Failure::None && !transaction.Commit())
-                failure = Failure::Database;
-        }
-    }
+    const Failure failure = CTransactionGuard::RunFor<Failure>(lease.Get(), Failure::None, Failure::Database, [&] {
+        written = sheet;
+        const Failure stored = Write(lease.Get(), written);
+        if (stored == Failure::None && !LogSheet(lease.Get(), written))
+            return Failure::Database;
+        return stored;
+    });
     if (failure == Failure::None)
         sheet = written;
     return failure;
@@ -130,6 +129,13 @@ CPrescriptionSave::Failure CPrescriptionSave::Write(IDbRecordset *rs, PRESCRIPTI
         if (const auto refused = RefusalOf(LockPatientForSave(rs, sheet.patient), Failure::PatientGone, Failure::Database))
             return *refused;
     }
+    // The doctor, and the user whose own store the use rows draw on: a
+    // replacement waits for this save or refuses it.
+    QStringList workers{sheet.doctor};
+    if (std::any_of(sheet.lines.cbegin(), sheet.lines.cend(), [](const PRESCRIPTION_LINE &line) { return line.kind == kDoctorStoreLine; }))
+        workers << sheet.userId;
+    if (const auto refused = RefusalOf(LockWorkersForSave(rs, workers), Failure::WorkerGone, Failure::Database))
+        return *refused;
     const QStringList header = {SqlQuote(sheet.doctor), SqlQuote(sheet.date), SqlQuote(sheet.note), SqlQuote(sheet.patient)};
     const QStringList headerColumns = {"doctor", "date", "note", "patient"};
     sheet.added = sheet.id.isEmpty();

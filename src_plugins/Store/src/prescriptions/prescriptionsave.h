@@ -33,7 +33,7 @@ void SendPrescriptionRecord(PFN_BUS_SEND busSend, uint16_t code, const QString &
 
 class CPrescriptionSave {
 public:
-    enum class Failure { None, NoConnection, Billed, BadQuantity, OverHolding, PatientGone, Database };
+    enum class Failure { None, NoConnection, Billed, BadQuantity, OverHolding, PatientGone, WorkerGone, Database };
 
     explicit CPrescriptionSave(PFN_BUS_SEND busSend) : m_busSend(busSend) {}
 

@@ -216,17 +216,11 @@ namespace {
 
 enum class Recomputed { Unchanged, Changed, BatchFailed, Failed };
 
-// The database work of a recompute alone, fit for a worker thread: the
-// record is only read; quantity and price receive the new totals.
-Recomputed RecomputeLedgerTotals(PFN_BUS_SEND busSend, CResCodeRecord &item, double *quantity, double *price)
+// Inside the recompute's transaction: the item locked, its totals and
+// batches made to agree with the ledger.
+Recomputed RecomputeLockedTotals(PFN_BUS_SEND busSend, CRecordsetLease &recordset, CResCodeRecord &item,
+                                 const QString &itemId, double *total, double *average)
 {
-    const QString itemId = item.GetId();
-    CRecordsetLease recordset(busSend);
-    if (!recordset || itemId.isEmpty())
-        return Recomputed::Failed;
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return Recomputed::Failed;
     if (recordset.Query(QStringLiteral("select quantity,price from resCode where id=%1 for update").arg(SqlQuote(itemId))) <= 0)
         return Recomputed::Failed;
     const double storedQuantity = Number(recordset, "quantity");
@@ -235,23 +229,42 @@ Recomputed RecomputeLedgerTotals(PFN_BUS_SEND busSend, CResCodeRecord &item, dou
     const SumsMap batches = SumLedger(recordset,
         QStringLiteral("select type,batch,sum(quantity) as quantity,sum(quantity*price) as amount,sum(gift) as gift from resinfo where res=%1 and section='' group by type,batch")
             .arg(SqlQuote(itemId)), "batch");
-    double total = 0, inAmount = 0, inQuantity = 0;
+    double sum = 0, inAmount = 0, inQuantity = 0;
     for (const auto &[number, sums] : batches) {
-        total = StoreFormat::StoredQuantity(total + sums.quantity);
+        sum = StoreFormat::StoredQuantity(sum + sums.quantity);
         inAmount += sums.inAmount;
         inQuantity += sums.inQuantity;
     }
-    const double average = std::fabs(inQuantity) > kQuantityTolerance ? inAmount / inQuantity : 0.0;
-    const bool changed = Differs(total, storedQuantity) || Differs(average, storedPrice);
-    if (changed && !recordset.Execute(UpdateTotals(itemId, total, average)))
+    *total = sum;
+    *average = std::fabs(inQuantity) > kQuantityTolerance ? inAmount / inQuantity : 0.0;
+    const bool changed = Differs(*total, storedQuantity) || Differs(*average, storedPrice);
+    if (changed && !recordset.Execute(UpdateTotals(itemId, *total, *average)))
         return Recomputed::Failed;
     if (!ReconcileBatches(busSend, recordset, item, itemId, batches))
         return Recomputed::BatchFailed;
-    if (!transaction.Commit())
+    return changed ? Recomputed::Changed : Recomputed::Unchanged;
+}
+
+// The database work of a recompute alone, fit for a worker thread: the
+// record is only read; quantity and price receive the new totals.
+Recomputed RecomputeLedgerTotals(PFN_BUS_SEND busSend, CResCodeRecord &item, double *quantity, double *price)
+{
+    const QString itemId = item.GetId();
+    CRecordsetLease recordset(busSend);
+    if (!recordset || itemId.isEmpty())
         return Recomputed::Failed;
+    // Run once more after a deadlock: it reads everything again.
+    Recomputed outcome = Recomputed::Failed;
+    double total = 0, average = 0;
+    const bool committed = CTransactionGuard::Run(recordset.Get(), [&] {
+        outcome = RecomputeLockedTotals(busSend, recordset, item, itemId, &total, &average);
+        return outcome == Recomputed::Changed || outcome == Recomputed::Unchanged;
+    });
+    if (!committed)
+        return outcome == Recomputed::BatchFailed ? outcome : Recomputed::Failed;
     *quantity = total;
     *price = average;
-    return changed ? Recomputed::Changed : Recomputed::Unchanged;
+    return outcome;
 }
 
 // What follows a recompute on the interface thread: the record takes the
@@ -341,17 +354,14 @@ struct Totals {
     double price;
 };
 
-// Every item's totals from the ledger in one transaction; the changed ones.
-// In batch mode each item's batches are made to agree with the ledger too.
-QHash<QString, Totals> RepairTotals(PFN_BUS_SEND busSend, CRecordsetLease &recordset, bool batchMode)
+// Inside the repair's transaction: every item's totals from the ledger, the
+// changed ones into changed. In batch mode each item's batches are made to agree with the ledger too.
+bool RepairLockedTotals(PFN_BUS_SEND busSend, CRecordsetLease &recordset, bool batchMode, QHash<QString, Totals> &changed)
 {
-    QHash<QString, Totals> changed;
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return changed;
+    changed.clear();
     // Saves of any item wait until the totals are written.
     if (recordset.Query(QStringLiteral("select id from resCode order by id for update")) < 0)
-        return changed;
+        return false;
     const SumsMap sums = SumLedger(recordset,
         QStringLiteral("select res,type,sum(quantity) as quantity, sum(quantity*price) as amount, sum(gift) as gift from resinfo where section='' group by type,res"), "res");
     std::map<QByteArray, SumsMap> batches;
@@ -376,8 +386,10 @@ QHash<QString, Totals> RepairTotals(PFN_BUS_SEND busSend, CRecordsetLease &recor
         const BATCH_SUMS item = found == sums.end() ? BATCH_SUMS{} : found->second;
         const double average = item.inQuantity > kTotalTolerance ? item.inAmount / item.inQuantity : 0;
         if (Differs(item.quantity, row.totals.quantity) || Differs(average, row.totals.price)) {
-            if (recordset.Execute(UpdateTotals(row.id, item.quantity, average)))
-                changed.insert(row.id, {item.quantity, average});
+            // A statement refused (a deadlock ends the whole transaction) fails the repair.
+            if (!recordset.Execute(UpdateTotals(row.id, item.quantity, average)))
+                return false;
+            changed.insert(row.id, {item.quantity, average});
         }
         const auto ledger = batches.find(row.id.toUtf8());
         if (ledger == batches.end())
@@ -387,21 +399,26 @@ QHash<QString, Totals> RepairTotals(PFN_BUS_SEND busSend, CRecordsetLease &recor
         record.SetPrice(average);
         if (!ReconcileBatches(busSend, recordset, record, row.id, ledger->second)) {
             ReportBatchFailure(false);
-            changed.clear();
-            return changed;
+            return false;
         }
     }
-    if (!transaction.Commit())
+    return true;
+}
+
+// Every item's totals from the ledger in one transaction, run once more
+// after a deadlock; the changed ones, none when nothing was committed.
+QHash<QString, Totals> RepairTotals(PFN_BUS_SEND busSend, CRecordsetLease &recordset, bool batchMode)
+{
+    QHash<QString, Totals> changed;
+    if (!CTransactionGuard::Run(recordset.Get(), [&] { return RepairLockedTotals(busSend, recordset, batchMode, changed); }))
         changed.clear();
     return changed;
 }
 
-// One old purchase request into the purchase tables, whole or not at all.
-void MoveRequisition(CRecordsetLease &recordset, CRequisitionRecord &requisition)
+// One old purchase request into the purchase tables, inside the move's
+// transaction.
+bool MoveLockedRequisition(CRecordsetLease &recordset, CRequisitionRecord &requisition)
 {
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return;
     CPurchaseRecord purchase(recordset.Get());
     purchase.SetId(requisition.GetId());
     purchase.SetNumber(requisition.GetNumber());
@@ -414,16 +431,18 @@ void MoveRequisition(CRecordsetLease &recordset, CRequisitionRecord &requisition
     purchase.SetLastdate(requisition.GetLastdate());
     purchase.SetState(requisition.GetState());
     if (!purchase.Insert())
-        return;
+        return false;
     const QString requisitionId = SqlQuote(requisition.GetId());
     QList<std::shared_ptr<CRequisitionDetailRecord>> lines;
-    if (recordset.Query(QStringLiteral("select * from requisition_detail where requisition=%1").arg(requisitionId)) > 0) {
-        for (; !recordset->IsEOF(); recordset->MoveNext()) {
-            auto line = std::make_shared<CRequisitionDetailRecord>(recordset.Get());
-            line->CopyRow();
-            line->m_pRecordset = nullptr;
-            lines.append(line);
-        }
+    // A read that failed moves nothing: its lines would be deleted uncopied.
+    const int found = recordset.Query(QStringLiteral("select * from requisition_detail where requisition=%1").arg(requisitionId));
+    if (found < 0)
+        return false;
+    for (int i = 0; i < found && !recordset->IsEOF(); ++i, recordset->MoveNext()) {
+        auto line = std::make_shared<CRequisitionDetailRecord>(recordset.Get());
+        line->CopyRow();
+        line->m_pRecordset = nullptr;
+        lines.append(line);
     }
     for (const auto &line : lines) {
         CPurchaseDetailRecord detail(recordset.Get());
@@ -436,12 +455,16 @@ void MoveRequisition(CRecordsetLease &recordset, CRequisitionRecord &requisition
         detail.SetUnit(line->GetUnit());
         detail.SetValue(QStringLiteral("section"), line->GetValue(QStringLiteral("section")));
         if (!detail.Insert())
-            return;
+            return false;
     }
-    if (!recordset.Execute(QStringLiteral("delete from requisition_detail where requisition=%1").arg(requisitionId))
-        || !recordset.Execute(QStringLiteral("delete from requisition where id=%1").arg(requisitionId)))
-        return;
-    transaction.Commit();
+    return recordset.Execute(QStringLiteral("delete from requisition_detail where requisition=%1").arg(requisitionId))
+           && recordset.Execute(QStringLiteral("delete from requisition where id=%1").arg(requisitionId));
+}
+
+// Whole or not at all, run once more after a deadlock.
+void MoveRequisition(CRecordsetLease &recordset, CRequisitionRecord &requisition)
+{
+    CTransactionGuard::Run(recordset.Get(), [&] { return MoveLockedRequisition(recordset, requisition); });
 }
 
 void MoveOldPurchaseRequests(CRecordsetLease &recordset)

@@ -80,6 +80,8 @@ QString CStockSheetSave::Message(Failure failure) const
         return QStringLiteral("该单据已被处理过，不能再次保存！");
     case Failure::PatientGone:
         return QString::fromUtf8(kPatientGoneText);
+    case Failure::WorkerGone:
+        return QString::fromUtf8(kWorkerGoneText);
     case Failure::Database:
         return SaveFailureText(m_busSend);
     default:
@@ -106,15 +108,13 @@ CStockSheetSave::Failure CStockSheetSave::Run(STOCK_SHEET &sheet)
         return Failure::Database;
     QStringList lineIds;
     QString sheetId;
-    // A deadlock or lock-wait time-out with another writer of the same rows
-    // rolls the attempt back; the second attempt starts from the stored rows.
-    Failure failure = Failure::Database;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        bool conflict = false;
-        failure = Attempt(rs, sheet, lineIds, sheetId, conflict);
-        if (failure != Failure::Database || !conflict)
-            break;
-    }
+    // A deadlock with another writer of the same rows rolls the transaction
+    // back; the second run starts from the sheet as given, with new ids.
+    const Failure failure = CTransactionGuard::RunFor<Failure>(rs, Failure::None, Failure::Database, [&] {
+        lineIds.clear();
+        sheetId.clear();
+        return Write(rs, sheet, lineIds, sheetId);
+    });
     if (failure != Failure::None)
         return failure;
     sheet.id = sheetId;
@@ -123,23 +123,6 @@ CStockSheetSave::Failure CStockSheetSave::Run(STOCK_SHEET &sheet)
             sheet.lines[i].id = lineIds.value(n++);
     }
     return Failure::None;
-}
-
-CStockSheetSave::Failure CStockSheetSave::Attempt(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds,
-                                                 QString &sheetId, bool &conflict)
-{
-    lineIds.clear();
-    sheetId.clear();
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return Failure::Database;
-    Failure failure = Write(rs, sheet, lineIds, sheetId);
-    if (failure == Failure::None && !transaction.Commit())
-        failure = Failure::Database;
-    // Asked before the guard's rollback clears what the server said.
-    if (failure == Failure::Database)
-        conflict = CStoreSaveLock::IsLockConflict(CStoreSaveLock::LastError(rs));
-    return failure;
 }
 
 CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds,
@@ -151,6 +134,10 @@ CStockSheetSave::Failure CStockSheetSave::Write(IDbRecordset *rs, const STOCK_SH
         if (const auto refused = RefusalOf(LockPatientForSave(rs, sheet.patient), Failure::PatientGone, Failure::Database))
             return *refused;
     }
+    // The workers its rows name, likewise: a replacement waits or refuses it.
+    if (const auto refused = RefusalOf(LockWorkersForSave(rs, {sheet.receiver, sheet.operatorId}), Failure::WorkerGone,
+                                       Failure::Database))
+        return *refused;
     const int used = Query(rs, QStringLiteral("select id from store_sheet where serial=%1").arg(SqlQuote(sheet.serial)));
     if (used < 0)
         return Failure::Database;

@@ -27,7 +27,7 @@ struct STOCK_SHEET {
 
 class CStockSheetSave {
 public:
-    enum class Failure { None, NoConnection, NumberUsed, ShortStock, BatchMissing, AlreadyServed, PatientGone, Database };
+    enum class Failure { None, NoConnection, NumberUsed, ShortStock, BatchMissing, AlreadyServed, PatientGone, WorkerGone, Database };
 
     explicit CStockSheetSave(PFN_BUS_SEND busSend);
 
@@ -42,7 +42,6 @@ public:
     QString Message(Failure failure) const;
 
 private:
-    Failure Attempt(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds, QString &sheetId, bool &conflict);
     Failure Write(IDbRecordset *rs, const STOCK_SHEET &sheet, QStringList &lineIds, QString &sheetId);
     bool InsertBatch(IDbRecordset *rs, const STOCK_SHEET &sheet, const STOCK_SHEET_LINE &line, const QString &batchId);
     static QString BatchUpdate(int type, const STOCK_SHEET_LINE &line, const QString &batchId);

@@ -15,12 +15,6 @@ public:
 
     bool IsHeld() const { return m_held; }
 
-    // The server's number of the error the last statement on this connection
-    // ended with, 0 when it ended without one. Read before anything else runs.
-    static int LastError(IDbRecordset *recordset);
-    // A deadlock or a lock-wait time-out: the save may run once more.
-    static bool IsLockConflict(int error);
-
 private:
     CNamedLock m_lock;
     bool m_held = false;

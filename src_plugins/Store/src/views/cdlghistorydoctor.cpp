@@ -7,6 +7,7 @@
 #include "listdate.h"
 #include "listpatients.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "resuserecord.h"
 #include "savewait.h"
 #include "storeasks.h"
@@ -157,6 +158,12 @@ void CDlgHistoryDoctor::OnUndoUse()
         return;
     case DoctorStoreData::WriteResult::AlreadyUndone:
         ShowMessageBox(QStringLiteral("该使用记录已撤销，不能再次撤销！"), windowTitle());
+        return;
+    case DoctorStoreData::WriteResult::PatientGone:
+        ShowMessageBox(QString::fromUtf8(kPatientGoneText), windowTitle());
+        return;
+    case DoctorStoreData::WriteResult::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), windowTitle());
         return;
     case DoctorStoreData::WriteResult::Failed:
         ShowMessageBox(wait.ServerTrouble() ? wait.FailureText() : QString::fromUtf8(SystemText::kOperationFailed),
