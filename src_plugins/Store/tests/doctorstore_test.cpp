@@ -13,6 +13,7 @@
 #include "listpatientcases.h"
 #include "messagebox.h"
 #include "nettleby.h"
+#include "patientlock.h"
 #include "pindlow.h"
 #include "storecache.h"
 
@@ -197,23 +198,38 @@ TEST_F(DoctorStoreTest, SavedUseIsAnnouncedWithItsPaddedIdAndLogged)
     EXPECT_TRUE(logs[0].endsWith(QStringLiteral("使用物品：纱布，批次："))) << logs[0].toStdString();
 }
 
-// The row and its log entry stand or fall together.
+// The row and its log entry stand or fall together; a recipient whose rows
+// are being moved to his successor gets none.
 TEST_F(DoctorStoreTest, FailedUseInsertIsReportedAndNeitherAnnouncedNorLogged)
 {
-    for (const bool rowRefused : {true, false}) {
-        if (rowRefused) {
-            ASSERT_TRUE(db.Exec(QStringLiteral("create trigger refuse_use before insert on resUse for each row signal sqlstate '45000'")));
+    const QString failed = QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！");
+    const struct {
+        const char *what;
+        const char *before, *after;   // statements around the save, or null
+        bool refuseLog;
+        QString box;
+    } cases[] = {
+        {"row refused", "create trigger refuse_use before insert on resUse for each row signal sqlstate '45000'",
+         "drop trigger refuse_use", false, failed},
+        {"log line refused", nullptr, nullptr, true, failed},
+        {"recipient being replaced", "update worker set replacing='d2' where id='d1'", "update worker set replacing=''", false,
+         QString::fromUtf8(kWorkerGoneText)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) {
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(c.before)));
         }
-        refuseLogs = !rowRefused;
+        refuseLogs = c.refuseLog;
         auto form = UseForm();
         form->accept();
-        EXPECT_NE(form->result(), QDialog::Accepted) << rowRefused;
-        EXPECT_EQ(boxes.last(), QStringLiteral("此次操作不成功！请检查数据库服务器工作是否正常，以及网络连接情况是否正常！"));
-        EXPECT_TRUE(fakes.sent.isEmpty()) << rowRefused;
-        EXPECT_TRUE(logs.isEmpty()) << rowRefused;
-        EXPECT_EQ(Count(QStringLiteral("select count(*) from resUse")), 0) << rowRefused;
-        if (rowRefused) {
-            ASSERT_TRUE(db.Exec(QStringLiteral("drop trigger refuse_use")));
+        EXPECT_NE(form->result(), QDialog::Accepted);
+        EXPECT_EQ(boxes.last(), c.box);
+        EXPECT_TRUE(fakes.sent.isEmpty());
+        EXPECT_TRUE(logs.isEmpty());
+        EXPECT_EQ(Count(QStringLiteral("select count(*) from resUse")), 0);
+        if (c.after) {
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(c.after)));
         }
     }
 }

@@ -144,6 +144,24 @@ TEST_F(RequisitionDataTest, OnlyANewRequisitionIsReviewedOrDeleted)
     EXPECT_EQ(db.Rows(QStringLiteral("select id from requisition_detail")), QList<QStringList>{{"d1"}});
 }
 
+// A worker whose rows are being moved to his successor is neither written
+// as a claimant nor as a reviewer: nothing is stored and nothing logged.
+TEST_F(RequisitionDataTest, AWorkerBeingReplacedIsNeitherClaimantNorReviewer)
+{
+    AddRequisition(QStringLiteral("q1"), QStringLiteral("000001"), kNew, QStringLiteral("2026-03-01 08:00:00"));
+    ASSERT_TRUE(db.Exec(QStringLiteral("update worker set replacing='u2' where id='u1'")));
+    CRequisitionRecord fresh = NewHeader(QStringLiteral("u1"), QStringLiteral("2026-03-02 09:00:00"), QString());
+    const QList<Line> lines = {{QString(), QStringLiteral("i1"), QStringLiteral("纱布"), QString(), QString(), 1}};
+    EXPECT_EQ(Save(&CTestBus::BusSend, fresh, lines, {}, QStringLiteral("申领")), Saved::WorkerGone);
+    EXPECT_TRUE(fresh.GetId().isEmpty());
+    EXPECT_EQ(Review(&CTestBus::BusSend, QStringLiteral("q1"), kApproved, QStringLiteral("u1"), QStringLiteral("2026-03-02 10:00:00"),
+                     QStringLiteral("审核通过")),
+              Saved::WorkerGone);
+    EXPECT_EQ(db.Rows(QStringLiteral("select id,state,checker from requisition")), (QList<QStringList>{{"q1", "0", ""}}));
+    EXPECT_EQ(db.Value(QStringLiteral("select count(*) from requisition_detail")), QStringLiteral("0"));
+    EXPECT_TRUE(logs.isEmpty());
+}
+
 // The log module failing: the change is not made, and the next try stores
 // both the rows and their line.
 TEST_F(RequisitionDataTest, AChangeWhoseLogLineIsRefusedIsNotMade)
