@@ -129,20 +129,8 @@ SaveResult SaveStandards(PFN_BUS_SEND busSend, const QString &worker, QList<Stan
     CRecordsetLease rs(busSend);
     if (!rs)
         return SaveResult::Failed;
-    // A second run after a deadlock starts again from the standards as given.
-    QList<Standard> saved;
-    const SaveResult result = CTransactionGuard::RunFor<SaveResult>(rs.Get(), SaveResult::Saved, SaveResult::Failed, [&] {
-        saved = standards;
-        for (Standard &standard : saved) {
-            const SaveResult written = SaveStandard(busSend, rs.Get(), worker, standard);
-            if (written != SaveResult::Saved)
-                return written;
-        }
-        return SaveResult::Saved;
-    });
-    if (result == SaveResult::Saved)
-        standards = saved;
-    return result;
+    return SalarySheet::SaveEach(rs.Get(), standards,
+                                 [&](Standard &standard) { return SaveStandard(busSend, rs.Get(), worker, standard); });
 }
 
 CSalaryStanRecord *InsertItem(PFN_BUS_SEND busSend, const QString &name, bool addition)

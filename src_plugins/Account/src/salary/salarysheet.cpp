@@ -106,20 +106,7 @@ SaveResult Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits)
     CSalaryCellLock lock(rs.Get());
     if (!lock.Acquire())
         return SaveResult::Failed;
-    // A second run after a deadlock starts again from the edits as given.
-    QList<Edit> saved;
-    const SaveResult result = CTransactionGuard::RunFor<SaveResult>(rs.Get(), SaveResult::Saved, SaveResult::Failed, [&] {
-        saved = edits;
-        for (Edit &edit : saved) {
-            const SaveResult written = SaveEdit(busSend, rs.Get(), month, edit);
-            if (written != SaveResult::Saved)
-                return written;
-        }
-        return SaveResult::Saved;
-    });
-    if (result == SaveResult::Saved)
-        edits = saved;
-    return result;
+    return SaveEach(rs.Get(), edits, [&](Edit &edit) { return SaveEdit(busSend, rs.Get(), month, edit); });
 }
 
 } // namespace SalarySheet

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus.h"
+#include "transactionguard.h"
 
 #include <QList>
 #include <QString>
@@ -35,5 +36,26 @@ enum class SaveResult { Saved, ChangedElsewhere, Failed };
 // row whose value is no longer the one loaded, a row gone, or a new cell
 // another desk filled meanwhile (worker, month and item) refuses the save.
 SaveResult Save(PFN_BUS_SEND busSend, const QString &month, QList<Edit> &edits);
+
+// Each item written by write(item) in one transaction on recordset, every one
+// or none; run once more after a deadlock from the items as given, which
+// take what write set in them only when it was committed.
+template <typename Item, typename Write>
+SaveResult SaveEach(IDbRecordset *recordset, QList<Item> &items, Write write)
+{
+    QList<Item> saved;
+    const SaveResult result = CTransactionGuard::RunFor<SaveResult>(recordset, SaveResult::Saved, SaveResult::Failed, [&] {
+        saved = items;
+        for (Item &item : saved) {
+            const SaveResult written = write(item);
+            if (written != SaveResult::Saved)
+                return written;
+        }
+        return SaveResult::Saved;
+    });
+    if (result == SaveResult::Saved)
+        items = saved;
+    return result;
+}
 
 } // namespace SalarySheet

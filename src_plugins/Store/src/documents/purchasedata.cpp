@@ -133,14 +133,8 @@ Saved Save(PFN_BUS_SEND busSend, CPurchaseRecord &record, QList<Line> &lines)
             header.SetNumber(StoreDocument::NextNumber(rs.Get(), kTable));
             header.SetClaimant(record.GetClaimant());
             header.SetDate(record.GetDate());
-        } else {
-            const int state = StoreDocument::LockedState(rs, kTable, id);
-            if (state == -2)
-                return Saved::Failed;
-            if (state == -1)
-                return Saved::Missing;
-            if (state != kNew)
-                return Saved::Reviewed;
+        } else if (const Saved stored = StoreDocument::LockedNewState(rs, kTable, id); stored != Saved::Saved) {
+            return stored;
         }
         header.SetId(id);
         header.SetLastdate(record.GetLastdate());

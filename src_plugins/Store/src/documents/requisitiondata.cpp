@@ -130,14 +130,8 @@ Saved Save(PFN_BUS_SEND busSend, CRequisitionRecord &record, const QList<Line> &
             id = NewId(busSend);
             if (id.isEmpty())
                 return Saved::Failed;
-        } else {
-            const int state = StoreDocument::LockedState(rs, "requisition", id);
-            if (state == -2)
-                return Saved::Failed;
-            if (state == -1)
-                return Saved::Missing;
-            if (state != kNew)
-                return Saved::Reviewed;
+        } else if (const Saved stored = StoreDocument::LockedNewState(rs, "requisition", id); stored != Saved::Saved) {
+            return stored;
         }
         if (!WriteLines(rs, busSend, id, lines, removedLineIds))
             return Saved::Failed;

@@ -82,6 +82,18 @@ int LockedState(CRecordsetLease &rs, const char *table, const QString &id)
     return rs.Field("state").toInt();
 }
 
+Saved LockedNewState(CRecordsetLease &rs, const char *table, const QString &id)
+{
+    switch (const int state = LockedState(rs, table, id)) {
+    case -2:
+        return Saved::Failed;
+    case -1:
+        return Saved::Missing;
+    default:
+        return state == kNew ? Saved::Saved : Saved::Reviewed;
+    }
+}
+
 bool WriteLog(PFN_BUS_SEND busSend, IDbRecordset *connection, const LogLine *log, const QString &id)
 {
     return !log || WriteLogLine(busSend, connection, log->oper, log->object, id, log->note, log->token);

@@ -59,6 +59,8 @@ QString NextNumber(IDbRecordset *recordset, const char *table);
 
 // The stored state, locked until the transaction ends; -1 when gone, -2 on failure.
 int LockedState(CRecordsetLease &rs, const char *table, const QString &id);
+// The same as a save's answer: Saved while the document is still new.
+Saved LockedNewState(CRecordsetLease &rs, const char *table, const QString &id);
 
 // "update <table> set state=<to>, <sets> where id=<id> and state in (<from>)".
 // Reviewed when the row is gone or in none of those states. With a log
