@@ -1,5 +1,6 @@
 // A prescription's save: each kind of line with its use row, removed lines,
-// a receipt made meanwhile, and a failure that leaves nothing behind.
+// a receipt made meanwhile, a failure that leaves nothing behind, a deadlock
+// run once more, and a replacement of the doctor beside the save.
 #include "storefixture.h"
 
 #include "deadlockingdesk.h"
