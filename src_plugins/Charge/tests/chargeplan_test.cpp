@@ -107,10 +107,11 @@ protected:
         ChargeDatabaseTest::TearDown();
     }
 
-    // The patient's row is there: the save reads it first.
+    // The patient's and the workers' rows are there: the save reads them first.
     std::unique_ptr<CDlgPlan> Editor(const QString &planId = QString())
     {
         AddPatients({kPatient});
+        AddWorkers({QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("Q1")});
         auto editor = std::make_unique<CDlgPlan>(Module(), planId);
         EXPECT_TRUE(editor->OnInitDialog());
         return editor;

@@ -52,6 +52,7 @@ protected:
         QStringLiteral("INSERT INTO patient VALUES('%1')").arg(kSavePatient)));
     ASSERT_TRUE(
         db.Exec("CREATE TABLE card_debit (receipt char(32), amount double)"));
+    AddWorkers({"D1", "N1", "C1"});
     now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
     userId = QStringLiteral("C1");
     held = {210, 204, 251, 252, 255};

@@ -33,6 +33,8 @@ private:
         int type = 0;
         double quantity = 0, price = 0;
     };
+    Outcome WriteReceipt(CRecordsetLease &rs, const QString &prescriptionId, const QList<Line> &lines,
+                         const QString &patientName);
     // Nothing when the prescription could not be read.
     std::optional<bool> Unbilled(CRecordsetLease &rs, const QString &prescriptionId);
     bool Store(IDbRecordset *rs, const QList<Line> &lines);
