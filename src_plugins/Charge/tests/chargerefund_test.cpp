@@ -110,6 +110,17 @@ protected:
             return dialog.result();
         };
     }
+    // The payment dialog confirmed as it opens.
+    std::function<int(const CChargeRefunds::RefundRow &)> ConfirmedAsFilled()
+    {
+        return [this](const CChargeRefunds::RefundRow &row) {
+            CDlgRefundPayment dialog(Module(), row);
+            if (!dialog.Initialise())
+                return 0;
+            dialog.OnConfirm();
+            return dialog.result();
+        };
+    }
     CFormRefund &OpenReview()
     {
         form = std::make_unique<CFormRefund>();
@@ -453,13 +464,7 @@ TEST_F(ChargeRefundTest, DecisionLostAtCommitLeavesNoLogLine)
         ASSERT_TRUE(commands->RequestRefund(c.receipt));
         const QString refund = RefundOf(c.receipt);
         CChargeRefunds refunds(Module());
-        refunds.runPayment = [this](const CChargeRefunds::RefundRow &row) {
-            CDlgRefundPayment dialog(Module(), row);
-            if (!dialog.Initialise())
-                return 0;
-            dialog.OnConfirm();
-            return dialog.result();
-        };
+        refunds.runPayment = ConfirmedAsFilled();
         const CChargeRefunds::RefundRow row{refund, "P1", c.receipt, "000001", "x"};
         const auto decide = [&] { return c.approve ? refunds.ApproveRefund(row) : refunds.RejectRefund(row); };
         const QString lines = QStringLiteral("SELECT COUNT(*) FROM operlog WHERE token=%1").arg(NET_CHARGE_RECEIPT_CHANGED);
@@ -490,13 +495,7 @@ TEST_F(ChargeRefundTest, AReversalEndedByADeadlockRunsOnceMore)
     ASSERT_TRUE(commands->RequestRefund("A"));
     ASSERT_TRUE(commands->RequestRefund("J"));
     CChargeRefunds refunds(Module());
-    refunds.runPayment = [this](const CChargeRefunds::RefundRow &row) {
-        CDlgRefundPayment dialog(Module(), row);
-        if (!dialog.Initialise())
-            return 0;
-        dialog.OnConfirm();
-        return dialog.result();
-    };
+    refunds.runPayment = ConfirmedAsFilled();
     const auto row = [this](const char *refunded) {
         return CChargeRefunds::RefundRow{RefundOf(refunded), "P1", refunded, "000001", "x"};
     };

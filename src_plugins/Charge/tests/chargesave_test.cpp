@@ -121,6 +121,15 @@ protected:
     return dialog;
   }
 
+  // Whether another connection's statement like this one waits on the server.
+  bool Waiting(const char *statement) {
+    return AwaitServer([&] {
+      return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
+                                     "id<>connection_id() and info like '%1'")
+                          .arg(QLatin1String(statement))) != "0";
+    });
+  }
+
   int Count(const QString &table) {
     return db.Value(QStringLiteral("select count(*) from %1").arg(table))
         .toInt();
@@ -356,20 +365,13 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
   ASSERT_TRUE(db.Exec("ALTER TABLE patient ADD deleting tinyint NOT NULL default 0"));
   const QString mark =
       QStringLiteral("UPDATE patient SET deleting=1 WHERE id='%1'").arg(kSavePatient);
-  const auto waiting = [this](const char *statement) {
-    return AwaitServer([&] {
-      return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
-                                     "id<>connection_id() and info like '%1'")
-                          .arg(QLatin1String(statement))) != "0";
-    });
-  };
 
   ASSERT_TRUE(db.Exec("START TRANSACTION"));
   ASSERT_TRUE(db.Exec(QStringLiteral("SELECT id FROM patient WHERE id='%1' FOR UPDATE").arg(kSavePatient)));
   ASSERT_TRUE(db.Exec(mark));
   CChargeSave::Failure failure = CChargeSave::Failure::None;
   std::thread desk([&] { failure = Save(QStringLiteral("W1")); });
-  EXPECT_TRUE(waiting("%LOCK IN SHARE MODE"));
+  EXPECT_TRUE(Waiting("%LOCK IN SHARE MODE"));
   ASSERT_TRUE(db.Exec("COMMIT"));
   desk.join();
   EXPECT_EQ(failure, CChargeSave::Failure::PatientGone);
@@ -384,7 +386,7 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
     if (deletion.joinable())
       return;
     deletion = std::thread([&] { marked = otherDesk.Exec(mark); });
-    EXPECT_TRUE(waiting("UPDATE patient SET deleting=1%"));
+    EXPECT_TRUE(Waiting("UPDATE patient SET deleting=1%"));
     markedDuringSave = bool(marked);
   };
   EXPECT_EQ(Save(QStringLiteral("W2")), CChargeSave::Failure::None);
@@ -403,13 +405,6 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
 TEST_F(ChargeSaveTest, ReplacementAndSaveAtOnceLeaveNoReceiptBehind) {
   Module();
   AddWorkers({"D2"});
-  const auto waiting = [this](const char *statement) {
-    return AwaitServer([&] {
-      return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
-                                     "id<>connection_id() and info like '%1'")
-                          .arg(QLatin1String(statement))) != "0";
-    });
-  };
   const auto saveNaming = [this](const char *id) {
     ChargeSaveInput input = NewReceiptInput(QString::fromLatin1(id), kSavePatient, true);
     input.receipt.SetServer(QStringLiteral("D1"));
@@ -421,7 +416,7 @@ TEST_F(ChargeSaveTest, ReplacementAndSaveAtOnceLeaveNoReceiptBehind) {
   ASSERT_TRUE(db.Exec("UPDATE worker SET replacing='D2' WHERE id='D1'"));
   CChargeSave::Failure failure = CChargeSave::Failure::None;
   std::thread lateDesk([&] { failure = saveNaming("LATE"); });
-  EXPECT_TRUE(waiting("select * from worker where id=% LOCK IN SHARE MODE"));
+  EXPECT_TRUE(Waiting("select * from worker where id=% LOCK IN SHARE MODE"));
   ASSERT_TRUE(db.Exec("COMMIT"));
   lateDesk.join();
   EXPECT_EQ(failure, CChargeSave::Failure::WorkerGone);
@@ -438,7 +433,7 @@ TEST_F(ChargeSaveTest, ReplacementAndSaveAtOnceLeaveNoReceiptBehind) {
       marked = MarkForSaves(&CTestBus::BusSend, "worker", QStringLiteral("D1"), "replacing", QStringLiteral("D2"))
                == SubjectMark::Marked;
     });
-    EXPECT_TRUE(waiting("select id from worker where id=% for update"));
+    EXPECT_TRUE(Waiting("select id from worker where id=% for update"));
     markedDuringSave = bool(marked);
   };
   EXPECT_EQ(saveNaming("EARLY"), CChargeSave::Failure::None);
