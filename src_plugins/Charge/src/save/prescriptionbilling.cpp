@@ -84,6 +84,10 @@ CPrescriptionBilling::Outcome CPrescriptionBilling::WriteReceipt(CRecordsetLease
     // His row shared until the commit: a deletion waits for the receipt or refuses it.
     if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), m_receipt.GetClient()), Outcome::PatientGone, Outcome::Failed))
         return *refused;
+    // Then the doctor it names: a replacement moving his receipts waits for this one.
+    if (const auto refused = RefusalOf(LockWrittenWorkersForSave(rs.Get(), m_receipt, CReceiptRecord::WorkerColumns()),
+                                       Outcome::WorkerGone, Outcome::Failed))
+        return *refused;
     const std::optional<bool> unbilled = Unbilled(rs, prescriptionId);
     if (!unbilled)
         return Outcome::Failed;
