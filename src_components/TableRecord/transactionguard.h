@@ -11,7 +11,8 @@
 // with the work that must stand or fall with them (its log lines) as the third
 // argument, run on the same connection before the commit. A save written as
 // one function: CTransactionGuard::Run(rs, work); one with outcomes of its
-// own: CTransactionGuard::RunFor(rs, done, failed, work). They run the
+// own: CTransactionGuard::RunFor(rs, done, failed, work); one that changes
+// records it was given: RunFrom/RunForFrom(..., work, record, ...). They run the
 // transaction once more when the server ended it for a deadlock with another
 // desk (it was rolled back whole), so the user is told only of a second
 // refusal; work must then start again from what it was given.
@@ -22,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <tuple>
 
 class CTransactionGuard {
 public:
@@ -51,6 +53,28 @@ public:
             return outcome == done;
         });
         return committed ? done : outcome == done ? failed : outcome;
+    }
+
+    // RunFor for work that changes values of the caller's (a record, an id
+    // list): each run starts from them as given, and any outcome but done
+    // leaves them so, so nothing looks stored that was rolled back.
+    template <typename Outcome, typename Work, typename... Values>
+    static Outcome RunForFrom(IDbRecordset *recordset, Outcome done, Outcome failed, Work work, Values &...values)
+    {
+        const std::tuple<Values...> given(values...);
+        const auto restore = [&] { std::tie(values...) = given; };
+        const Outcome outcome = RunFor<Outcome>(recordset, done, failed, [&] {
+            restore();
+            return Outcome(work());
+        });
+        if (outcome != done)
+            restore();
+        return outcome;
+    }
+    template <typename Work, typename... Values>
+    static bool RunFrom(IDbRecordset *recordset, Work work, Values &...values)
+    {
+        return RunForFrom<bool>(recordset, true, false, work, values...);
     }
 
 private:

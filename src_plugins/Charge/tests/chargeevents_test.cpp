@@ -40,6 +40,7 @@ protected:
                             "type int default 0)"));
         ASSERT_TRUE(db.Exec("INSERT INTO prescription VALUES('RX1','P1','D1','2026-03-10','')"));
         AddPatients({QStringLiteral("P1")});
+        AddWorkers({QStringLiteral("D1")});
         ASSERT_TRUE(db.Exec("INSERT INTO prescription_detail VALUES('L1','RX1','S9','阿莫西林','盒',2,12.5,1),"
                             "('L2','RX1','','棉签','包',1,3,0)"));
     }
@@ -109,18 +110,33 @@ TEST_F(ChargeEventsTest, BillingStoppedOrFailedLeavesNoTrace)
     EXPECT_TRUE(fakes.sent.isEmpty());
 }
 
-// A prescription of a patient another desk is deleting, or has deleted, is
-// not billed: the user is told why and no receipt is written.
-TEST_F(ChargeEventsTest, PatientGoingGetsNoReceipt)
+// A prescription of a patient another desk is deleting, or has deleted, or
+// of a doctor being replaced or gone, is not billed: the user is told why
+// and no receipt is written.
+TEST_F(ChargeEventsTest, PatientOrDoctorGoingGetsNoReceipt)
 {
     CreatePrescription();
     CTestCapture capture;
-    for (const char *change : {"UPDATE patient SET deleting=1", "DELETE FROM patient"}) {
-        SCOPED_TRACE(change);
-        ASSERT_TRUE(db.Exec(change));
+    const QString patientGone = QStringLiteral("该患者已被删除，无法进行保存操作！");
+    const QString doctorGone = QStringLiteral("该员工已被删除或正在被替换，无法进行保存操作！");
+    const struct {
+        const char *change;
+        const QString &told;
+    } cases[] = {
+        {"UPDATE patient SET deleting=1", patientGone},
+        {"DELETE FROM patient", patientGone},
+        {"UPDATE worker SET replacing='D2' WHERE id='D1'", doctorGone},
+        {"DELETE FROM worker", doctorGone},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        AddPatients({QStringLiteral("P1")});
+        AddWorkers({QStringLiteral("D1")});
+        ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+        ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
+        ASSERT_TRUE(db.Exec(c.change));
         Send(NET_PRESCRIPTION_TO_BILL, "RX1");
-        EXPECT_EQ(capture.TakeBoxTexts(),
-                  QStringList{QStringLiteral("处方已保存，但没有生成收费单：\n该患者已被删除，无法进行保存操作！")});
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("处方已保存，但没有生成收费单：\n") + c.told});
         EXPECT_EQ(Count("receipt") + Count("detail") + Count("charge_total"), 0);
         EXPECT_EQ(db.Value("select receipt from prescription where id='RX1'"), "");
         EXPECT_TRUE(logs.isEmpty());

@@ -146,6 +146,11 @@ void ChargeDatabaseTest::AddPatients(const QStringList &ids)
     ASSERT_TRUE(db.AddSavedPatients(ids)) << db.LastError().toStdString();
 }
 
+void ChargeDatabaseTest::AddWorkers(const QStringList &ids)
+{
+    ASSERT_TRUE(db.AddSavedWorkers(ids)) << db.LastError().toStdString();
+}
+
 void ChargeDatabaseTest::LogReceipt(const QString &date, int token)
 {
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(token)));

@@ -37,6 +37,8 @@ protected:
     void CreateOperlog();
     // The patients a save is for: a save reads his row first.
     void AddPatients(const QStringList &ids);
+    // The workers a save names: it holds each one's row until its commit.
+    void AddWorkers(const QStringList &ids);
     void LogReceipt(const QString &date, int token = 20593);
     // The server ends the session of this connection, as a server killed or
     // restarted at that moment would.

@@ -28,6 +28,7 @@ protected:
         ASSERT_TRUE(db.Exec("CREATE TABLE card_back (receipt char(32))"));
         CreateOperlog();
         AddPatients({QStringLiteral("P1"), QStringLiteral("PA"), QStringLiteral("PB")});
+        AddWorkers({QStringLiteral("D1")});
         now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
         // Both desks log on this one test connection: one at a time.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {

@@ -107,10 +107,11 @@ protected:
         ChargeDatabaseTest::TearDown();
     }
 
-    // The patient's row is there: the save reads it first.
+    // The patient's and the workers' rows are there: the save reads them first.
     std::unique_ptr<CDlgPlan> Editor(const QString &planId = QString())
     {
         AddPatients({kPatient});
+        AddWorkers({QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("Q1")});
         auto editor = std::make_unique<CDlgPlan>(Module(), planId);
         EXPECT_TRUE(editor->OnInitDialog());
         return editor;
@@ -532,30 +533,38 @@ TEST_F(ChargePlanTest, FailedItemStoresNoPlan)
 }
 
 // A patient another desk is deleting, or has deleted, gets no plan and no
-// change to one: the save says why and stores nothing.
-TEST_F(ChargePlanTest, PatientGoingGetsNoPlanWritten)
+// change to one, and a new plan names no doctor who is being replaced or is
+// gone: the save says why and stores nothing.
+TEST_F(ChargePlanTest, PatientOrDoctorGoingGetsNoPlanWritten)
 {
     StorePlan(QStringLiteral("PL1"), QStringLiteral("甲方案"), 0);
+    const QString patientGone = QStringLiteral("该患者已被删除，无法进行保存操作！");
+    const QString doctorGone = QStringLiteral("该员工已被删除或正在被替换，无法进行保存操作！");
     const struct {
         const char *change;
         const char *plan;   // "" a new one
+        const QString &told;
     } cases[] = {
-        {"UPDATE patient SET deleting=1", ""},
-        {"UPDATE patient SET deleting=1", "PL1"},
-        {"DELETE FROM patient", ""},
-        {"DELETE FROM patient", "PL1"},
+        {"UPDATE patient SET deleting=1", "", patientGone},
+        {"UPDATE patient SET deleting=1", "PL1", patientGone},
+        {"DELETE FROM patient", "", patientGone},
+        {"DELETE FROM patient", "PL1", patientGone},
+        {"UPDATE worker SET replacing='D2' WHERE id='D1'", "", doctorGone},
+        {"DELETE FROM worker WHERE id='D1'", "", doctorGone},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.change) + " " + c.plan);
         auto editor = Editor(QString::fromUtf8(c.plan));
         ASSERT_TRUE(db.Exec("UPDATE patient SET deleting=0"));
+        ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
         editor->AddItem(Standard("A"), QStringLiteral("1"));
         Name(*editor, QStringLiteral("乙方案"));
+        static_cast<QComboBox *>(editor->Control(2023))->setCurrentIndex(0);   // 李医生, D1
         ASSERT_TRUE(db.Exec(c.change));
         capture.Clear();
         fakes.sent.clear();
         editor->OnSave();
-        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{QStringLiteral("该患者已被删除，无法进行保存操作！")});
+        EXPECT_EQ(capture.TakeBoxTexts(), QStringList{c.told});
         EXPECT_NE(editor->result(), QDialog::Accepted);
         EXPECT_EQ(Value("select group_concat(name) from treat_plan"), QStringLiteral("甲方案"));
         EXPECT_EQ(Value("select count(*) from tp_detail"), QStringLiteral("0"));

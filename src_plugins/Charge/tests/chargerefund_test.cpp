@@ -7,6 +7,7 @@
 #include "cformrefund.h"
 #include "chargehistorycommands.h"
 #include "chargerefunds.h"
+#include "deadlockingdesk.h"
 #include "chargereports.h"
 #include "gridctrl.h"
 #include "lockwaitender.h"
@@ -14,6 +15,7 @@
 #include "receiptqueries.h"
 #include "recordsetlease.h"
 #include "receiptrecord.h"
+#include "receiptvoid.h"
 #include "testcapture.h"
 
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -103,6 +106,17 @@ protected:
             if (!dialog.Initialise())
                 return 0;
             fill(dialog);
+            dialog.OnConfirm();
+            return dialog.result();
+        };
+    }
+    // The payment dialog confirmed as it opens.
+    std::function<int(const CChargeRefunds::RefundRow &)> ConfirmedAsFilled()
+    {
+        return [this](const CChargeRefunds::RefundRow &row) {
+            CDlgRefundPayment dialog(Module(), row);
+            if (!dialog.Initialise())
+                return 0;
             dialog.OnConfirm();
             return dialog.result();
         };
@@ -450,13 +464,7 @@ TEST_F(ChargeRefundTest, DecisionLostAtCommitLeavesNoLogLine)
         ASSERT_TRUE(commands->RequestRefund(c.receipt));
         const QString refund = RefundOf(c.receipt);
         CChargeRefunds refunds(Module());
-        refunds.runPayment = [this](const CChargeRefunds::RefundRow &row) {
-            CDlgRefundPayment dialog(Module(), row);
-            if (!dialog.Initialise())
-                return 0;
-            dialog.OnConfirm();
-            return dialog.result();
-        };
+        refunds.runPayment = ConfirmedAsFilled();
         const CChargeRefunds::RefundRow row{refund, "P1", c.receipt, "000001", "x"};
         const auto decide = [&] { return c.approve ? refunds.ApproveRefund(row) : refunds.RejectRefund(row); };
         const QString lines = QStringLiteral("SELECT COUNT(*) FROM operlog WHERE token=%1").arg(NET_CHARGE_RECEIPT_CHANGED);
@@ -473,6 +481,91 @@ TEST_F(ChargeRefundTest, DecisionLostAtCommitLeavesNoLogLine)
         EXPECT_EQ(db.Rows(state), QList<QStringList>{c.decided});
         ASSERT_TRUE(db.Exec(QStringLiteral("DELETE FROM operlog WHERE token=%1").arg(NET_CHARGE_RECEIPT_CHANGED)));
     }
+}
+
+// Each money path of the refunds and another desk's transaction hold a row
+// the other wants; the other has written more, so the server ends the
+// path's transaction for the deadlock. The path runs once more from what it
+// was given: its rows and log lines written once, the void's number the one
+// the first run took.
+TEST_F(ChargeRefundTest, AReversalEndedByADeadlockRunsOnceMore)
+{
+    for (const char *id : {"V", "R", "A", "J"})
+        AddReceipt(id, "P1", 100, 100);
+    ASSERT_TRUE(commands->RequestRefund("A"));
+    ASSERT_TRUE(commands->RequestRefund("J"));
+    CChargeRefunds refunds(Module());
+    refunds.runPayment = ConfirmedAsFilled();
+    const auto row = [this](const char *refunded) {
+        return CChargeRefunds::RefundRow{RefundOf(refunded), "P1", refunded, "000001", "x"};
+    };
+    const struct {
+        const char *path;
+        std::function<bool()> run;
+        const char *stored;   // what the path wrote, read back
+        const char *written;
+        int lines;
+    } cases[] = {
+        {"void",
+         [] {
+             bool stored = false;
+             CancelReceipt(&CTestBus::BusSend, "V", false, nullptr, nullptr, &stored);
+             return stored;
+         },
+         "SELECT CONCAT(GROUP_CONCAT(c.fid), v.iscancel) FROM receipt c, receipt v WHERE c.original='V' AND v.id='V'",
+         "0000031", 2},
+        {"request", [this] { return commands->RequestRefund("R"); },
+         "SELECT GROUP_CONCAT(fid) FROM receipt WHERE original='R'", "000004", 1},
+        {"approval", [&] { return refunds.ApproveRefund(row("A")); },
+         "SELECT CONCAT(r.ispayed, a.type) FROM receipt r, receipt a WHERE r.original='A' AND a.id='A'", "13", 2},
+        {"rejection", [&] { return refunds.RejectRefund(row("J")); },
+         "SELECT GROUP_CONCAT(iscancel) FROM receipt WHERE original='J'", "1", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(db.Exec("DROP TABLE IF EXISTS deadlock_pair, deadlock_bulk"));
+        CDeadlockingDesk otherDesk(db);
+        ASSERT_TRUE(otherDesk.IsReady());
+        int crossed = 0;
+        beforeLogLine = [&](IDbRecordset *rs) { return crossed++ > 0 || otherDesk.Cross(rs); };
+        const QString lines = db.Value("SELECT COUNT(*) FROM operlog");
+        EXPECT_TRUE(c.run());
+        beforeLogLine = nullptr;
+        EXPECT_TRUE(otherDesk.Committed()) << otherDesk.Error().toStdString();
+        EXPECT_GT(crossed, 1);
+        EXPECT_EQ(db.Value(QString::fromUtf8(c.stored)), c.written);
+        EXPECT_EQ(db.Value("SELECT COUNT(*) FROM operlog").toInt() - lines.toInt(), c.lines);
+    }
+}
+
+// An approval whose log line is refused stores nothing and leaves the
+// refund as the desk gave it, so the next try writes its payment rather
+// than finding nothing changed and saying it stored.
+TEST_F(ChargeRefundTest, ARefusedApprovalIsWrittenByTheNextTry)
+{
+    AddReceipt("R", "P1", 100, 100);
+    ASSERT_TRUE(commands->RequestRefund("R"));
+    const QString id = RefundOf("R");
+    CReceiptRecord refund;
+    {
+        CRecordsetLease lease(&CTestBus::BusSend);
+        ASSERT_TRUE(lease && ReceiptQueries::LoadReceipt(lease.Get(), id, refund));
+    }
+    refund.SetIspayed(1);
+    refund.SetFactCash(-60);
+    refund.SetFactCreditcard(-40);
+    const QString state = QStringLiteral("SELECT ispayed, ROUND(fact_cash, 2), ROUND(fact_creditcard, 2) FROM receipt "
+                                         "WHERE id='%1'")
+                              .arg(id);
+    CChargeRefunds refunds(Module());
+    beforeLogLine = [](IDbRecordset *) { return false; };
+    EXPECT_EQ(refunds.StorePayment(refund, "x"), CChargeRefunds::Stored::Failed);
+    beforeLogLine = nullptr;
+    EXPECT_EQ(db.Rows(state), (QList<QStringList>{{"0", "-100.00", "0.00"}}));
+
+    EXPECT_NE(refunds.StorePayment(refund, "x"), CChargeRefunds::Stored::Failed);
+    EXPECT_EQ(db.Rows(state), (QList<QStringList>{{"1", "-60.00", "-40.00"}}));
+    EXPECT_EQ(db.Value("SELECT type FROM receipt WHERE id='R'"), "3");
 }
 
 TEST_F(ChargeRefundTest, DecisionsElsewhereAreRefused)

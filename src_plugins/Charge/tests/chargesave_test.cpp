@@ -11,6 +11,7 @@
 #include "gridctrl.h"
 #include "lockwaitender.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savepass.h"
 #include "savewait.h"
 #include "systemtexts.h"
@@ -52,6 +53,7 @@ protected:
         QStringLiteral("INSERT INTO patient VALUES('%1')").arg(kSavePatient)));
     ASSERT_TRUE(
         db.Exec("CREATE TABLE card_debit (receipt char(32), amount double)"));
+    AddWorkers({"D1", "N1", "C1"});
     now = QDateTime(QDate(2026, 3, 10), QTime(15, 0));
     userId = QStringLiteral("C1");
     held = {210, 204, 251, 252, 255};
@@ -117,6 +119,15 @@ protected:
     auto dialog = std::make_unique<CDlg_Charge>(Module(), &request, &items);
     EXPECT_TRUE(dialog->Initialise());
     return dialog;
+  }
+
+  // Whether another connection's statement like this one waits on the server.
+  bool Waiting(const char *statement) {
+    return AwaitServer([&] {
+      return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
+                                     "id<>connection_id() and info like '%1'")
+                          .arg(QLatin1String(statement))) != "0";
+    });
   }
 
   int Count(const QString &table) {
@@ -354,20 +365,13 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
   ASSERT_TRUE(db.Exec("ALTER TABLE patient ADD deleting tinyint NOT NULL default 0"));
   const QString mark =
       QStringLiteral("UPDATE patient SET deleting=1 WHERE id='%1'").arg(kSavePatient);
-  const auto waiting = [this](const char *statement) {
-    return AwaitServer([&] {
-      return db.Value(QStringLiteral("select count(*) from information_schema.processlist where "
-                                     "id<>connection_id() and info like '%1'")
-                          .arg(QLatin1String(statement))) != "0";
-    });
-  };
 
   ASSERT_TRUE(db.Exec("START TRANSACTION"));
   ASSERT_TRUE(db.Exec(QStringLiteral("SELECT id FROM patient WHERE id='%1' FOR UPDATE").arg(kSavePatient)));
   ASSERT_TRUE(db.Exec(mark));
   CChargeSave::Failure failure = CChargeSave::Failure::None;
   std::thread desk([&] { failure = Save(QStringLiteral("W1")); });
-  EXPECT_TRUE(waiting("%LOCK IN SHARE MODE"));
+  EXPECT_TRUE(Waiting("%LOCK IN SHARE MODE"));
   ASSERT_TRUE(db.Exec("COMMIT"));
   desk.join();
   EXPECT_EQ(failure, CChargeSave::Failure::PatientGone);
@@ -382,7 +386,7 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
     if (deletion.joinable())
       return;
     deletion = std::thread([&] { marked = otherDesk.Exec(mark); });
-    EXPECT_TRUE(waiting("UPDATE patient SET deleting=1%"));
+    EXPECT_TRUE(Waiting("UPDATE patient SET deleting=1%"));
     markedDuringSave = bool(marked);
   };
   EXPECT_EQ(Save(QStringLiteral("W2")), CChargeSave::Failure::None);
@@ -391,6 +395,55 @@ TEST_F(ChargeSaveTest, PatientDeletedWhileASaveWaits) {
   EXPECT_TRUE(marked);
   EXPECT_EQ(db.Value("select group_concat(id) from receipt"), "W2");
   EXPECT_EQ(db.Value("select deleting from patient"), "1");
+}
+
+// A doctor replaced while a receipt naming him is saved. The replacement's
+// mark comes first: the save waits for it, then refuses in the
+// replacement's words and writes nothing. The save comes first: the mark
+// waits for its commit, and the replacement then moves the receipt with the
+// doctor's others, so none stays on the doctor who left.
+TEST_F(ChargeSaveTest, ReplacementAndSaveAtOnceLeaveNoReceiptBehind) {
+  Module();
+  AddWorkers({"D2"});
+  const auto saveNaming = [this](const char *id) {
+    ChargeSaveInput input = NewReceiptInput(QString::fromLatin1(id), kSavePatient, true);
+    input.receipt.SetServer(QStringLiteral("D1"));
+    return RunSave(input);
+  };
+
+  ASSERT_TRUE(db.Exec("START TRANSACTION"));
+  ASSERT_TRUE(db.Exec("SELECT id FROM worker WHERE id='D1' FOR UPDATE"));
+  ASSERT_TRUE(db.Exec("UPDATE worker SET replacing='D2' WHERE id='D1'"));
+  CChargeSave::Failure failure = CChargeSave::Failure::None;
+  std::thread lateDesk([&] { failure = saveNaming("LATE"); });
+  EXPECT_TRUE(Waiting("select * from worker where id=% LOCK IN SHARE MODE"));
+  ASSERT_TRUE(db.Exec("COMMIT"));
+  lateDesk.join();
+  EXPECT_EQ(failure, CChargeSave::Failure::WorkerGone);
+  EXPECT_EQ(CChargeSave::Message(failure), "该员工已被删除或正在被替换，无法进行保存操作！");
+  EXPECT_EQ(Count("receipt") + Count("detail") + Count("charge_total") + Count("operlog"), 0);
+
+  ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
+  std::thread replacement;
+  std::atomic<bool> marked{false}, markedDuringSave{true};
+  duringLog = [&] {
+    if (replacement.joinable())
+      return;
+    replacement = std::thread([&] {
+      marked = MarkForSaves(&CTestBus::BusSend, "worker", QStringLiteral("D1"), "replacing", QStringLiteral("D2"))
+               == SubjectMark::Marked;
+    });
+    EXPECT_TRUE(Waiting("select id from worker where id=% for update"));
+    markedDuringSave = bool(marked);
+  };
+  EXPECT_EQ(saveNaming("EARLY"), CChargeSave::Failure::None);
+  duringLog = nullptr;
+  replacement.join();
+  EXPECT_FALSE(markedDuringSave);
+  EXPECT_TRUE(marked);
+  const STAFF_REPLACEMENT moved{"D1", "D2"};
+  bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&moved));
+  EXPECT_EQ(db.Rows("select id, Server from receipt"), QList<QStringList>({{"EARLY", "D2"}}));
 }
 
 // The save and another desk's transaction each hold a row the other wants;

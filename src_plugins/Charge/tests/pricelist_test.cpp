@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <memory>
 
 #include <xlsxwriter.h>
 
@@ -828,6 +829,26 @@ TEST_F(HeadOfficePriceListTest, HeadOfficeEditMayGoToEveryBranch)
         // Only the price moved: each branch keeps its own unit and discount.
         EXPECT_EQ(Value("select discount from standard where id='s1' and section='A'"), QStringLiteral("2"));
     }
+}
+
+// The head office's row written and its branches' copy refused: nothing is
+// stored, and the next save writes the change everywhere rather than
+// finding nothing changed and saying it saved.
+TEST_F(HeadOfficePriceListTest, AnEditRefusedAtTheBranchesIsWrittenByTheNextSave)
+{
+    using Result = CTableRecord::WriteResult;
+    CRecordsetLease recordset(&CTestBus::BusSend);
+    std::unique_ptr<CStandardRecord> edited(PriceListData::ReadStandard(recordset.Get(), QStringLiteral("s1"), QString()));
+    ASSERT_TRUE(edited);
+    edited->SetPrice(66);
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER branch_copy_refused BEFORE UPDATE ON standard FOR EACH ROW "
+                        "IF NEW.section<>'' THEN SIGNAL SQLSTATE '45000'; END IF"));
+    EXPECT_EQ(PriceListData::UpdateEveryBranch(recordset.Get(), *edited), Result::Failed);
+    EXPECT_EQ(Column("select section,price from standard where id='s1' order by section"), QStringList({":50", "A:55"}));
+
+    ASSERT_TRUE(db.Exec("DROP TRIGGER branch_copy_refused"));
+    EXPECT_EQ(PriceListData::UpdateEveryBranch(recordset.Get(), *edited), Result::Done);
+    EXPECT_EQ(Column("select section,price from standard where id='s1' order by section"), QStringList({":66", "A:66"}));
 }
 
 TEST_F(HeadOfficePriceListTest, BatchCopiesIntoBranchesLackingIt)

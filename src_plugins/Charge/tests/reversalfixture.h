@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 class ChargeReversalTest : public ChargeTablesTest {
 protected:
     void SetUp() override
@@ -31,6 +33,11 @@ protected:
             if (!log->connection) {
                 if (log->token == NET_CHARGE_RECEIPT_ADDED)
                     LogReceipt(date);
+                return;
+            }
+            // A step of another desk's, run first on the writer's connection.
+            if (beforeLogLine && !beforeLogLine(log->connection)) {
+                reinterpret_cast<LOG_RECORD *>(a)->objId = nullptr;
                 return;
             }
             const QString sql = QStringLiteral("INSERT INTO operlog(date,token) VALUES('%1',%2)").arg(date).arg(log->token);
@@ -88,6 +95,7 @@ protected:
 
     QStringList logged;
     int logLinesBeforeKill = 0;   // the sender's connection dies after this many lines
+    std::function<bool(IDbRecordset *)> beforeLogLine;   // false refuses the line
     QStringList cardVoids;
     int32_t cardAnswer = 0;
 };

@@ -74,17 +74,19 @@ Stored Store(IDbRecordset *rs, const QString &id, CashOut &cashOut)
     CNamedLock lock(rs, LockName(cashOut.cashier));
     if (!lock.Acquire())
         return Stored::Failed;
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return Stored::Failed;
-    const Period current = LoadPeriod(rs, cashOut.cashier, cashOut.now);
-    if (current.prevDate != cashOut.period.prevDate)
-        return Stored::NewerCashOut;
-    cashOut.remain += current.income + current.prevRemain - (cashOut.period.income + cashOut.period.prevRemain);
-    cashOut.period = current;
-    if (cashOut.remain < -0.005)
-        return Stored::ShortOfCash;
-    return Insert(rs, id, cashOut) && transaction.Commit() ? Stored::Done : Stored::Failed;
+    // A second run after a deadlock starts from the cash-out as given.
+    const CashOut given = cashOut;
+    return CTransactionGuard::RunFor<Stored>(rs, Stored::Done, Stored::Failed, [&] {
+        cashOut = given;
+        const Period current = LoadPeriod(rs, cashOut.cashier, cashOut.now);
+        if (current.prevDate != cashOut.period.prevDate)
+            return Stored::NewerCashOut;
+        cashOut.remain += current.income + current.prevRemain - (cashOut.period.income + cashOut.period.prevRemain);
+        cashOut.period = current;
+        if (cashOut.remain < -0.005)
+            return Stored::ShortOfCash;
+        return Insert(rs, id, cashOut) ? Stored::Done : Stored::Failed;
+    });
 }
 
 } // namespace CashOutQueries

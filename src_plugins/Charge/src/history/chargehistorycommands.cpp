@@ -261,21 +261,21 @@ bool CChargeHistoryCommands::Points(const QString &focusedId)
             CRecordsetLease rs(m_busSend);
             if (!rs)
                 return Credit::Failed;
-            CTransactionGuard transaction(rs.Get());
-            if (!transaction.IsOpen())
-                return Credit::Failed;
-            // A receipt deleted elsewhere is told as changed, a failed read by the wait.
-            const int held = rs.Query(QStringLiteral("select score from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId)));
-            if (held <= 0)
-                return held < 0 ? Credit::Failed : Credit::Refused;
-            if (rs.Field("score").toInt() >= 1)
-                return Credit::Scored;
-            if (!payment.store(rs.Get()))
-                return Credit::Refused;
-            return rs.Execute(QStringLiteral("update receipt set score=%1 where id=%2").arg(payment.points).arg(SqlQuote(focusedId)))
-                           && transaction.Commit()
-                       ? Credit::Done
-                       : Credit::Failed;
+            // Run once more after a deadlock; the card's points are counted afresh.
+            return CTransactionGuard::RunFor<Credit>(rs.Get(), Credit::Done, Credit::Failed, [&] {
+                payment.afterCommit = nullptr;
+                // A receipt deleted elsewhere is told as changed, a failed read by the wait.
+                const int held = rs.Query(QStringLiteral("select score from receipt where id=%1 FOR UPDATE").arg(SqlQuote(focusedId)));
+                if (held <= 0)
+                    return held < 0 ? Credit::Failed : Credit::Refused;
+                if (rs.Field("score").toInt() >= 1)
+                    return Credit::Scored;
+                if (!payment.store(rs.Get()))
+                    return Credit::Refused;
+                return rs.Execute(QStringLiteral("update receipt set score=%1 where id=%2").arg(payment.points).arg(SqlQuote(focusedId)))
+                           ? Credit::Done
+                           : Credit::Failed;
+            });
         },
         {Credit::Failed});
     switch (credit) {

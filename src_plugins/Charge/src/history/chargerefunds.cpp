@@ -116,55 +116,58 @@ bool CChargeRefunds::CreateRefundRequest(const QString &refundedId, const QStrin
         // The numbering lock before any row, the order of every money path.
         if (!numberLock.Acquire())
             return QStringLiteral("保存退费单据出错!");
-        CTransactionGuard transaction(rs);
-        if (!transaction.IsOpen())
-            return QStringLiteral("保存退费单据出错!");
-        // His row shared before the receipts', as a charge takes them: a
-        // deletion waits for the request or refuses it.
-        bool patientGone = false;
-        if (!client.isEmpty() && !LockPatientForSave(rs, client, patientGone))
-            return patientGone ? QString::fromUtf8(kPatientGoneText) : QStringLiteral("查询数据出错!");
-        // Checked again under the lock: another desk may have filed one meanwhile.
-        const QString refusal = Refusal(rs, refundedId);
-        if (!refusal.isEmpty())
-            return refusal;
-        if (lease.Query(QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(refundedId))) <= 0)
-            return QStringLiteral("查询数据出错!");
-        refund.CopyRow();
-        refund.m_pRecordset = nullptr;
-        const QString refundedFid = refund.GetFid();
-        QString refundId;
-        BusSend<PM_DB_NEW_ID>(m_busSend, 0, &refundId);
-        ReceiptCopy::NegateAmounts(refund);
-        refund.SetId(refundId);
-        refund.SetIspayed(0);
-        refund.SetIscancel(0);
-        refund.SetBCheck(0);
-        refund.SetNote(QStringLiteral("退费原票据号：%1，退费原因：%2").arg(refundedFid, reason));
-        refund.SetOriginal(refundedId);
-        refund.SetReceiver(user);
-        refund.SetPlan(QString());
-        refund.SetOperTime(operTime);
-        refund.SetDate(day);
-        refund.SetType(kRefundsRefund);
-        const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
-        if (!number)
-            return QStringLiteral("保存退费单据出错!");
-        refund.SetFid(*number);
-        refund.m_pRecordset = rs;
-        const bool written = ReceiptCopy::WriteNegatedLines(rs, m_busSend, refundedId, refundId, lines)
-                             && ReceiptCopy::InsertWithSection(refund);
-        refund.m_pRecordset = nullptr;
-        if (!written)
-            return QStringLiteral("保存退费单据出错!");
-        // The entry the numbering counts, in the transaction: a log that
-        // cannot be written cancels the request.
-        if (!LogChargeChange(m_busSend, "新增", "退费单", refundId,
-                             QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid),
-                             NET_CHARGE_RECEIPT_ADDED, rs)
-            || !ReceiptCopy::LogLines(rs, m_busSend, lines, patientName, *number))
-            return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
-        return transaction.Commit() ? QString() : QStringLiteral("保存退费单据出错!");
+        // A second run after a deadlock starts afresh: the first one's rows,
+        // number and log lines were rolled back.
+        return CTransactionGuard::RunFor<QString>(rs, QString(), QStringLiteral("保存退费单据出错!"), [&]() -> QString {
+            refund = CReceiptRecord(rs);
+            lines = {};
+            // His row shared before the receipts', as a charge takes them: a
+            // deletion waits for the request or refuses it.
+            bool patientGone = false;
+            if (!client.isEmpty() && !LockPatientForSave(rs, client, patientGone))
+                return patientGone ? QString::fromUtf8(kPatientGoneText) : QStringLiteral("查询数据出错!");
+            // Checked again under the lock: another desk may have filed one meanwhile.
+            const QString refusal = Refusal(rs, refundedId);
+            if (!refusal.isEmpty())
+                return refusal;
+            if (lease.Query(QStringLiteral("select * from receipt where id=%1").arg(SqlQuote(refundedId))) <= 0)
+                return QStringLiteral("查询数据出错!");
+            refund.CopyRow();
+            refund.m_pRecordset = nullptr;
+            const QString refundedFid = refund.GetFid();
+            QString refundId;
+            BusSend<PM_DB_NEW_ID>(m_busSend, 0, &refundId);
+            ReceiptCopy::NegateAmounts(refund);
+            refund.SetId(refundId);
+            refund.SetIspayed(0);
+            refund.SetIscancel(0);
+            refund.SetBCheck(0);
+            refund.SetNote(QStringLiteral("退费原票据号：%1，退费原因：%2").arg(refundedFid, reason));
+            refund.SetOriginal(refundedId);
+            refund.SetReceiver(user);
+            refund.SetPlan(QString());
+            refund.SetOperTime(operTime);
+            refund.SetDate(day);
+            refund.SetType(kRefundsRefund);
+            const std::optional<QString> number = m_module.Numbering().MakeReceiptNo(m_module.Parameters().code);
+            if (!number)
+                return QStringLiteral("保存退费单据出错!");
+            refund.SetFid(*number);
+            refund.m_pRecordset = rs;
+            const bool written = ReceiptCopy::WriteNegatedLines(rs, m_busSend, refundedId, refundId, lines)
+                                 && ReceiptCopy::InsertWithSection(refund);
+            refund.m_pRecordset = nullptr;
+            if (!written)
+                return QStringLiteral("保存退费单据出错!");
+            // The entry the numbering counts, in the transaction: a log that
+            // cannot be written cancels the request.
+            if (!LogChargeChange(m_busSend, "新增", "退费单", refundId,
+                                 QStringLiteral("新增退费申请，患者：%1,退费原票据号：%2。").arg(patientName, refundedFid),
+                                 NET_CHARGE_RECEIPT_ADDED, rs)
+                || !ReceiptCopy::LogLines(rs, m_busSend, lines, patientName, *number))
+                return QStringLiteral("新退费日志生成失败，新退费失败，请重新退费！");
+            return QString();
+        });
     };
     QString failure;
     if (waitWindow) {
@@ -252,9 +255,18 @@ CChargeRefunds::Stored CChargeRefunds::StorePaymentRows(CReceiptRecord &refund, 
     CRecordsetLease lease(m_busSend);
     if (!lease)
         return Stored::Failed;
-    CTransactionGuard transaction(lease.Get());
-    if (!transaction.IsOpen())
-        return Stored::Failed;
+    // A refused approval leaves the refund as given: the next try writes its columns again.
+    return CTransactionGuard::RunForFrom(
+        lease.Get(), Stored::Done, Stored::Failed,
+        [&] { return WritePayment(lease, refund, cashier, patientName, cardAfterCommit, cardDone); }, refund,
+        cardAfterCommit);
+}
+
+// The approval's rows and log lines inside the caller's transaction.
+CChargeRefunds::Stored CChargeRefunds::WritePayment(CRecordsetLease &lease, CReceiptRecord &refund, const QString &cashier,
+                                                    const QString &patientName,
+                                                    std::function<void()> &cardAfterCommit, bool &cardDone)
+{
     const Stored state = LockUndecided(lease, refund.GetId());
     if (state != Stored::Done)
         return state;
@@ -273,11 +285,8 @@ CChargeRefunds::Stored CChargeRefunds::StorePaymentRows(CReceiptRecord &refund, 
         || !LogChargeChange(m_busSend, "退费", "收费单", refund.GetOriginal(),
                             QStringLiteral("退费成功，修改原单据，患者：%1, 退费单id:%2, 原单据id:%3")
                                 .arg(patientName, refundId, refund.GetOriginal()),
-                            NET_CHARGE_RECEIPT_CHANGED, lease.Get())
-        || !transaction.Commit()) {
-        cardAfterCommit = nullptr;
+                            NET_CHARGE_RECEIPT_CHANGED, lease.Get()))
         return Stored::Failed;
-    }
     return Stored::Done;
 }
 
@@ -309,30 +318,28 @@ CChargeRefunds::Stored CChargeRefunds::StoreRejection(const RefundRow &row, cons
     if (!lease)
         return Stored::Failed;
     IDbRecordset *rs = lease.Get();
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return Stored::Failed;
-    const Stored state = LockUndecided(lease, row.refundId);
-    if (state != Stored::Done)
-        return state;
-    QList<QPair<QString, double>> negated;
-    if (lease.Query(QStringLiteral("select detail, fact_pay from repayment where receipt=%1").arg(SqlQuote(row.refundId))) > 0)
-        for (; !rs->IsEOF(); rs->MoveNext())
-            negated.append({lease.Field("detail"), lease.Field("fact_pay").toDouble()});
-    for (const auto &[detail, paid] : negated) {
-        if (!lease.Execute(QStringLiteral("update detail set debt = debt - %1 where id=%2")
-                               .arg(QString::number(paid, 'f', 2), SqlQuote(detail))))
+    return CTransactionGuard::RunForFrom(rs, Stored::Done, Stored::Failed, [&] {
+        const Stored state = LockUndecided(lease, row.refundId);
+        if (state != Stored::Done)
+            return state;
+        QList<QPair<QString, double>> negated;
+        if (lease.Query(QStringLiteral("select detail, fact_pay from repayment where receipt=%1").arg(SqlQuote(row.refundId))) > 0)
+            for (; !rs->IsEOF(); rs->MoveNext())
+                negated.append({lease.Field("detail"), lease.Field("fact_pay").toDouble()});
+        for (const auto &[detail, paid] : negated) {
+            if (!lease.Execute(QStringLiteral("update detail set debt = debt - %1 where id=%2")
+                                   .arg(QString::number(paid, 'f', 2), SqlQuote(detail))))
+                return Stored::Failed;
+            restoredDetails << detail;
+        }
+        if (!lease.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1").arg(SqlQuote(row.refundId)))
+            || !UpdateChargeTotal(rs, row.patientId, m_busSend)
+            || !LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
+                                QStringLiteral("退费失败，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
+                                NET_CHARGE_RECEIPT_CHANGED, rs))
             return Stored::Failed;
-        restoredDetails << detail;
-    }
-    if (!lease.Execute(QStringLiteral("update receipt set iscancel=1 where id=%1").arg(SqlQuote(row.refundId)))
-        || !UpdateChargeTotal(rs, row.patientId, m_busSend)
-        || !LogChargeChange(m_busSend, "退费失败", "退费单", row.refundId,
-                            QStringLiteral("退费失败，患者：%1, 退费单:%2, %3").arg(patientName, row.fid, row.cashier),
-                            NET_CHARGE_RECEIPT_CHANGED, rs)
-        || !transaction.Commit())
-        return Stored::Failed;
-    return Stored::Done;
+        return Stored::Done;
+    }, restoredDetails);
 }
 
 bool CChargeRefunds::RejectRefund(const RefundRow &row)

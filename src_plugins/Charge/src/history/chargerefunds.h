@@ -64,6 +64,8 @@ private:
     Stored StoreRejection(const RefundRow &row, const QString &patientName, QStringList &restoredDetails);
     Stored StorePaymentRows(CReceiptRecord &refund, const QString &cashier, const QString &patientName,
                             std::function<void()> &cardAfterCommit, bool &cardDone);
+    Stored WritePayment(CRecordsetLease &lease, CReceiptRecord &refund, const QString &cashier,
+                        const QString &patientName, std::function<void()> &cardAfterCommit, bool &cardDone);
     Stored RunWaiting(const std::function<Stored()> &write);
     bool ReverseCard(CRecordsetLease &lease, CReceiptRecord &refund, std::function<void()> &afterCommit);
     // The refund's state; false with the message when it cannot be decided.

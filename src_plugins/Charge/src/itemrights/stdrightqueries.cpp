@@ -52,16 +52,28 @@ bool StoreChanges(IDbRecordset *recordset, const QList<RightChange> &changes)
 {
     if (!recordset)
         return false;
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
-        return false;
-    for (const RightChange &change : changes) {
-        const bool stored = change.drop ? Delete(recordset, change.right->GetId())
-                                        : WriteRecord(recordset, *change.right, change.isNew);
-        if (!stored)
-            return false;
-    }
-    return transaction.Commit();
+    // Each run, a second one after a deadlock too, and a refused save leave
+    // the rights as given: none looks stored that was rolled back.
+    QList<CStdRightRecord> given;
+    for (const RightChange &change : changes)
+        given << *change.right;
+    const auto restore = [&] {
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            *changes[i].right = given[i];
+    };
+    const bool stored = CTransactionGuard::Run(recordset, [&] {
+        restore();
+        for (const RightChange &change : changes) {
+            const bool written = change.drop ? Delete(recordset, change.right->GetId())
+                                             : WriteRecord(recordset, *change.right, change.isNew);
+            if (!written)
+                return false;
+        }
+        return true;
+    });
+    if (!stored)
+        restore();
+    return stored;
 }
 
 std::optional<bool> CopyRights(PFN_BUS_SEND busSend, const QList<CStdRightRecord *> &rights,

@@ -724,6 +724,9 @@ void CDlgPlan::OnSave()
     case PlanQueries::SaveResult::PatientGone:
         ShowMessageBox(QString::fromUtf8(kPatientGoneText), caption);
         return;
+    case PlanQueries::SaveResult::WorkerGone:
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), caption);
+        return;
     case PlanQueries::SaveResult::DuplicateName:
         ShowMessageBox(QStringLiteral("该患者已存在名称为: %1 的治疗计划了，请重新输入治疗计划名称!").arg(name), caption);
         return;

@@ -13,6 +13,7 @@
 #include "transactionguard.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace PlanQueries {
 
@@ -165,6 +166,10 @@ public:
         // His row shared until the commit, before the plan's: a deletion waits for this save or refuses it.
         if (const auto refused = RefusalOf(LockPatientForSave(m_rs, plan.GetPatient()), SaveResult::PatientGone, SaveResult::Failed))
             return *refused;
+        // Then the workers it names anew, in id order, as a replacement moving them locks them.
+        if (const auto refused = RefusalOf(LockWrittenWorkersForSave(m_rs, plan, CTreatPlanRecord::WorkerColumns()),
+                                           SaveResult::WorkerGone, SaveResult::Failed))
+            return *refused;
         // Names are compared in the form the record writers store them.
         if (Recordset::Query(m_rs, QStringLiteral("select id from treat_plan where name=%1 and id <>%2 and patient=%3")
                                        .arg(SqlQuote(CTableRecord::StoredForm(plan.GetName())), SqlQuote(plan.GetId()),
@@ -268,22 +273,16 @@ SaveResult SavePlan(PFN_BUS_SEND busSend, CTreatPlanRecord &plan, bool isNew, QL
                                           .arg(SqlQuote(plan.GetPatient())));
     if (!patientPlans.Acquire())
         return SaveResult::Failed;
-    PlanSave save(rs.Get(), busSend);
-    const QList<PlanItem> before = changed;
-    SaveResult result = SaveResult::Failed;
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (transaction.IsOpen())
-            result = save.Run(plan, isNew, changed, loaded, removals);
-        if (result == SaveResult::Saved && !transaction.Commit())
-            result = SaveResult::Failed;
-    }
+    // A refused save leaves the plan and items as given: no new ids, nothing taken as stored.
+    std::optional<PlanSave> save;
+    const SaveResult result = CTransactionGuard::RunForFrom(rs.Get(), SaveResult::Saved, SaveResult::Failed, [&] {
+        save.emplace(rs.Get(), busSend);
+        return save->Run(plan, isNew, changed, loaded, removals);
+    }, plan, changed);
     patientPlans.Release();
-    if (result != SaveResult::Saved) {
-        changed = before;   // no new ids for rows that were not stored
+    if (result != SaveResult::Saved)
         return result;
-    }
-    save.Announce();
+    save->Announce();
     return SaveResult::Saved;
 }
 

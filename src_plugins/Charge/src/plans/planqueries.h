@@ -33,7 +33,7 @@ CTreatPlanRecord *LoadPlan(PFN_BUS_SEND busSend, const QString &planId);
 bool LoadItems(PFN_BUS_SEND busSend, const QString &planId, QList<PlanItem> *items);
 bool LoadItem(PFN_BUS_SEND busSend, const QString &itemId, PlanItem *item);
 
-enum class SaveResult { Saved, NoConnection, PatientGone, DuplicateName, ChangedElsewhere, Failed };
+enum class SaveResult { Saved, NoConnection, PatientGone, WorkerGone, DuplicateName, ChangedElsewhere, Failed };
 // The editor's save, all or nothing in one transaction: the plan row, the
 // changed items in order (a new one gets its id and the code given), the
 // removed items. loaded holds the items as the editor read them: a changed

@@ -50,15 +50,11 @@ bool SwapCodes(PFN_BUS_SEND busSend, CChargePackageRecord &first, CChargePackage
         return false;
     const int firstCode = first.GetCode();
     const int secondCode = second.GetCode();
-    first.SetCode(secondCode);
-    second.SetCode(firstCode);
-    CTransactionGuard transaction(rs.Get());
-    if (transaction.IsOpen() && WriteRecord(rs.Get(), first, false) && WriteRecord(rs.Get(), second, false)
-        && transaction.Commit())
-        return true;
-    first.SetCode(firstCode);
-    second.SetCode(secondCode);
-    return false;
+    return CTransactionGuard::RunFrom(rs.Get(), [&] {
+        first.SetCode(secondCode);
+        second.SetCode(firstCode);
+        return WriteRecord(rs.Get(), first, false) && WriteRecord(rs.Get(), second, false);
+    }, first, second);
 }
 
 } // namespace PackageQueries

@@ -111,14 +111,11 @@ bool SwapCodes(IDbRecordset *recordset, CStandardRecord &a, CStandardRecord &b)
 {
     const int codeA = a.GetCode();
     const int codeB = b.GetCode();
-    a.SetCode(codeB);
-    b.SetCode(codeA);
-    CTransactionGuard transaction(recordset);
-    if (transaction.IsOpen() && Update(recordset, a) && Update(recordset, b) && transaction.Commit())
-        return true;
-    a.SetCode(codeA);
-    b.SetCode(codeB);
-    return false;
+    return CTransactionGuard::RunFrom(recordset, [&] {
+        a.SetCode(codeB);
+        b.SetCode(codeA);
+        return Update(recordset, a) && Update(recordset, b);
+    }, a, b);
 }
 
 namespace {
@@ -142,6 +139,19 @@ bool CopyIntoBranch(IDbRecordset *recordset, CStandardRecord &record, const QStr
     return inserted;
 }
 
+// The batch's columns on the record, as its statement sets them.
+void SetBatched(CStandardRecord &record, const BatchChange &change)
+{
+    if (!change.category.isEmpty())
+        record.SetCategory(change.category);
+    if (change.finance != QLatin1String("null"))
+        record.SetFinance(change.finance);
+    if (change.canEdit >= 0)
+        record.SetCanedit(change.canEdit);
+    if (change.stopped >= 0)
+        record.SetBStop(change.stopped);
+}
+
 bool ReadBackDiscount(IDbRecordset *recordset, CStandardRecord &record)
 {
     const QString sql = QStringLiteral("select discount from standard where id=%1 and section=%2")
@@ -162,37 +172,30 @@ bool ApplyBatch(IDbRecordset *recordset, CStandardRecord &record, const BatchCha
     // (and every branch's own) survive the batch.
     QStringList sets{QStringLiteral("discount=(discount & %1) | %2").arg(~change.Discount(0) & change.Discount(~0))
                          .arg(change.Discount(0))};
-    if (!change.category.isEmpty()) {
-        record.SetCategory(change.category);
+    if (!change.category.isEmpty())
         sets << QStringLiteral("category=%1").arg(SqlQuote(change.category));
-    }
-    if (change.finance != QLatin1String("null")) {
-        record.SetFinance(change.finance);
+    if (change.finance != QLatin1String("null"))
         sets << QStringLiteral("finance=%1").arg(SqlQuote(change.finance));
-    }
-    if (change.canEdit >= 0) {
-        record.SetCanedit(change.canEdit);
+    if (change.canEdit >= 0)
         sets << QStringLiteral("canedit=%1").arg(change.canEdit);
-    }
-    if (change.stopped >= 0) {
-        record.SetBStop(change.stopped);
+    if (change.stopped >= 0)
         sets << QStringLiteral("bStop=%1").arg(change.stopped);
-    }
     QString sql = QStringLiteral("update standard set %1 where id=%2")
                       .arg(sets.join(QLatin1Char(',')), SqlQuote(record.GetId()));
     if (!everyBranch)
         sql += QStringLiteral(" and section=%1").arg(SqlQuote(record.GetSection()));
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
-        return false;
-    for (const QString &branch : change.branches) {
-        if (!CopyIntoBranch(recordset, record, branch))
-            return false;
-    }
-    if (!Recordset::Execute(recordset, sql) || !ReadBackDiscount(recordset, record) || !transaction.Commit())
-        return false;
-    record.MarkLoaded();
-    return true;
+    // A refused batch leaves the record as it was.
+    const bool stored = CTransactionGuard::RunFrom(recordset, [&] {
+        SetBatched(record, change);
+        for (const QString &branch : change.branches) {
+            if (!CopyIntoBranch(recordset, record, branch))
+                return false;
+        }
+        return Recordset::Execute(recordset, sql) && ReadBackDiscount(recordset, record);
+    }, record);
+    if (stored)
+        record.MarkLoaded();
+    return stored;
 }
 
 bool InsertIntoBranches(IDbRecordset *recordset, CStandardRecord &record, const QStringList &branches,
@@ -200,18 +203,18 @@ bool InsertIntoBranches(IDbRecordset *recordset, CStandardRecord &record, const 
 {
     if (!recordset)
         return false;
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
-        return false;
-    for (const QString &branch : branches) {
-        if (branch.isEmpty())
-            continue;
-        record.SetSection(branch);
-        if (!Insert(recordset, record))
-            return false;
-    }
-    record.SetSection(QString());
-    if (!Insert(recordset, record) || !transaction.Commit())
+    const bool stored = CTransactionGuard::RunFrom(recordset, [&] {
+        for (const QString &branch : branches) {
+            if (branch.isEmpty())
+                continue;
+            record.SetSection(branch);
+            if (!Insert(recordset, record))
+                return false;
+        }
+        record.SetSection(QString());
+        return Insert(recordset, record);
+    }, record);
+    if (!stored)
         return false;
     // Never loaded: the next update writes what it holds, with no condition
     // on values the server would spell differently ("80.000000" against "80").
@@ -226,23 +229,20 @@ CTableRecord::WriteResult UpdateEveryBranch(IDbRecordset *recordset, CStandardRe
     if (!recordset)
         return Result::Failed;
     const QStringList columns = record.ChangedColumns();
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
-        return Result::Failed;
-    const Result written = Write(recordset, record);
-    if (written != Result::Done)
-        return written;
-    if (!columns.isEmpty()) {
-        QStringList sets;
-        for (const QString &column : columns)
-            sets << QStringLiteral("b.`%1`=h.`%1`").arg(column);
-        const QString sql = QStringLiteral("update standard b join standard h on h.id=b.id and h.section='' set %1 "
-                                           "where b.id=%2 and b.section<>''")
-                                .arg(sets.join(QLatin1Char(',')), SqlQuote(record.GetId()));
-        if (!Recordset::Execute(recordset, sql))
-            return Result::Failed;
-    }
-    return transaction.Commit() ? Result::Done : Result::Failed;
+    QStringList sets;
+    for (const QString &column : columns)
+        sets << QStringLiteral("b.`%1`=h.`%1`").arg(column);
+    const QString sql = QStringLiteral("update standard b join standard h on h.id=b.id and h.section='' set %1 "
+                                       "where b.id=%2 and b.section<>''")
+                            .arg(sets.join(QLatin1Char(',')), SqlQuote(record.GetId()));
+    // A branch's copy refused after the head office's row was written leaves
+    // the record unstored: the next save writes its columns again.
+    return CTransactionGuard::RunForFrom(recordset, Result::Done, Result::Failed, [&] {
+        const Result written = Write(recordset, record);
+        if (written != Result::Done || columns.isEmpty())
+            return written;
+        return Recordset::Execute(recordset, sql) ? Result::Done : Result::Failed;
+    }, record);
 }
 
 QStringList SectionsOf(IDbRecordset *recordset, const QString &id)
@@ -287,18 +287,17 @@ CategoryDeletion DeleteCategories(IDbRecordset *recordset, const QStringList &ca
     if (!recordset || categoryIds.isEmpty())
         return CategoryDeletion::Failed;
     const QString ids = SqlQuoteList(categoryIds);
-    CTransactionGuard transaction(recordset);
-    if (!transaction.IsOpen())
-        return CategoryDeletion::Failed;
-    const int active = Recordset::Query(
-        recordset, QStringLiteral("select id from standard where bStop=0 and category IN(%1) limit 1 FOR UPDATE").arg(ids));
-    if (active < 0)
-        return CategoryDeletion::Failed;
-    if (active > 0)
-        return CategoryDeletion::InUse;
-    if (!Recordset::Execute(recordset, QStringLiteral("delete from category where id IN(%1)").arg(ids)))
-        return CategoryDeletion::Failed;
-    return transaction.Commit() ? CategoryDeletion::Deleted : CategoryDeletion::Failed;
+    return CTransactionGuard::RunFor<CategoryDeletion>(recordset, CategoryDeletion::Deleted, CategoryDeletion::Failed, [&] {
+        const int active = Recordset::Query(
+            recordset, QStringLiteral("select id from standard where bStop=0 and category IN(%1) limit 1 FOR UPDATE").arg(ids));
+        if (active < 0)
+            return CategoryDeletion::Failed;
+        if (active > 0)
+            return CategoryDeletion::InUse;
+        return Recordset::Execute(recordset, QStringLiteral("delete from category where id IN(%1)").arg(ids))
+                   ? CategoryDeletion::Deleted
+                   : CategoryDeletion::Failed;
+    });
 }
 
 } // namespace PriceListData

@@ -16,6 +16,7 @@
 #include "systemtexts.h"
 #include "transactionguard.h"
 
+#include <functional>
 #include <memory>
 
 namespace StandardImport {
@@ -49,28 +50,34 @@ enum class RowOutcome { Counted, Skipped, Failed };
 
 // Runs row(book, recordset) for every row of the sheet in one transaction and
 // counts the rows it counted; kNotOpened when the sheet cannot be read,
-// kFailed (and nothing stored) when a row failed or the commit did.
+// kFailed (and nothing stored) when a row failed or the commit did. A run
+// ended by a deadlock reads the sheet again from its first row, after
+// restart has put back what row kept of the first run.
 template <typename Row>
-int CountRows(PFN_BUS_SEND busSend, const QString &path, const QString &sheet, Row row)
+int CountRows(PFN_BUS_SEND busSend, const QString &path, const QString &sheet, Row row,
+              const std::function<void()> &restart = {})
 {
-    CQZNDataBase book;
-    if (!OpenSheet(book, path, sheet))
-        return kNotOpened;
     CRecordsetLease recordset(busSend);
-    if (!recordset)
-        return kFailed;
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return kFailed;
-    int count = 0;
-    for (; !book.IsEOF(); book.MoveNext()) {
-        switch (row(book, recordset)) {
-        case RowOutcome::Counted: ++count; break;
-        case RowOutcome::Skipped: break;
-        case RowOutcome::Failed: return kFailed;
+    int count = kFailed;
+    const bool stored = CTransactionGuard::Run(recordset.Get(), [&] {
+        if (restart)
+            restart();
+        CQZNDataBase book;
+        if (!OpenSheet(book, path, sheet)) {
+            count = kNotOpened;
+            return false;
         }
-    }
-    return transaction.Commit() ? count : kFailed;
+        count = 0;
+        for (; !book.IsEOF(); book.MoveNext()) {
+            switch (row(book, recordset)) {
+            case RowOutcome::Counted: ++count; break;
+            case RowOutcome::Skipped: break;
+            case RowOutcome::Failed: count = kFailed; return false;
+            }
+        }
+        return true;
+    });
+    return stored || count == kNotOpened ? count : kFailed;
 }
 
 } // namespace
@@ -132,6 +139,12 @@ int StoreSheet(PFN_BUS_SEND busSend, int firstCode, const QString &path, const Q
         record->SetBStop(0);
         made.append(record.release());
         return RowOutcome::Counted;
+    }, [&] {
+        qDeleteAll(made);
+        made.clear();
+        row = 1;
+        if (refused)
+            refused->resize(before);
     });
     if (count < 0) {
         qDeleteAll(made);

@@ -53,3 +53,9 @@ TABLE_FIELD_LIST &CReceiptRecord::GetFieldList()
     };
     return fields;
 }
+
+const QStringList &CReceiptRecord::WorkerColumns()
+{
+    static const QStringList columns{QStringLiteral("Server"), QStringLiteral("assist_server"), QStringLiteral("Receiver"), QStringLiteral("Business")};
+    return columns;
+}

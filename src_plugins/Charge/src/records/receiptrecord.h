@@ -11,6 +11,8 @@
 
 #include "tablerecord.h"
 
+#include <QStringList>
+
 class CReceiptRecord : public CTableRecord {
 public:
     using CTableRecord::CTableRecord;
@@ -18,6 +20,9 @@ public:
     QString GetTableName() override { return QStringLiteral("receipt"); }
     TABLE_FIELD_LIST &GetFieldList() override;
     CTableRecord *CreateNew() override { return new CReceiptRecord(m_pRecordset); }
+    // The columns naming a worker: a worker's replacement moves them, a save
+    // writing one holds that worker's row.
+    static const QStringList &WorkerColumns();
 
     QString GetId() { return GetText("id"); }
     QString GetFid() { return GetText("fid"); }

@@ -18,3 +18,9 @@ TABLE_FIELD_LIST &CTreatPlanRecord::GetFieldList()
     };
     return fields;
 }
+
+const QStringList &CTreatPlanRecord::WorkerColumns()
+{
+    static const QStringList columns{QStringLiteral("doctor"), QStringLiteral("counselor")};
+    return columns;
+}

@@ -4,6 +4,8 @@
 
 #include "tablerecord.h"
 
+#include <QStringList>
+
 class CTreatPlanRecord : public CTableRecord {
 public:
     using CTableRecord::CTableRecord;
@@ -11,6 +13,9 @@ public:
     QString GetTableName() override { return QStringLiteral("treat_plan"); }
     TABLE_FIELD_LIST &GetFieldList() override;
     CTableRecord *CreateNew() override { return new CTreatPlanRecord(m_pRecordset); }
+    // The columns naming a worker: a worker's replacement moves them, a save
+    // writing one holds that worker's row.
+    static const QStringList &WorkerColumns();
 
     QString GetId() { return GetText("id"); }
     QString GetName() { return GetText("name"); }

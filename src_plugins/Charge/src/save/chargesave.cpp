@@ -66,6 +66,8 @@ QString CChargeSave::Message(Failure failure)
         return QString::fromUtf8(SystemText::kDatabaseBusy);
     case Failure::PatientGone:
         return QString::fromUtf8(kPatientGoneText);
+    case Failure::WorkerGone:
+        return QString::fromUtf8(kWorkerGoneText);
     default:
         return QString();
     }
@@ -210,6 +212,11 @@ CChargeSave::Failure CChargeSave::Write(IDbRecordset *rs, ChargeSaveInput &input
     // His row shared until the commit: a deletion under way waits for this
     // save, and one begun before it is refused here.
     if (const auto refused = RefusalOf(LockPatientForSave(rs, input.receipt.GetClient()), Failure::PatientGone, Failure::Receipt))
+        return *refused;
+    // Then the workers it names anew, in id order: a replacement moving
+    // their receipts waits for this save, and one begun before it refuses it.
+    if (const auto refused = RefusalOf(LockWrittenWorkersForSave(rs, input.receipt, CReceiptRecord::WorkerColumns()),
+                                       Failure::WorkerGone, Failure::Receipt))
         return *refused;
     if (!input.isNew) {
         const Failure stored = CheckStored(rs, input);

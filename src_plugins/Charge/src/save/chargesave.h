@@ -79,7 +79,7 @@ public:
     // cashier what it refused, so nothing more is told.
     enum class Failure { None, NoConnection, Changed, Reversal, Card, CardClosed, Details, Repayments, Receipt, Log,
                          PlanItemCharged, PlanChanged, UsesSpent, ServerTrouble, TooLong,
-                         PatientGone };
+                         PatientGone, WorkerGone };
 
     explicit CChargeSave(CChargeModule &module);
     ~CChargeSave();

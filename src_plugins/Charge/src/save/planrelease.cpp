@@ -26,17 +26,15 @@ bool CPlanRelease::Run(const QString &receiptId)
 
 bool CPlanRelease::Write(const QString &receiptId)
 {
-    m_items.clear();
-    m_plans.clear();
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return false;
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen() || !Store(rs.Get(), receiptId) || !transaction.Commit())
-            return false;
-    }
-    return true;
+    // Each run, a second one after a deadlock too, finds its items afresh.
+    return CTransactionGuard::Run(rs.Get(), [&] {
+        m_items.clear();
+        m_plans.clear();
+        return Store(rs.Get(), receiptId);
+    });
 }
 
 void CPlanRelease::Announce() const

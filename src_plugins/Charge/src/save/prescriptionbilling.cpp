@@ -67,12 +67,26 @@ CPrescriptionBilling::Outcome CPrescriptionBilling::Write(const QString &prescri
     QString patientName;
     const QByteArray patient = m_receipt.GetClient().toUtf8();
     BusSend<PM_PATIENT_GET_NAME>(m_busSend, patient.constData(), &patientName);
+    // The numbering lock before any row, as every money path takes them.
     CReceiptNumberLock numberLock(rs.Get());
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen() || !numberLock.Acquire())
+    if (!numberLock.Acquire())
         return Outcome::Failed;
+    // A second run after a deadlock starts from the prescription as read:
+    // the first one's receipt, lines and number were rolled back.
+    return CTransactionGuard::RunForFrom(rs.Get(), Outcome::Billed, Outcome::Failed,
+                                         [&] { return WriteReceipt(rs, prescriptionId, lines, patientName); }, m_receipt);
+}
+
+// The receipt, its lines and the prescription's mark inside the caller's transaction.
+CPrescriptionBilling::Outcome CPrescriptionBilling::WriteReceipt(CRecordsetLease &rs, const QString &prescriptionId,
+                                                                 const QList<Line> &lines, const QString &patientName)
+{
     // His row shared until the commit: a deletion waits for the receipt or refuses it.
     if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), m_receipt.GetClient()), Outcome::PatientGone, Outcome::Failed))
+        return *refused;
+    // Then the doctor it names: a replacement moving his receipts waits for this one.
+    if (const auto refused = RefusalOf(LockWrittenWorkersForSave(rs.Get(), m_receipt, CReceiptRecord::WorkerColumns()),
+                                       Outcome::WorkerGone, Outcome::Failed))
         return *refused;
     const std::optional<bool> unbilled = Unbilled(rs, prescriptionId);
     if (!unbilled)
@@ -80,12 +94,12 @@ CPrescriptionBilling::Outcome CPrescriptionBilling::Write(const QString &prescri
     if (!*unbilled)
         return Outcome::NotBilled;
     if (!Store(rs.Get(), lines)
-        || !rs.Execute(QStringLiteral("update prescription set receipt=%1 where id=%2").arg(SqlQuote(m_receipt.GetId()), id))
+        || !rs.Execute(QStringLiteral("update prescription set receipt=%1 where id=%2")
+                           .arg(SqlQuote(m_receipt.GetId()), SqlQuote(prescriptionId)))
         || !UpdateChargeTotal(rs.Get(), m_receipt.GetClient(), m_busSend)
         // The entry the numbering counts, in the transaction and under the lock.
         || !LogChargeChange(m_busSend, "新增", "收费单", m_receipt.GetId(),
-                            ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED, rs.Get())
-        || !transaction.Commit())
+                            ChargeNotices::ReceiptNote(m_busSend, patientName, m_receipt), NET_CHARGE_RECEIPT_ADDED, rs.Get()))
         return Outcome::Failed;
     return Outcome::Billed;
 }

@@ -19,9 +19,10 @@ class CPrescriptionBilling {
 public:
     explicit CPrescriptionBilling(CChargeModule &module);
 
-    enum class Outcome { Billed, NotBilled, PatientGone, Failed };
+    enum class Outcome { Billed, NotBilled, PatientGone, WorkerGone, Failed };
     // NotBilled: no such prescription, no lines, or billed already;
-    // PatientGone: the patient is gone or being deleted (nothing stored); Failed:
+    // PatientGone: the patient is gone or being deleted, WorkerGone: the
+    // doctor is gone or being replaced (nothing stored either way); Failed:
     // no connection or a statement failed (nothing is stored). No widget:
     // a wait's worker may run it. The announcements follow with Announce.
     Outcome Write(const QString &prescriptionId);
@@ -33,6 +34,8 @@ private:
         int type = 0;
         double quantity = 0, price = 0;
     };
+    Outcome WriteReceipt(CRecordsetLease &rs, const QString &prescriptionId, const QList<Line> &lines,
+                         const QString &patientName);
     // Nothing when the prescription could not be read.
     std::optional<bool> Unbilled(CRecordsetLease &rs, const QString &prescriptionId);
     bool Store(IDbRecordset *rs, const QList<Line> &lines);

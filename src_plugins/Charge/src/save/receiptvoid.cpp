@@ -57,6 +57,91 @@ bool AdjustTotals(IDbRecordset *rs, PFN_BUS_SEND busSend, CReceiptRecord &voided
     return total.Insert();
 }
 
+// What a void is given, asked before its statements, and what it writes.
+struct VoidRun {
+    PFN_BUS_SEND busSend;
+    QString receiptId;
+    QString client;   // empty when the receipt was not found
+    QString patientName;
+    ChargeParameters parameters;
+    const VoidRules *rules;
+    CReceiptRecord voided;
+    CReceiptRecord counter;
+    ReceiptCopy::WrittenLines lines;
+};
+
+// The void's rows and log lines inside the caller's transaction: the failure's
+// message, or nullptr when all are written.
+const char *WriteVoid(IDbRecordset *rs, VoidRun &run)
+{
+    const PFN_BUS_SEND busSend = run.busSend;
+    const QString &receiptId = run.receiptId;
+    CReceiptRecord &voided = run.voided;
+    CReceiptRecord &counter = run.counter;
+    // A second run after a deadlock starts afresh: the first one's rows,
+    // number and log lines were rolled back.
+    voided = CReceiptRecord(rs);
+    counter = CReceiptRecord();
+    run.lines = {};
+    // His row shared before the receipt's: a deletion waits for the void or refuses it.
+    if (!run.client.isEmpty()) {
+        const SubjectLock patient = LockPatientForSave(rs, run.client);
+        if (patient != SubjectLock::Held)
+            return patient == SubjectLock::Gone ? kPatientGoneText : "查询数据出错!";
+    }
+    // A failed read is the server's trouble (the wait tells it), an
+    // empty one a receipt deleted elsewhere.
+    const int held = Recordset::Query(rs, QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId)));
+    if (held <= 0)
+        return held < 0 ? "查询数据出错!" : SystemText::kChangedElsewhere;
+    voided.CopyRow();
+    voided.m_pRecordset = nullptr;
+    // Two desks voiding at once: the second finds the first's counter-receipt.
+    if (voided.GetIscancel() != 0
+        && Recordset::Query(rs, QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(receiptId))) > 0)
+        return "该数据收费记录已经被作废了!";
+    // Another desk may have paid, voided or repaid it since the user was asked.
+    if (run.rules) {
+        if (const char *refusal = VoidRefusal(rs, voided, *run.rules, true))
+            return refusal;
+    }
+    QString counterId;
+    BusSend<PM_DB_NEW_ID>(busSend, 0, &counterId);
+    if (!ReceiptCopy::WriteNegatedLines(rs, busSend, receiptId, counterId, run.lines)
+        || !AdjustTotals(rs, busSend, voided)
+        || !Recordset::Execute(rs, QStringLiteral("update receipt set iscancel=1, bCheck=0 where id=%1").arg(SqlQuote(receiptId))))
+        return "操作数据出错!";
+    counter.CopyValues(&voided);
+    counter.GetValueMap()->remove(QStringLiteral("printnumber"));
+    ReceiptCopy::NegateAmounts(counter);
+    counter.SetScore(voided.GetScore());
+    counter.SetId(counterId);
+    counter.SetIscancel(1);
+    counter.SetNote(QStringLiteral("原票据号：%1").arg(voided.GetFid()));
+    const std::optional<QString> number = CReceiptNumbering(busSend).MakeReceiptNo(run.parameters.code);
+    if (!number)
+        return "保存作废单据出错!";
+    counter.SetFid(*number);
+    counter.SetOriginal(receiptId);
+    counter.SetBCheck(0);
+    counter.m_pRecordset = rs;
+    const bool inserted = ReceiptCopy::InsertWithSection(counter);
+    counter.m_pRecordset = nullptr;
+    // The entry the numbering counts, in the transaction and under the
+    // lock: without it the next receipt would get this number again.
+    const bool logged = inserted
+                        && LogChargeChange(busSend, "新增", "收费单", counterId,
+                                           QStringLiteral("患者：%1,票据号：%2, 作废记录").arg(run.patientName, *number),
+                                           NET_CHARGE_RECEIPT_ADDED, rs)
+                        && ReceiptCopy::LogLines(rs, busSend, run.lines, run.patientName, voided.GetFid())
+                        && LogChargeChange(busSend, "作废", "收费单", receiptId,
+                                           QStringLiteral("患者：%1,应付：%2,实收：%3")
+                                               .arg(run.patientName, QString::number(voided.GetFeeNeed(), 'f', 2),
+                                                    QString::number(voided.GetFeeFact(), 'f', 2)),
+                                           NET_CHARGE_RECEIPT_CHANGED, rs);
+    return logged ? nullptr : "保存作废单据出错!";
+}
+
 } // namespace
 
 const char *VoidRefusal(IDbRecordset *rs, CReceiptRecord &receipt, const VoidRules &rules, bool locking)
@@ -89,83 +174,23 @@ bool CancelReceipt(PFN_BUS_SEND busSend, const QString &receiptId, bool showMess
     IDbRecordset *rs = lease.Get();
     // Asked before the statements: the patient module and the parameters
     // answer on the interface thread. A receipt's patient never changes.
-    const QString client = lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(receiptId))) > 0
-                               ? lease.Field("client")
-                               : QString();
-    const QString patientName = client.isEmpty() ? QString() : ReceiptCopy::PatientName(busSend, client);
-    ChargeParameters parameters;
-    parameters.LoadNumbering(busSend);
+    VoidRun run{busSend, receiptId, QString(), QString(), ChargeParameters(), rules, {}, {}, {}};
+    if (lease.Query(QStringLiteral("select client from receipt where id=%1").arg(SqlQuote(receiptId))) > 0)
+        run.client = lease.Field("client");
+    if (!run.client.isEmpty())
+        run.patientName = ReceiptCopy::PatientName(busSend, run.client);
+    run.parameters.LoadNumbering(busSend);
     CReceiptNumberLock numberLock(rs);
-    CReceiptRecord voided(rs);
-    CReceiptRecord counter;
-    ReceiptCopy::WrittenLines lines;
+    CReceiptRecord &voided = run.voided;
+    CReceiptRecord &counter = run.counter;
+    const ReceiptCopy::WrittenLines &lines = run.lines;
     // The failure's message, or nullptr once committed; the transaction is
     // rolled back before the user sees the message.
     const auto store = [&]() -> const char * {
         // The numbering lock before any row, as a new receipt's save takes them.
         if (!numberLock.Acquire())
             return "保存作废单据出错!";
-        CTransactionGuard transaction(rs);
-        if (!transaction.IsOpen())
-            return "查询数据出错!";
-        // His row shared before the receipt's: a deletion waits for the void or refuses it.
-        if (!client.isEmpty()) {
-            const SubjectLock patient = LockPatientForSave(rs, client);
-            if (patient != SubjectLock::Held)
-                return patient == SubjectLock::Gone ? kPatientGoneText : "查询数据出错!";
-        }
-        // A failed read is the server's trouble (the wait tells it), an
-        // empty one a receipt deleted elsewhere.
-        const int held = lease.Query(QStringLiteral("select * from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId)));
-        if (held <= 0)
-            return held < 0 ? "查询数据出错!" : SystemText::kChangedElsewhere;
-        voided.CopyRow();
-        voided.m_pRecordset = nullptr;
-        // Two desks voiding at once: the second finds the first's counter-receipt.
-        if (voided.GetIscancel() != 0
-            && lease.Query(QStringLiteral("select id from receipt where original=%1").arg(SqlQuote(receiptId))) > 0)
-            return "该数据收费记录已经被作废了!";
-        // Another desk may have paid, voided or repaid it since the user was asked.
-        if (rules) {
-            if (const char *refusal = VoidRefusal(rs, voided, *rules, true))
-                return refusal;
-        }
-        QString counterId;
-        BusSend<PM_DB_NEW_ID>(busSend, 0, &counterId);
-        if (!ReceiptCopy::WriteNegatedLines(rs, busSend, receiptId, counterId, lines)
-            || !AdjustTotals(rs, busSend, voided)
-            || !lease.Execute(QStringLiteral("update receipt set iscancel=1, bCheck=0 where id=%1").arg(SqlQuote(receiptId))))
-            return "操作数据出错!";
-        counter.CopyValues(&voided);
-        counter.GetValueMap()->remove(QStringLiteral("printnumber"));
-        ReceiptCopy::NegateAmounts(counter);
-        counter.SetScore(voided.GetScore());
-        counter.SetId(counterId);
-        counter.SetIscancel(1);
-        counter.SetNote(QStringLiteral("原票据号：%1").arg(voided.GetFid()));
-        const std::optional<QString> number = CReceiptNumbering(busSend).MakeReceiptNo(parameters.code);
-        if (!number)
-            return "保存作废单据出错!";
-        counter.SetFid(*number);
-        counter.SetOriginal(receiptId);
-        counter.SetBCheck(0);
-        counter.m_pRecordset = rs;
-        const bool inserted = ReceiptCopy::InsertWithSection(counter);
-        counter.m_pRecordset = nullptr;
-        // The entry the numbering counts, in the transaction and under the
-        // lock: without it the next receipt would get this number again.
-        const bool stored = inserted
-                            && LogChargeChange(busSend, "新增", "收费单", counterId,
-                                               QStringLiteral("患者：%1,票据号：%2, 作废记录").arg(patientName, *number),
-                                               NET_CHARGE_RECEIPT_ADDED, rs)
-                            && ReceiptCopy::LogLines(rs, busSend, lines, patientName, voided.GetFid())
-                            && LogChargeChange(busSend, "作废", "收费单", receiptId,
-                                               QStringLiteral("患者：%1,应付：%2,实收：%3")
-                                                   .arg(patientName, QString::number(voided.GetFeeNeed(), 'f', 2),
-                                                        QString::number(voided.GetFeeFact(), 'f', 2)),
-                                               NET_CHARGE_RECEIPT_CHANGED, rs)
-                            && transaction.Commit();
-        return stored ? nullptr : "保存作废单据出错!";
+        return CTransactionGuard::RunFor<const char *>(rs, nullptr, "保存作废单据出错!", [&] { return WriteVoid(rs, run); });
     };
     const char *failure = nullptr;
     QString busy;
@@ -216,19 +241,19 @@ bool ReverseCardSide(PFN_BUS_SEND busSend, const QString &receiptId, const QStri
     if (!lease)
         return false;
     std::function<void()> afterCommit;
-    int32_t handled = 0;
-    {
-        CTransactionGuard transaction(lease.Get());
-        if (!transaction.IsOpen()
-            || lease.Query(QStringLiteral("select id from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId))) <= 0)
+    const QByteArray receipt = receiptId.toUtf8();
+    const QByteArray reverse = reverseId.toUtf8();
+    const bool stored = CTransactionGuard::Run(lease.Get(), [&] {
+        afterCommit = nullptr;
+        if (lease.Query(QStringLiteral("select id from receipt where id=%1 FOR UPDATE").arg(SqlQuote(receiptId))) <= 0)
             return false;
-        const QByteArray receipt = receiptId.toUtf8();
-        const QByteArray reverse = reverseId.toUtf8();
         const CARD_VOID cardVoid{receipt.constData(), reverse.constData(), lease.Get(), &afterCommit};
+        int32_t handled = 0;
         BusSend<PM_CARD_VOID_RECEIPT>(busSend, &cardVoid, &handled);
-        if (handled == 0 || !transaction.Commit())
-            return false;
-    }
+        return handled != 0;
+    });
+    if (!stored)
+        return false;
     if (handBack)
         *handBack = std::move(afterCommit);
     else if (afterCommit)

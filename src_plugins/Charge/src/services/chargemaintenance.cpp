@@ -13,7 +13,9 @@
 #include "chargeparameters.h"
 #include "planrelease.h"
 #include "receiptqueries.h"
+#include "receiptrecord.h"
 #include "receiptvoid.h"
+#include "treatplanrecord.h"
 
 #include "keptsummarybulk.h"
 #include "logline.h"
@@ -473,39 +475,40 @@ CChargeMaintenance::PlanDeletion CChargeMaintenance::DeletePlan(const QString &p
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return PlanDeletion::Failed;
-    PlanRow plan{planId, QString(), QString(), QString(), QString()};
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen())
-            return PlanDeletion::Failed;
-        QList<QHash<QString, QString>> rows;
-        if (!ReadTextRows(rs,
-                          QStringLiteral("select patient,name,counselor,date,state from treat_plan where id=%1 FOR UPDATE")
-                              .arg(SqlQuote(planId)),
-                          {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
-                           QStringLiteral("date"), QStringLiteral("state")},
-                          rows))
-            return PlanDeletion::Failed;
-        if (rows.isEmpty())
-            return PlanDeletion::Gone;
-        const auto &row = rows.first();
-        const int linked = rs.Query(QStringLiteral("select id from tp_detail where tplan=%1 and receipt<>'' FOR UPDATE")
-                                        .arg(SqlQuote(planId)));
-        if (linked < 0)
-            return PlanDeletion::Failed;
-        if (row.value(QStringLiteral("state")).toInt() != 0 || linked > 0)
-            return PlanDeletion::Charged;
-        for (const QString &statement : PlanDeletes(planId)) {
-            if (!rs.Execute(statement))
-                return PlanDeletion::Failed;
-        }
-        plan.name = row.value(QStringLiteral("name"));
-        plan.counselor = row.value(QStringLiteral("counselor"));
-        plan.date = row.value(QStringLiteral("date"));
-        if (!LogPlanDeleted(rs.Get(), plan, patientName) || !transaction.Commit())
+    // Run once more after a deadlock, the plan read afresh.
+    return CTransactionGuard::RunFor<PlanDeletion>(rs.Get(), PlanDeletion::Deleted, PlanDeletion::Failed, [&] {
+        return DeletePlanRows(rs, planId, patientName);
+    });
+}
+
+// The plan's rows and log line inside the caller's transaction, unless it was charged.
+CChargeMaintenance::PlanDeletion CChargeMaintenance::DeletePlanRows(CRecordsetLease &rs, const QString &planId,
+                                                                    const QString &patientName)
+{
+    QList<QHash<QString, QString>> rows;
+    if (!ReadTextRows(rs,
+                      QStringLiteral("select patient,name,counselor,date,state from treat_plan where id=%1 FOR UPDATE")
+                          .arg(SqlQuote(planId)),
+                      {QStringLiteral("patient"), QStringLiteral("name"), QStringLiteral("counselor"),
+                       QStringLiteral("date"), QStringLiteral("state")},
+                      rows))
+        return PlanDeletion::Failed;
+    if (rows.isEmpty())
+        return PlanDeletion::Gone;
+    const auto &row = rows.first();
+    const int linked = rs.Query(QStringLiteral("select id from tp_detail where tplan=%1 and receipt<>'' FOR UPDATE")
+                                    .arg(SqlQuote(planId)));
+    if (linked < 0)
+        return PlanDeletion::Failed;
+    if (row.value(QStringLiteral("state")).toInt() != 0 || linked > 0)
+        return PlanDeletion::Charged;
+    for (const QString &statement : PlanDeletes(planId)) {
+        if (!rs.Execute(statement))
             return PlanDeletion::Failed;
     }
-    return PlanDeletion::Deleted;
+    const PlanRow plan{planId, row.value(QStringLiteral("name")), row.value(QStringLiteral("counselor")),
+                       row.value(QStringLiteral("date")), QString()};
+    return LogPlanDeleted(rs.Get(), plan, patientName) ? PlanDeletion::Deleted : PlanDeletion::Failed;
 }
 
 void CChargeMaintenance::AnnouncePlanDeleted(const QString &planId)
@@ -522,9 +525,7 @@ bool CChargeMaintenance::ReplaceWorker(const QString &oldId, const QString &newI
     const struct {
         const char *table;
         QStringList columns;
-    } tables[] = {{"receipt", {QStringLiteral("Server"), QStringLiteral("assist_server"), QStringLiteral("Receiver"),
-                                QStringLiteral("Business")}},
-                  {"treat_plan", {QStringLiteral("doctor"), QStringLiteral("counselor")}}};
+    } tables[] = {{"receipt", CReceiptRecord::WorkerColumns()}, {"treat_plan", CTreatPlanRecord::WorkerColumns()}};
     return InOneTransaction(m_busSend, [&](CRecordsetLease &rs) {
         QStringList counts;
         for (const auto &t : tables) {

@@ -88,6 +88,7 @@ private:
                        QList<DeletedCharge> &logged);
     static QStringList PlanDeletes(const QString &planId);
     QString PlanNote(const PlanRow &plan, const QString &patientName);
+    PlanDeletion DeletePlanRows(CRecordsetLease &rs, const QString &planId, const QString &patientName);
     bool LogPlanDeleted(IDbRecordset *rs, const PlanRow &plan, const QString &patientName);
 
     // A change committed (counted) or failed (noted) during a patient's repair.

@@ -78,8 +78,9 @@ bool CChargeModule::BillPrescription(const QString &prescriptionId)
                     module->BillPrescription(prescriptionId);
             }))
         return false;
-    if (outcome == Outcome::PatientGone)
-        ShowWarning(notBilled + QString::fromUtf8(kPatientGoneText), QString());
+    if (outcome == Outcome::PatientGone || outcome == Outcome::WorkerGone)
+        ShowWarning(notBilled + QString::fromUtf8(outcome == Outcome::PatientGone ? kPatientGoneText : kWorkerGoneText),
+                    QString());
     if (outcome != Outcome::Billed)
         return false;
     billing.Announce(prescriptionId);
