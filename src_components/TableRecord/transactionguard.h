@@ -11,7 +11,8 @@
 // with the work that must stand or fall with them (its log lines) as the third
 // argument, run on the same connection before the commit. A save written as
 // one function: CTransactionGuard::Run(rs, work); one with outcomes of its
-// own: CTransactionGuard::RunFor(rs, done, failed, work). They run the
+// own: CTransactionGuard::RunFor(rs, done, failed, work); one that writes a
+// record in place: RunForRecord(rs, record, done, failed, work). They run the
 // transaction once more when the server ended it for a deadlock with another
 // desk (it was rolled back whole), so the user is told only of a second
 // refusal; work must then start again from what it was given.
@@ -51,6 +52,23 @@ public:
             return outcome == done;
         });
         return committed ? done : outcome == done ? failed : outcome;
+    }
+
+    // RunFor for a save that writes record in place (a record marks what it
+    // stored): each run starts from record as given, and an outcome other
+    // than done leaves it so, so the next save writes the same columns again.
+    template <typename Outcome, typename Record>
+    static Outcome RunForRecord(IDbRecordset *recordset, Record &record, Outcome done, Outcome failed,
+                                const std::function<Outcome()> &work)
+    {
+        const Record given = record;
+        const Outcome outcome = RunFor<Outcome>(recordset, done, failed, [&] {
+            record = given;
+            return work();
+        });
+        if (outcome != done)
+            record = given;
+        return outcome;
     }
 
 private:
