@@ -15,6 +15,7 @@
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "patientlock.h"
+#include "replacingdesk.h"
 #include "testfakes.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <QTimer>
 
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -380,23 +380,9 @@ TEST_F(BookingDialogTest, AReplacementAndASaveAtOnceLeaveNoAppointmentOnTheDocto
     EXPECT_EQ(db.Value("select count(*) from booking"), "0");
 
     ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
-    std::thread replacement;
-    std::atomic<bool> marked{false}, markedDuringSave{true};
-    bus.AddHandler(PM_LOG_WRITE, [&](intptr_t, intptr_t) {
-        if (replacement.joinable())
-            return;
-        replacement = std::thread([&] {
-            marked = MarkForSaves(&CTestBus::BusSend, "worker", QStringLiteral("d1"), "replacing", QStringLiteral("d2"))
-                     == SubjectMark::Marked;
-        });
-        EXPECT_TRUE(db.AwaitLockWait());
-        markedDuringSave = bool(marked);
-    });
+    CReplacingDesk replacing(bus, db, QStringLiteral("d1"), QStringLiteral("d2"));
     EXPECT_EQ(save(), BookingStore::Result::Done);
-    ASSERT_TRUE(replacement.joinable());
-    replacement.join();
-    EXPECT_FALSE(markedDuringSave);
-    EXPECT_TRUE(marked);
+    EXPECT_TRUE(replacing.MarkedAfterTheSave());
     const STAFF_REPLACEMENT replaced{"d1", "d2"};
     bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replaced));
     EXPECT_EQ(db.Rows("select doctor from booking"), QList<QStringList>{{"d2"}});
