@@ -7,18 +7,29 @@
 
 namespace {
 
-// The whole row: a table made before the mark's column reads as unmarked.
-SubjectLock LockRowForSave(IDbRecordset *rs, const char *table, const QString &id, const char *markColumn)
+// The row's mark read shared: -1 when the read failed, 0 with no row. The
+// whole row: a table made before the mark's column reads as unmarked.
+int ReadMarkShared(IDbRecordset *rs, const char *table, const QString &id, const char *markColumn, QString &mark)
 {
     const int found = Recordset::Query(
         rs, QStringLiteral("select * from %1 where id=%2 LOCK IN SHARE MODE").arg(QLatin1String(table), SqlQuote(id)));
+    mark = found > 0 ? Recordset::Field(rs, markColumn) : QString();
+    if (mark == QLatin1String("0"))
+        mark.clear();
+    return found < 0 ? -1 : found > 0 ? 1 : 0;
+}
+
+SubjectLock LockRowForSave(IDbRecordset *rs, const char *table, const QString &id, const char *markColumn)
+{
+    QString mark;
+    const int found = ReadMarkShared(rs, table, id, markColumn, mark);
     if (found < 0)
         return SubjectLock::Failed;
-    if (found == 0)
-        return SubjectLock::Gone;
-    const QString mark = Recordset::Field(rs, markColumn);
-    return mark.isEmpty() || mark == QLatin1String("0") ? SubjectLock::Held : SubjectLock::Gone;
+    return found == 0 || !mark.isEmpty() ? SubjectLock::Gone : SubjectLock::Held;
 }
+
+// A chain of replacements longer than this is taken for a loop of marks.
+constexpr int kLongestReplacementChain = 8;
 
 } // namespace
 
@@ -37,6 +48,20 @@ bool LockPatientForSave(IDbRecordset *rs, const QString &patientId, bool &gone)
 SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId)
 {
     return LockRowForSave(rs, "worker", workerId, "replacing");
+}
+
+SubjectLock LockWorkerOrSuccessor(IDbRecordset *rs, QString &workerId)
+{
+    for (int step = 0; step < kLongestReplacementChain; ++step) {
+        QString successor;
+        const int found = ReadMarkShared(rs, "worker", workerId, "replacing", successor);
+        if (found < 0)
+            return SubjectLock::Failed;
+        if (found == 0 || successor.isEmpty())
+            return SubjectLock::Held;
+        workerId = successor;
+    }
+    return SubjectLock::Gone;
 }
 
 SubjectLock LockWorkersForSave(IDbRecordset *rs, const QStringList &workers)

@@ -34,6 +34,11 @@ SubjectLock LockWorkerForSave(IDbRecordset *rs, const QString &workerId);
 // named twice is read once and "" or "0" names nobody. For saves that write
 // their worker columns whole rather than from a loaded record.
 SubjectLock LockWorkersForSave(IDbRecordset *rs, const QStringList &workers);
+// For work no user asked for (a revisit planned by a rule): workerId becomes
+// the worker who holds his rows from now on, himself, or while his rows are
+// being moved the one who takes them over; each row read shared until the
+// commit. A worker with no row stays as named. Gone only for a loop of marks.
+SubjectLock LockWorkerOrSuccessor(IDbRecordset *rs, QString &workerId);
 // The workers a save writes into these columns of record (a new row, or a
 // column changed since it was loaded), each row shared until the commit, in
 // id order: a replacement waits for the save or refuses it. Held when it

@@ -14,6 +14,8 @@
 #include "gridcellcheck.h"
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "patientlock.h"
+#include "replacingdesk.h"
 #include "testfakes.h"
 
 #include <QApplication>
@@ -343,6 +345,47 @@ TEST_F(BookingDialogTest, AnAppointmentForAPatientDeletedElsewhereIsRefused)
     desk.join();
     EXPECT_EQ(waited, BookingStore::Result::PatientGone);
     EXPECT_EQ(db.Value("select count(*) from booking"), "0");
+}
+
+// A doctor replaced while another desk saves his appointment: a save that
+// comes after the replacement's mark waits for it and is refused with the
+// worker's text; a save under way holds the mark off until its commit, and
+// the replacement then moves its row with the others. No appointment is
+// left on the doctor who left.
+TEST_F(BookingDialogTest, AReplacementAndASaveAtOnceLeaveNoAppointmentOnTheDoctorWhoLeft)
+{
+    const auto save = [] {
+        CBookingRecord record;
+        QString id;
+        BusSend<PM_DB_NEW_ID>(&CTestBus::BusSend, 0, &id);
+        record.SetId(id);
+        record.SetPatient(QStringLiteral("0"));
+        record.SetName(QStringLiteral("孙七"));
+        record.SetDoctor(QStringLiteral("d1"));
+        record.SetBegin(QStringLiteral("2024-03-05 09:00:00"));
+        record.SetEnd(QStringLiteral("2024-03-05 09:30:00"));
+        return BookingStore::Save(&CTestBus::BusSend, record, true, {{"新增", QStringLiteral("x"), NET_BOOKING_ADDED, QString()}});
+    };
+
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM worker WHERE id='d1' FOR UPDATE"));
+    ASSERT_TRUE(db.Exec("UPDATE worker SET replacing='d2' WHERE id='d1'"));
+    BookingStore::Result late = BookingStore::Result::Done;
+    std::thread lateDesk([&] { late = save(); });
+    EXPECT_TRUE(db.AwaitLockWait());
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    lateDesk.join();
+    EXPECT_EQ(late, BookingStore::Result::WorkerGone);
+    EXPECT_STREQ(BookingStore::GoneText(late), kWorkerGoneText);
+    EXPECT_EQ(db.Value("select count(*) from booking"), "0");
+
+    ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
+    CReplacingDesk replacing(bus, db, QStringLiteral("d1"), QStringLiteral("d2"));
+    EXPECT_EQ(save(), BookingStore::Result::Done);
+    EXPECT_TRUE(replacing.MarkedAfterTheSave());
+    const STAFF_REPLACEMENT replaced{"d1", "d2"};
+    bus.Send(PM_STAFF_REPLACED, 1, reinterpret_cast<intptr_t>(&replaced));
+    EXPECT_EQ(db.Rows("select doctor from booking"), QList<QStringList>{{"d2"}});
 }
 
 TEST_F(BookingDialogTest, HeadOfficeMoveLogsTheOldBranchOnlyAfterTheSave)

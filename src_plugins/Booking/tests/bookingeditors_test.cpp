@@ -27,6 +27,7 @@ protected:
             return;
         ASSERT_TRUE(db.Exec("insert into booking_item(id,name,tag,defLong,color,type) values"
                             "('i1','洁牙','01',30,255,0),('i2','复诊','02',20,0,0)"));
+        ASSERT_TRUE(db.Exec("drop table if exists worker"));
         ASSERT_TRUE(db.Exec("create table worker(id varchar(32), sequence int, bActive int)"));
         ASSERT_TRUE(db.Exec("insert into worker values('d1',1,1),('d2',2,1),('d3',2,1)"));
         doctors.push_back({QStringLiteral("d3"), QStringLiteral("赵医生")});

@@ -71,4 +71,6 @@ void BookingDatabaseTest::CreateAll()
     ASSERT_EQ(Upgrade("booking", 0), 24);
     ASSERT_EQ(Upgrade("BOOKING_ITEM", 0), 2);
     ASSERT_EQ(Upgrade("schedule", 0), 1);
+    // The staff the tests' appointments and schedules name: a save reads each one it writes.
+    ASSERT_TRUE(db.AddSavedWorkers({"d1", "d2", "d3", "d9", "db1", "db2", "db3"})) << db.LastError().toStdString();
 }

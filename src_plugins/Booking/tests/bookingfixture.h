@@ -23,7 +23,7 @@ protected:
     void UnloadModules();
     // PM_TABLE_UPGRADE as the table registry sends it.
     int Upgrade(const char *table, int version);
-    // All three tables at their last versions.
+    // All three tables at their last versions, and the staff rows saves read.
     void CreateAll();
     // The appointments' summary equals its rebuild from the rows (when its triggers are there).
     void ExpectDayBookingsKept();

@@ -832,6 +832,7 @@ TEST_F(BookingViewTest, TemporaryPatientRegistersIntoRowAndBookingOnlyWhenStored
     Book(QStringLiteral("a1"), QStringLiteral("0"), Today(), QStringLiteral("09:00:00"), QStringLiteral("09:30:00"));
     ASSERT_TRUE(db.Exec("update booking set mobile='139'"));
     newPatient = QStringLiteral("p0000000009");
+    ASSERT_TRUE(db.AddSavedPatients({newPatient}));   // the registration made his row
     auto view = OpenView();
     view->Grid()->SetFocusCell(1, 0);
 

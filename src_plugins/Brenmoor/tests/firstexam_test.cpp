@@ -190,10 +190,11 @@ TEST_F(FirstExamTest, RowGoesOnlyWithItsLogLine)
         bool existing, deleting;
         uint16_t token;
         const char *stored;   // the exam rows as "doctor:note" after the refused try
+        const char *notes;    // the exam rows' notes after the next try
     } cases[] = {
-        {"new", false, false, NET_PATIENT_FIRST_EXAM_ADDED, "d0c0000000000000000000000000d0c2:龋齿"},
-        {"changed", true, false, NET_PATIENT_FIRST_EXAM_CHANGED, "d0c0000000000000000000000000d0c2:龋齿"},
-        {"deleted", true, true, NET_PATIENT_FIRST_EXAM_DELETED, "d0c0000000000000000000000000d0c2:龋齿"},
+        {"new", false, false, NET_PATIENT_FIRST_EXAM_ADDED, "d0c0000000000000000000000000d0c2:龋齿", "新,龋齿"},
+        {"changed", true, false, NET_PATIENT_FIRST_EXAM_CHANGED, "d0c0000000000000000000000000d0c2:龋齿", "新"},
+        {"deleted", true, true, NET_PATIENT_FIRST_EXAM_DELETED, "d0c0000000000000000000000000d0c2:龋齿", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -218,6 +219,8 @@ TEST_F(FirstExamTest, RowGoesOnlyWithItsLogLine)
         ASSERT_EQ(logs.size(), 1);
         EXPECT_EQ(logs[0][4], QString::number(c.token));
         ExpectAnnounced(c.token, logs[0][2]);
+        // The refused try left the exam as the dialog filled it: the next one writes its note.
+        EXPECT_EQ(Value(QStringLiteral("select group_concat(note order by note) from first_exam")), QString::fromUtf8(c.notes));
         ASSERT_TRUE(db.Exec(QStringLiteral("delete from first_exam where id<>'%1'").arg(examId)));
         ASSERT_TRUE(db.Exec(QStringLiteral("update first_exam set note='龋齿'")));
         logs.clear();

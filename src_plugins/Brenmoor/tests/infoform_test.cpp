@@ -431,6 +431,25 @@ TEST_F(InfoFormTest, SaveMeetingALockedTableIsToldBusyAndTheNextOneStores)
     EXPECT_EQ(Stored("phone", 1), "010-9");
 }
 
+// A change refused with its log line leaves the form's record as edited, so
+// the next save writes it instead of finding nothing changed.
+TEST_F(InfoFormTest, AChangeRefusedWithItsLogLineIsWrittenByTheNextSave)
+{
+    rights << 172;
+    Open(1);
+    Edit(1102)->setText(QStringLiteral("010-9"));
+    refusedLogToken = NET_PATIENT_CHANGED;
+    EXPECT_FALSE(form->SavePatient());
+    EXPECT_EQ(Stored("phone", 1), "010-1");
+    EXPECT_TRUE(sent.isEmpty());
+
+    refusedLogToken = -1;
+    boxes.clear();
+    EXPECT_TRUE(form->SavePatient());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(Stored("phone", 1), "010-9");
+}
+
 TEST_F(InfoFormTest, DeleteRemovesThePatientAndHisRowsAndAnnouncesTheLocalOnes)
 {
     const QString p = PatientId(1);

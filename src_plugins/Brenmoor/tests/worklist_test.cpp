@@ -612,6 +612,39 @@ TEST_F(WorkListTest, FakePhoneBoxCallIsListedMatchedStoredAndMarkedMissed)
     EXPECT_EQ(workSpace->List(CWorkSpace::kCalls)->GetRowCount(), 4);
 }
 
+// A caller another desk is deleting, or has deleted, is not named on his
+// call: the call is kept as one of an unknown number.
+TEST_F(WorkListTest, ACallerGoingIsNotNamedOnHisCall)
+{
+    PatientOptions.bCaller = true;
+    FakePhoneBox *box = nullptr;
+    SetPhoneBoxFactory([&] {
+        auto fake = std::make_unique<FakePhoneBox>();
+        box = fake.get();
+        return fake;
+    });
+    workSpace = std::make_unique<CWorkSpace>();
+    workSpace->Refresh(false);
+    ASSERT_TRUE(box);
+    const struct {
+        const char *change;   // of the caller's row, before the call
+        QStringList stored;   // patient, name, number of the call
+    } cases[] = {
+        {"", {PatientId(1), QStringLiteral("张三"), "0001"}},
+        {"UPDATE patient SET deleting=1 WHERE id='%1'", {"", "", ""}},
+        {"DELETE FROM patient WHERE id='%1'", {"", "", ""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        if (*c.change) {
+            ASSERT_TRUE(db.Exec(QString::fromUtf8(c.change).arg(PatientId(1))));
+        }
+        ASSERT_TRUE(db.Exec("DELETE FROM callin"));
+        box->Raise(1, PHONE_CALL_ID, "13912345678");
+        EXPECT_EQ(db.Rows(QStringLiteral("select patient,name,number from callin")), QList<QStringList>{c.stored});
+    }
+}
+
 TEST_F(WorkListTest, PhoneBoxThatCannotBeOpenedIsToldAndLeavesTheListEmpty)
 {
     PatientOptions.bCaller = true;

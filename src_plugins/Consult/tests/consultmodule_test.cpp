@@ -7,12 +7,12 @@
 
 #include "patientlock.h"
 #include "recordsetlease.h"
+#include "replacingdesk.h"
 
 #include "gridctrl.h"
 #include "serverwait.h"
 #include "testcapture.h"
 
-#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -124,23 +124,10 @@ TEST_F(ConsultTest, ReplacementAndSaveAtOnceLeaveNoRowOnTheDoctorWhoLeft)
     EXPECT_EQ(db.Value("select count(*) from consult"), "0");
 
     ASSERT_TRUE(db.Exec("UPDATE worker SET replacing=''"));
-    std::thread replacement;
-    std::atomic<bool> marked{false}, markedDuringSave{true};
-    bus.AddHandler(PM_LOG_WRITE, [&](intptr_t, intptr_t) {
-        if (replacement.joinable())
-            return;
-        replacement = std::thread([&] {
-            marked = MarkForSaves(&CTestBus::BusSend, "worker", QStringLiteral("d1"), "replacing", QStringLiteral("d2"))
-                     == SubjectMark::Marked;
-        });
-        EXPECT_TRUE(waiting("select id from worker where id=% for update"));
-        markedDuringSave = bool(marked);
-    });
+    CReplacingDesk replacing(bus, db, QStringLiteral("d1"), QStringLiteral("d2"));
     CConsultRecord early = consultation("early");
     EXPECT_EQ(ConsultStore::Write(&CTestBus::BusSend, early, true, QStringLiteral("x")), ConsultStore::Saved::Done);
-    replacement.join();
-    EXPECT_FALSE(markedDuringSave);
-    EXPECT_TRUE(marked);
+    EXPECT_TRUE(replacing.MarkedAfterTheSave());
     ASSERT_TRUE(ConsultStore::ReplaceDoctor(&CTestBus::BusSend, QStringLiteral("d1"), QStringLiteral("d2")));
     EXPECT_EQ(db.Rows("select id, doctor from consult"), (QList<QStringList>{{"early", "d2"}}));
 }

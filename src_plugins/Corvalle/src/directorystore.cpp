@@ -115,21 +115,16 @@ Result SaveOrganisation(PFN_BUS_SEND busSend, CPlantRecord &plant, const NodeCha
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
     const bool read = !plant.LoadedValue(QStringLiteral("id")).isEmpty();
-    plant.m_pRecordset = rs.Get();
-    const Result saved = ResultOf(read ? plant.Update() : plant.Save());
-    plant.m_pRecordset = nullptr;
-    if (saved != Result::Done)
-        return saved;
-    if (node) {
-        const Result changed = UpdateNode(rs.Get(), *node);
-        if (changed != Result::Done)
-            return changed;
-    }
-    return transaction.Commit() ? Result::Done : Result::Failed;
+    // A refused node leaves the plant as given, so the next save writes it again.
+    return CTransactionGuard::RunForFrom<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        plant.m_pRecordset = rs.Get();
+        const Result saved = ResultOf(read ? plant.Update() : plant.Save());
+        plant.m_pRecordset = nullptr;
+        if (saved != Result::Done || !node)
+            return saved;
+        return UpdateNode(rs.Get(), *node);
+    }, plant);
 }
 
 } // namespace DirectoryStore

@@ -390,6 +390,29 @@ TEST_F(RecordEntryTest, RecordOfAPatientOrDoctorGoingIsRefused)
     }
 }
 
+// A change refused with its log line leaves the record as the dialog filled
+// it, so the next save writes it instead of finding nothing changed.
+TEST_F(RecordEntryTest, ARefusedLogLineLeavesTheChangeToSave)
+{
+    SeedTwoRecords();
+    auto view = OpenView();
+    bool refuseLog = true;
+    bus.AddHandler(PM_LOG_WRITE, [&refuseLog](intptr_t a, intptr_t) {
+        if (refuseLog)
+            reinterpret_cast<LOG_RECORD *>(a)->objId = nullptr;
+    });
+    QPointer<CDlg_Diagnose> dialog = CDlg_Diagnose::Open("r1", 1);
+    ASSERT_TRUE(dialog);
+    const QString stored = db.Value("SELECT ZS FROM treatment WHERE id='r1'");
+    dialog->FieldEdit(CDlg_Diagnose::kZS)->setPlainText("冷热痛");
+    EXPECT_FALSE(dialog->Save());
+    EXPECT_EQ(db.Value("SELECT ZS FROM treatment WHERE id='r1'"), stored);
+    refuseLog = false;
+    EXPECT_TRUE(dialog->Save());
+    EXPECT_EQ(db.Value("SELECT ZS FROM treatment WHERE id='r1'"), "冷热痛");
+    delete dialog;
+}
+
 // A section takes no more than its text column holds, so a long paste is
 // stored instead of refused by the server; the other desk's record is kept.
 TEST_F(RecordEntryTest, SectionTakesWhatItsColumnHolds)

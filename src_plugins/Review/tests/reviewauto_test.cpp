@@ -109,6 +109,43 @@ TEST_F(ReviewAutoTest, PatientGoingGetsNoPlannedRevisit)
     }
 }
 
+// A revisit no user asked for goes to a doctor who is still there: one whose
+// rows are being moved to another is planned on the one who takes them, also
+// when the plan waited for the replacement's mark.
+TEST_F(ReviewAutoTest, ADoctorBeingReplacedHasHisRevisitPlannedOnHisSuccessor)
+{
+    AddRule("r2", "收费后回访", 2, 3);
+    AddReceipt("rc1", "20090105", {"补牙"});
+    const struct {
+        const char *label;
+        QStringList marks;   // statements on the worker rows before the plan
+        const char *doctor;
+    } cases[] = {
+        {"staying", {}, "d1"},
+        {"being replaced", {"UPDATE worker SET replacing='d2' WHERE id='d1'"}, "d2"},
+        {"his successor being replaced too",
+         {"UPDATE worker SET replacing='d2' WHERE id='d1'", "UPDATE worker SET replacing='u1' WHERE id='d2'"}, "u1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(db.Exec("DELETE FROM review") && db.Exec("UPDATE worker SET replacing=''"));
+        for (const QString &mark : c.marks)
+            ASSERT_TRUE(db.Exec(mark));
+        Hear(NET_CHARGE_RECEIPT_ADDED, "rc1");
+        EXPECT_EQ(db.Rows("SELECT doctor FROM review"), QList<QStringList>{{QString::fromUtf8(c.doctor)}});
+    }
+
+    ASSERT_TRUE(db.Exec("DELETE FROM review") && db.Exec("UPDATE worker SET replacing=''"));
+    ASSERT_TRUE(db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(db.Exec("SELECT id FROM worker WHERE id='d1' FOR UPDATE"));
+    ASSERT_TRUE(db.Exec("UPDATE worker SET replacing='d2' WHERE id='d1'"));
+    std::thread planning([this] { Hear(NET_CHARGE_RECEIPT_ADDED, "rc1"); });
+    EXPECT_TRUE(db.AwaitLockWait());
+    ASSERT_TRUE(db.Exec("COMMIT"));
+    planning.join();
+    EXPECT_EQ(db.Rows("SELECT doctor FROM review"), QList<QStringList>{{"d2"}});
+}
+
 TEST_F(ReviewAutoTest, ReceiptsThatGetNoRevisitOrNoDate)
 {
     AddRule("r2", "收费后回访", 2, 3);

@@ -225,6 +225,27 @@ TEST_F(ReviewDialogTest, ExistingRevisitOpensReachedWithTheDoctorKept)
     EXPECT_EQ(fakes.sent[0].event, NET_REVIEW_CHANGED);
 }
 
+// A change refused with its log line leaves the revisit as the dialog
+// filled it, so the next save writes it instead of finding nothing changed.
+TEST_F(ReviewDialogTest, AChangeRefusedWithItsLogLineIsWrittenByTheNextSave)
+{
+    Start();
+    AddSavedPatients();
+    AddRevisit("r1", "p1", "", 4);
+    CDlgReview dialog(CTestBus::BusSend, "r1", nullptr, nullptr);
+    ASSERT_TRUE(dialog.Prepare());
+    Check(&dialog, "neutral");
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER refuse_log BEFORE INSERT ON operlog FOR EACH ROW SIGNAL SQLSTATE '45000'"));
+    dialog.OnSave();
+    EXPECT_EQ(db.Value("SELECT contentment FROM review"), "4");
+    EXPECT_TRUE(fakes.sent.isEmpty());
+    ASSERT_TRUE(db.Exec("DROP TRIGGER refuse_log"));
+    dialog.OnSave();
+    EXPECT_EQ(db.Value("SELECT contentment FROM review"), "1");
+    ASSERT_EQ(fakes.sent.size(), 1);
+    EXPECT_EQ(fakes.sent[0].event, NET_REVIEW_CHANGED);
+}
+
 TEST_F(ReviewDialogTest, RevisitChangedAtAnotherDeskIsNotOverwritten)
 {
     Start();

@@ -7,12 +7,15 @@
 #include "cardlog.h"
 #include "cardopening.h"
 #include "carddata.h"
+#include "deadlockingdesk.h"
 #include "recordsetlease.h"
 #include "serverwait.h"
 #include "sqlquote.h"
 
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,13 @@ protected:
         // on a connection of its own.
         bus.AddHandler(PM_LOG_WRITE, [this](intptr_t a, intptr_t) {
             LOG_RECORD *record = BusArgA<PM_LOG_WRITE>(a);
+            // The first line of a write's first run meets the deadlocking desk,
+            // which the server lets go on; the write's transaction ends.
+            if (deadlocking && record->connection && !std::exchange(crossed, true)
+                && !deadlocking->Cross(record->connection)) {
+                record->objId = nullptr;
+                return;
+            }
             const QString line = QStringLiteral("%1|%2|%3").arg(QString::fromUtf8(record->oper), QString::fromUtf8(record->obj))
                                      .arg(record->token, 0, 16);
             if (!record->connection
@@ -67,12 +77,24 @@ protected:
         return card;
     }
 
+    // Every card write with its log lines, as the windows and the bus run it.
+    struct WriteCase {
+        const char *what;
+        std::function<void()> before;
+        std::function<bool()> write;
+        const char *written;   // a statement whose value is 1 once the write is stored
+        QStringList lines;
+        bool tells = true;   // the write itself tells the other desks (else its window does)
+    };
+    std::vector<WriteCase> Writes();
+
     int linesWritten = 0;
     int killAfterLines = 0;   // 0: no kill
+    CDeadlockingDesk *deadlocking = nullptr;
+    bool crossed = false;
 };
 
-// A write killed after its last statement leaves neither rows nor lines; committed, both.
-TEST_F(CardLogLinesTest, KilledAtCommitLeavesNoLine)
+std::vector<CardLogLinesTest::WriteCase> CardLogLinesTest::Writes()
 {
     const PFN_BUS_SEND send = &CTestBus::BusSend;
     const auto opened = [](CardOpening::Outcome outcome) { return outcome.result == CardOpening::Result::Done; };
@@ -111,19 +133,12 @@ TEST_F(CardLogLinesTest, KilledAtCommitLeavesNoLine)
                })
                == CardData::DeleteResult::Deleted;
     };
-    const struct {
-        const char *what;
-        std::function<void()> before;
-        std::function<bool()> write;
-        const char *written;   // a statement whose value is 1 once the write is stored
-        QStringList lines;
-        bool tells = true;   // the write itself tells the other desks (else its window does)
-    } cases[] = {
-        {"opening", [] {}, [&] { return opened(CardOpening::Open(send, NewCard("M9"), QStringLiteral("2026-03-15 10:00:00"))); },
+    return {
+        {"opening", [] {}, [send, opened] { return opened(CardOpening::Open(send, NewCard("M9"), QStringLiteral("2026-03-15 10:00:00"))); },
          "select count(*) from tessimorbase b join tessimoroper o on o.cardid=b.id where b.code='M9'",
          {"充值|会员|5090", "开卡|会员|5091"}},
         {"batch opening", [] {},
-         [&] { return opened(CardOpening::OpenInBatch(send, NewCard("B9"), QStringLiteral("2026-03-15 10:00:00"))); },
+         [send, opened] { return opened(CardOpening::OpenInBatch(send, NewCard("B9"), QStringLiteral("2026-03-15 10:00:00"))); },
          "select count(*) from tessimorbase b join tessimoroper o on o.cardid=b.id where b.code='B9'",
          {"开卡|会员|5090", "开卡|会员|5091"}},
         {"card change", [this] { AddCard("c1", "M1", "p1", "gold", 50); }, changeCode,
@@ -150,7 +165,12 @@ TEST_F(CardLogLinesTest, KilledAtCommitLeavesNoLine)
         {"cancelled card deleted", [this] { AddCard("c1", "M1", "p1", "gold", 0, 0, 0, 2); }, deleteCard,
          "select count(*)=0 from tessimorbase", {QStringLiteral("删除|会员|%1").arg(NET_CARD_DELETED, 0, 16)}, false},
     };
-    for (const auto &c : cases) {
+}
+
+// A write killed after its last statement leaves neither rows nor lines; committed, both.
+TEST_F(CardLogLinesTest, KilledAtCommitLeavesNoLine)
+{
+    for (const WriteCase &c : Writes()) {
         for (const bool killed : {true, false}) {
             ASSERT_TRUE(db.Exec("delete from tessimorbase") && db.Exec("delete from tessimoroper") && db.Exec("delete from logged"));
             c.before();
@@ -169,6 +189,29 @@ TEST_F(CardLogLinesTest, KilledAtCommitLeavesNoLine)
     }
 }
 
+// The server ends a write's transaction for a deadlock with another desk:
+// the write runs once more from what it was given and is stored once, with
+// its lines once.
+TEST_F(CardLogLinesTest, AWriteEndedByADeadlockRunsOnceMore)
+{
+    for (const WriteCase &c : Writes()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.Exec("delete from tessimorbase") && db.Exec("delete from tessimoroper") && db.Exec("delete from logged"));
+        ASSERT_TRUE(db.Exec("DROP TABLE IF EXISTS deadlock_pair, deadlock_bulk"));
+        c.before();
+        CDeadlockingDesk otherDesk(db);
+        ASSERT_TRUE(otherDesk.IsReady());
+        deadlocking = &otherDesk;
+        crossed = false;
+        EXPECT_TRUE(c.write());
+        deadlocking = nullptr;
+        EXPECT_TRUE(crossed);
+        EXPECT_TRUE(otherDesk.Committed()) << otherDesk.Error().toStdString();
+        EXPECT_EQ(db.Value(QString::fromUtf8(c.written)), QStringLiteral("1"));
+        EXPECT_EQ(Lines(), c.lines);
+    }
+}
+
 // A line the log does not take stores nothing of the write.
 TEST_F(CardLogLinesTest, ALineTheLogRefusesStoresNothing)
 {
@@ -179,6 +222,25 @@ TEST_F(CardLogLinesTest, ALineTheLogRefusesStoresNothing)
     EXPECT_EQ(db.Value("select count(*) from tessimorbase"), QStringLiteral("0"));
     EXPECT_EQ(db.Value("select count(*) from tessimoroper"), QStringLiteral("0"));
     EXPECT_TRUE(fakes.sent.isEmpty());
+}
+
+// A change whose lines the log refuses leaves the card as the dialog changed
+// it, so the next try writes the new number instead of finding nothing changed.
+TEST_F(CardLogLinesTest, ARefusedChangeIsWrittenByTheNextTry)
+{
+    const PFN_BUS_SEND send = &CTestBus::BusSend;
+    AddCard("c1", "M1", "p1", "gold", 50);
+    CardRow card = CardData::ById(send, QStringLiteral("c1"));
+    ASSERT_TRUE(card);
+    const QString text = QStringLiteral("会员卡号：M1->N1");
+    ASSERT_TRUE(db.Exec("CREATE TRIGGER log_refused BEFORE INSERT ON logged FOR EACH ROW "
+                        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='refused'"));
+    EXPECT_EQ(CardOpening::Change(send, *card, NewCard("N1"), text).result, CardOpening::Result::Failed);
+    EXPECT_EQ(db.Value("select code from tessimorbase"), QStringLiteral("M1"));
+    ASSERT_TRUE(db.Exec("DROP TRIGGER log_refused"));
+    EXPECT_EQ(CardOpening::Change(send, *card, NewCard("N1"), text).result, CardOpening::Result::Done);
+    EXPECT_EQ(db.Value("select code from tessimorbase"), QStringLiteral("N1"));
+    EXPECT_EQ(Lines(), (QStringList{"修改|会员操作|5090", "修改|会员|5092"}));
 }
 
 } // namespace

@@ -15,32 +15,48 @@ namespace BookingStore {
 
 namespace {
 
-// A casual patient ("0", or none) has no row to look for.
-Result CheckPatient(CRecordsetLease &rs, CBookingRecord &record)
+// A casual patient ("0", or none) has no row to look for. His row, then the
+// doctors written, shared until the commit: a deletion or a replacement waits
+// for this save or refuses it.
+Result LockSubjects(CRecordsetLease &rs, CBookingRecord &record, const QStringList &doctors)
 {
     const QString patient = record.GetPatient();
-    if (patient.size() < 2)
-        return Result::Done;
-    return RefusalOf(LockPatientForSave(rs.Get(), patient), Result::PatientGone, Result::Failed).value_or(Result::Done);
+    if (patient.size() >= 2) {
+        if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), patient), Result::PatientGone, Result::Failed))
+            return *refused;
+    }
+    for (const QString &doctor : doctors) {
+        if (const auto refused = RefusalOf(LockWorkerForSave(rs.Get(), doctor), Result::WorkerGone, Result::Failed))
+            return *refused;
+    }
+    return Result::Done;
 }
 
-// The patient checked, then write, in one transaction committed when both
+// The doctor when his column is written (a new row, or changed since the load).
+QStringList WrittenDoctors(CBookingRecord &record)
+{
+    const QString doctor = record.GetDoctor();
+    return doctor.size() > 1 && record.ChangedColumns().contains(QStringLiteral("doctor"), Qt::CaseInsensitive)
+               ? QStringList{doctor}
+               : QStringList{};
+}
+
+// The subjects locked, then write, in one transaction committed when both
 // are done. A second run after a deadlock starts from the record as given,
 // and a refused save leaves it so: nothing of it was stored.
-Result WriteChecked(PFN_BUS_SEND busSend, CBookingRecord &record, const std::function<Result(IDbRecordset *)> &write)
+Result WriteChecked(PFN_BUS_SEND busSend, CBookingRecord &record, const QStringList &doctors,
+                    const std::function<Result(IDbRecordset *)> &write)
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
-    const CBookingRecord given = record;
-    const Result result = CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
-        record = given;
-        const Result checked = CheckPatient(rs, record);
+    QStringList inOrder = doctors;
+    inOrder.sort();
+    inOrder.removeDuplicates();
+    return CTransactionGuard::RunForFrom<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        const Result checked = LockSubjects(rs, record, inOrder);
         return checked == Result::Done ? write(rs.Get()) : checked;
-    });
-    if (result != Result::Done)
-        record = given;
-    return result;
+    }, record);
 }
 
 Result WriteLines(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &id, const QList<LogLine> &lines)
@@ -55,6 +71,11 @@ Result WriteLines(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &id, con
 }
 
 } // namespace
+
+const char *GoneText(Result result)
+{
+    return result == Result::PatientGone ? kPatientGoneText : result == Result::WorkerGone ? kWorkerGoneText : nullptr;
+}
 
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record)
 {
@@ -71,7 +92,7 @@ Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record)
 
 Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew, const QList<LogLine> &lines)
 {
-    return WriteChecked(busSend, record, [&](IDbRecordset *rs) {
+    return WriteChecked(busSend, record, WrittenDoctors(record), [&](IDbRecordset *rs) {
         record.m_pRecordset = rs;
         const CTableRecord::WriteResult written = record.Write(isNew);
         record.m_pRecordset = nullptr;
@@ -87,7 +108,7 @@ Result Save(PFN_BUS_SEND busSend, CBookingRecord &record, bool isNew, const QLis
 Result InsertForDoctors(PFN_BUS_SEND busSend, CBookingRecord &record, const QStringList &doctors, QStringList *ids)
 {
     QStringList stored;
-    const Result result = WriteChecked(busSend, record, [&](IDbRecordset *rs) {
+    const Result result = WriteChecked(busSend, record, doctors, [&](IDbRecordset *rs) {
         stored.clear();
         record.m_pRecordset = rs;
         for (const QString &doctor : doctors) {

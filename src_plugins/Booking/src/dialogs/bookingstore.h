@@ -13,9 +13,14 @@ class CBookingRecord;
 namespace BookingStore {
 
 // ChangedElsewhere: the row was changed or deleted at another desk since it
-// was loaded; PatientGone: its patient was deleted meanwhile. Nothing was
-// written.
-enum class Result { NoConnection, Failed, ChangedElsewhere, PatientGone, Done };
+// was loaded; PatientGone: its patient was deleted meanwhile; WorkerGone: a
+// doctor it writes is gone or his rows are being moved to another. Nothing
+// was written.
+enum class Result { NoConnection, Failed, ChangedElsewhere, PatientGone, WorkerGone, Done };
+
+// What the user is told of a save refused for its patient or a doctor;
+// nullptr for any other result.
+const char *GoneText(Result result);
 
 // The stored appointment of that id into record, detached.
 Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);
@@ -23,7 +28,8 @@ Result Load(PFN_BUS_SEND busSend, const QString &id, CBookingRecord &record);
 // on condition that another desk has not changed them meanwhile. A
 // registered patient is read under a shared lock in the same transaction,
 // so a deletion of the patient either comes first and refuses the save or
-// waits for it (and then takes the appointment along).
+// waits for it (and then takes the appointment along); a doctor written is
+// read so too, so his replacement waits for the save or refuses it.
 // lines: the appointment's log lines, written in the same transaction (the
 // head office's copy is made from them); a line not written stores nothing.
 struct LogLine {

@@ -7,7 +7,6 @@
 #include "bookingchanges.h"
 #include "bookingmodule.h"
 #include "bookingstore.h"
-#include "patientlock.h"
 #include "bookingtimes.h"
 
 #include "checkright.h"
@@ -526,8 +525,8 @@ void CDlgBooking::accept()
         {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
     if (saved == BookingStore::Result::Failed || saved == BookingStore::Result::NoConnection)
         ShowMessageBox(wait.FailureText(), windowTitle());
-    if (saved == BookingStore::Result::PatientGone)
-        ShowMessageBox(QString::fromUtf8(kPatientGoneText), windowTitle());
+    if (const char *gone = BookingStore::GoneText(saved))
+        ShowMessageBox(QString::fromUtf8(gone), windowTitle());
     if (saved == BookingStore::Result::ChangedElsewhere) {
         // Changed or deleted at another desk: nothing written, announced or
         // logged; the dialog closes so that the stored appointment is shown.

@@ -7,7 +7,6 @@
 #include "bookingtimes.h"
 
 #include "bookingstore.h"
-#include "patientlock.h"
 #include "checkright.h"
 #include "gridcellcheck.h"
 #include "gridctrl.h"
@@ -185,9 +184,8 @@ void CDlgBooking2::accept()
         [this, &record, &doctors, &ids] { return BookingStore::InsertForDoctors(m_busSend, record, doctors, &ids); },
         {BookingStore::Result::Failed, BookingStore::Result::NoConnection});
     if (result != BookingStore::Result::Done) {
-        ShowMessageBox(result == BookingStore::Result::PatientGone ? QString::fromUtf8(kPatientGoneText)
-                                                                   : wait.FailureText(),
-                       windowTitle());
+        const char *gone = BookingStore::GoneText(result);
+        ShowMessageBox(gone ? QString::fromUtf8(gone) : wait.FailureText(), windowTitle());
         return;
     }
     for (qsizetype i = 0; i < ids.size(); ++i) {

@@ -1,6 +1,7 @@
 // One week of appointments; see bookingweekstore.h.
 #include "bookingweekstore.h"
 
+#include "bookinglistdata.h"
 #include "bookingrecord.h"
 
 #include "recordsetlease.h"
@@ -36,9 +37,9 @@ QList<Row> LoadWeek(PFN_BUS_SEND busSend, const QString &first, const QString &l
 
 bool MarkRegistered(PFN_BUS_SEND busSend, const QString &id, const QString &patient)
 {
-    CRecordsetLease rs(busSend);
-    return rs
-           && rs.Execute(QStringLiteral("update booking set missed=0, patient=%1 where id=%2").arg(SqlQuote(patient), SqlQuote(id)));
+    // An appointment changed elsewhere meanwhile keeps what the other desk wrote.
+    const BookingStore::Result stored = BookingListData::SetArrivedPatient(busSend, id, patient);
+    return stored == BookingStore::Result::Done || stored == BookingStore::Result::ChangedElsewhere;
 }
 
 } // namespace BookingWeekStore

@@ -6,6 +6,7 @@
 
 #include "gridctrl.h"
 #include "messagebox.h"
+#include "patientlock.h"
 #include "savewait.h"
 #include "systemtexts.h"
 
@@ -263,7 +264,9 @@ ScheduleStore::Result CDlgSchedule::Write(const std::function<ScheduleStore::Res
     using Result = ScheduleStore::Result;
     CSaveWait wait(this, m_busSend);
     const Result result = wait.RunFor<Result>(write, {Result::Failed, Result::NoConnection});
-    if (result != Result::Done)
+    if (result == Result::WorkerGone)
+        ShowMessageBox(QString::fromUtf8(kWorkerGoneText), windowTitle());
+    else if (result != Result::Done)
         ShowMessageBox(wait.FailureText(), windowTitle());
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include "schedulerecord.h"
 
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "transactionguard.h"
@@ -40,22 +41,14 @@ Result Load(PFN_BUS_SEND busSend, int kind, const QString &first, const QString 
     return Result::Done;
 }
 
-Result Replace(PFN_BUS_SEND busSend, const QStringList &deleteIds, int kind, bool valid, const QString &worker,
-               const QList<Span> &spans, QStringList &ids)
+namespace {
+
+// One entry per span, each with a new id, on the transaction's connection.
+bool InsertSpans(PFN_BUS_SEND busSend, IDbRecordset *rs, int kind, bool valid, const QString &worker,
+                 const QList<Span> &spans, QStringList &ids)
 {
-    ids.clear();
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Result::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
-    for (const QString &id : deleteIds)
-        if (!rs.Execute(QStringLiteral("delete from schedule where id=%1").arg(SqlQuote(id))))
-            return Result::Failed;
-    QStringList newIds;
     for (const Span &span : spans) {
-        CScheduleRecord record(rs.Get());
+        CScheduleRecord record(rs);
         QString id;
         BusSend<PM_DB_NEW_ID>(busSend, 0, &id);
         record.SetId(id);
@@ -67,13 +60,37 @@ Result Replace(PFN_BUS_SEND busSend, const QStringList &deleteIds, int kind, boo
         record.SetBegin(span.begin);
         record.SetEnd(span.end);
         if (!record.Insert())
-            return Result::Failed;
-        newIds << id;
+            return false;
+        ids << id;
     }
-    if (!transaction.Commit())
-        return Result::Failed;
-    ids = newIds;
-    return Result::Done;
+    return true;
+}
+
+} // namespace
+
+Result Replace(PFN_BUS_SEND busSend, const QStringList &deleteIds, int kind, bool valid, const QString &worker,
+               const QList<Span> &spans, QStringList &ids)
+{
+    ids.clear();
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    QStringList newIds;
+    // A second run after a deadlock starts again from the spans as given.
+    const Result result = CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        newIds.clear();
+        if (worker.size() > 1) {
+            if (const auto refused = RefusalOf(LockWorkerForSave(rs.Get(), worker), Result::WorkerGone, Result::Failed))
+                return *refused;
+        }
+        for (const QString &id : deleteIds)
+            if (!rs.Execute(QStringLiteral("delete from schedule where id=%1").arg(SqlQuote(id))))
+                return Result::Failed;
+        return InsertSpans(busSend, rs.Get(), kind, valid, worker, spans, newIds) ? Result::Done : Result::Failed;
+    });
+    if (result == Result::Done)
+        ids = newIds;
+    return result;
 }
 
 Result Delete(PFN_BUS_SEND busSend, const QStringList &ids)

@@ -11,7 +11,9 @@
 
 namespace ScheduleStore {
 
-enum class Result { NoConnection, Failed, Done };
+// WorkerGone: the worker written is gone or his rows are being moved to
+// another; nothing was written.
+enum class Result { NoConnection, Failed, WorkerGone, Done };
 
 struct Entry {
     QString id;
@@ -27,7 +29,9 @@ Result Load(PFN_BUS_SEND busSend, int kind, const QString &first, const QString 
             QList<Entry> &entries);
 
 // Deletes the entries of these ids and inserts one entry per span, all or
-// nothing; ids get the new entries' ids in span order.
+// nothing; ids get the new entries' ids in span order. The worker's row is
+// read shared in the same transaction, so his replacement waits for it or
+// refuses it.
 struct Span {
     int dayofweek;
     QString begin;

@@ -99,31 +99,32 @@ DeletedBooking NamedLike(DeletedBooking locked, const DeletedBooking &asked)
 
 // The row is read locked and deleted with its log line in one transaction:
 // of two desks deleting it at once, one deletes and the other finds it gone.
+// A second run after a deadlock names the row from what was asked again.
 BookingStore::Result DeleteLocked(PFN_BUS_SEND busSend, CRecordsetLease &recordset, const QString &id, DeletedBooking &row)
 {
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return BookingStore::Result::Failed;
-    const int found = recordset.Query(
-        QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1 for update").arg(SqlQuote(id)));
-    if (found < 0)
-        return BookingStore::Result::Failed;
-    if (found == 0)
-        return BookingStore::Result::ChangedElsewhere;
-    const DeletedBooking locked = NamedLike(ReadRow(recordset), row);
-    if (!recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id))))
-        return BookingStore::Result::Failed;
-    if (recordset->GetAffectedRows() != 1)
-        return BookingStore::Result::ChangedElsewhere;
-    const QString note = QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4")
-                             .arg(locked.patientName, locked.doctorName, locked.begin, locked.aimNames);
-    if (!locked.patient.isEmpty()   // no patient: nothing to log
-        && !WriteLogLine(busSend, recordset.Get(), "删除", "预约", id, note, NET_BOOKING_DELETED, locked.section.toUtf8().constData()))
-        return BookingStore::Result::Failed;
-    if (!transaction.Commit())
-        return BookingStore::Result::Failed;
-    row = locked;
-    return BookingStore::Result::Done;
+    using Result = BookingStore::Result;
+    DeletedBooking locked;
+    const Result result = CTransactionGuard::RunFor<Result>(recordset.Get(), Result::Done, Result::Failed, [&] {
+        const int found = recordset.Query(
+            QStringLiteral("select patient,name,doctor,begin,aim,mobile,section from booking where id=%1 for update").arg(SqlQuote(id)));
+        if (found <= 0)
+            return found < 0 ? Result::Failed : Result::ChangedElsewhere;
+        locked = NamedLike(ReadRow(recordset), row);
+        if (!recordset.Execute(QStringLiteral("delete from booking where id=%1").arg(SqlQuote(id))))
+            return Result::Failed;
+        if (recordset->GetAffectedRows() != 1)
+            return Result::ChangedElsewhere;
+        const QString note = QStringLiteral("患者：%1, 医生：%2,预约时间：%3,事项：%4")
+                                 .arg(locked.patientName, locked.doctorName, locked.begin, locked.aimNames);
+        return locked.patient.isEmpty()   // no patient: nothing to log
+                       || WriteLogLine(busSend, recordset.Get(), "删除", "预约", id, note, NET_BOOKING_DELETED,
+                                       locked.section.toUtf8().constData())
+                   ? Result::Done
+                   : Result::Failed;
+    });
+    if (result == Result::Done)
+        row = locked;
+    return result;
 }
 
 } // namespace
@@ -209,10 +210,10 @@ bool MarkArrived(PFN_BUS_SEND busSend, const NET_RECORD &record)
             ids << recordset.Field("id");
     }
     for (const QString &id : std::as_const(ids)) {
-        CTransactionGuard transaction(recordset.Get());
-        if (transaction.IsOpen() && recordset.Execute(QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id)))
-            && WriteLogLine(busSend, recordset.Get(), "修改", "预约", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"), NET_BOOKING_CHANGED))
-            transaction.Commit();
+        CTransactionGuard::RunAll(recordset.Get(), {QStringLiteral("update booking set missed=0 where id=%1").arg(SqlQuote(id))}, [&] {
+            return WriteLogLine(busSend, recordset.Get(), "修改", "预约", id, QStringLiteral("因失约状态变化而生成日志以更新总部记录"),
+                                NET_BOOKING_CHANGED);
+        });
     }
     return true;
 }

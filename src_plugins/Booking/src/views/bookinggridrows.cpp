@@ -60,6 +60,8 @@ BookingStore::Result StoreWaiting(QWidget *window, PFN_BUS_SEND busSend,
     const Result result = wait.RunFor<Result>(store, {Result::Failed, Result::NoConnection});
     if (result == Result::Failed || result == Result::NoConnection)
         ShowMessageBox(wait.FailureText(), title);
+    if (const char *gone = BookingStore::GoneText(result))
+        ShowMessageBox(QString::fromUtf8(gone), title);
     return result;
 }
 
@@ -146,7 +148,8 @@ bool StoreArrivedPatient(PFN_BUS_SEND busSend, CGridCtrl *grid, int row, int pat
     const BookingListData::Result stored = StoreWaiting(
         grid, busSend, [&] { return BookingListData::SetArrivedPatient(busSend, id, patient); },
         QString::fromUtf8(kGridRowsTitle));
-    if (stored == BookingListData::Result::NoConnection || stored == BookingListData::Result::Failed)
+    if (stored == BookingListData::Result::NoConnection || stored == BookingListData::Result::Failed
+        || BookingStore::GoneText(stored))
         return false;
     if (stored != BookingListData::Result::Done) {
         ShowMessageBox(QString::fromUtf8(SystemText::kChangedElsewhere), QString::fromUtf8(kGridRowsTitle));

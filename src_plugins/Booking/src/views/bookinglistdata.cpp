@@ -7,6 +7,7 @@
 
 #include "lurovin.h"
 #include "logline.h"
+#include "patientlock.h"
 #include "recordsetlease.h"
 #include "transactionguard.h"
 #include "sqlquote.h"
@@ -42,23 +43,26 @@ Result Run(PFN_BUS_SEND busSend, const QString &sql)
     return rs->GetAffectedRows() == 0 ? Result::ChangedElsewhere : Result::Done;
 }
 
-// The change and its log line (the head office's copy is made from it) together.
-Result RunLogged(PFN_BUS_SEND busSend, const QString &sql, const QString &id, const QString &note)
+// The change and its log line (the head office's copy is made from it)
+// together; a doctor it writes ("" for none) read shared first, so his
+// replacement waits for the change or refuses it.
+Result RunLogged(PFN_BUS_SEND busSend, const QString &sql, const QString &id, const QString &note,
+                 const QString &doctor = QString())
 {
     CRecordsetLease rs(busSend);
     if (!rs)
         return Result::NoConnection;
-    bool changedElsewhere = false;
-    const bool done = CTransactionGuard::Run(rs.Get(), [&] {
-        changedElsewhere = false;
+    return CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        if (!doctor.isEmpty()) {
+            if (const auto refused = RefusalOf(LockWorkerForSave(rs.Get(), doctor), Result::WorkerGone, Result::Failed))
+                return *refused;
+        }
         if (!rs.Execute(sql))
-            return false;
-        changedElsewhere = rs->GetAffectedRows() == 0;
-        return !changedElsewhere && WriteLogLine(busSend, rs.Get(), "修改", "预约", id, note, NET_BOOKING_CHANGED);
+            return Result::Failed;
+        if (rs->GetAffectedRows() == 0)
+            return Result::ChangedElsewhere;
+        return WriteLogLine(busSend, rs.Get(), "修改", "预约", id, note, NET_BOOKING_CHANGED) ? Result::Done : Result::Failed;
     });
-    if (done)
-        return Result::Done;
-    return changedElsewhere ? Result::ChangedElsewhere : Result::Failed;
 }
 
 } // namespace
@@ -379,12 +383,15 @@ Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, cons
     const QString day = to.begin.toString(QLatin1String(kDay));
     // Only what the drag changed is written.
     QStringList set;
+    QString newDoctor;
     if (!known || to.begin != from.begin)
         set << QStringLiteral("begin=%1").arg(SqlQuote(begin));
     if (!known || to.end != from.end)
         set << QStringLiteral("end=%1").arg(SqlQuote(end));
-    if (!known || to.doctor != from.doctor)
+    if (!known || to.doctor != from.doctor) {
         set << QStringLiteral("doctor=%1").arg(SqlQuote(to.doctor));
+        newDoctor = to.doctor.size() > 1 ? to.doctor : QString();
+    }
     if (!known || day != from.begin.toString(QLatin1String(kDay)))
         set << QStringLiteral("date=%1").arg(SqlQuote(day));
     set << QStringLiteral("operator=%1").arg(SqlQuote(user)) << QStringLiteral("time_mark=%1").arg(SqlQuote(timeMark));
@@ -395,13 +402,22 @@ Result Move(PFN_BUS_SEND busSend, const QString &id, const Placement &from, cons
         sql += QStringLiteral(" and doctor=%1 and begin=%2 and end=%3")
                    .arg(SqlQuote(from.doctor), SqlQuote(from.begin.toString(QLatin1String(kStamp))),
                         SqlQuote(from.end.toString(QLatin1String(kStamp))));
-    return RunLogged(busSend, sql, id, note);
+    return RunLogged(busSend, sql, id, note, newDoctor);
 }
 
 Result SetArrivedPatient(PFN_BUS_SEND busSend, const QString &id, const QString &patient)
 {
-    return Run(busSend,
-               QStringLiteral("update booking set missed=0, patient=%1 where id=%2").arg(SqlQuote(patient), SqlQuote(id)));
+    CRecordsetLease rs(busSend);
+    if (!rs)
+        return Result::NoConnection;
+    // His row shared until the commit: a deletion waits for the change or refuses it.
+    return CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        if (const auto refused = RefusalOf(LockPatientForSave(rs.Get(), patient), Result::PatientGone, Result::Failed))
+            return *refused;
+        if (!rs.Execute(QStringLiteral("update booking set missed=0, patient=%1 where id=%2").arg(SqlQuote(patient), SqlQuote(id))))
+            return Result::Failed;
+        return rs->GetAffectedRows() == 0 ? Result::ChangedElsewhere : Result::Done;
+    });
 }
 
 Result DeleteRow(PFN_BUS_SEND busSend, const QString &id)

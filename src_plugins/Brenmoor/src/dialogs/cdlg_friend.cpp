@@ -181,21 +181,22 @@ void CDlg_Friend::OnAdd()
         this, &link,
         [&] {
             CRecordsetLease lease(PatientBus());
-            CTransactionGuard transaction(lease.Get());
-            if (!transaction.IsOpen())
+            if (!lease)
                 return Result::Failed;
             // Both rows shared until the commit, in id order so that two such
             // saves never wait for each other: a deletion waits or refuses it.
             QStringList both{m_pickedId, patientId};
             both.sort();
-            for (const QString &id : both) {
-                if (!LockPatientForSave(lease.Get(), id, patientGone))
-                    return Result::Failed;
-            }
-            link.m_pRecordset = lease.Get();
-            const bool inserted = link.Insert();
-            link.m_pRecordset = nullptr;
-            return inserted && transaction.Commit() ? Result::Done : Result::Failed;
+            return CTransactionGuard::RunForFrom<Result>(lease.Get(), Result::Done, Result::Failed, [&] {
+                for (const QString &id : both) {
+                    if (!LockPatientForSave(lease.Get(), id, patientGone))
+                        return Result::Failed;
+                }
+                link.m_pRecordset = lease.Get();
+                const bool inserted = link.Insert();
+                link.m_pRecordset = nullptr;
+                return inserted ? Result::Done : Result::Failed;
+            }, link);
         },
         OperationFailedText(), &patientGone);
     if (written == Result::Done)

@@ -220,22 +220,24 @@ void CDlgFirstExam::OnSave()
     const CTableRecord::WriteResult written = WriteWaiting(
         this, &m_record,
         [&] {
+            using Result = CTableRecord::WriteResult;
             CRecordsetLease lease(PatientBus());
-            CTransactionGuard transaction(lease.Get());
-            if (!transaction.IsOpen())
-                return CTableRecord::WriteResult::Failed;
-            // His row shared until the commit: a deletion waits for this save or refuses it.
-            if (!LockPatientForSave(lease.Get(), m_record.GetPatient(), patientGone))
-                return CTableRecord::WriteResult::Failed;
-            m_record.m_pRecordset = lease.Get();
-            const CTableRecord::WriteResult result = m_record.Write(m_new);
-            m_record.m_pRecordset = nullptr;
-            if (result != CTableRecord::WriteResult::Done)
-                return result;
-            return WriteOperationLogOn(lease.Get(), m_new ? "新增" : "修改", kObject, m_record.GetId(), note, code)
-                           && transaction.Commit()
-                       ? result
-                       : CTableRecord::WriteResult::Failed;
+            if (!lease)
+                return Result::Failed;
+            // A refused save leaves the examination as the form filled it, so the next one writes it again.
+            return CTransactionGuard::RunForFrom<Result>(lease.Get(), Result::Done, Result::Failed, [&] {
+                // His row shared until the commit: a deletion waits for this save or refuses it.
+                if (!LockPatientForSave(lease.Get(), m_record.GetPatient(), patientGone))
+                    return Result::Failed;
+                m_record.m_pRecordset = lease.Get();
+                const Result result = m_record.Write(m_new);
+                m_record.m_pRecordset = nullptr;
+                if (result != Result::Done)
+                    return result;
+                return WriteOperationLogOn(lease.Get(), m_new ? "新增" : "修改", kObject, m_record.GetId(), note, code)
+                           ? Result::Done
+                           : Result::Failed;
+            }, m_record);
         },
         QStringLiteral("保存未成功！请联系客服人员解决问题。"), &patientGone);
     if (written == CTableRecord::WriteResult::ChangedElsewhere) {
@@ -258,18 +260,16 @@ void CDlgFirstExam::OnDelete()
     if (!AskYesNo(QStringLiteral("确定要删除该条首诊检查记录吗 ？"), QStringLiteral("提示")))
         return;
     const QString note = LogNote();
+    // Read while detached: a record bound to a connection reads its current row.
+    const QString id = m_record.GetId();
     const bool deleted = SaveWaiting(this, nullptr, [&] {
         CRecordsetLease lease(PatientBus());
-        CTransactionGuard transaction(lease.Get());
-        if (!transaction.IsOpen())
-            return false;
-        m_record.m_pRecordset = lease.Get();
-        const bool removed = m_record.Remove(m_record.GetId());
-        m_record.m_pRecordset = nullptr;
-        return removed
-               && WriteOperationLogOn(lease.Get(), "删除", kObject, m_record.GetId(), note,
-                                      NET_PATIENT_FIRST_EXAM_DELETED)
-               && transaction.Commit();
+        return lease && CTransactionGuard::Run(lease.Get(), [&] {
+            m_record.m_pRecordset = lease.Get();
+            const bool removed = m_record.Remove(id);
+            m_record.m_pRecordset = nullptr;
+            return removed && WriteOperationLogOn(lease.Get(), "删除", kObject, id, note, NET_PATIENT_FIRST_EXAM_DELETED);
+        });
     });
     if (!deleted)
         return;

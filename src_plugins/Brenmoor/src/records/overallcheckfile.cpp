@@ -96,14 +96,12 @@ Saved Save(const QString &patient, COverallCheckRecord &record)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return Saved::NoConnection;
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return Saved::Failed;
-    // His row shared until the commit: a deletion waits for this save or refuses it.
-    if (const auto refused = RefusalOf(LockPatientForSave(rs, patient), Saved::PatientGone, Saved::Failed))
-        return *refused;
-    const Saved saved = WriteOverallCheck(rs, patient, record);
-    return saved == Saved::Written && !transaction.Commit() ? Saved::Failed : saved;
+    return CTransactionGuard::RunForFrom<Saved>(rs, Saved::Written, Saved::Failed, [&] {
+        // His row shared until the commit: a deletion waits for this save or refuses it.
+        if (const auto refused = RefusalOf(LockPatientForSave(rs, patient), Saved::PatientGone, Saved::Failed))
+            return *refused;
+        return WriteOverallCheck(rs, patient, record);
+    }, record);
 }
 
 } // namespace OverallCheckFile

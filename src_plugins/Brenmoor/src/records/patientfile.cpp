@@ -76,19 +76,18 @@ bool InsertNew(CPatientRecord &record, const QString &logNote)
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return false;
     const QStringList written = {QStringLiteral("start_patient"), QStringLiteral("first_doctor"), QStringLiteral("card")};
-    for (const QString &column : written)
-        record.SetFieldSkip(column, false);
-    record.m_pRecordset = rs;
-    const bool inserted = record.Insert();
-    record.m_pRecordset = nullptr;
-    for (const QString &column : written)
-        record.SetFieldSkip(column, true);
-    return inserted && WriteOperationLogOn(rs, "新增", "患者", record.GetId(), logNote, NET_PATIENT_ADDED)
-           && transaction.Commit();
+    // An insert writes every column, so a second run after a deadlock writes the patient as given.
+    return CTransactionGuard::Run(rs, [&] {
+        for (const QString &column : written)
+            record.SetFieldSkip(column, false);
+        record.m_pRecordset = rs;
+        const bool inserted = record.Insert();
+        record.m_pRecordset = nullptr;
+        for (const QString &column : written)
+            record.SetFieldSkip(column, true);
+        return inserted && WriteOperationLogOn(rs, "新增", "患者", record.GetId(), logNote, NET_PATIENT_ADDED);
+    });
 }
 
 CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record,
@@ -98,27 +97,27 @@ CTableRecord::WriteResult WriteTakingIn(CPatientRecord &record,
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return CTableRecord::WriteResult::Failed;
-    // The change and its log line together: the branch queue is made from the log.
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return CTableRecord::WriteResult::Failed;
+    // The change and its log line together: the branch queue is made from the
+    // log. Each run starts from the record as given, and a refused change
+    // leaves it so: the next save writes the same columns again.
     const QStringList written = record.ChangedColumns();
-    record.m_pRecordset = rs;
-    const CTableRecord::WriteResult result = record.Update();
-    record.m_pRecordset = nullptr;
-    if (result != CTableRecord::WriteResult::Done)
-        return result;
-    CPatientRecord stored;
-    if (Reload(rs, stored, record.GetId())) {
-        for (auto it = stored.GetValueMap()->cbegin(); it != stored.GetValueMap()->cend(); ++it) {
-            if (!written.contains(it.key()))
-                record.SetStoredValue(it.key(), it.value());
+    using Result = CTableRecord::WriteResult;
+    return CTransactionGuard::RunForFrom<Result>(rs, Result::Done, Result::Failed, [&] {
+        record.m_pRecordset = rs;
+        const Result updated = record.Update();
+        record.m_pRecordset = nullptr;
+        if (updated != Result::Done)
+            return updated;
+        CPatientRecord stored;
+        if (Reload(rs, stored, record.GetId())) {
+            for (auto it = stored.GetValueMap()->cbegin(); it != stored.GetValueMap()->cend(); ++it) {
+                if (!written.contains(it.key()))
+                    record.SetStoredValue(it.key(), it.value());
+            }
         }
-    }
-    if (!WriteOperationLogOn(rs, "修改", "患者", record.GetId(), logNote(record), NET_PATIENT_CHANGED)
-        || !transaction.Commit())
-        return CTableRecord::WriteResult::Failed;
-    return result;
+        return WriteOperationLogOn(rs, "修改", "患者", record.GetId(), logNote(record), NET_PATIENT_CHANGED) ? Result::Done
+                                                                                                           : Result::Failed;
+    }, record);
 }
 
 bool Reload(CPatientRecord &record, const QString &id)
@@ -185,18 +184,19 @@ CTableRecord::WriteResult SetOnLockedRow(const QString &id, const QString &assig
 {
     using Result = CTableRecord::WriteResult;
     CRecordsetLease lease(PatientBus());
-    CTransactionGuard transaction(lease.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
     IDbRecordset *rs = lease.Get();
-    const int found = rs->Query(QStringLiteral("select id from patient where id=%1 for update").arg(SqlQuote(id)).toUtf8().constData());
-    if (found < 0)
+    if (!rs)
         return Result::Failed;
-    if (found == 0)
-        return Result::ChangedElsewhere;
-    const bool written = Recordset::Execute(rs, QStringLiteral("update patient set %1 where id=%2").arg(assignment, SqlQuote(id)))
-                         && (!alongside || alongside(rs)) && transaction.Commit();
-    return written ? Result::Done : Result::Failed;
+    return CTransactionGuard::RunFor<Result>(rs, Result::Done, Result::Failed, [&] {
+        const int found =
+            rs->Query(QStringLiteral("select id from patient where id=%1 for update").arg(SqlQuote(id)).toUtf8().constData());
+        if (found <= 0)
+            return found < 0 ? Result::Failed : Result::ChangedElsewhere;
+        return Recordset::Execute(rs, QStringLiteral("update patient set %1 where id=%2").arg(assignment, SqlQuote(id)))
+                       && (!alongside || alongside(rs))
+                   ? Result::Done
+                   : Result::Failed;
+    });
 }
 
 } // namespace
@@ -304,30 +304,27 @@ DeleteResult DeleteStored(const QString &id, const QString &name, const QHash<QS
         return DeleteResult::NoConnection;
     const QString quotedId = SqlQuote(id);
     // The patient row first, locked, then his own rows: all in one, or none.
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return DeleteResult::Failed;
-    const QString query =
-        QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1 for update")
-            .arg(quotedId);
-    const int found = rs->Query(query.toUtf8().constData());
-    if (found < 0)
-        return DeleteResult::Failed;
-    if (found == 0)
-        return DeleteResult::NotFound;
-    gone.columns = {Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"), Field(rs, "first_date")};
-    gone.local = Field(rs, "section").isEmpty();
-    if (!ReadRegistrations(rs, quotedId, gone.registrations))
-        return DeleteResult::Failed;
-    const QStringList statements{QStringLiteral("delete from overall_check where patient=%1").arg(quotedId),
-                                 QStringLiteral("delete from patlog where patient=%1").arg(quotedId),
-                                 QStringLiteral("delete from patient where id=%1").arg(quotedId)};
-    for (const QString &statement : statements) {
-        if (!rs->Execute(statement.toUtf8().constData()))
+    return CTransactionGuard::RunFor<DeleteResult>(rs, DeleteResult::Deleted, DeleteResult::Failed, [&] {
+        gone = DeletedPatient();
+        const QString query =
+            QStringLiteral("select id, str1,name,phone,mobile,first_date,section from patient where id=%1 for update")
+                .arg(quotedId);
+        const int found = rs->Query(query.toUtf8().constData());
+        if (found <= 0)
+            return found < 0 ? DeleteResult::Failed : DeleteResult::NotFound;
+        gone.columns = {Field(rs, "name"), Field(rs, "str1"), Field(rs, "phone"), Field(rs, "mobile"), Field(rs, "first_date")};
+        gone.local = Field(rs, "section").isEmpty();
+        if (!ReadRegistrations(rs, quotedId, gone.registrations))
             return DeleteResult::Failed;
-    }
-    return LogDeleted(rs, id, name, doctorNames, gone) && transaction.Commit() ? DeleteResult::Deleted
-                                                                               : DeleteResult::Failed;
+        const QStringList statements{QStringLiteral("delete from overall_check where patient=%1").arg(quotedId),
+                                     QStringLiteral("delete from patlog where patient=%1").arg(quotedId),
+                                     QStringLiteral("delete from patient where id=%1").arg(quotedId)};
+        for (const QString &statement : statements) {
+            if (!rs->Execute(statement.toUtf8().constData()))
+                return DeleteResult::Failed;
+        }
+        return LogDeleted(rs, id, name, doctorNames, gone) ? DeleteResult::Deleted : DeleteResult::Failed;
+    });
 }
 
 void TellDeleted(const QString &id, const DeletedPatient &gone)

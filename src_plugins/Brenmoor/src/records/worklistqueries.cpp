@@ -1,9 +1,12 @@
 #include "worklistqueries.h"
 
+#include "callinrecord.h"
 #include "patienthelpers.h"
+#include "patientlock.h"
 
 #include "recordsetlease.h"
 #include "sqlquote.h"
+#include "transactionguard.h"
 
 namespace WorkListQueries {
 
@@ -141,6 +144,30 @@ int Callers(IDbRecordset *rs, const QString &number)
     return Recordset::Query(rs, QStringLiteral("select id, name, str1 from patient where REGEXP_REPLACE(phone, "
                                                "'[^0-9]', '') like %1 or REGEXP_REPLACE(mobile, '[^0-9]', '') like %1")
                                     .arg(SqlLikeContains(digits)));
+}
+
+bool StoreCall(IDbRecordset *rs, CCallinRecord &call)
+{
+    return CTransactionGuard::Run(rs, [&] {
+        call.SetName(QString());
+        call.SetPatient(QString());
+        call.SetNumber(QString());
+        if (Callers(rs, call.GetPhone()) > 0) {
+            const QString patient = Field(rs, "id"), name = Field(rs, "name"), number = Field(rs, "str1");
+            const SubjectLock lock = LockPatientForSave(rs, patient);
+            if (lock == SubjectLock::Failed)
+                return false;
+            if (lock == SubjectLock::Held) {
+                call.SetName(name);
+                call.SetPatient(patient);
+                call.SetNumber(number);
+            }
+        }
+        call.m_pRecordset = rs;
+        const bool inserted = call.Insert();   // every column, so a second run writes the call as it is now
+        call.m_pRecordset = nullptr;
+        return inserted;
+    });
 }
 
 bool MarkCallMissed(IDbRecordset *rs, const QString &callId)

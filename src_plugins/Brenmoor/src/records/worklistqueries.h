@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class CCallinRecord;
+
 namespace WorkListQueries {
 
 // Today's registrations of this branch by time; with ownOnly only the
@@ -49,6 +51,11 @@ QString CallerDigits(const QString &received);
 // is, those whose stored number, separators dropped, contains it. 0 without
 // a query for a number without digits, which would match every patient.
 int Callers(IDbRecordset *rs, const QString &number);
+// The call stored with the patient whose number it is, in one transaction:
+// his row shared until the commit, so a deletion waits for the call or came
+// first. A patient gone or being deleted is not named: the call is kept as
+// one of an unknown number.
+bool StoreCall(IDbRecordset *rs, CCallinRecord &call);
 bool MarkCallMissed(IDbRecordset *rs, const QString &callId);
 // The calls of one day ("yyyy-MM-dd") by time.
 int CallsOn(IDbRecordset *rs, const QString &date);

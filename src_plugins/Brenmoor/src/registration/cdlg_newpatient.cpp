@@ -1119,24 +1119,24 @@ bool CDlg_NewPatient::StoreRegistration(const QString &doctor, const QString &to
     IDbRecordset *rs = lease.Get();
     if (!rs)
         return false;
-    // The visit, the patient's first visit, the transfer and the log line together.
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen())
-        return false;
-    // His row shared until the commit: a deletion waits for the visit or refuses it.
-    if (!LockPatientForSave(rs, registration.GetPatient(), patientGone))
-        return false;
-    registration.m_pRecordset = rs;
-    const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
-    registration.m_pRecordset = nullptr;   // never left on a connection given back
-    if (!saved)
-        return false;
-    const bool firstVisit = registration.GetBOrigin()
-                            && PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today);
-    FollowTransfer(rs);
-    if (!WriteOperationLogOn(rs, triageMode ? "修改" : "新增", "挂号", registration.GetId(), logNote,
-                             NET_PATIENT_REGISTRATION_CHANGED)
-        || !transaction.Commit())
+    // The visit, the patient's first visit, the transfer and the log line
+    // together; a second run after a deadlock writes them again as chosen.
+    bool firstVisit = false;
+    if (!CTransactionGuard::Run(rs, [&] {
+            overtaken = false;
+            // His row shared until the commit: a deletion waits for the visit or refuses it.
+            if (!LockPatientForSave(rs, registration.GetPatient(), patientGone))
+                return false;
+            registration.m_pRecordset = rs;
+            const bool saved = triageMode ? UpdateTriagedRegistration(rs) : registration.Insert();
+            registration.m_pRecordset = nullptr;   // never left on a connection given back
+            if (!saved)
+                return false;
+            firstVisit = registration.GetBOrigin() && PatientFile::SetFirstVisit(rs, registration.GetPatient(), doctor, today);
+            FollowTransfer(rs);
+            return WriteOperationLogOn(rs, triageMode ? "修改" : "新增", "挂号", registration.GetId(), logNote,
+                                       NET_PATIENT_REGISTRATION_CHANGED);
+        }))
         return false;
     firstVisitSet = firstVisit;
     return true;

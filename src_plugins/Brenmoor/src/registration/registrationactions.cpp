@@ -157,24 +157,25 @@ QString ActionLogNote(int action, const QString &patientName)
 bool RunAction(IDbRecordset *rs, int action, const QString &statement, const REGISTRATION_ROW &row, const QString &now,
                const QString &logNote, bool &overtaken)
 {
-    CTransactionGuard transaction(rs);
-    if (!transaction.IsOpen() || !rs->Execute(statement.toUtf8().constData()))
-        return false;
-    if (rs->GetAffectedRows() == 0) {
-        overtaken = true;
-        return false;
-    }
-    if (action == kActionReferral) {
-        const QString insert = QStringLiteral("insert into patlog (id, patient, out_doctor, out_time, type) values "
-                                              "(%1, %2, %3, %4, 1)")
-                                   .arg(SqlQuote(NewRowId()), SqlQuote(row.patient), SqlQuote(row.doctor), SqlQuote(now));
-        if (!rs->Execute(insert.toUtf8().constData()))
+    return CTransactionGuard::Run(rs, [&] {
+        overtaken = false;
+        if (!rs->Execute(statement.toUtf8().constData()))
             return false;
-    }
-    const bool deleting = action == kActionDelete;
-    return WriteOperationLogOn(rs, deleting ? "删除" : "修改", "挂号", row.registration, logNote,
-                               deleting ? NET_PATIENT_REGISTRATION_DELETED : NET_PATIENT_REGISTRATION_CHANGED)
-           && transaction.Commit();
+        if (rs->GetAffectedRows() == 0) {
+            overtaken = true;
+            return false;
+        }
+        if (action == kActionReferral) {
+            const QString insert = QStringLiteral("insert into patlog (id, patient, out_doctor, out_time, type) values "
+                                                  "(%1, %2, %3, %4, 1)")
+                                       .arg(SqlQuote(NewRowId()), SqlQuote(row.patient), SqlQuote(row.doctor), SqlQuote(now));
+            if (!rs->Execute(insert.toUtf8().constData()))
+                return false;
+        }
+        const bool deleting = action == kActionDelete;
+        return WriteOperationLogOn(rs, deleting ? "删除" : "修改", "挂号", row.registration, logNote,
+                                   deleting ? NET_PATIENT_REGISTRATION_DELETED : NET_PATIENT_REGISTRATION_CHANGED);
+    });
 }
 
 // Return and referral announce the registration as it now waits; false without its row.

@@ -141,18 +141,7 @@ void CCallerList::OnCallIn(const PHONE_EVENT &event, bool missed)
     CSaveWait wait(m_grid, PatientBus());
     const bool stored = wait.Run([&] {
         CRecordsetLease lease(PatientBus());
-        IDbRecordset *rs = lease.Get();
-        if (!rs)
-            return false;
-        if (WorkListQueries::Callers(rs, event.number) > 0) {
-            call.SetName(Field(rs, "name"));
-            call.SetPatient(Field(rs, "id"));
-            call.SetNumber(Field(rs, "str1"));
-        }
-        call.m_pRecordset = rs;
-        const bool inserted = call.Insert();
-        call.m_pRecordset = nullptr;
-        return inserted;
+        return lease.Get() && WorkListQueries::StoreCall(lease.Get(), call);
     });
     if (!call.GetPatient().isEmpty()) {
         m_grid->SetItemText(row, 1, call.GetName());

@@ -195,18 +195,18 @@ bool WritePaste(PFN_BUS_SEND busSend, const std::vector<std::unique_ptr<CTaskTer
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return false;
-    for (const auto &copy : copies) {
-        if (!InsertOn(rs.Get(), copy.get()))
-            return false;
-    }
-    for (const QString &statement : removals) {
-        if (!rs.Execute(statement))
-            return false;
-    }
-    if (!transaction.Commit())
+    // An insert writes every column, so a second run after a deadlock inserts the copies as made.
+    if (!CTransactionGuard::Run(rs.Get(), [&] {
+            for (const auto &copy : copies) {
+                if (!InsertOn(rs.Get(), copy.get()))
+                    return false;
+            }
+            for (const QString &statement : removals) {
+                if (!rs.Execute(statement))
+                    return false;
+            }
+            return true;
+        }))
         return false;
     for (const auto &copy : copies)
         Refresh(rs.Get(), copy.get());

@@ -16,16 +16,15 @@ bool ChangeStoredImages(PFN_BUS_SEND busSend, const QString &orderId, const std:
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen()
-        || rs.Query(QStringLiteral("select images from task where id=%1 for update").arg(SqlQuote(orderId))) <= 0)
-        return false;
-    const QString stored = rs.Field("images");
-    const QString changed = change(stored);
-    if (changed != stored
-        && !rs.Execute(QStringLiteral("update task set images=%1 where id=%2").arg(SqlQuote(changed), SqlQuote(orderId))))
-        return false;
-    if (!transaction.Commit())
+    QString changed;
+    if (!CTransactionGuard::Run(rs.Get(), [&] {
+            if (rs.Query(QStringLiteral("select images from task where id=%1 for update").arg(SqlQuote(orderId))) <= 0)
+                return false;
+            const QString stored = rs.Field("images");
+            changed = change(stored);
+            return changed == stored
+                   || rs.Execute(QStringLiteral("update task set images=%1 where id=%2").arg(SqlQuote(changed), SqlQuote(orderId)));
+        }))
         return false;
     images = changed;
     return true;

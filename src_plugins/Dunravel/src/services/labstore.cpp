@@ -30,12 +30,13 @@ bool DeleteStepsAndLog(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOr
 // moment before is neither announced nor logged again.
 OrderRemoval DeleteOrderWithSteps(PFN_BUS_SEND busSend, CRecordsetLease &rs, const DoomedOrder &order)
 {
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(order.id))))
-        return OrderRemoval::Failed;
-    if (rs->GetAffectedRows() == 0)
-        return OrderRemoval::Gone;
-    return DeleteStepsAndLog(busSend, rs, order) && transaction.Commit() ? OrderRemoval::Deleted : OrderRemoval::Failed;
+    return CTransactionGuard::RunFor<OrderRemoval>(rs.Get(), OrderRemoval::Deleted, OrderRemoval::Failed, [&] {
+        if (!rs.Execute(QStringLiteral("delete from task where id=%1").arg(SqlQuote(order.id))))
+            return OrderRemoval::Failed;
+        if (rs->GetAffectedRows() == 0)
+            return OrderRemoval::Gone;
+        return DeleteStepsAndLog(busSend, rs, order) ? OrderRemoval::Deleted : OrderRemoval::Failed;
+    });
 }
 
 } // namespace

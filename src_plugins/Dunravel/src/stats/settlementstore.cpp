@@ -131,29 +131,30 @@ SettleResult Settle(PFN_BUS_SEND busSend, const QList<SettlementItem> &items, in
     CRecordsetLease rs(busSend);
     if (!rs)
         return SettleResult::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return SettleResult::Failed;
     QStringList written;
-    for (const SettlementItem &item : items) {
-        const LockedSettlement stored = LockedSettlementOf(rs, item.orderId);
-        if (stored.failed)
-            return SettleResult::Failed;
-        if (stored.state < 0 || stored.basis != item.basis)
-            return SettleResult::ChangedElsewhere;
-        if (stored.state == kSettledState && !mayChangeSettled)
-            continue;
-        QString columns = QStringLiteral("clearState=%1,clearMan=%2,clearTime=%3").arg(state).arg(SqlQuote(settler), SqlQuote(time));
-        if (state != 0 && item.hasFee)
-            columns += QStringLiteral(",cost=") + QString::asprintf("%.2f", item.fee);
-        if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(columns, SqlQuote(item.orderId))))
-            return SettleResult::Failed;
-        written << item.orderId;
-    }
-    if (!transaction.Commit())
-        return SettleResult::Failed;
-    settled = written;
-    return SettleResult::Done;
+    const SettleResult result = CTransactionGuard::RunFor<SettleResult>(rs.Get(), SettleResult::Done, SettleResult::Failed, [&] {
+        written.clear();
+        for (const SettlementItem &item : items) {
+            const LockedSettlement stored = LockedSettlementOf(rs, item.orderId);
+            if (stored.failed)
+                return SettleResult::Failed;
+            if (stored.state < 0 || stored.basis != item.basis)
+                return SettleResult::ChangedElsewhere;
+            if (stored.state == kSettledState && !mayChangeSettled)
+                continue;
+            QString columns =
+                QStringLiteral("clearState=%1,clearMan=%2,clearTime=%3").arg(state).arg(SqlQuote(settler), SqlQuote(time));
+            if (state != 0 && item.hasFee)
+                columns += QStringLiteral(",cost=") + QString::asprintf("%.2f", item.fee);
+            if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(columns, SqlQuote(item.orderId))))
+                return SettleResult::Failed;
+            written << item.orderId;
+        }
+        return SettleResult::Done;
+    });
+    if (result == SettleResult::Done)
+        settled = written;
+    return result;
 }
 
 namespace {
@@ -168,23 +169,26 @@ FeeWrite WriteLocked(PFN_BUS_SEND busSend, const QString &orderId, const QString
     CRecordsetLease rs(busSend);
     if (!rs)
         return FeeWrite::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return FeeWrite::Failed;
-    const LockedSettlement stored = LockedSettlementOf(rs, orderId);
-    if (stored.failed)
-        return FeeWrite::Failed;
-    if (stored.state < 0 || stored.*listedPart != listed)
-        return FeeWrite::ChangedElsewhere;
-    if (stored.state == kSettledState && !mayChangeSettled)
-        return FeeWrite::Settled;
-    if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(assignment, SqlQuote(orderId))))
-        return FeeWrite::Failed;
-    const LockedSettlement now = LockedSettlementOf(rs, orderId);
-    if (now.state < 0 || !transaction.Commit())
-        return FeeWrite::Failed;
-    listed = now.*listedPart;
-    return FeeWrite::Written;
+    QString now;
+    const FeeWrite result = CTransactionGuard::RunFor<FeeWrite>(rs.Get(), FeeWrite::Written, FeeWrite::Failed, [&] {
+        const LockedSettlement stored = LockedSettlementOf(rs, orderId);
+        if (stored.failed)
+            return FeeWrite::Failed;
+        if (stored.state < 0 || stored.*listedPart != listed)
+            return FeeWrite::ChangedElsewhere;
+        if (stored.state == kSettledState && !mayChangeSettled)
+            return FeeWrite::Settled;
+        if (!rs.Execute(QStringLiteral("update task set %1 where id=%2").arg(assignment, SqlQuote(orderId))))
+            return FeeWrite::Failed;
+        const LockedSettlement written = LockedSettlementOf(rs, orderId);
+        if (written.state < 0)
+            return FeeWrite::Failed;
+        now = written.*listedPart;
+        return FeeWrite::Written;
+    });
+    if (result == FeeWrite::Written)
+        listed = now;
+    return result;
 }
 
 } // namespace

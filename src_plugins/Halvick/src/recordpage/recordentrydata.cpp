@@ -46,28 +46,30 @@ CTableRecord::WriteResult Write(CTreatmentRecord &record, bool isNew, const QStr
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return CTableRecord::WriteResult::Failed;
-    // The branch queue is made from the log: the line goes with the row.
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return CTableRecord::WriteResult::Failed;
-    // His row and the doctor's shared until the commit: a deletion or a
-    // replacement waits for this save or refuses it.
-    bool failed = false;
-    if (const char *refused = LockSubjectsForSave(recordset.Get(), record.GetPatient(), record, {QStringLiteral("doctor")}, failed)) {
-        refusal = failed ? nullptr : refused;
-        return CTableRecord::WriteResult::Failed;
-    }
-    record.m_pRecordset = recordset.Get();
-    const CTableRecord::WriteResult written = record.Write(isNew);
-    record.m_pRecordset = nullptr;
-    if (written != CTableRecord::WriteResult::Done)
-        return written;
-    const QString recordId = record.GetId();
-    if (!WriteLogLine(TreatmentBus(), recordset.Get(), isNew ? "新增" : "修改", "病历", recordId, logNote,
-                      isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED)
-        || !transaction.Commit())
-        return CTableRecord::WriteResult::Failed;
-    return written;
+    // The branch queue is made from the log: the line goes with the row. A
+    // refused save leaves the record as the page filled it, so the next one
+    // writes it again.
+    using Result = CTableRecord::WriteResult;
+    return CTransactionGuard::RunForFrom<Result>(recordset.Get(), Result::Done, Result::Failed, [&] {
+        refusal = nullptr;
+        // His row and the doctor's shared until the commit: a deletion or a
+        // replacement waits for this save or refuses it.
+        bool failed = false;
+        if (const char *refused =
+                LockSubjectsForSave(recordset.Get(), record.GetPatient(), record, {QStringLiteral("doctor")}, failed)) {
+            refusal = failed ? nullptr : refused;
+            return Result::Failed;
+        }
+        record.m_pRecordset = recordset.Get();
+        const Result written = record.Write(isNew);
+        record.m_pRecordset = nullptr;
+        if (written != Result::Done)
+            return written;
+        return WriteLogLine(TreatmentBus(), recordset.Get(), isNew ? "新增" : "修改", "病历", record.GetId(), logNote,
+                            isNew ? NET_TREAT_ADDED : NET_TREAT_CHANGED)
+                   ? Result::Done
+                   : Result::Failed;
+    }, record);
 }
 
 CTableRecord::WriteResult WriteWaiting(CSaveWait &wait, CTreatmentRecord &record, bool isNew, const QString &logNote,

@@ -114,16 +114,16 @@ DeleteResult DeleteRecordRow(const DeletedRecord &row, const QString &logNote)
     CRecordsetLease recordset(TreatmentBus());
     if (!recordset)
         return DeleteResult::NoConnection;
-    CTransactionGuard transaction(recordset.Get());
-    if (!transaction.IsOpen())
-        return DeleteResult::Failed;
-    if (!Execute(recordset.Get(), QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(row.id))))
-        return DeleteResult::Failed;
-    if (recordset->GetAffectedRows() != 1)
-        return DeleteResult::Gone;
-    if (!logNote.isNull() && !WriteLogLine(TreatmentBus(), recordset.Get(), kDelete, kRecord, row.id, logNote, NET_TREAT_DELETED))
-        return DeleteResult::Failed;
-    return transaction.Commit() ? DeleteResult::Done : DeleteResult::Failed;
+    return CTransactionGuard::RunFor<DeleteResult>(recordset.Get(), DeleteResult::Done, DeleteResult::Failed, [&] {
+        if (!Execute(recordset.Get(), QStringLiteral("delete from treatment where id=%1").arg(SqlQuote(row.id))))
+            return DeleteResult::Failed;
+        if (recordset->GetAffectedRows() != 1)
+            return DeleteResult::Gone;
+        return logNote.isNull()
+                       || WriteLogLine(TreatmentBus(), recordset.Get(), kDelete, kRecord, row.id, logNote, NET_TREAT_DELETED)
+                   ? DeleteResult::Done
+                   : DeleteResult::Failed;
+    });
 }
 
 void AnnounceDeletedRecord(const DeletedRecord &row)

@@ -195,18 +195,19 @@ bool DeletePictureRows(PFN_BUS_SEND busSend, const QString &pictureId, const QSt
     for (const DeletedPicture &row : rows) {
         // Each row with its log line, which the branch queue is made from; a
         // row another desk deleted first is that desk's to announce.
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen() || !rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id)))) {
-            allGone = false;
-            continue;
-        }
-        if (rs->GetAffectedRows() != 1)
-            continue;
+        enum class Removal { Deleted, GoneBefore, Failed };
         const QString note = QStringLiteral("患者：%1 日期：%2,图像：%3").arg(ownerName, row.date, row.path);
-        if (WriteLogLine(busSend, rs.Get(), "删除", "图像", row.id, note, NET_IMAGE_DELETED) && transaction.Commit())
+        const Removal removal = CTransactionGuard::RunFor<Removal>(rs.Get(), Removal::Deleted, Removal::Failed, [&] {
+            if (!rs.Execute(QStringLiteral("delete from picture where id=%1").arg(SqlQuote(row.id))))
+                return Removal::Failed;
+            if (rs->GetAffectedRows() != 1)
+                return Removal::GoneBefore;
+            return WriteLogLine(busSend, rs.Get(), "删除", "图像", row.id, note, NET_IMAGE_DELETED) ? Removal::Deleted
+                                                                                                 : Removal::Failed;
+        });
+        if (removal == Removal::Deleted)
             deleted.push_back(row);
-        else
-            allGone = false;
+        allGone = allGone && removal != Removal::Failed;
     }
     return allGone;
 }

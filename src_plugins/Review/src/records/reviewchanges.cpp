@@ -127,12 +127,12 @@ void DeleteRevisitsOfSource(PFN_BUS_SEND busSend, const QString &sourceId)
     for (const DoomedRevisit &row : rows) {
         // A revisit made at another desk since the read keeps its grade and
         // notes; each row goes with its log line, which the branch queue reads.
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen()
-            || !rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
-            || rs->GetAffectedRows() == 0
-            || !WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, QStringLiteral("id=%1").arg(row.id), NET_REVIEW_DELETED)
-            || !transaction.Commit())
+        if (!CTransactionGuard::Run(rs.Get(), [&] {
+                return rs.Execute(QStringLiteral("delete from review where id=%1 and %2").arg(SqlQuote(row.id), planned))
+                       && rs->GetAffectedRows() != 0
+                       && WriteLogLine(busSend, rs.Get(), "删除", "回访", row.id, QStringLiteral("id=%1").arg(row.id),
+                                       NET_REVIEW_DELETED);
+            }))
             continue;
         Announce(busSend, NET_REVIEW_DELETED, row.id.toUtf8());
     }
@@ -194,15 +194,10 @@ bool ReplaceStaff(PFN_BUS_SEND busSend, const QString &oldId, const QString &new
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return false;
-    for (const char *column : {"doctor", "reviewer"}) {
-        if (!rs.Execute(QStringLiteral("update review set %1=%2 where %1=%3")
-                            .arg(QLatin1String(column), SqlQuote(newId), SqlQuote(oldId))))
-            return false;
-    }
-    return transaction.Commit();
+    QStringList statements;
+    for (const char *column : {"doctor", "reviewer"})
+        statements << QStringLiteral("update review set %1=%2 where %1=%3").arg(QLatin1String(column), SqlQuote(newId), SqlQuote(oldId));
+    return CTransactionGuard::RunAll(rs.Get(), statements);
 }
 
 } // namespace ReviewChanges

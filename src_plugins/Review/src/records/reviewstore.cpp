@@ -46,6 +46,31 @@ public:
     }
 };
 
+// A revisit no user asked for follows its staff's replacement: a doctor
+// whose rows are being moved to another is planned on the one who takes
+// them, and the staff rows are shared until the commit, so a replacement
+// either waits for the plan (and moves it) or came first.
+bool OnStayingStaff(IDbRecordset *rs, CReviewRecord &revisit)
+{
+    QStringList workers;
+    for (const QString &column : kReviewStaffColumns) {
+        const QString worker = revisit.GetValue(column);
+        if (worker.size() > 1 && !workers.contains(worker))
+            workers << worker;
+    }
+    workers.sort();
+    for (const QString &worker : std::as_const(workers)) {
+        QString staying = worker;
+        if (LockWorkerOrSuccessor(rs, staying) != SubjectLock::Held)
+            return false;
+        for (const QString &column : kReviewStaffColumns) {
+            if (staying != worker && revisit.GetValue(column) == worker)
+                revisit.SetValue(column, staying);
+        }
+    }
+    return true;
+}
+
 Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &sourceId, const QString &ruleId, bool replan,
                    CReviewRecord &revisit, const std::function<void(CReviewRecord &)> &fill)
 {
@@ -77,6 +102,8 @@ Planned PlanLocked(PFN_BUS_SEND busSend, IDbRecordset *rs, const QString &source
     // His row shared until the commit: a deletion waits for this plan or refuses it.
     if (const auto refused = RefusalOf(LockPatientForSave(rs, revisit.GetPatient()), Planned::Refused, Planned::Failed))
         return *refused;
+    if (!OnStayingStaff(rs, revisit))
+        return Planned::Failed;
     revisit.m_pRecordset = rs;
     const CTableRecord::WriteResult written = revisit.Write(isNew);
     revisit.m_pRecordset = nullptr;
@@ -96,17 +123,19 @@ Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleI
     CRevisitPlanLock lock(rs.Get());
     if (!lock.Acquire())
         return Planned::Failed;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Planned::Failed;
-    const Planned planned = PlanLocked(busSend, rs.Get(), sourceId, ruleId, replan, revisit, fill);
-    if (planned != Planned::Inserted && planned != Planned::Updated)
+    // A second run after a deadlock looks for the stored revisit again.
+    Planned planned = Planned::Failed;
+    const bool written = CTransactionGuard::RunForFrom<bool>(rs.Get(), true, false, [&] {
+        planned = PlanLocked(busSend, rs.Get(), sourceId, ruleId, replan, revisit, fill);
+        if (planned != Planned::Inserted && planned != Planned::Updated)
+            return planned == Planned::Kept;
+        const bool isNew = planned == Planned::Inserted;
+        return WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", revisit.GetId(), note(revisit),
+                            isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED);
+    }, revisit);
+    if (written)
         return planned;
-    const bool isNew = planned == Planned::Inserted;
-    if (!WriteLogLine(busSend, rs.Get(), isNew ? "新增" : "修改", "回访", revisit.GetId(), note(revisit),
-                      isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED))
-        return Planned::Failed;
-    return transaction.Commit() ? planned : Planned::Failed;
+    return planned == Planned::Refused ? Planned::Refused : Planned::Failed;
 }
 
 bool Load(PFN_BUS_SEND busSend, const QString &id, CReviewRecord &record)
@@ -134,11 +163,10 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
             return CTableRecord::WriteResult::Failed;
         record.SetId(id);
     }
-    // A second run after a deadlock starts from the dialog's values again.
-    const CReviewRecord given = record;
-    return CTransactionGuard::RunFor<CTableRecord::WriteResult>(
+    // A second run after a deadlock starts from the dialog's values again,
+    // and a refused save leaves them so: the next save writes them again.
+    return CTransactionGuard::RunForFrom<CTableRecord::WriteResult>(
         rs.Get(), CTableRecord::WriteResult::Done, CTableRecord::WriteResult::Failed, [&] {
-            record = given;
             // His row and the staff's it writes shared until the commit: a
             // deletion or a replacement waits for this save or refuses it.
             bool failed = false;
@@ -199,4 +227,4 @@ Revisits Unsatisfied(PFN_BUS_SEND busSend, const QString &from, const QString &t
                   true);
 }
 
-} // namespace ReviewStore
+, record) // namespace ReviewStore

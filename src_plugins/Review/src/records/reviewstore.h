@@ -29,7 +29,9 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
 // one: with replan it is loaded into revisit and fill changes it (Updated),
 // else it stays as it is (Kept). A written revisit's log line, of the text
 // note(revisit) makes, goes in the same transaction (Failed without it).
-// Refused: nothing written, the patient is gone or being deleted.
+// Refused: nothing written, the patient is gone or being deleted. A doctor
+// or reviewer whose rows are being moved to another is written as the one
+// who takes them.
 enum class Planned { Inserted, Updated, Kept, Refused, Failed };
 Planned Plan(PFN_BUS_SEND busSend, const QString &sourceId, const QString &ruleId, bool replan, CReviewRecord &revisit,
              const std::function<void(CReviewRecord &)> &fill, const std::function<QString(CReviewRecord &)> &note);

@@ -111,18 +111,17 @@ bool CInitialAccount::GrantNewRights(PFN_BUS_SEND busSend, const CRightRegistry 
         Numbers(rs, QStringLiteral("select distinct id_module from _SAFE_AUTHORITY"), "id_module", &read);
     if (!read)
         return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return false;
-    bool failed = false;
-    for (int right : registry.Ids(true)) {
-        if (offered.contains(right) || !MarkOffered(rs, right, &failed) || firstOffers || held.contains(right))
-            continue;
-        failed = failed || !rs.Execute(QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) select id,%1 "
-                                                      "from _SAFE_ROLE where name='系统管理员' and note=''")
-                                           .arg(right));
-    }
-    return !failed && transaction.Commit();
+    return CTransactionGuard::Run(rs.Get(), [&] {
+        bool failed = false;
+        for (int right : registry.Ids(true)) {
+            if (offered.contains(right) || !MarkOffered(rs, right, &failed) || firstOffers || held.contains(right))
+                continue;
+            failed = failed || !rs.Execute(QStringLiteral("insert into _SAFE_AUTHORITY(id_role,id_module) select id,%1 "
+                                                          "from _SAFE_ROLE where name='系统管理员' and note=''")
+                                               .arg(right));
+        }
+        return !failed;
+    });
 }
 
 // Earlier releases gave the initial role every right, restrictions included.

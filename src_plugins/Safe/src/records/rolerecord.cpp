@@ -62,15 +62,14 @@ bool CRoleRecord::DeleteWithLinks(PFN_BUS_SEND busSend)
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return false;
-    m_pRecordset = rs.Get();
-    const bool deleted = Delete() != WriteResult::Failed;   // gone already counts as deleted
-    m_pRecordset = nullptr;
     const QString id = SqlQuote(GetId());
-    return deleted && rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(id))
-           && rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(id)) && transaction.Commit();
+    return CTransactionGuard::Run(rs.Get(), [&] {
+        m_pRecordset = rs.Get();
+        const bool deleted = Delete() != WriteResult::Failed;   // gone already counts as deleted
+        m_pRecordset = nullptr;
+        return deleted && rs.Execute(QStringLiteral("delete from _safe_subjectto where id_role=%1").arg(id))
+               && rs.Execute(QStringLiteral("delete from _safe_authority where id_role=%1").arg(id));
+    });
 }
 
 bool CRoleRecord::List(PFN_BUS_SEND busSend, const QString &userId, QList<ROLE_ROW> *roles)

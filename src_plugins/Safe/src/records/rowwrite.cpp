@@ -37,21 +37,12 @@ Result Write(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::
     return WriteOn(rs.Get(), record, isNew);
 }
 
-Result WriteWithLinks(PFN_BUS_SEND busSend, CTableRecord &record, bool isNew, const std::function<void()> &beforeWrite,
-                      const std::function<bool(IDbRecordset *)> &links)
+Result WriteRowAndLinks(IDbRecordset *rs, CTableRecord &record, bool isNew, const std::function<bool(IDbRecordset *)> &links)
 {
-    CRecordsetLease rs(busSend);
-    if (!rs)
-        return Result::NoConnection;
-    if (beforeWrite)
-        beforeWrite();
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Result::Failed;
-    const Result row = WriteOn(rs.Get(), record, isNew);
+    const Result row = WriteOn(rs, record, isNew);
     if (row != Result::Stored)
         return row;
-    return links(rs.Get()) && transaction.Commit() ? Result::Stored : Result::Failed;
+    return links(rs) ? Result::Stored : Result::Failed;
 }
 
 } // namespace RowWrite

@@ -50,7 +50,8 @@ QString Money(double value)
     return QString::number(value, 'f', 2);
 }
 
-// Runs the writes in one transaction on a borrowed recordset; Done when committed.
+// Runs the writes in one transaction on a borrowed recordset; Done when
+// committed. A second run after a deadlock starts from a fresh outcome.
 Outcome Write(PFN_BUS_SEND busSend, const std::function<Result(CRecordsetLease &, Outcome &)> &writes)
 {
     Outcome outcome;
@@ -59,12 +60,10 @@ Outcome Write(PFN_BUS_SEND busSend, const std::function<Result(CRecordsetLease &
         outcome.result = Result::NoConnection;
         return outcome;
     }
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return outcome;
-    outcome.result = writes(rs, outcome);
-    if (outcome.result == Result::Done && !transaction.Commit())
-        outcome.result = Result::Failed;
+    outcome.result = CTransactionGuard::RunFor<Result>(rs.Get(), Result::Done, Result::Failed, [&] {
+        outcome = Outcome();
+        return writes(rs, outcome);
+    });
     return outcome;
 }
 
@@ -208,7 +207,11 @@ Outcome StoreChange(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Car
     const QString cardId = record.GetId();
     const QString oldCode = record.LoadedValue(QStringLiteral("code"));
     record.SetCode(card.code);
+    // Each run starts from the card as the dialog changed it, and a refused
+    // change leaves it so: its next save writes the same columns again.
+    const CTessimorbaseRecord given = record;
     const Outcome outcome = Write(busSend, [&](CRecordsetLease &rs, Outcome &written) {
+        record = given;
         // Renumbered exactly when the card row's number is written: "00123"
         // to "123" is a new number, and the history never moves without it.
         if (record.ChangedColumns().contains(QStringLiteral("patientid"))) {
@@ -238,7 +241,9 @@ Outcome StoreChange(PFN_BUS_SEND busSend, CTessimorbaseRecord &record, const Car
                    ? Result::Done
                    : Result::Failed;
     });
-    if (outcome.result == Result::Done && card.changesPassword)
+    if (outcome.result != Result::Done)
+        record = given;
+    else if (card.changesPassword)
         record.SetStoredValue(QStringLiteral("password"), card.password);
     return outcome;
 }

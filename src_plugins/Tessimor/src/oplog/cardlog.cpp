@@ -189,34 +189,31 @@ Reconciliation Reconcile(PFN_BUS_SEND busSend, const QString &cardId, const Card
         outcome.result = Reconciled::NoConnection;
         return outcome;
     }
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return outcome;
-    // The card first, then its rows: an operation of another desk either
-    // committed before (and counts) or waits for this write to end.
-    if (rs.Query(QStringLiteral("select id,npoints,curcurrency,bonus,consumeall from tessimorbase where id=%1 FOR UPDATE")
-                     .arg(SqlQuote(cardId)))
-        <= 0)
-        return outcome;
-    outcome.before = StoredFigures(rs.Get());
-    const int count = rs.Query(QStringLiteral("select opertype,operfee,operbonus,points from tessimoroper where cardid=%1 "
-                                              "FOR UPDATE")
-                                   .arg(SqlQuote(cardId)));
-    if (count < 0)
-        return outcome;
-    CardLogRules::Sums now;
-    for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
-        now.Add(rs.Field("opertype").toInt(), rs.Field("operfee").toDouble(), rs.Field("operbonus").toDouble(),
-                rs.Field("points").toInt());
-    if (!now.SameAs(confirmed)) {
-        outcome.result = Reconciled::Moved;
-        return outcome;
-    }
-    const QString update = QStringLiteral("update tessimorbase set curcurrency=%1,bonus=%2,npoints=%3,consumeall=%4 where id=%5")
-                               .arg(CardLogMoney(now.money), CardLogMoney(now.bonus), QString::number(now.points),
-                                    CardLogMoney(now.consumption), SqlQuote(cardId));
-    if (rs.Execute(update) && logLine(rs.Get(), outcome.before) && transaction.Commit())
-        outcome.result = Reconciled::Done;
+    // A second run after a deadlock reads the card and its rows afresh.
+    outcome.result = CTransactionGuard::RunFor<Reconciled>(rs.Get(), Reconciled::Done, Reconciled::Failed, [&] {
+        // The card first, then its rows: an operation of another desk either
+        // committed before (and counts) or waits for this write to end.
+        if (rs.Query(QStringLiteral("select id,npoints,curcurrency,bonus,consumeall from tessimorbase where id=%1 FOR UPDATE")
+                         .arg(SqlQuote(cardId)))
+            <= 0)
+            return Reconciled::Failed;
+        outcome.before = StoredFigures(rs.Get());
+        const int count = rs.Query(QStringLiteral("select opertype,operfee,operbonus,points from tessimoroper where cardid=%1 "
+                                                  "FOR UPDATE")
+                                       .arg(SqlQuote(cardId)));
+        if (count < 0)
+            return Reconciled::Failed;
+        CardLogRules::Sums now;
+        for (int i = 0; i < count && !rs->IsEOF(); ++i, rs->MoveNext())
+            now.Add(rs.Field("opertype").toInt(), rs.Field("operfee").toDouble(), rs.Field("operbonus").toDouble(),
+                    rs.Field("points").toInt());
+        if (!now.SameAs(confirmed))
+            return Reconciled::Moved;
+        const QString update = QStringLiteral("update tessimorbase set curcurrency=%1,bonus=%2,npoints=%3,consumeall=%4 where id=%5")
+                                   .arg(CardLogMoney(now.money), CardLogMoney(now.bonus), QString::number(now.points),
+                                        CardLogMoney(now.consumption), SqlQuote(cardId));
+        return rs.Execute(update) && logLine(rs.Get(), outcome.before) ? Reconciled::Done : Reconciled::Failed;
+    });
     return outcome;
 }
 
@@ -225,19 +222,18 @@ Deleted DeleteAbnormal(PFN_BUS_SEND busSend, const QString &operationId, const C
     CRecordsetLease rs(busSend);
     if (!rs)
         return Deleted::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return Deleted::Failed;
     // One statement holds both conditions: a receipt stored meanwhile keeps the row.
     const QString sql = QStringLiteral("delete from tessimoroper where id=%1 and opertype=%2 and receipt<>'' and not exists "
                                        "(select 1 from receipt where receipt.id=tessimoroper.receipt)")
                             .arg(SqlQuote(operationId))
                             .arg(CARD_OP_CONSUME);
-    if (!rs.Execute(sql))
-        return Deleted::Failed;
-    if (rs->GetAffectedRows() != 1)
-        return Deleted::NotAbnormal;
-    return logLine(rs.Get()) && transaction.Commit() ? Deleted::Done : Deleted::Failed;
+    return CTransactionGuard::RunFor<Deleted>(rs.Get(), Deleted::Done, Deleted::Failed, [&] {
+        if (!rs.Execute(sql))
+            return Deleted::Failed;
+        if (rs->GetAffectedRows() != 1)
+            return Deleted::NotAbnormal;
+        return logLine(rs.Get()) ? Deleted::Done : Deleted::Failed;
+    });
 }
 
 bool DropOtherBranchRows(PFN_BUS_SEND busSend, const QString &cardId)

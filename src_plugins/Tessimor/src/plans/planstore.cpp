@@ -80,35 +80,32 @@ CPlanStore::Outcome CPlanStore::Write(const PlanEntry &plan, bool isNew, std::ve
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return Outcome::NoDatabase;
-    const QString oldId = plan->GetId();
-    std::vector<QString> oldItemIds;
+    // Each run starts from the plan and items as given, and a refused save
+    // leaves them so (their ids as they came, their changes not stored), so
+    // the next save writes them again.
+    const CMembercatRecord givenPlan = *plan;
+    std::vector<CDiscountItemRecord> givenItems;
     for (const ItemWrite &item : items)
-        oldItemIds.push_back(item.record->GetId());
-    if (isNew)
-        plan->SetId(NewId());
-    Outcome outcome = Outcome::Failed;
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen())
-            return Outcome::Failed;
+        givenItems.push_back(*item.record);
+    const auto restore = [&] {
+        *plan = givenPlan;
+        for (size_t i = 0; i < items.size(); ++i)
+            *items[i].record = givenItems[i];
+    };
+    const Outcome outcome = CTransactionGuard::RunFor<Outcome>(rs.Get(), Outcome::Done, Outcome::Failed, [&] {
+        restore();
+        if (isNew)
+            plan->SetId(NewId());
         // Under a lock, so two desks cannot both take one name.
         const int taken = rs.Query(QStringLiteral("select id from membercat where catname=%1 and id<>%2 FOR UPDATE")
                                        .arg(SqlQuote(plan->GetCatName()), SqlQuote(plan->GetId())));
-        if (taken < 0)
-            outcome = Outcome::Failed;
-        else if (taken > 0)
-            outcome = Outcome::Duplicate;
-        else if ((outcome = FromWrite(WriteBound(*plan, rs.Get(), isNew))) == Outcome::Done)
-            outcome = WriteItems(rs.Get(), plan->GetId(), items, failedItem);
-        if (outcome == Outcome::Done && !transaction.Commit())
-            outcome = Outcome::Failed;
-    }
-    if (outcome != Outcome::Done) {
-        // Nothing stored: the copies go back to the ids they came with.
-        plan->SetId(oldId);
-        for (size_t i = 0; i < items.size(); ++i)
-            items[i].record->SetValue(QStringLiteral("id"), oldItemIds[i]);
-    }
+        if (taken != 0)
+            return taken < 0 ? Outcome::Failed : Outcome::Duplicate;
+        const Outcome written = FromWrite(WriteBound(*plan, rs.Get(), isNew));
+        return written == Outcome::Done ? WriteItems(rs.Get(), plan->GetId(), items, failedItem) : written;
+    });
+    if (outcome != Outcome::Done)
+        restore();
     return outcome;
 }
 
@@ -137,27 +134,22 @@ CPlanStore::Outcome CPlanStore::DeleteStored(const QString &planId, std::vector<
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return Outcome::NoDatabase;
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen())
-            return Outcome::Failed;
+    return CTransactionGuard::RunFor<Outcome>(rs.Get(), Outcome::Done, Outcome::Failed, [&] {
+        itemIds.clear();
         // The cards are locked so none is opened on the type while it goes.
         const int issued =
             rs.Query(QStringLiteral("select id from tessimorbase where membercat=%1 FOR UPDATE").arg(SqlQuote(planId)));
-        if (issued < 0)
-            return Outcome::Failed;
-        if (issued > 0)
-            return Outcome::InUse;
+        if (issued != 0)
+            return issued < 0 ? Outcome::Failed : Outcome::InUse;
         if (rs.Query(QStringLiteral("select id from discount_item where plan=%1 FOR UPDATE").arg(SqlQuote(planId))) < 0)
             return Outcome::Failed;
         for (; !rs->IsEOF(); rs->MoveNext())
             itemIds.push_back(rs.Field("id"));
-        if (!rs.Execute(QStringLiteral("delete from membercat where id=%1").arg(SqlQuote(planId)))
-            || !rs.Execute(QStringLiteral("delete from discount_item where plan=%1").arg(SqlQuote(planId)))
-            || !transaction.Commit())
-            return Outcome::Failed;
-    }
-    return Outcome::Done;
+        return rs.Execute(QStringLiteral("delete from membercat where id=%1").arg(SqlQuote(planId)))
+                       && rs.Execute(QStringLiteral("delete from discount_item where plan=%1").arg(SqlQuote(planId)))
+                   ? Outcome::Done
+                   : Outcome::Failed;
+    });
 }
 
 void CPlanStore::PublishDeleted(const QString &planId, const std::vector<QString> &itemIds)

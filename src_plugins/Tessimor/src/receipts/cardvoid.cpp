@@ -82,7 +82,9 @@ bool Reverse(PFN_BUS_SEND busSend, IDbRecordset *rs, const CARD_VOID &request, Q
     return true;
 }
 
-// Item rows go; the plan row of a limited plan stays, marked, and its count drops once.
+// Item rows go; the plan row of a limited plan stays, marked, and its count
+// drops once. The plans whose count dropped are given back; the cache
+// follows them only once the void is committed.
 QStringList ReleaseUses(IDbRecordset *rs, CPlanCache &cache, const QString &receipt)
 {
     struct Use {
@@ -105,7 +107,6 @@ QStringList ReleaseUses(IDbRecordset *rs, CPlanCache &cache, const QString &rece
         }
         if (Recordset::Execute(rs, QStringLiteral("update membercat set used_times=used_times-1 where id=%1").arg(SqlQuote(use.plan))))
             lowered << use.plan;
-        cache.AddUsedTimes(use.plan, -1);
         Recordset::Execute(rs, QStringLiteral("update item_times set span=%1 where id=%2")
                                    .arg(SqlQuote(QString::fromUtf8(kReleasedSpan)), SqlQuote(use.id)));
     }
@@ -143,17 +144,21 @@ void Run(PFN_BUS_SEND busSend, CPlanCache &cache, const CARD_VOID *request, int3
         rs = lease->Get();
     }
     QList<Reversal> reversals;
+    QStringList lowered;
+    // A second run after a deadlock starts again from the receipt as stored.
+    const auto work = [&] {
+        reversals.clear();
+        if (!Reverse(busSend, rs, *request, reversals) || !LogReversals(busSend, rs, reversals))
+            return false;
+        lowered = ReleaseUses(rs, cache, QString::fromUtf8(request->receiptId));
+        return true;
+    };
     // The caller's transaction when it lent its connection.
-    std::unique_ptr<CTransactionGuard> transaction;
-    if (lease)
-        transaction = std::make_unique<CTransactionGuard>(rs);
-    if ((transaction && !transaction->IsOpen()) || !Reverse(busSend, rs, *request, reversals)
-        || !LogReversals(busSend, rs, reversals))
+    if (!(lease ? CTransactionGuard::Run(rs, work) : work()))
         return;
-    const QStringList lowered = ReleaseUses(rs, cache, QString::fromUtf8(request->receiptId));
-    if (transaction && !transaction->Commit())
-        return;
-    auto tell = [busSend, reversals, lowered] {
+    auto tell = [busSend, &cache, reversals, lowered] {
+        for (const QString &plan : lowered)
+            cache.AddUsedTimes(plan, -1);
         for (const Reversal &r : reversals)
             CardOperation::Announce(busSend, r.rowId, r.cardId);
         for (const QString &plan : lowered)

@@ -285,10 +285,11 @@ void CPlanUsage::Commit(const CARD_CONTEXT *context, CARD_USAGE_STORE *store)
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
-    {
-        CTransactionGuard transaction(rs.Get());
-        if (!transaction.IsOpen() || !Store(rs.Get(), copy, &moved).isEmpty() || !transaction.Commit())
-            return;
-    }
+    // A second run after a deadlock counts the plan's uses afresh.
+    if (!CTransactionGuard::Run(rs.Get(), [&] {
+            moved.clear();
+            return Store(rs.Get(), copy, &moved).isEmpty();
+        }))
+        return;
     Committed(copy, moved);
 }

@@ -222,9 +222,10 @@ namespace {
 // One card in a transaction of its own.
 bool RepairCard(IDbRecordset *rs, const QString &id)
 {
-    CTransactionGuard transaction(rs);
-    bool changed = false;
-    return transaction.IsOpen() && SumFigures(rs, id, &changed) && changed && transaction.Commit();
+    return CTransactionGuard::Run(rs, [&] {
+        bool changed = false;
+        return SumFigures(rs, id, &changed) && changed;
+    });
 }
 
 } // namespace

@@ -116,21 +116,21 @@ DeleteResult DeleteCancelled(PFN_BUS_SEND busSend, const QString &id, QString *s
     CRecordsetLease rs(busSend);
     if (!rs)
         return DeleteResult::NoConnection;
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
-        return DeleteResult::Failed;
-    // A read that failed (a lock wait ended, the server gone) is no card changed elsewhere.
-    const int found = rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(id)));
-    if (found < 0)
-        return DeleteResult::Failed;
-    if (found == 0 || rs.Field("state").toInt() != 2)
-        return DeleteResult::NotCancelled;
-    if (section)
-        *section = rs.Field("section");
-    return rs.Execute(QStringLiteral("delete from tessimorbase where state=2 and id=%1").arg(SqlQuote(id)))
-                   && logLine(rs.Get()) && transaction.Commit()
-               ? DeleteResult::Deleted
-               : DeleteResult::Failed;
+    return CTransactionGuard::RunFor<DeleteResult>(rs.Get(), DeleteResult::Deleted, DeleteResult::Failed, [&] {
+        // A read that failed (a lock wait ended, the server gone) is no card changed elsewhere.
+        const int found =
+            rs.Query(QStringLiteral("select id,state,section from tessimorbase where id=%1 FOR UPDATE").arg(SqlQuote(id)));
+        if (found < 0)
+            return DeleteResult::Failed;
+        if (found == 0 || rs.Field("state").toInt() != 2)
+            return DeleteResult::NotCancelled;
+        if (section)
+            *section = rs.Field("section");
+        return rs.Execute(QStringLiteral("delete from tessimorbase where state=2 and id=%1").arg(SqlQuote(id)))
+                       && logLine(rs.Get())
+                   ? DeleteResult::Deleted
+                   : DeleteResult::Failed;
+    });
 }
 
 } // namespace CardData
