@@ -183,7 +183,7 @@ CTableRecord::WriteResult Write(PFN_BUS_SEND busSend, CReviewRecord &record, boo
                                 isNew ? NET_REVIEW_ADDED : NET_REVIEW_CHANGED)
                        ? result
                        : CTableRecord::WriteResult::Failed;
-        });
+        }, record);
 }
 
 Revisits OfPatient(PFN_BUS_SEND busSend, const QString &patientId, bool withOtherBranches)
@@ -227,4 +227,4 @@ Revisits Unsatisfied(PFN_BUS_SEND busSend, const QString &from, const QString &t
                   true);
 }
 
-, record) // namespace ReviewStore
+} // namespace ReviewStore
