@@ -272,3 +272,29 @@ inline void ClickTreeItem(QTreeWidget *tree, const QString &text)
     tree->scrollToItem(found.first());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
 }
+
+// A grid's cell a step clicks: no grid while it is not shown yet.
+struct ShownCell {
+    QWidget *grid = nullptr;
+    int row = 0;
+    int column = 0;
+};
+enum class CellClick { Once, Twice };
+
+// Waits until find shows the cell, then clicks it as an act, which runs once
+// no save's wait runs: a wait drops a click made meanwhile, and a waitFor is
+// asked inside waits too. A double click is posted (it may open a dialog).
+inline void ClickCellWhenShown(Step &s, const QString &what, std::function<ShownCell(CDriver &)> find,
+                               CellClick click = CellClick::Once)
+{
+    s.waitFor(what, [find](CDriver &d) { return find(d).grid != nullptr; });
+    s.act([what, find, click](CDriver &d) {
+        const ShownCell cell = find(d);
+        if (!cell.grid)
+            throw StepFailed(what + QStringLiteral(": no longer shown to be clicked"));
+        if (click == CellClick::Twice)
+            DoubleClickCellLater(cell.grid, cell.row, cell.column);
+        else
+            ClickCell(cell.grid, cell.row, cell.column);
+    });
+}
