@@ -31,11 +31,25 @@ void RegisterNewPatient(Step &s, const ScenarioPatient &patient, const char *sex
 // end is scrolled into view with the bar's scroll mark, as a user would.
 inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
 {
-    s.act([group](CDriver &d) { d.barClickLater(group); });
-    s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group, [button](CDriver &d) {
+    // The bar is read once the posted click or scroll has landed: read
+    // before, it is scrolled again and past the button, or read as showing
+    // it just before a late scroll moves it.
+    auto landing = std::make_shared<bool>(false);
+    const auto afterPosted = [landing] {
+        *landing = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [landing] { *landing = false; });
+    };
+    s.act([group, afterPosted](CDriver &d) {
+        d.barClickLater(group);
+        afterPosted();
+    });
+    s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group, [button, landing, afterPosted](CDriver &d) {
+        if (*landing)
+            return false;
         if (d.barShows(button))
             return true;
         d.barScrollRightLater();
+        afterPosted();
         return false;
     });
     s.act([button](CDriver &d) { d.barClickLater(button); });
