@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "gridhands.h"
+#include "waitgate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -43,16 +44,19 @@ inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
         d.barClickLater(group);
         afterPosted();
     });
+    // Clicked in the tick that sees it, as the bar may change by the next
+    // one, and only while no save's wait runs, as a wait drops the click.
     s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group, [button, landing, afterPosted](CDriver &d) {
-        if (*landing)
+        if (*landing || CWaitGate::Waiting())
             return false;
-        if (d.barShows(button))
+        if (d.barShows(button)) {
+            d.barClickLater(button);
             return true;
+        }
         d.barScrollRightLater();
         afterPosted();
         return false;
     });
-    s.act([button](CDriver &d) { d.barClickLater(button); });
 }
 
 // Opens a settings sheet of 设置 and shows its page (tab) page. The sheet
