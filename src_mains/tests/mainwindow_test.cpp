@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "programstart.h"
 #include "savewait.h"
+#include "serverwait.h"
 #include "viewbar.h"
 #include "viewregistry.h"
 
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -285,17 +287,17 @@ TEST_F(MainWindowTest, RelayedRecordsAndClosesWaitForASave)
     startHost();
     send(PM_VIEW_OPEN_NEW, kBase, "一");
     const QPointer<QWidget> view = frame->viewBar()->tabs().at(0).view;
-    QTimer::singleShot(50, [&] {
+    // Handed over from the wait's own loop; the save goes on once they were.
+    std::atomic<bool> handedOver{false};
+    QTimer::singleShot(0, [&] {
         QByteArray relayed(8, '\0');
         relayed[4] = 0x11;
         frame->OnCopyData(relayed + "row-a");
         frame->views()->Close(view);
+        handedOver = true;
     });
     CSaveWait wait(view, nullptr);
-    ASSERT_TRUE(wait.Run([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-    }));
+    ASSERT_TRUE(wait.Run([&handedOver] { return AwaitServer([&handedOver] { return handedOver.load(); }); }));
     EXPECT_TRUE(received.isEmpty());
     EXPECT_FALSE(view.isNull());
     for (int i = 0; i < 5; ++i)

@@ -1,7 +1,10 @@
 // Real host processes: a second copy of the same user hands over to the
 // first and ends at once; copies of different users run side by side, even
 // when they share the temp folder.
+#include "serverwait.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,9 +17,25 @@
 #include <memory>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// A copy has taken the single-instance check once its socket shows under
+// folder (its runtime folder, or its own folder in the temp folder).
+int SocketsUnder(const QString &folder)
+{
+    int sockets = 0;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat entry {};
+        if (::stat(QFile::encodeName(it.next()).constData(), &entry) == 0 && S_ISSOCK(entry.st_mode))
+            ++sockets;
+    }
+    return sockets;
+}
 
 class HostProcessTest : public ::testing::Test {
 protected:
@@ -83,11 +102,11 @@ protected:
 TEST_F(HostProcessTest, SecondCopyOfTheSameUserHandsOverAndEnds)
 {
     QProcess &first = start(runtimeA.path());
-    QThread::msleep(1500);
+    ASSERT_TRUE(AwaitServer([&] { return SocketsUnder(runtimeA.path()) == 1; })) << "the first copy took the check";
     ASSERT_EQ(first.state(), QProcess::Running) << "a host with no modules must stay up";
 
     QProcess &second = start(runtimeA.path());
-    EXPECT_TRUE(second.waitForFinished(5000));
+    EXPECT_TRUE(second.waitForFinished(60000)) << "a ceiling: the second copy ends once it has handed over";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
 
     QThread::msleep(300);
@@ -100,9 +119,10 @@ TEST_F(HostProcessTest, SecondCopyOfTheSameUserHandsOverAndEnds)
 TEST_F(HostProcessTest, CopiesOfTwoSessionsRunSideBySide)
 {
     QProcess &first = start(runtimeA.path());
-    QThread::msleep(1500);
+    ASSERT_TRUE(AwaitServer([&] { return SocketsUnder(runtimeA.path()) == 1; })) << "the first copy took the check";
     QProcess &other = start(runtimeB.path());
-    EXPECT_FALSE(other.waitForFinished(2000)) << "the other user's copy ended";
+    EXPECT_TRUE(AwaitServer([&] { return SocketsUnder(runtimeB.path()) == 1 || other.state() != QProcess::Running; }));
+    EXPECT_EQ(SocketsUnder(runtimeB.path()), 1) << "the other session's copy took its own check";
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(other.state(), QProcess::Running);
 }
@@ -118,11 +138,12 @@ TEST_F(HostProcessTest, AnotherOsUserRunsBesideUs)
     QFile::setPermissions(programDir.path(), QFile::permissions(programDir.path()) | QFile::ReadOther
                                                  | QFile::ExeOther);
     QProcess &mine = start(QString());
-    QThread::msleep(1500);
+    ASSERT_TRUE(AwaitServer([&] { return SocketsUnder(tempDir.path()) == 1; })) << "our copy took the check";
     QProcess &theirs = start(QString(),
           {"setpriv", QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
            "--clear-groups"});
-    EXPECT_FALSE(theirs.waitForFinished(3000)) << "the other user's copy ended";
+    EXPECT_TRUE(AwaitServer([&] { return SocketsUnder(tempDir.path()) == 2 || theirs.state() != QProcess::Running; }));
+    EXPECT_EQ(SocketsUnder(tempDir.path()), 2) << "the other user's copy took its own check";
     EXPECT_EQ(mine.state(), QProcess::Running);
     EXPECT_EQ(theirs.state(), QProcess::Running);
 }

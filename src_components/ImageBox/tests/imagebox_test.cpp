@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -128,8 +127,9 @@ TEST_F(ImageBox, ANoteEditIsToldAfterItsEditorHasClosed)
             return;
         told << QStringLiteral("%1 %2 %3").arg(nm.key == paths[1] ? "p1" : "?", nm.text, editorOpen() ? "editing" : "closed");
         box.GetImageInfo(nm.key)->note = nm.text;   // stored
+        // A save's wait: a loop of its own, here one that runs what is queued.
         QEventLoop wait;
-        QTimer::singleShot(30, &wait, &QEventLoop::quit);
+        QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
         wait.exec();
     });
     box.editItem(box.item(1));

@@ -3,7 +3,7 @@
 // (after a save's wait when one runs) and dropped once its owner is gone,
 // whose end never waits for the read.
 #include "backgroundread.h"
-#include "shownwindowanswer.h"
+#include "eventwait.h"
 #include "waitgate.h"
 
 #include <gtest/gtest.h>

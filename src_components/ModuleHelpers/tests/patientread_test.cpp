@@ -1,27 +1,19 @@
 // The current patient's rows read on a worker: the interface thread runs on
 // while a read waits, and rows of a patient no longer chosen are never shown.
+#include "eventwait.h"
 #include "patientread.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
-
-void RunEventsUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 TEST(PatientRead, AWaitingReadHoldsNothingAndOnlyTheLastPatientIsShown)
 {
@@ -42,39 +34,42 @@ TEST(PatientRead, AWaitingReadHoldsNothingAndOnlyTheLastPatientIsShown)
     ticker.start(10);
 
     read.Read(QStringLiteral("p1"), rows);
-    RunEventsUntil([] { return false; }, 150);
-    EXPECT_GE(ticks, 3) << "the interface thread ran on while the read waited";
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return ticks >= 3; })) << "the interface thread ran on while the read waited";
     read.Read(QStringLiteral("p2"), rows);
     read.Read(QStringLiteral("p3"), rows);
     EXPECT_TRUE(read.Busy());
     EXPECT_EQ(reads, 1) << "one read at a time";
 
     released = true;
-    RunEventsUntil([&] { return !read.Busy(); }, 5000);
-    EXPECT_FALSE(read.Busy());
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return !read.Busy(); }));
     EXPECT_EQ(shown, QStringList({QStringLiteral("p3")})) << "p1's rows came back after p3 was chosen";
     EXPECT_EQ(reads, 2) << "p2 was never read";
 
     read.Read(QStringLiteral("p1"), rows);
-    RunEventsUntil([&] { return !read.Busy(); }, 5000);
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return !read.Busy(); }));
     EXPECT_EQ(shown, QStringList({QStringLiteral("p3"), QStringLiteral("p1")}));
 }
 
 TEST(PatientRead, AViewGoneWhileItsReadWaitsShowsNothing)
 {
+    std::atomic<bool> reading{false};
     std::atomic<bool> released{false};
+    auto resultGone = std::make_shared<std::atomic<bool>>(false);
     bool shown = false;
     {
         CPatientRead read;
-        read.Read(QStringLiteral("p1"), [&](const QString &) -> CBackgroundRead::Apply {
+        read.Read(QStringLiteral("p1"), [&, resultGone](const QString &) -> CBackgroundRead::Apply {
+            reading = true;
             while (!released)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return [&shown] { shown = true; };
+            // Its result goes with the last copy of what it captured.
+            std::shared_ptr<void> token(nullptr, [resultGone](void *) { *resultGone = true; });
+            return [&shown, token] { shown = true; };
         });
-        QTimer::singleShot(50, [&] { released = true; });
-        RunEventsUntil([&] { return released.load(); }, 2000);
+        ASSERT_TRUE(RunEventsUntilHolds([&] { return reading.load(); }));
     }
-    RunEventsUntil([] { return false; }, 100);
+    released = true;
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return resultGone->load(); })) << "the read ended and its result went";
     EXPECT_FALSE(shown);
 }
 

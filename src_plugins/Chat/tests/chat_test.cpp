@@ -1,6 +1,7 @@
 // The chat as other workstations and the user meet it: presence answers,
 // lines to everybody and to one colleague, the colleagues list, the caption
 // by the messaging state, and records that do not hold what they claim.
+#include "serverwait.h"
 #include "gridctrl.h"
 #include "messagebox.h"
 #include "testbus.h"
@@ -224,10 +225,8 @@ TEST_F(ChatTest, PublicLineWithPopupAndAlertOpensTheWindowAndRingsOnce)
     ASSERT_TRUE(MessageWindow()->isVisible());
     EXPECT_TRUE(Conversation(MessageWindow()).startsWith(QStringLiteral("李大夫 ")));
     EXPECT_TRUE(Conversation(MessageWindow()).contains(QStringLiteral(":\n顾客来了\n\n")));
-    QDeadlineTimer deadline(5000);
-    while (PlayedCount() < 1 && !deadline.hasExpired())
-        QThread::msleep(20);
-    QThread::msleep(100);
+    EXPECT_TRUE(AwaitServer([this] { return PlayedCount() >= 1; }));
+    QThread::msleep(100);   // time for a second ring, which must not come
     EXPECT_EQ(PlayedCount(), 1);
 }
 

@@ -165,7 +165,7 @@ TEST_F(OrderImagesTest, TwoDesksAttachingAtOnceBothKeepTheirPictures)
         db.Exec("START TRANSACTION");
         db.Exec("select images from task where id='o1' for update");
         locked.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(db.AwaitLockWait()) << "this desk waits for the order's row";
         db.Exec("update task set images=concat(images,'X;') where id='o1'");
         db.Exec("COMMIT");
     });

@@ -334,7 +334,7 @@ TEST_F(OrderStoreTest, ANumberIsMadeOnlyAfterTheOtherDesksLogEntry)
     ASSERT_TRUE(db.Exec("SELECT GET_LOCK(CONCAT('q8_task_no_', DATABASE()), 10)"));
     QString stored;
     std::thread desk([&] { stored = SaveNumbered(QStringLiteral("2026031501"), QStringLiteral("2026031501")); });
-    QThread::msleep(300);
+    EXPECT_TRUE(db.AwaitLockWait()) << "this desk waits for the numbering lock";
     ASSERT_TRUE(db.Exec("INSERT INTO task(id,jgsid,patient) VALUES('other','2026031501','p2')"));
     ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO operlog(date,token) VALUES('2026-03-15 09:59:00',%1)").arg(NET_LABORDER_ADDED)));
     ASSERT_TRUE(db.Exec("SELECT RELEASE_LOCK(CONCAT('q8_task_no_', DATABASE()))"));

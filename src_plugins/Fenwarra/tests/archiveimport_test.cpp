@@ -1,6 +1,8 @@
 // The bridge end to end with the real picture archive: what a vendor brings
 // back becomes one of the patient's pictures, announced to the requester.
 #include "configxml.h"
+#include "eventwait.h"
+#include "modalanswer.h"
 #include "messagebox.h"
 #include "testbus.h"
 #include "testdatabase.h"
@@ -138,12 +140,7 @@ TEST_F(DeviceArchiveTest, AKodakPictureInTheReceiveFolderBecomesThePatientsPictu
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     StartBridge({{QStringLiteral("Device_Type"), QStringLiteral("2")}, {QStringLiteral("Kodak"), kodak}});
     Acquire();
-    QElapsedTimer waited;
-    waited.start();
-    while (acquired.isEmpty() && waited.elapsed() < 8000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(20);
-    }
+    EXPECT_TRUE(RunEventsUntilHolds([this] { return !acquired.isEmpty(); }));
     EXPECT_EQ(acquired.size(), 1);
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT owner, ext FROM picture")), (QList<QStringList>{{QStringLiteral("pz"), QStringLiteral("jpg")}}))
         << db.LastError().toStdString();
@@ -179,17 +176,16 @@ TEST_F(DeviceArchiveTest, APictureFromTheCameraBecomesThePatientsPicture)
     ASSERT_TRUE(module->Camera()->IsListening());
 
     CGlenwickDlg glenwick(std::make_unique<CSaneSource>(std::make_unique<CSaneLibrary>()), home.path());
-    QTimer::singleShot(0, [] {
-        auto *chooser = qobject_cast<CDeviceChooser *>(QApplication::activeModalWidget());
-        ASSERT_NE(chooser, nullptr);
+    CModalAnswer modal;
+    modal.Then<CDeviceChooser>([](CDeviceChooser *chooser) {
         EXPECT_TRUE(chooser->Select(QStringLiteral("test:0")));
         chooser->accept();
     });
     glenwick.ChooseButton()->click();
     ASSERT_TRUE(glenwick.CaptureButton()->isEnabled());
-    QTest::qWait(CGlenwickDlg::kTransferGuardMs + 10);
+    QTest::qWait(CGlenwickDlg::kTransferGuardMs + 10);   // the guard's time passes, as a user's does
     glenwick.CaptureButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !acquired.isEmpty(); }, 8000));
+    EXPECT_TRUE(RunEventsUntilHolds([this] { return !acquired.isEmpty(); }));
     EXPECT_EQ(db.Rows(QStringLiteral("SELECT owner FROM picture")), (QList<QStringList>{{QStringLiteral("pz")}})) << db.LastError().toStdString();
     EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Camera"))).entryList(QDir::Files).isEmpty());
     module->OnHostExit();

@@ -12,6 +12,7 @@
 #include "graphwnd.h"
 #include "hostnow.h"
 #include "messagebox.h"
+#include "modalanswer.h"
 #include "picturearchive.h"
 #include "qznimagebox.h"
 #include "sqlquote.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -257,9 +257,8 @@ TEST_F(FullImageTest, MeasuringButtonDrawsAndATypedLengthCalibrates)
     ASSERT_TRUE(measure->isEnabled());
     QString measured, calibrated;
     QStringList refused;
-    QTimer::singleShot(100, [&] {
-        auto *dialog = qobject_cast<CDlg_FullImage *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    CModalAnswer modal;
+    modal.Then<CDlg_FullImage>([&](CDlg_FullImage *dialog) {
         EXPECT_EQ(dialog->findChild<CGraphToolBar *>()->GetTool(), CGraphToolBar::Measure);
         CGraphWnd *window = dialog->imageWindow();
         window->SetZoomRatio(1.0);

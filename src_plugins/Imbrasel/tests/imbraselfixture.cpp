@@ -140,15 +140,3 @@ void ImbraselFixture::HandleHeld()
         QCoreApplication::processEvents();
 }
 
-bool ImbraselFixture::Within(int ms, const std::function<bool()> &done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bus.h"
+#include "eventwait.h"
 #include "testbus.h"
 #include "testdatabase.h"
 #include "testfakes.h"
@@ -44,8 +45,6 @@ protected:
     QString FetchPath(const QString &key);
     QString Import(const QString &path, const QString &owner = QString::fromLatin1(kPatient), const QString &note = QString());
     static void HandleHeld();
-    // Waits, running events, until done() or the time is up.
-    static bool Within(int ms, const std::function<bool()> &done);
 
     QTemporaryDir dir;
     CTestDatabase db;

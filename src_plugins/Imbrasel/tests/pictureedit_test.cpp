@@ -8,6 +8,7 @@
 #include "cdlgcompareimage.h"
 #include "ckvpictureform.h"
 #include "lockwaitender.h"
+#include "modalanswer.h"
 #include "patientlock.h"
 #include "picturesettings.h"
 #include "pindlow.h"
@@ -21,7 +22,6 @@
 #include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -40,15 +40,7 @@ protected:
         CKvPictureForm::SetExportFolderChooser(nullptr);
         ImbraselFixture::TearDown();
     }
-    // Runs once the next modal dialog is up.
-    template<typename Dialog> static void WhenModal(std::function<void(Dialog *)> act)
-    {
-        QTimer::singleShot(100, [act] {
-            auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            act(dialog);
-        });
-    }
+    CModalAnswer modal;
 };
 
 TEST_F(PictureEditTest, RotatingTwiceStoresTwoNewCopiesAndKeepsTheDrawing)
@@ -171,7 +163,7 @@ TEST_F(PictureEditTest, OwnerChangeNeedsTheRightAndAPatientAndIsAnnounced)
 
     fakes.heldRights = {506};
     QStringList dialogBoxes;
-    WhenModal<CDlgAlterPat>([this, &dialogBoxes](CDlgAlterPat *dialog) {
+    modal.Then<CDlgAlterPat>([this, &dialogBoxes](CDlgAlterPat *dialog) {
         dialog->Confirm();   // nobody picked yet
         dialog->OnPatientPicked(2003, QStringLiteral("nobody"));
         dialog->Confirm();
@@ -221,7 +213,7 @@ TEST_F(PictureEditTest, OwnerChangeOvertakenAtAnotherDeskIsRefused)
         CKvPictureForm view(CTestBus::BusSend, nullptr);
         view.imageBox()->setCurrentRow(0);
         ASSERT_TRUE(db.Exec(c.otherDesk(id)));
-        WhenModal<CDlgAlterPat>([](CDlgAlterPat *dialog) {
+        modal.Then<CDlgAlterPat>([](CDlgAlterPat *dialog) {
             dialog->OnPatientPicked(2003, QString::fromLatin1(kOtherPatient));
             dialog->Confirm();
         });
@@ -257,9 +249,9 @@ TEST_F(PictureEditTest, ExportCopiesTheMarkedFilesAndComparisonShowsThem)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
 
     int compared = 0;
-    WhenModal<CDlgCompareImage>([&compared](CDlgCompareImage *dialog) {
+    modal.Then<CDlgCompareImage>([&compared](CDlgCompareImage *dialog) {
         compared = dialog->imageBox()->GetPicList().size();
-        ImbraselFixture::Within(5000, [dialog] { return dialog->imageBox()->WaitingThumbnails() == 0; });
+        EXPECT_TRUE(RunEventsUntilHolds([dialog] { return dialog->imageBox()->WaitingThumbnails() == 0; }));
         dialog->grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QStringLiteral("picture-compare.png")));
         dialog->accept();
     });

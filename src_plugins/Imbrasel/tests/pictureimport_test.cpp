@@ -4,6 +4,7 @@
 #include "imbraselfixture.h"
 
 #include "lockwaitender.h"
+#include "modalanswer.h"
 #include "picturearchive.h"
 #include "qznimage.h"
 #include "sqlquote.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
-#include <QTimer>
 
 #include <functional>
 #include <thread>
@@ -222,9 +222,8 @@ TEST_F(PictureImportTest, FileDialogImportHandsBackTheLastId)
     WritePicture(QStringLiteral("pick/a.png"), "PNG");
     WriteBytes(QStringLiteral("pick/b.jpg"), "not a picture");
     WritePicture(QStringLiteral("pick/c.png"), "PNG");
-    QTimer::singleShot(50, [this] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    CModalAnswer modal;
+    modal.Then<QFileDialog>([this](QFileDialog *dialog) {
         dialog->setDirectory(dir.filePath(QStringLiteral("pick")));
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"a.png\" \"b.jpg\" \"c.png\""));
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
@@ -252,10 +251,10 @@ TEST_F(PictureImportTest, ClipboardIsReadOnTheInterfaceThreadForAnotherThread)
         BusSend<PM_IMAGE_IMPORT_CLIPBOARD>(CTestBus::BusSend, &id, nullptr);
         done = true;
     });
-    EXPECT_TRUE(Within(10000, [&] { return done.load(); }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return done.load(); }));
     bridge.join();
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_TRUE(Within(2000, [&] { return Sent(NET_IMAGE_ADDED).size() == 1; })) << "announced from the interface thread";
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return Sent(NET_IMAGE_ADDED).size() == 1; })) << "announced from the interface thread";
     EXPECT_EQ(db.Value(QStringLiteral("select ext from picture where id='%1'").arg(id)), QStringLiteral("jpg"));
 }
 

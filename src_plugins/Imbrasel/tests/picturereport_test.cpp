@@ -5,6 +5,7 @@
 
 #include "cdlgfillprintinfo.h"
 #include "ckvpictureform.h"
+#include "modalanswer.h"
 #include "picturereport.h"
 #include "picturereportdevice.h"
 #include "picturesettings.h"
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
 
@@ -163,15 +163,14 @@ TEST_F(PictureReportTest, InformationBlocksFollowTheSettingsAndTheDialog)
         for (const QZNIMAGE *item : view.imageBox()->GetPicList())
             view.imageBox()->SetState(item->path, item->state | 0x1);
         const bool confirm = c.confirm;
-        if (c.addInfo)
-            QTimer::singleShot(100, [confirm] {
-            auto *info = qobject_cast<CDlgFillPrintInfo *>(QApplication::activeModalWidget());
-            if (!info)
-                return;
-            info->diagnosisEdit()->setPlainText(QStringLiteral("龋齿"));
-            info->planEdit()->setPlainText(QStringLiteral("充填"));
-            confirm ? info->accept() : info->reject();
-        });
+        CModalAnswer modal;
+        if (c.addInfo) {
+            modal.Then<CDlgFillPrintInfo>([confirm](CDlgFillPrintInfo *info) {
+                info->diagnosisEdit()->setPlainText(QStringLiteral("龋齿"));
+                info->planEdit()->setPlainText(QStringLiteral("充填"));
+                confirm ? info->accept() : info->reject();
+            });
+        }
         QFile::remove(pdf);
         view.PrintImages();
         const QString text = PdfText();
@@ -188,9 +187,8 @@ TEST_F(PictureReportTest, ALongDiagnosisWrapsUnderItsFirstCharacter)
     Settings(true, QStringLiteral("影像报告"));
     CKvPictureForm view(CTestBus::BusSend, nullptr);
     MarkPictures(view, 1);
-    QTimer::singleShot(100, [] {
-        auto *info = qobject_cast<CDlgFillPrintInfo *>(QApplication::activeModalWidget());
-        ASSERT_NE(info, nullptr);
+    CModalAnswer modal;
+    modal.Then<CDlgFillPrintInfo>([](CDlgFillPrintInfo *info) {
         info->diagnosisEdit()->setPlainText(QString(120, QChar(0x9F8B)));   // 龋 ×120
         info->accept();
     });

@@ -4,6 +4,7 @@
 #include "imbraselfixture.h"
 
 #include "lockwaitender.h"
+#include "modalanswer.h"
 
 #include "ckvpictureform.h"
 #include "picturearchive.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QTimer>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -68,7 +68,7 @@ TEST_F(PictureViewTest, ListsOwnRowsAndOtherBranchesOnlyWhenAsked)
     EXPECT_EQ(boxes, QStringList{QStringLiteral("图像没有操作成功,请确定您正确安装了文件服务器并且已经配置正确!")});
     view.resize(900, 500);
     view.show();
-    EXPECT_TRUE(Within(5000, [&] { return view.imageBox()->WaitingThumbnails() == 0; }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return view.imageBox()->WaitingThumbnails() == 0; }));
     view.grab().save(QDir(QStringLiteral(Q8_BUILD_DIR)).filePath(QStringLiteral("picture-view.png")));
 }
 
@@ -280,7 +280,7 @@ TEST_F(PictureViewTest, RemoteRequestAndUpload)
     EXPECT_EQ(fakes.sent[0].flags, NET_FLAG_REQUEST | NET_IMAGE_REFRESH);
     EXPECT_EQ(fakes.sent[0].data.mid(34, 35), QByteArray("'") + remote.toLatin1() + "'" + QByteArray(1, '\0'));
     EXPECT_EQ(view.status()->text(), QStringLiteral("请求处理中..."));
-    EXPECT_TRUE(Within(3000, [&] { return view.status()->text() == QStringLiteral("请求超时！"); }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return view.status()->text() == QStringLiteral("请求超时！"); }));
     view.RequestRemoteImages();
     view.OnNetRecord(Record(NET_FLAG_REPLY | NET_IMAGE_REFRESH, patient));
     EXPECT_EQ(view.status()->text(), QStringLiteral("请求已完成！"));
@@ -310,10 +310,9 @@ TEST_F(PictureViewTest, SelectionOffersThePatientsPicturesOfEveryBranch)
     Import(WritePicture(QStringLiteral("c.png"), "PNG"), QString::fromLatin1(kOtherPatient));
     ASSERT_TRUE(db.Exec(QStringLiteral("update picture set section='b1' where id=%1").arg(SqlQuote(remote))));
     int offered = 0;
-    auto pick = [&offered](bool choose) {
-        QTimer::singleShot(100, [&offered, choose] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
+    CModalAnswer modal;
+    auto pick = [&offered, &modal](bool choose) {
+        modal.Then([&offered, choose](QDialog *dialog) {
             auto *box = dialog->findChild<CQZNImageBox *>(QStringLiteral("imageBox"));
             offered = box->GetPicList().size();
             if (!choose) {

@@ -106,10 +106,10 @@ TEST_F(PictureWatcherTest, TheModuleWatchesTheConfiguredFolder)
     Start({{QStringLiteral("AutoPath"), Watched()}});
     SetCurrentPatient(QString::fromLatin1(kPatient));
     const QString dropped = WritePicture(QStringLiteral("watched/x.png"), "PNG");
-    EXPECT_TRUE(Within(10000, [&] { return !QFile::exists(dropped); }));
-    EXPECT_TRUE(Within(2000, [&] { return !fakes.sent.isEmpty(); }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return !QFile::exists(dropped); }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return !fakes.sent.isEmpty(); }));
     EXPECT_EQ(db.Value(QStringLiteral("select ext from picture")), QStringLiteral("jpg"));
-    EXPECT_TRUE(Within(2000, [&] { return db.Value(QStringLiteral("select count(*) from operlog where oper='新增'")) == QStringLiteral("1"); }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return db.Value(QStringLiteral("select count(*) from operlog where oper='新增'")) == QStringLiteral("1"); }));
 }
 
 // The interface thread switches patients all the time while the module's
@@ -124,7 +124,7 @@ TEST_F(PictureWatcherTest, SwitchingPatientsWhileTheWatcherRunsHandsItCopies)
         dropped << WritePicture(QStringLiteral("watched/s%1.png").arg(i), "PNG");
     const QStringList patients{QString::fromLatin1(kPatient), QString::fromLatin1(kOtherPatient), QString()};
     int switches = 0;
-    EXPECT_TRUE(Within(20000, [&] {
+    EXPECT_TRUE(RunEventsUntilHolds([&] {
         SetCurrentPatient(patients[switches++ % patients.size()]);
         return std::none_of(dropped.begin(), dropped.end(), [](const QString &path) { return QFile::exists(path); })
                && WaitingPictures::List(Watched()).isEmpty();
@@ -168,7 +168,7 @@ TEST_F(PictureWatcherTest, APictureTheStoreDidNotTakeWaitsForItsOwner)
     EXPECT_EQ(waiting[0].ownerName, wang.name);
     ASSERT_EQ(told.size(), 1) << "told once, not at every retry";
     EXPECT_TRUE(told[0].contains(QStringLiteral("王小明：x.png"))) << told[0].toStdString();
-    EXPECT_TRUE(Within(2000, [&] { return boxes.join(QString()).contains(QStringLiteral("无法连接图像服务器")); }));
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return boxes.join(QString()).contains(QStringLiteral("无法连接图像服务器")); }));
 
     service = std::make_unique<KestrovaProcess>(dir.filePath(QStringLiteral("server")), QStringList(), port);
     ASSERT_TRUE(service->Serving());

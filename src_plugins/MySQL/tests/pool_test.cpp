@@ -1,5 +1,6 @@
 // The pool: lending rules, many threads at once, the connection dialog path
 // and the keep-alive walk.
+#include "serverwait.h"
 #include "dbkeepalive.h"
 #include "mydbconn.h"
 #include "poolfixture.h"
@@ -189,16 +190,14 @@ TEST_F(PoolTest, KeepAliveClosesDeadIdleConnectionsOnly)
     keepAlive.Start();
     ASSERT_TRUE(db.Exec("KILL " + idleId));
     ASSERT_TRUE(db.Exec("KILL " + busyId));
-    QElapsedTimer timer;
-    timer.start();
-    while (pool.Size() != 1 && timer.elapsed() < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(AwaitServer([this] { return pool.Size() == 1; }));
     EXPECT_EQ(pool.Size(), 1) << "the dead idle connection is closed, the lent one kept";
     const QString line = QString("_DB_:连接:%1经过mysql_ping检查，发现已经无效，被关闭! ")
                              .arg(static_cast<CMyDBConn *>(idle)->Identity(), 0, 16);
     EXPECT_TRUE(trace.HasLine(line));
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     keepAlive.Stop();
     keepAlive.Join();
     EXPECT_LT(timer.elapsed(), 1000) << "the threads end soon after the stop flag";

@@ -2,7 +2,9 @@
 // thread reach the modules after that save, in the order they came, through
 // the delivery the module uses in the broadcast and multicast modes.
 #include "netdelivery.h"
+#include "eventwait.h"
 #include "savewait.h"
+#include "serverwait.h"
 #include "testbus.h"
 #include "waitgate.h"
 
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -58,23 +61,20 @@ TEST(NetDelivery, RecordsArrivingDuringASaveAreHandledAfterItInOrder)
     window.show();
     CSaveWait wait(&window, nullptr);
     ASSERT_TRUE(wait.Run([&] {
-        // The socket thread hands over each record as it comes.
+        // The socket thread hands over each record as it comes; the save
+        // ends once the wait's loop has run what came before a last call.
         std::thread socket([&] {
-            for (const auto &record : sent) {
+            for (const auto &record : sent)
                 delivery.post(record.flags, record.payload, true);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
         });
         socket.join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        return true;
+        std::atomic<bool> loopRanThem{false};
+        QMetaObject::invokeMethod(&delivery, [&loopRanThem] { loopRanThem = true; }, Qt::QueuedConnection);
+        return AwaitServer([&loopRanThem] { return loopRanThem.load(); });
     }));
     EXPECT_TRUE(handled.empty()) << "a record was handled inside the save's wait";
 
-    QElapsedTimer clock;
-    clock.start();
-    while (handled.size() < 3 && clock.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(RunEventsUntilHolds([&] { return handled.size() >= 3; }));
     ASSERT_EQ(handled.size(), 3u);
     EXPECT_EQ(handled[0].data, QByteArray("row-a"));
     EXPECT_EQ(handled[1].data, QByteArray("row-b"));

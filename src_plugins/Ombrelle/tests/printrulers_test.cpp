@@ -3,6 +3,7 @@
 #include "compoundfile.h"
 
 #include "designerfixture.h"
+#include "modalanswer.h"
 
 #include "designer/formatpackage.h"
 #include "designer/myedit.h"
@@ -13,7 +14,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -470,9 +470,8 @@ TEST_F(Packages, ThroughTheRealFileDialogs)
 {
     Open();
     const QString package = Root() + "真.sgp";
-    QTimer::singleShot(200, [package] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+    CModalAnswer modal;
+    modal.Then<QFileDialog>([package](QFileDialog *dialog) {
         dialog->findChild<QLineEdit *>("fileNameEdit")->setText(package);
         QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save), Qt::LeftButton);
     });

@@ -4,6 +4,8 @@
 #include "rallisteschema.h"
 #include "syncrequests.h"
 
+#include "eventwait.h"
+
 #include "messagebox.h"
 #include "recordsetlease.h"
 #include "trace.h"
@@ -39,7 +41,44 @@ void SyncTest::SetUp()
         if (g_syncTraces)
             *g_syncTraces << line.trimmed();
     });
+    ShortTimeOuts();
+}
+
+void SyncTest::LongTimeOuts()
+{
+    CSyncRequests::SetTimeouts(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+}
+
+void SyncTest::ShortTimeOuts()
+{
     CSyncRequests::SetTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(600));
+}
+
+void SyncTest::HoldReplies(bool hold)
+{
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdReplies = hold;
+    }
+    m_letGo.notify_all();
+}
+
+void SyncTest::AwaitAllReplies()
+{
+    HoldReplies(false);
+    const auto joinReplies = [this] {
+        std::vector<std::thread> replies;
+        {
+            std::lock_guard lock(m_sentMutex);
+            replies.swap(m_replies);
+        }
+        for (std::thread &thread : replies)
+            thread.join();
+    };
+    joinReplies();
+    requests.reset();   // joins its workers, which send before they end
+    joinReplies();
+    QCoreApplication::sendPostedEvents();
 }
 
 void SyncTest::Start(bool withDatabase)
@@ -67,6 +106,10 @@ void SyncTest::Start(bool withDatabase)
         std::lock_guard lock(m_sentMutex);
         m_replies.emplace_back([this, reply = *reply, delay = replyDelay] {
             std::this_thread::sleep_for(delay);
+            {
+                std::unique_lock hold(m_holdMutex);
+                m_letGo.wait(hold, [this] { return !m_holdReplies; });
+            }
             NET_RECORD answer{reply.flags, reply.data.constData(), static_cast<uint32_t>(reply.data.size())};
             CTestBus::BusSend(PM_NET_RECEIVED, reinterpret_cast<intptr_t>(&answer), 0);
         });
@@ -82,6 +125,7 @@ void SyncTest::Start(bool withDatabase)
 
 void SyncTest::TearDown()
 {
+    HoldReplies(false);
     for (std::thread &thread : m_replies)
         thread.join();
     m_replies.clear();
@@ -117,13 +161,7 @@ std::vector<SentRecord> SyncTest::Sent()
     return m_sent;
 }
 
-bool SyncTest::WaitForCalls(int n, std::chrono::milliseconds limit)
+bool SyncTest::WaitForCalls(int n)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (probe.calls.size() < n && timer.elapsed() < limit.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return probe.calls.size() >= n;
+    return RunEventsUntilHolds([this, n] { return probe.calls.size() >= n; });
 }

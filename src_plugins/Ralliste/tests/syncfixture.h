@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,17 @@ protected:
     // The log module's table as its steps leave it.
     void CreateOperlogTable();
     std::vector<SentRecord> Sent();
-    // Spins the event loop until the probe has n calls or the time is up.
-    bool WaitForCalls(int n, std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
+    // Runs the event loop until the probe has n calls (false at the shared ceiling).
+    bool WaitForCalls(int n);
+    // Requests made from now on wait for their replies far longer than a
+    // reply takes on a loaded machine, or (short) as briefly as SetUp sets.
+    static void LongTimeOuts();
+    static void ShortTimeOuts();
+    // Every request's worker and every reply of the head office has ended;
+    // the notify object's calls they queued have run.
+    void AwaitAllReplies();
+    // The head office keeps its replies until let go (false: answers at once).
+    void HoldReplies(bool hold);
 
     // The answer to a sent record: null = none. Runs on the sender's thread.
     std::function<std::optional<SentRecord>(const SentRecord &)> headOffice;
@@ -63,4 +73,7 @@ private:
     std::mutex m_sentMutex;
     std::vector<SentRecord> m_sent;
     std::vector<std::thread> m_replies;
+    std::mutex m_holdMutex;
+    std::condition_variable m_letGo;
+    bool m_holdReplies = false;
 };

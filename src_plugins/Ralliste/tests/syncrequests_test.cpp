@@ -39,8 +39,7 @@ TEST_F(SyncTest, QueryRecordCarriesKeyFieldAndKind)
     requests->Query(key.constData(), &query);
     SYNC_QUERY tooLong{20608, &probe};
     requests->Query(QByteArray(34, 'b').constData(), &tooLong);
-    ASSERT_TRUE(WaitForCalls(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AwaitAllReplies();
 
     const std::vector<SentRecord> sent = Sent();
     ASSERT_EQ(sent.size(), 1u) << "a key of 34 characters sends nothing";
@@ -48,7 +47,7 @@ TEST_F(SyncTest, QueryRecordCarriesKeyFieldAndKind)
     ASSERT_EQ(sent[0].data.size(), 36);
     EXPECT_EQ(sent[0].data.left(33), key + '\0');
     EXPECT_EQ(sent[0].data.mid(34, 2), LeU16(20608));
-    EXPECT_FALSE(WaitForCalls(1, std::chrono::milliseconds(600)));
+    EXPECT_TRUE(probe.calls.isEmpty());
 }
 
 TEST_F(SyncTest, QueryRepliesReachTheNotifyObject)
@@ -58,15 +57,15 @@ TEST_F(SyncTest, QueryRepliesReachTheNotifyObject)
         uint32_t flags;       // of the reply
         uint16_t kind;        // 0: the request's
         uint16_t result;
-        int delayMs;
+        bool late;            // let go once the query has timed out
         QString expected;
     };
     const Case cases[] = {
-        {"answered", NET_FLAG_REPLY | NET_SYNC_QUERY, 0, 7, 20, QStringLiteral("query K 7")},
-        {"kind with zero low byte", NET_FLAG_REPLY | NET_SYNC_QUERY, 0x5100, 7, 20, QStringLiteral("query K -1")},
-        {"other kind", NET_FLAG_REPLY | NET_SYNC_QUERY, 0x5101, 7, 20, QStringLiteral("query K -1")},
-        {"no reply flag", NET_SYNC_QUERY, 0, 7, 20, QStringLiteral("query K -1")},
-        {"after the time-out", NET_FLAG_REPLY | NET_SYNC_QUERY, 0, 7, 700, QStringLiteral("query K -1")},
+        {"answered", NET_FLAG_REPLY | NET_SYNC_QUERY, 0, 7, false, QStringLiteral("query K 7")},
+        {"kind with zero low byte", NET_FLAG_REPLY | NET_SYNC_QUERY, 0x5100, 7, false, QStringLiteral("query K -1")},
+        {"other kind", NET_FLAG_REPLY | NET_SYNC_QUERY, 0x5101, 7, false, QStringLiteral("query K -1")},
+        {"no reply flag", NET_SYNC_QUERY, 0, 7, false, QStringLiteral("query K -1")},
+        {"after the time-out", NET_FLAG_REPLY | NET_SYNC_QUERY, 0, 7, true, QStringLiteral("query K -1")},
     };
     Start();
     for (const Case &c : cases) {
@@ -77,14 +76,18 @@ TEST_F(SyncTest, QueryRepliesReachTheNotifyObject)
             reply.flags = c.flags;
             return reply;
         };
-        replyDelay = std::chrono::milliseconds(c.delayMs);
+        // A reply that answers comes long before the time-out, however busy the machine.
+        c.expected.endsWith(QStringLiteral(" -1")) ? ShortTimeOuts() : LongTimeOuts();
+        HoldReplies(c.late);
         SYNC_QUERY query{c.kind == 0x5101 ? uint16_t(0x5102) : uint16_t(0x5101), &probe};
         requests->Query("K", &query);
         ASSERT_TRUE(WaitForCalls(1));
         EXPECT_EQ(probe.calls.value(0), c.expected);
-        std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs > 400 ? 400 : 0));
+        HoldReplies(false);
         EXPECT_EQ(requests->PendingCount(), 0);
+        AwaitAllReplies();
         EXPECT_EQ(probe.calls.size(), 1);
+        requests = std::make_unique<CSyncRequests>(&CTestBus::BusSend);
     }
 }
 
@@ -99,11 +102,11 @@ TEST_F(SyncTest, RefreshPushAndDataPushRecords)
     SYNC_PUSH_VALUE value{"select", 0x01020304};
     requests->PushData(&push, &value);
     requests->Push(&push, nullptr);   // a push without text is refused
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(requests->PendingCount(), 0) << "nobody to tell: nothing waits";
+    AwaitAllReplies();
 
     const std::vector<SentRecord> sent = Sent();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(requests->PendingCount(), 0) << "nobody to tell: nothing waits";
     std::vector<SentRecord> byCode(3);
     for (const SentRecord &record : sent)
         byCode[NetEventCode(record.flags) == NET_SYNC_REFRESH ? 0 : NetEventCode(record.flags) == NET_SYNC_PUSH ? 1 : 2] = record;
@@ -127,12 +130,17 @@ TEST_F(SyncTest, RepliesOfTheOtherRequests)
             return SentRecord{NET_FLAG_REPLY | code, id + '\0' + 'x'};
         return SentRecord{NET_FLAG_REPLY | code, id + '\0' + LeU16(code == NET_SYNC_PUSH_DATA ? 2 : 5)};
     };
+    // Replies that answer come long before the time-out; the one cut short
+    // is dropped, so its request waits for the short one.
+    LongTimeOuts();
     SYNC_REQUEST refresh{"worker", nullptr, 0, &probe};
     requests->Refresh(&refresh, nullptr);
     ASSERT_TRUE(WaitForCalls(1));
+    ShortTimeOuts();
     SYNC_REQUEST shortReply{"short", nullptr, 0, &probe};
     requests->Refresh(&shortReply, nullptr);
     ASSERT_TRUE(WaitForCalls(2));
+    LongTimeOuts();
     SYNC_REQUEST push{"plan", "w", 0, &probe};
     requests->Push(&push, "t");
     ASSERT_TRUE(WaitForCalls(3));
@@ -150,7 +158,7 @@ TEST_F(SyncTest, WithoutIdNothingIsSent)
     giveIds = false;
     SYNC_REQUEST refresh{"worker", nullptr, 0, &probe};
     requests->Refresh(&refresh, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    AwaitAllReplies();
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(boxes, QStringList({"生成GUID失败!"}));
 }

@@ -2,6 +2,7 @@
 // upkeep, and the three batch exchanges against a fake head office that
 // answers, or leaves unanswered, each request the batch sends.
 #include "syncfixture.h"
+#include "eventwait.h"
 
 #include "cformquery.h"
 #include "stationregistry.h"
@@ -131,17 +132,11 @@ protected:
         SyncTest::TearDown();
     }
 
-    // Spins the event loop until the batch gave 开始执行 back.
-    bool WaitForBatch(std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+    // Runs the event loop until the batch gave 开始执行 back.
+    bool WaitForBatch()
     {
         QPushButton *start = view->findChild<QPushButton *>(QStringLiteral("button2023"));
-        QElapsedTimer timer;
-        timer.start();
-        while (!start->isEnabled() && timer.elapsed() < limit.count()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return start->isEnabled();
+        return RunEventsUntilHolds([start] { return start->isEnabled(); });
     }
 
     QStringList Labels()

@@ -240,15 +240,6 @@ protected:
     // A request record as a requester's module writes it.
     static QByteArray Texts(std::initializer_list<QByteArray> texts) { return SyncPacket::Texts(texts); }
 
-    bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    }
-
     CTestDatabase head;
     CStationReceipt receiptRecord;
     CStationReceiptLine lineRecord;
@@ -419,7 +410,7 @@ TEST_F(TransferStationTest, RunningStationIsListedUntilItEnds)
     station->Start(std::chrono::milliseconds(100));
     EXPECT_TRUE(running());
     ASSERT_TRUE(db.Exec("update RallisteStation set seen = NOW() - INTERVAL 10 MINUTE"));
-    EXPECT_TRUE(WaitFor(running)) << "the next round refreshes the row";
+    EXPECT_TRUE(AwaitServer(running)) << "the next round refreshes the row";
     station.reset();
     EXPECT_FALSE(running());
     ASSERT_TRUE(db.Exec("insert into RallisteStation(id,seen) values('crashed', NOW() - INTERVAL 4 MINUTE)"));
@@ -484,7 +475,7 @@ TEST_F(TransferStationTest, ChangeDuringTheCarryKeepsTheRowWaiting)
     ASSERT_EQ(db.Value("select changes from Ralliste for update"), "0");
     int carried = -1;
     std::thread carry([this, &carried] { carried = station->CarryQueue(); });
-    EXPECT_TRUE(WaitFor([this] { return head.Value("select fee from st_receipt") == "1.00"; }));
+    EXPECT_TRUE(AwaitServer([this] { return head.Value("select fee from st_receipt") == "1.00"; }));
     EXPECT_TRUE(db.Exec("update st_receipt set fee=2"));
     EXPECT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values('r1',%1) "
                                        "on duplicate key update bOK=0,changes=changes+1").arg(kReceiptAdded)));
@@ -767,10 +758,10 @@ TEST_F(TransferStationTest, ResendCarriesOnlyThatRow)
     const QByteArray data = SyncPacket::Resend(kReceiptAdded, "r2");
     NET_RECORD record{NET_SYNC_RESEND, data.constData(), static_cast<uint32_t>(data.size())};
     station->Take(&record);
-    ASSERT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt") == "1"; }));
+    ASSERT_TRUE(AwaitServer([this] { return head.Value("select count(*) from st_receipt") == "1"; }));
     EXPECT_EQ(head.Value("select id from st_receipt"), "r2");
     // the queue row is marked after the head office has the row
-    EXPECT_TRUE(WaitFor([this] { return db.Value("select bOK from Ralliste where appId='r2'") == "1"; }));
+    EXPECT_TRUE(AwaitServer([this] { return db.Value("select bOK from Ralliste where appId='r2'") == "1"; }));
     EXPECT_EQ(db.Rows("select appId, bOK from Ralliste order by id"), (QList<QStringList>{{"r1", "0"}, {"r2", "1"}}));
 }
 
@@ -786,7 +777,7 @@ TEST_F(TransferStationTest, RequestIsAnsweredDuringALongCarry)
     station->Start(std::chrono::minutes(10));
     NET_RECORD retry{NET_SYNC_RETRY_FAILED, nullptr, 0};
     station->Take(&retry);
-    EXPECT_TRUE(WaitFor([this] { return head.Value("select count(*) from st_receipt where id='r1'") == "1"; }));
+    EXPECT_TRUE(AwaitServer([this] { return head.Value("select count(*) from st_receipt where id='r1'") == "1"; }));
     const QByteArray request = Texts({"id1", "st_receipt", "select * from st_receipt where section='X'", ""});
     NET_RECORD refresh{NET_FLAG_REQUEST | NET_SYNC_REFRESH, request.constData(), static_cast<uint32_t>(request.size())};
     station->Take(&refresh);
@@ -797,10 +788,10 @@ TEST_F(TransferStationTest, RequestIsAnsweredDuringALongCarry)
         }
         return false;
     };
-    EXPECT_TRUE(WaitFor(answered));
+    EXPECT_TRUE(AwaitServer(answered));
     EXPECT_EQ(db.Value("select bOK from Ralliste"), "0") << "the carry is still waiting";
     EXPECT_TRUE(db.Exec("COMMIT"));
-    EXPECT_TRUE(WaitFor([this] { return db.Value("select bOK from Ralliste") == "1"; }));
+    EXPECT_TRUE(AwaitServer([this] { return db.Value("select bOK from Ralliste") == "1"; }));
 }
 
 // The built module on a desk that Config.xml makes the station: another
@@ -815,7 +806,7 @@ TEST_F(TransferStationTest, StationOnTheBusAnswersAnotherModulesRefresh)
     bus.Start();
     const SYNC_REQUEST request{"st_receipt", "select * from st_receipt", 0, &probe};
     bus.Send(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
-    ASSERT_TRUE(WaitForCalls(1, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
+    ASSERT_TRUE(WaitForCalls(1)) << traces.join('\n').toStdString();
     EXPECT_EQ(probe.calls, QStringList({"refresh st_receipt 1"}));
     EXPECT_EQ(db.Rows("select id, section from st_receipt"), (QList<QStringList>{{"x1", "X"}}));
 }
@@ -869,7 +860,7 @@ TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
         SCOPED_TRACE(r.where);
         const SYNC_REQUEST request{r.key, r.where, r.flags, &probe};
         bus.Send(PM_SYNC_REFRESH, reinterpret_cast<intptr_t>(&request), 0);
-        ASSERT_TRUE(WaitForCalls(++calls, std::chrono::milliseconds(10000))) << traces.join('\n').toStdString();
+        ASSERT_TRUE(WaitForCalls(++calls)) << traces.join('\n').toStdString();
         EXPECT_EQ(probe.calls.last().toStdString(), QStringLiteral("refresh %1 1").arg(QString::fromUtf8(r.key)).toStdString());
         EXPECT_EQ(db.Value(r.check).toStdString(), r.rows);
     }
@@ -889,7 +880,7 @@ TEST_F(TransferStationTest, EveryRequestOfTheWindowsIsAnswered)
         }
         return data;
     };
-    ASSERT_TRUE(WaitFor([&] { return !sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH).isEmpty(); })) << traces.join('\n').toStdString();
+    ASSERT_TRUE(AwaitServer([&] { return !sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH).isEmpty(); })) << traces.join('\n').toStdString();
     EXPECT_EQ(sentOf(NET_FLAG_REPLY | NET_IMAGE_REFRESH), QList<QByteArray>{"p1"});
     const QList<QByteArray> added = sentOf(NET_IMAGE_ADDED);
     ASSERT_EQ(added.size(), 1);

@@ -2,53 +2,21 @@
 // one scripted step per dialog that opens, in order.
 #pragma once
 
-#include <QApplication>
+#include "modalanswer.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
 
-// Plays one step per modal dialog that opens, in order; records what it saw.
-class DialogScript {
-public:
-    using Step = std::function<void(QDialog *)>;
-
-    explicit DialogScript(std::deque<Step> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(5);
-    }
-    ~DialogScript() { EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialog(s) never opened"; }
-
-    QStringList titles;
-
-private:
-    void Poll()
-    {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog || dialog->property("scripted").toBool())
-            return;
-        dialog->setProperty("scripted", true);
-        titles << dialog->windowTitle();
-        if (m_steps.empty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
-            dialog->reject();
-            return;
-        }
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        step(dialog);
-    }
-
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-};
+// Plays one step per modal dialog that opens, in order, as it shows; records
+// the titles it saw.
+using DialogScript = CModalAnswer;
 
 inline void Click(QDialog *dialog, const char *text)
 {

@@ -1,6 +1,7 @@
 // The staff editor against the staff table of the fixture: a new worker is
 // appended with the next sequence, a delete takes his login with him, and
 // the staff refresh refuses without a branch.
+#include "eventwait.h"
 #include "dlg_worker.h"
 #include "dlgbatch.h"
 #include "gridctrl.h"
@@ -343,8 +344,7 @@ TEST_F(StaffEditorTest, UnansweredRefreshTimesOutAndFreesItsButton)
     ASSERT_TRUE(button);
     dialog->OnRefreshFromHead();
     EXPECT_FALSE(button->isEnabled());
-    for (int i = 0; i < 200 && boxes.isEmpty(); ++i)
-        QTest::qWait(5);
+    EXPECT_TRUE(RunEventsUntilHolds([this] { return !boxes.isEmpty(); }));
     EXPECT_EQ(boxes, QStringList{QStringLiteral("请求超时！")});
     EXPECT_TRUE(button->isEnabled());
 }

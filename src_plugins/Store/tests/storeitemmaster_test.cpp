@@ -1,5 +1,6 @@
 // The item master, its category tree and the bulk settings, offscreen with
 // every question answered by the test.
+#include "eventwait.h"
 #include "storefixture.h"
 
 #include "cdlg_store_code.h"
@@ -13,6 +14,7 @@
 #include "storecache.h"
 #include "systemtexts.h"
 
+#include <QPointer>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -512,9 +514,13 @@ TEST_F(CategoryTreeTest, LabelEditorStoresOrDropsTheNewNode)
             return editor != nullptr;
         }));
         editor->setText(QStringLiteral("敷料"));
+        const QPointer<QLineEdit> editing(editor);
         QTest::keyClick(editor, c.key);
-        QTest::qWait(50);
-        EXPECT_EQ(Node(QStringLiteral("c1"))->childCount(), c.children);
+        // Closed (its delete is left to a later loop) and the node stored or dropped.
+        EXPECT_TRUE(RunEventsUntilHolds([&] {
+            return (editing.isNull() || !editing->isVisible()) && Node(QStringLiteral("c1"))->childCount() == c.children;
+        }))
+            << Node(QStringLiteral("c1"))->childCount() << " node(s) once the editor closed";
     }
     EXPECT_EQ(Value(QStringLiteral("select count(*) from store_term where name='敷料' and parent='c1'")), QStringLiteral("1"));
     EXPECT_EQ(Node(QStringLiteral("c1"))->child(0)->text(0), QStringLiteral("敷料"));

@@ -10,6 +10,7 @@
 
 #include "lockwaitender.h"
 #include "recordsetlease.h"
+#include "serverwait.h"
 #include "sqlquote.h"
 #include "systemtexts.h"
 #include "transactionguard.h"
@@ -59,15 +60,13 @@ protected:
     // lock wait).
     bool ReceiptLockAwaited()
     {
-        for (int tries = 0; tries < 100; ++tries) {
-            if (db.Value(QStringLiteral("select count(*) from information_schema.PROCESSLIST where DB='%1' "
-                                        "and ID<>CONNECTION_ID() and INFO like 'select fact_card from receipt%'")
-                             .arg(db.Name()))
-                    .toInt() > 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return AwaitServer([this] {
+            return db.Value(QStringLiteral("select count(*) from information_schema.PROCESSLIST where DB='%1' "
+                                           "and ID<>CONNECTION_ID() and INFO like 'select fact_card from receipt%'")
+                                .arg(db.Name()))
+                       .toInt()
+                   > 0;
+        });
     }
 
     void TearDown() override

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
+
 namespace {
 
 QString Plain(QString text)
@@ -334,13 +336,18 @@ bool CDriver::barShows(const QString &label) const
 
 // A user's click on a bar: the pointer moves there first (the bar marks what
 // it hovers), then clicks; posted, as the click may open a modal dialog.
-static void PostBarClick(QWidget *bar, const QPoint &at)
+// The place is looked up again when the click lands: the bar may have been
+// laid out anew since, and a click at the old place would hit another item.
+static void PostBarClick(QWidget *bar, std::function<QRect(QWidget *)> where)
 {
-    QTimer::singleShot(0, bar, [b = QPointer<QWidget>(bar), at] {
+    QTimer::singleShot(0, bar, [b = QPointer<QWidget>(bar), where = std::move(where)] {
         if (!b)
             return;
-        QTest::mouseMove(b, at);
-        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
+        const QRect rect = where(b);
+        if (rect.isEmpty())
+            return;   // gone meanwhile: the step's next wait tells what it misses
+        QTest::mouseMove(b, rect.center());
+        QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, rect.center());
     });
 }
 
@@ -348,7 +355,7 @@ void CDriver::barClickLater(const QString &label)
 {
     QRect rect;
     if (QWidget *bar = BarShowing(mainWindow(), label, rect)) {
-        PostBarClick(bar, rect.center());
+        PostBarClick(bar, [label](QWidget *shownOn) { return BarItemRect(shownOn, label); });
         return;
     }
     throw StepFailed(QStringLiteral("no button \"%1\" is shown on the bars").arg(label));
@@ -386,7 +393,7 @@ void CDriver::barPaneClickLater(QWidget *pane)
     const QRect rect = PaneTabRect(bar, pane);
     if (rect.isEmpty())
         throw StepFailed(QStringLiteral("no pane tab on the menu bar holds %1").arg(QLatin1String(pane->metaObject()->className())));
-    PostBarClick(bar, rect.center());
+    PostBarClick(bar, [pane = QPointer<QWidget>(pane)](QWidget *shownOn) { return pane ? PaneTabRect(shownOn, pane) : QRect(); });
 }
 
 bool CDriver::barScrollRightLater()

@@ -3,6 +3,7 @@
 
 #include "driver.h"
 #include "gridhands.h"
+#include "waitgate.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,14 +32,31 @@ void RegisterNewPatient(Step &s, const ScenarioPatient &patient, const char *sex
 // end is scrolled into view with the bar's scroll mark, as a user would.
 inline void OpenFromMenu(Step &s, const QString &group, const QString &button)
 {
-    s.act([group](CDriver &d) { d.barClickLater(group); });
-    s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group, [button](CDriver &d) {
-        if (d.barShows(button))
+    // The bar is read once the posted click or scroll has landed: read
+    // before, it is scrolled again and past the button, or read as showing
+    // it just before a late scroll moves it.
+    auto landing = std::make_shared<bool>(false);
+    const auto afterPosted = [landing] {
+        *landing = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [landing] { *landing = false; });
+    };
+    s.act([group, afterPosted](CDriver &d) {
+        d.barClickLater(group);
+        afterPosted();
+    });
+    // Clicked in the tick that sees it, as the bar may change by the next
+    // one, and only while no save's wait runs, as a wait drops the click.
+    s.waitFor(QStringLiteral("the button ") + button + QStringLiteral(" of ") + group, [button, landing, afterPosted](CDriver &d) {
+        if (*landing || CWaitGate::Waiting())
+            return false;
+        if (d.barShows(button)) {
+            d.barClickLater(button);
             return true;
+        }
         d.barScrollRightLater();
+        afterPosted();
         return false;
     });
-    s.act([button](CDriver &d) { d.barClickLater(button); });
 }
 
 // Opens a settings sheet of 设置 and shows its page (tab) page. The sheet
@@ -271,4 +289,30 @@ inline void ClickTreeItem(QTreeWidget *tree, const QString &text)
         throw StepFailed(QStringLiteral("no %1 in the tree").arg(text));
     tree->scrollToItem(found.first());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
+}
+
+// A grid's cell a step clicks: no grid while it is not shown yet.
+struct ShownCell {
+    QWidget *grid = nullptr;
+    int row = 0;
+    int column = 0;
+};
+enum class CellClick { Once, Twice };
+
+// Waits until find shows the cell, then clicks it as an act, which runs once
+// no save's wait runs: a wait drops a click made meanwhile, and a waitFor is
+// asked inside waits too. A double click is posted (it may open a dialog).
+inline void ClickCellWhenShown(Step &s, const QString &what, std::function<ShownCell(CDriver &)> find,
+                               CellClick click = CellClick::Once)
+{
+    s.waitFor(what, [find](CDriver &d) { return find(d).grid != nullptr; });
+    s.act([what, find, click](CDriver &d) {
+        const ShownCell cell = find(d);
+        if (!cell.grid)
+            throw StepFailed(what + QStringLiteral(": no longer shown to be clicked"));
+        if (click == CellClick::Twice)
+            DoubleClickCellLater(cell.grid, cell.row, cell.column);
+        else
+            ClickCell(cell.grid, cell.row, cell.column);
+    });
 }

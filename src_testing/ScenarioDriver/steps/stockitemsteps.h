@@ -49,17 +49,13 @@ inline const QString kStaffEditor = QStringLiteral("员工信息");
 inline void OpenDoctorInStaffEditor(Step &s)
 {
     OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
-    s.waitFor(QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
+    ClickCellWhenShown(s, QStringLiteral("the staff editor listing ") + Text(kDoctorName), [](CDriver &d) {
         QWidget *editor = d.findWindow(kStaffEditor);
-        if (!editor)
-            return false;
-        for (QWidget *grid : d.grids(editor))
+        for (QWidget *grid : editor ? d.grids(editor) : QList<QWidget *>())
             for (int row = 1; row < CDriver::rowCount(grid); ++row)
-                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0) {
-                    ClickCell(grid, row, col);
-                    return true;
-                }
-        return false;
+                if (const int col = CDriver::rowTexts(grid, row).indexOf(Text(kDoctorName)); col >= 0)
+                    return ShownCell{grid, row, col};
+        return ShownCell{};
     });
     s.waitFor(QStringLiteral("the doctor's fields"), [](CDriver &d) {
         auto *name = d.window(kStaffEditor)->findChild<QLineEdit *>(QStringLiteral("name"));

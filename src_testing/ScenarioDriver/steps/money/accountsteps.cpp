@@ -89,18 +89,14 @@ const StepRegistrar cashTakings("enter today's takings in 现金日记帐", [](S
 
 const StepRegistrar salaryStandard("set 李医生's salary standard in 员工薪资", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("门诊管理"), QStringLiteral("员工管理"));
-    s.waitFor(QStringLiteral("李医生 chosen in the staff editor"), [](CDriver &d) {
+    ClickCellWhenShown(s, QStringLiteral("李医生 in the staff editor"), [](CDriver &d) {
         QWidget *editor = d.findWindow(kSalaryStaffEditor);
-        if (!editor)
-            return false;
-        for (QWidget *grid : d.grids(editor)) {
+        for (QWidget *grid : editor ? d.grids(editor) : QList<QWidget *>()) {
             const int doctor = GridRow(grid, kSalaryStaffNameColumn, Text(kDoctorName));
-            if (doctor >= 0) {
-                ClickCell(grid, doctor, kSalaryStaffNameColumn);
-                return true;
-            }
+            if (doctor >= 0)
+                return ShownCell{grid, doctor, kSalaryStaffNameColumn};
         }
-        return false;
+        return ShownCell{};
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kSalaryStaffEditor), QStringLiteral("设置工资"))); });
     s.waitFor(QStringLiteral("the dialog 员工薪资 of 李医生"), [](CDriver &d) {

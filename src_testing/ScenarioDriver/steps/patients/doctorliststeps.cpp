@@ -16,18 +16,16 @@ const StepRegistrar pickDoctor("pick 李医生 through 医 in 初诊挂号 and c
     OpenFromMenu(s, QStringLiteral("常用功能"), QStringLiteral("初诊挂号"));
     s.waitFor(QStringLiteral("the new-patient dialog"), [](CDriver &d) { return d.findWindow(kDocListNewPatient); });
     s.act([](CDriver &d) { d.clickLater(d.child<QWidget>(d.window(kDocListNewPatient), "doctorList")); });
-    s.waitFor(QStringLiteral("the picker ") + kDocList + QStringLiteral(" with 李医生"), [](CDriver &d) {
-        if (!d.findWindow(kDocList))
-            return false;
-        for (QWidget *grid : d.grids(d.window(kDocList))) {
+    ClickCellWhenShown(s, QStringLiteral("the picker ") + kDocList + QStringLiteral(" with 李医生"), [](CDriver &d) {
+        QWidget *picker = d.findWindow(kDocList);
+        for (QWidget *grid : picker ? d.grids(picker) : QList<QWidget *>()) {
             const int row = GridRow(grid, 0, Text(kDoctorName));
             if (row > 0) {
                 d.note(CDriver::rowTexts(grid, row).join(u' '));
-                ClickCell(grid, row, 0);
-                return true;
+                return ShownCell{grid, row, 0};
             }
         }
-        return false;
+        return ShownCell{};
     });
     s.act([](CDriver &d) { d.clickLater(d.button(d.window(kDocList), QStringLiteral("选择医生"))); });
     s.waitFor(QStringLiteral("李医生 in the doctor box"), [](CDriver &d) {

@@ -124,20 +124,22 @@ const StepRegistrar undo("undo the use of 纱布 once in its use records", [](St
         QWidget *records = d.findWindow(kRecords);
         return records && !d.grids(records).isEmpty() && RowWith(d.grids(records).first(), QStringLiteral("使用"));
     });
-    const auto undoUse = [](CDriver &d) {
-        QWidget *records = d.window(kRecords);
-        QWidget *grid = d.grids(records).first();
-        ClickCell(grid, RowWith(grid, QStringLiteral("使用")), 1);
-        d.clickLater(d.button(records, QStringLiteral("撤销使用记录")));
+    // Two acts: each click waits for no save's wait to run.
+    const auto undoUse = [](Step &step) {
+        step.act([](CDriver &d) {
+            QWidget *grid = d.grids(d.window(kRecords)).first();
+            ClickCell(grid, RowWith(grid, QStringLiteral("使用")), 1);
+        });
+        step.act([](CDriver &d) { d.clickLater(d.button(d.window(kRecords), QStringLiteral("撤销使用记录"))); });
     };
-    s.act(undoUse);
+    undoUse(s);
     s.waitFor(QStringLiteral("the undo listed"), [](CDriver &d) {
         if (QMessageBox *box = d.messageBox())
             throw StepFailed(QStringLiteral("the undo was refused: ") + CDriver::boxText(box));
         return RowWith(d.grids(d.window(kRecords)).first(), QStringLiteral("使用撤销")) > 0;
     });
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-13b-use-records"), d.window(kRecords)); });
-    s.act(undoUse);
+    undoUse(s);
     s.waitFor(QStringLiteral("the second undo refused"),
               [](CDriver &d) { return Answer(d, QStringLiteral("该使用记录已撤销"), QMessageBox::Ok); });
     s.waitFor(QStringLiteral("the box to close"), [](CDriver &d) { return !d.messageBox(); });
@@ -153,14 +155,13 @@ const StepRegistrar sheet("find the sheet issued to 张护士 in 库存单据", 
     OpenFromMenu(s, QStringLiteral("库存/药品"), sheets);
     s.waitFor(QStringLiteral("the view ") + sheets, [sheets](CDriver &d) { return d.findView(sheets); });
     s.act([sheets](CDriver &d) { d.clickLater(d.button(d.findView(sheets), QStringLiteral("查询"))); });
-    s.waitFor(QStringLiteral("the stock-out to 张护士 listed"), [sheets](CDriver &d) {
+    ClickCellWhenShown(s, QStringLiteral("the stock-out to 张护士 listed"), [sheets](CDriver &d) {
         QWidget *list = d.child<QWidget>(d.findView(sheets), "grid3000");
         const int row = RowWith(list, kNurse);
         d.note(CDriver::rowTexts(list, row).join(QLatin1Char('|')));
         if (!row || CDriver::rowTexts(list, row).value(0) != QStringLiteral("出库单据"))
-            return false;
-        ClickCell(list, row, 1);
-        return true;
+            return ShownCell{};
+        return ShownCell{list, row, 1};
     });
     s.waitFor(QStringLiteral("its line of 5 纱布"), [sheets](CDriver &d) {
         for (QWidget *grid : d.grids(d.findView(sheets))) {

@@ -323,16 +323,15 @@ const StepRegistrar dispense("dispense the prescription, 4 of its 10 from a seco
 
 const StepRegistrar drugs("see the dispensed 阿莫西林胶囊 in 患者用药", [](Step &s) {
     OpenFromMenu(s, QStringLiteral("库存/药品"), kDrugs);
-    s.waitFor(QStringLiteral("the dispensing sheet in ") + kDrugs, [](CDriver &d) {
+    ClickCellWhenShown(s, QStringLiteral("the dispensing sheet in ") + kDrugs, [](CDriver &d) {
         QWidget *view = d.findView(kDrugs);
         if (!view)
-            return false;
+            return ShownCell{};
         QWidget *sheets = d.child<QWidget>(view, "grid3000");
         d.note(QStringLiteral("%1 sheet(s)").arg(CDriver::rowCount(sheets) - 1));
         if (CDriver::rowCount(sheets) != 2)
-            return false;
-        ClickCell(sheets, 1, 0);
-        return true;
+            return ShownCell{};
+        return ShownCell{sheets, 1, 0};
     });
     s.waitFor(QStringLiteral("its two lines"), [](CDriver &d) {
         QWidget *lines = d.child<QWidget>(d.findView(kDrugs), "grid2001");

@@ -45,13 +45,11 @@ const StepRegistrar requisitionRequest("request 纱布 for 张护士 in 申领�
         QWidget *editor = d.window(kRequisitionEditor);
         ClickTreeItem(editor->findChild<QTreeWidget *>(), QStringLiteral("所有类别"));
     });
-    s.waitFor(kRequisitionItem + QStringLiteral(" in the item list"), [](CDriver &d) {
+    ClickCellWhenShown(s, kRequisitionItem + QStringLiteral(" in the item list"), [](CDriver &d) {
         QWidget *items = d.child<QWidget>(d.window(kRequisitionEditor), "grid2001");
         const int row = RowWith(items, kRequisitionItem);
-        if (row)
-            DoubleClickCellLater(items, row, 0);
-        return row != 0;
-    });
+        return row ? ShownCell{items, row, 0} : ShownCell{};
+    }, CellClick::Twice);
     s.waitFor(QStringLiteral("a line of one ") + kRequisitionItem, [](CDriver &d) {
         QWidget *lines = d.child<QWidget>(d.window(kRequisitionEditor), "grid3000");
         const int row = RowWith(lines, kRequisitionItem);

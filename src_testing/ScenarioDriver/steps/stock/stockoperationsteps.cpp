@@ -185,12 +185,10 @@ const StepRegistrar stockIn("enter a stock-in sheet in 物品入库 and save it"
     ExpectNumber(s, kStockIn, Remembered);
     ChooseSupplierAndDrugs(s);
     // A double click in the item list.
-    s.waitFor(first + QStringLiteral(" in the item list"), [first](CDriver &d) {
+    ClickCellWhenShown(s, first + QStringLiteral(" in the item list"), [first](CDriver &d) {
         const int row = GridRow(ItemGrid(d, kStockIn), 0, first);
-        if (row > 0)
-            DoubleClickCellLater(ItemGrid(d, kStockIn), row, 0);
-        return row > 0;
-    });
+        return row > 0 ? ShownCell{ItemGrid(d, kStockIn), row, 0} : ShownCell{};
+    }, CellClick::Twice);
     FillForm(s, kInForm, {{"batch", QStringLiteral("DF2601")}, {"inPrice", QStringLiteral("2")},
                           {"quantity", QStringLiteral("10")}, {"card", kCard}});
     ExpectSheet(s, kStockIn, {{first, 10}}, 20);
@@ -334,12 +332,10 @@ const StepRegistrar exact("take 12345.67 units in at 12345.67 and 1 out, and see
     RunDataMaintenance(s);
     OpenSheet(s, QStringLiteral("物品入库"), kStockIn);
     ChooseSupplierAndDrugs(s);
-    s.waitFor(name + QStringLiteral(" in the item list"), [](CDriver &d) {
+    ClickCellWhenShown(s, name + QStringLiteral(" in the item list"), [](CDriver &d) {
         const int row = GridRow(ItemGrid(d, kStockIn), 0, name);
-        if (row > 0)
-            DoubleClickCellLater(ItemGrid(d, kStockIn), row, 0);
-        return row > 0;
-    });
+        return row > 0 ? ShownCell{ItemGrid(d, kStockIn), row, 0} : ShownCell{};
+    }, CellClick::Twice);
     FillForm(s, kInForm, {{"batch", QStringLiteral("JM2601")}, {"inPrice", QStringLiteral("12345.67")},
                           {"quantity", QStringLiteral("12345.67")}, {"card", card}});
     ExpectSheet(s, kStockIn, {{name, 12345.67}}, 12345.67 * 12345.67);

@@ -89,26 +89,20 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const Q
         tree->scrollToItem(found.first());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
     });
-    s.waitFor(kSheetDeskItem + QStringLiteral(" among the items"), [title](CDriver &d) {
+    ClickCellWhenShown(s, kSheetDeskItem + QStringLiteral(" among the items"), [title](CDriver &d) {
         QWidget *items = GridHeaded(d, d.window(title), {QStringLiteral("物品名称"), QStringLiteral("类别")});
         const int row = GridRow(items, 0, kSheetDeskItem);
-        if (row < 0)
-            return false;
-        DoubleClickCellLater(items, row, 0);
-        return true;
-    });
+        return row < 0 ? ShownCell{} : ShownCell{items, row, 0};
+    }, CellClick::Twice);
     const QString form = kFormTitle + operation;
-    s.waitFor(QStringLiteral("the line form with batch ") + kSheetDeskBatch, [form](CDriver &d) {
+    ClickCellWhenShown(s, QStringLiteral("the line form with batch ") + kSheetDeskBatch, [form](CDriver &d) {
         QWidget *line = d.findWindow(form);
         if (!line)
-            return false;
+            return ShownCell{};
         QWidget *batches = GridHeaded(d, line, {QStringLiteral("批次")});
         const int row = GridRow(batches, 0, kSheetDeskBatch);
         d.note(QStringLiteral("%1 batch row(s)").arg(CDriver::rowCount(batches) - 1));
-        if (row < 0)
-            return false;
-        ClickCell(batches, row, 0);
-        return true;
+        return row < 0 ? ShownCell{} : ShownCell{batches, row, 0};
     });
     s.act([form, quantity](CDriver &d) {
         QWidget *line = d.window(form);

@@ -54,17 +54,15 @@ void FillSheet(Step &s, const QString &button, const QString &operation, const c
         }
         ClickTreeItem(dialog->findChild<QTreeWidget *>(), QStringLiteral("药品"));
     });
-    s.waitFor(item + QStringLiteral(" among the items"), [title, item](CDriver &d) {
+    ClickCellWhenShown(s, item + QStringLiteral(" among the items"), [title, item](CDriver &d) {
         for (QWidget *grid : d.grids(d.window(title))) {
             if (CDriver::rowTexts(grid, 0).value(1) != QStringLiteral("类别"))
                 continue;
             const int row = GridRow(grid, 0, item);
-            if (row > 0)
-                DoubleClickCellLater(grid, row, 0);
-            return row > 0;
+            return row > 0 ? ShownCell{grid, row, 0} : ShownCell{};
         }
-        return false;
-    });
+        return ShownCell{};
+    }, CellClick::Twice);
     s.waitFor(QStringLiteral("the line form ") + form, [form](CDriver &d) { return d.findWindow(form); });
     s.act([form, fields](CDriver &d) {
         QWidget *line = d.window(form);
@@ -107,13 +105,11 @@ void AwaitStock(Step &s, const QString &item, double quantity)
 // Double-clicks the row holding text in the grid find gives, once it is shown.
 void OpenRow(Step &s, const QString &what, std::function<QWidget *(CDriver &)> find, const QString &text)
 {
-    s.waitFor(what, [find, text](CDriver &d) {
+    ClickCellWhenShown(s, what, [find, text](CDriver &d) {
         QWidget *grid = find(d);
         const int row = grid ? RowWith(grid, text) : 0;
-        if (row > 0)
-            DoubleClickCellLater(grid, row, 1);
-        return row > 0;
-    });
+        return row > 0 ? ShownCell{grid, row, 1} : ShownCell{};
+    }, CellClick::Twice);
 }
 
 // 库存查询 from its button, refreshed (its list was filled before the

@@ -2,6 +2,7 @@
 // text and the modules' panes): the user clicks each picture tab in turn and
 // sees its pane come to the front.
 #include "driver.h"
+#include "waitgate.h"
 
 #include <QPointer>
 
@@ -35,7 +36,8 @@ const StepRegistrar paneTabs("show every pane through its tab on the menu bar", 
                 continue;
             }
             d.note(QStringLiteral("%1 not in front").arg(QLatin1String(pane->metaObject()->className())));
-            if (!tour->clicked) {
+            // Not inside a save's wait, which drops the click.
+            if (!tour->clicked && !CWaitGate::Waiting()) {
                 d.barPaneClickLater(pane);
                 tour->clicked = true;
             }

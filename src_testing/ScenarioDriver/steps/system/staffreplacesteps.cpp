@@ -69,17 +69,20 @@ const StepRegistrar addLeaver("add 张离职, who has left, in the staff editor"
 const StepRegistrar replace("replace 张离职 by 李医生 in the staff editor", [](Step &s) {
     StaffReplaceOpenEditor(s);
     s.act([](CDriver &d) { d.key(d.button(d.window(kStaffReplaceEditor), QStringLiteral("显示离职员工")), Qt::Key_Space); });
-    s.waitFor(QStringLiteral("张离职 and 李医生 listed"), [](CDriver &d) {
-        for (QWidget *grid : d.grids(d.window(kStaffReplaceEditor))) {
-            const int leaver = GridRow(grid, kStaffReplaceNameColumn, Text(kLeaver));
-            const int doctor = GridRow(grid, kStaffReplaceNameColumn, Text(kDoctorName));
-            if (leaver < 0 || doctor < 0)
-                continue;
-            ClickCell(grid, leaver, kStaffReplaceNameColumn);
-            ClickCell(grid, doctor, kStaffReplaceNameColumn, Qt::ControlModifier);
-            return true;
-        }
-        return false;
+    // Found by a wait, clicked by an act: an act waits for no save's wait to run.
+    const auto bothListed = [](CDriver &d) -> QWidget * {
+        for (QWidget *grid : d.grids(d.window(kStaffReplaceEditor)))
+            if (GridRow(grid, kStaffReplaceNameColumn, Text(kLeaver)) >= 0 && GridRow(grid, kStaffReplaceNameColumn, Text(kDoctorName)) >= 0)
+                return grid;
+        return nullptr;
+    };
+    s.waitFor(QStringLiteral("张离职 and 李医生 listed"), [bothListed](CDriver &d) { return bothListed(d) != nullptr; });
+    s.act([bothListed](CDriver &d) {
+        QWidget *grid = bothListed(d);
+        if (!grid)
+            throw StepFailed(QStringLiteral("张离职 and 李医生 are no longer listed"));
+        ClickCell(grid, GridRow(grid, kStaffReplaceNameColumn, Text(kLeaver)), kStaffReplaceNameColumn);
+        ClickCell(grid, GridRow(grid, kStaffReplaceNameColumn, Text(kDoctorName)), kStaffReplaceNameColumn, Qt::ControlModifier);
     });
     s.act([](CDriver &d) {
         d.screenshot(QStringLiteral("clinic-day-17-staff-replacement"), d.window(kStaffReplaceEditor));
