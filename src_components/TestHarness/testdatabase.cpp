@@ -166,7 +166,12 @@ int CTestDatabase::EndLockWaits()
 
 int CTestDatabase::LockWaiters()
 {
-    return int(LockWaiterIds(true, true).size());
+    return int(LockWaitingConnections().size());
+}
+
+QStringList CTestDatabase::LockWaitingConnections()
+{
+    return LockWaiterIds(true, true);
 }
 
 bool CTestDatabase::AwaitLockWait()

@@ -1,0 +1,84 @@
+// See killeddesk.h.
+#include "killeddesk.h"
+
+#include "serverwait.h"
+#include "testdatabase.h"
+
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+
+namespace {
+
+constexpr char kJobVariable[] = "Q8_KILLED_DESK_JOB";
+constexpr char kDatabaseVariable[] = "Q8_KILLED_DESK_DATABASE";
+constexpr int kEndMs = 60000;
+
+QString RunningTest()
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QStringLiteral("%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+}
+
+} // namespace
+
+QString CKilledDesk::Job()
+{
+    return qEnvironmentVariable(kJobVariable);
+}
+
+QString CKilledDesk::Database(const QString &own)
+{
+    return IsCopy() ? qEnvironmentVariable(kDatabaseVariable) : own;
+}
+
+CKilledDesk::CKilledDesk(const QString &job, const QString &database)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kJobVariable), job);
+    environment.insert(QString::fromLatin1(kDatabaseVariable), database);
+    // Its result file would overwrite the test's own.
+    environment.remove(QStringLiteral("GTEST_OUTPUT"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Tests without a Qt application too.
+    m_process.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                    {QStringLiteral("--gtest_filter=") + RunningTest(), QStringLiteral("--gtest_also_run_disabled_tests")});
+}
+
+CKilledDesk::~CKilledDesk()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(kEndMs);
+    }
+}
+
+bool CKilledDesk::KillOnceWaiting(CTestDatabase &db)
+{
+    if (!m_process.waitForStarted(kEndMs))
+        return false;
+    const bool waited = AwaitServer([&] { return !db.LockWaitingConnections().isEmpty() || m_process.state() == QProcess::NotRunning; })
+                        && m_process.state() == QProcess::Running;
+    // Only the copy waits now: the test's own connections hold what it waits for.
+    const QStringList waiting = waited ? db.LockWaitingConnections() : QStringList();
+    ::kill(pid_t(m_process.processId()), SIGKILL);
+    m_process.waitForFinished(kEndMs);
+    // A dead client's idle sessions end with its sockets; one waiting for a
+    // lock would run its statement once it got the lock.
+    for (const QString &id : waiting)
+        db.Exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    return waited && !waiting.isEmpty() && AwaitServer([&] {
+               return db.Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID IN (%1)")
+                                   .arg(waiting.join(u','))) == QLatin1String("0");
+           });
+}
+
+QString CKilledDesk::Output()
+{
+    return QString::fromUtf8(m_process.readAll());
+}
