@@ -4,6 +4,7 @@
 #include "serverwait.h"
 #include "testdatabase.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr char kJobVariable[] = "Q8_KILLED_DESK_JOB";
 constexpr char kDatabaseVariable[] = "Q8_KILLED_DESK_DATABASE";
 constexpr int kEndMs = 60000;
+constexpr int kPollMs = 20;
 
 QString RunningTest()
 {
@@ -58,16 +60,20 @@ CKilledDesk::~CKilledDesk()
     }
 }
 
-bool CKilledDesk::KillOnceWaiting(CTestDatabase &db)
+bool CKilledDesk::KillOnceWaiting(CTestDatabase &db, QProcess &desk, int ceilingSeconds)
 {
-    if (!m_process.waitForStarted(kEndMs))
+    if (!desk.waitForStarted(kEndMs))
         return false;
-    const bool waited = AwaitServer([&] { return !db.LockWaitingConnections().isEmpty() || m_process.state() == QProcess::NotRunning; })
-                        && m_process.state() == QProcess::Running;
-    // Only the copy waits now: the test's own connections hold what it waits for.
+    const QDeadlineTimer ceiling(ceilingSeconds * 1000LL);
+    bool waited = false;
+    while (!(waited = !db.LockWaitingConnections().isEmpty()) && !ceiling.hasExpired())
+        if (desk.waitForFinished(kPollMs))
+            break;
+    waited = waited && desk.state() == QProcess::Running;
+    // Only the desk waits now: the test's own connections hold what it waits for.
     const QStringList waiting = waited ? db.LockWaitingConnections() : QStringList();
-    ::kill(pid_t(m_process.processId()), SIGKILL);
-    m_process.waitForFinished(kEndMs);
+    ::kill(pid_t(desk.processId()), SIGKILL);
+    desk.waitForFinished(kEndMs);
     // A dead client's idle sessions end with its sockets; one waiting for a
     // lock would run its statement once it got the lock.
     for (const QString &id : waiting)

@@ -34,10 +34,15 @@ public:
 
     // Once the copy waits for a lock in db: SIGKILL, and its waiting sessions
     // ended and gone. False (and the copy killed) when it ended or never waited.
-    bool KillOnceWaiting(CTestDatabase &db);
+    bool KillOnceWaiting(CTestDatabase &db) { return KillOnceWaiting(db, m_process, kCopySeconds); }
+    // The same for any started desk's process (the real program's too, whose
+    // start alone may take minutes on a busy machine), under a ceiling.
+    static bool KillOnceWaiting(CTestDatabase &db, QProcess &desk, int ceilingSeconds);
     // What the copy wrote, for a failure's message.
     QString Output();
 
 private:
+    // A copy's start and steps up to its wait.
+    static constexpr int kCopySeconds = 60;
     QProcess m_process;
 };

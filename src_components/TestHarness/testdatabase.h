@@ -50,8 +50,9 @@ public:
     // Row lock waits are ended only while this connection's transaction runs
     // (the rows it holds are what they wait for).
     int EndLockWaits();
-    // How many other connections of this database wait for a lock now (a
-    // row's, a table's or a named lock of the server).
+    // How many other connections of this database (or of none, in a
+    // statement naming it) wait for a lock now (a row's, a table's or a
+    // named lock of the server).
     int LockWaiters();
     // Their connection ids.
     QStringList LockWaitingConnections();

@@ -3,6 +3,7 @@
 // itself), it is rebuilt at the next start; rebuilt
 // while two desks save, no save fails and it ends equal to its rows; and a
 // save the server refuses for a deadlock runs once more.
+#include "daysales.h"
 #include "dyingrecordset.h"
 #include "keptsummary.h"
 #include "keptsummarybulk.h"
@@ -20,23 +21,7 @@ namespace {
 
 using KeptSummaryTest = CServerTableTest;
 
-#define SALES_ADD(r, sign)                                                                                        \
-    "INSERT INTO day_sales(day,amount,sale_count) VALUES(IFNULL(" r ".day,'')," sign KEPT_DECIMAL(r ".amount")    \
-    "," sign "1) ON DUPLICATE KEY UPDATE amount=amount+VALUES(amount),sale_count=sale_count+VALUES(sale_count)"
-#define SALES_EMPTIED "DELETE FROM day_sales WHERE day=IFNULL(OLD.day,'') AND sale_count=0"
-
-const char kSalesCreate[] = "CREATE TABLE IF NOT EXISTS day_sales(day varchar(10) NOT NULL PRIMARY KEY, amount "
-                            "decimal(18,4) NOT NULL default 0, sale_count int NOT NULL default 0)ENGINE=InnoDB";
-const char kSalesAdded[] = "CREATE OR REPLACE TRIGGER day_sales_added AFTER INSERT ON sale FOR EACH ROW "
-                           KEPT_UNLESS_BULK(SALES_ADD("NEW", ""));
-const char kSalesDeleted[] = "CREATE OR REPLACE TRIGGER day_sales_deleted AFTER DELETE ON sale FOR EACH ROW "
-                             KEPT_UNLESS_BULK("BEGIN " SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; END");
-const char kSalesChanged[] = "CREATE OR REPLACE TRIGGER day_sales_changed AFTER UPDATE ON sale FOR EACH ROW "
-                             KEPT_UNLESS_BULK("BEGIN " SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; " SALES_ADD("NEW", "") "; END");
-const char *const kSalesStatements[] = {kSalesCreate, kSalesAdded, kSalesDeleted, kSalesChanged};
-const KeptSummary::Definition kSales = {"day_sales", kSalesStatements, 3, "day,amount,sale_count",
-                                        "SELECT IFNULL(r.day,''),SUM(" KEPT_DECIMAL("r.amount") "),COUNT(*) FROM sale r WHERE TRUE",
-                                        1, "", "sale", "day"};
+const KeptSummary::Definition &kSales = DaySales::Summary();
 
 class KeptSalesTest : public KeptSummaryTest {
 protected:
@@ -45,8 +30,7 @@ protected:
         KeptSummaryTest::SetUp();
         if (CKilledDesk::IsCopy())
             return;
-        ASSERT_TRUE(db.Exec("CREATE TABLE sale(id int NOT NULL PRIMARY KEY, day varchar(10), amount decimal(12,2) NOT "
-                            "NULL)ENGINE=InnoDB"));
+        ASSERT_TRUE(db.Exec(DaySales::kCreateSale));
         // Three months of sales, a few hundred a day: a rebuild that desks meet.
         ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 90 DAY, "
                             "'%Y-%m-%d'), seq % 97 + 0.25 FROM seq_1_to_30000"));
