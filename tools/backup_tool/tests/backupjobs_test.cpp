@@ -132,6 +132,18 @@ protected:
                               .arg(SqlQuote(pattern)));
     }
     QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
+    // Sales of 40 days and their summary kept by a desk's database module on the bus.
+    void KeepDaySales(CTestBus &bus)
+    {
+        ASSERT_TRUE(m_db.Exec(DaySales::kCreateSale));
+        ASSERT_TRUE(m_db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 40 DAY, "
+                              "'%Y-%m-%d'), seq % 9 + 0.5 FROM seq_1_to_2000"));
+        ASSERT_TRUE(m_db.UseForDatabaseModule());
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+        bus.RunHostInit();
+        CRecordsetLease desk(&CTestBus::BusSend);
+        ASSERT_TRUE(desk && DaySales::Summary().Install(desk.Get()));
+    }
 
     CTestDatabase m_db{CKilledDesk::Database(QStringLiteral("sorvandt_jobs")), CKilledDesk::IsCopy()};
     QTemporaryDir m_dir;
@@ -584,17 +596,8 @@ TEST_F(BackupJobs, RestoreKilledBeforeItsSwitchLeavesTheLiveTablesKept)
         return;
     }
     const KeptSummary::Definition &summary = DaySales::Summary();
-    ASSERT_TRUE(m_db.Exec(DaySales::kCreateSale));
-    ASSERT_TRUE(m_db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 40 DAY, '%Y-%m-%d'), "
-                          "seq % 9 + 0.5 FROM seq_1_to_2000"));
-    ASSERT_TRUE(m_db.UseForDatabaseModule());
     CTestBus &bus = CTestBus::Instance();
-    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
-    bus.RunHostInit();
-    {
-        CRecordsetLease desk(&CTestBus::BusSend);
-        ASSERT_TRUE(desk && summary.Install(desk.Get()));
-    }
+    ASSERT_NO_FATAL_FAILURE(KeepDaySales(bus));
     const QString source = Path("sales.dzp");
     ASSERT_TRUE(Backup(source).ok);
     ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9001, '2026-01-02', 7)"));
@@ -637,17 +640,8 @@ TEST_F(BackupJobs, RestoreKilledBeforeItsSwitchLeavesTheLiveTablesKept)
 TEST_F(BackupJobs, RestoreKilledAfterItsRenameIsKeptByTheNextLogin)
 {
     const KeptSummary::Definition &summary = DaySales::Summary();
-    ASSERT_TRUE(m_db.Exec(DaySales::kCreateSale));
-    ASSERT_TRUE(m_db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 40 DAY, '%Y-%m-%d'), "
-                          "seq % 9 + 0.5 FROM seq_1_to_2000"));
-    ASSERT_TRUE(m_db.UseForDatabaseModule());
     CTestBus &bus = CTestBus::Instance();
-    ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
-    bus.RunHostInit();
-    {
-        CRecordsetLease desk(&CTestBus::BusSend);
-        ASSERT_TRUE(desk && summary.Install(desk.Get()));
-    }
+    ASSERT_NO_FATAL_FAILURE(KeepDaySales(bus));
     // The backup's rows of the sales and its summary, renamed in as the switch does.
     ASSERT_TRUE(m_db.Exec("CREATE TABLE restored_sale LIKE sale"));
     ASSERT_TRUE(m_db.Exec("INSERT INTO restored_sale SELECT * FROM sale WHERE id <= 1500"));
