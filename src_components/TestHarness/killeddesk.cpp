@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 
-#include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/types.h>
 
@@ -19,12 +17,6 @@ constexpr char kJobVariable[] = "Q8_KILLED_DESK_JOB";
 constexpr char kDatabaseVariable[] = "Q8_KILLED_DESK_DATABASE";
 constexpr int kEndMs = 60000;
 constexpr int kPollMs = 20;
-
-QString RunningTest()
-{
-    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return QStringLiteral("%1.%2").arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
-}
 
 } // namespace
 
@@ -38,7 +30,7 @@ QString CKilledDesk::Database(const QString &own)
     return IsCopy() ? qEnvironmentVariable(kDatabaseVariable) : own;
 }
 
-CKilledDesk::CKilledDesk(const QString &job, const QString &database)
+CKilledDesk::CKilledDesk(const QString &job, const QString &database, const QString &test)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kJobVariable), job);
@@ -49,7 +41,7 @@ CKilledDesk::CKilledDesk(const QString &job, const QString &database)
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     // Tests without a Qt application too.
     m_process.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                    {QStringLiteral("--gtest_filter=") + RunningTest(), QStringLiteral("--gtest_also_run_disabled_tests")});
+                    {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
 }
 
 CKilledDesk::~CKilledDesk()

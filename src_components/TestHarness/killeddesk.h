@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 class CTestDatabase;
 
 class CKilledDesk {
@@ -27,7 +29,7 @@ public:
     static bool IsCopy() { return !Job().isEmpty(); }
 
     // Starts the running test again in a copy of this program, as job on database.
-    CKilledDesk(const QString &job, const QString &database);
+    CKilledDesk(const QString &job, const QString &database) : CKilledDesk(job, database, RunningTest()) {}
     ~CKilledDesk();
     CKilledDesk(const CKilledDesk &) = delete;
     CKilledDesk &operator=(const CKilledDesk &) = delete;
@@ -42,6 +44,14 @@ public:
     QString Output();
 
 private:
+    // Inline: GoogleTest is the test program's own, never a second copy in this library.
+    static QString RunningTest()
+    {
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
+    }
+    CKilledDesk(const QString &job, const QString &database, const QString &test);
+
     // A copy's start and steps up to its wait.
     static constexpr int kCopySeconds = 60;
     QProcess m_process;
