@@ -3,6 +3,7 @@
 #include "keptsummaryfix.h"
 #include "namedlock.h"
 #include "recordsetlease.h"
+#include "restoreaside.h"
 #include "sqlquote.h"
 
 #include <QStringList>
@@ -47,6 +48,33 @@ QStringList MonthParts(const Definition &summary, const QStringList &months)
     return parts;
 }
 
+// Its triggers' condition in information_schema.triggers: those on a table a
+// restore set aside are not counted.
+QString OwnTriggers(const Definition &summary)
+{
+    return QStringLiteral("trigger_schema=DATABASE() AND trigger_name LIKE %1 AND event_object_table NOT LIKE %2")
+        .arg(SqlQuote(summary.TriggerPattern()),
+             SqlQuote(QStringLiteral("%") + QString::fromLatin1(kAsideSuffix).replace(QLatin1Char('_'), QLatin1String("\\_"))));
+}
+
+// A restore killed after its rename left the live tables aside, with the
+// summary's triggers of the same names: they go before they are made again.
+bool DropAsideTriggers(IDbRecordset *recordset, const Definition &summary)
+{
+    const QString aside = QStringLiteral("SELECT trigger_name AS name FROM information_schema.triggers WHERE "
+                                         "trigger_schema=DATABASE() AND trigger_name LIKE %1 AND NOT (%2)")
+                              .arg(SqlQuote(summary.TriggerPattern()), OwnTriggers(summary));
+    QStringList names;
+    if (Recordset::Query(recordset, aside) < 0)
+        return false;
+    for (; !recordset->IsEOF(); recordset->MoveNext())
+        names << Recordset::Field(recordset, "name");
+    for (const QString &name : names)
+        if (!Recordset::Execute(recordset, QStringLiteral("DROP TRIGGER IF EXISTS `%1`").arg(name)))
+            return false;
+    return true;
+}
+
 QString Grouping(const Definition &summary)
 {
     QStringList keys;
@@ -57,9 +85,10 @@ QString Grouping(const Definition &summary)
 
 } // namespace
 
+// Its triggers are taken off tables a restore set aside first.
 bool Definition::Install(IDbRecordset *recordset) const
 {
-    if (!Mark(recordset))
+    if (!Mark(recordset) || !DropAsideTriggers(recordset, *this))
         return false;
     for (const char *sql : statements)
         if (!recordset->Execute(sql))
@@ -94,14 +123,14 @@ bool Definition::Mark(IDbRecordset *recordset) const
                                                 .arg(QLatin1String(kMarks), SqlQuote(QString::fromLatin1(table))));
 }
 
+// Triggers count only on the tables it sums, never on those a restore set aside.
 bool Definition::NeedsRearm(IDbRecordset *recordset) const
 {
     const QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE "
                                        "table_schema=DATABASE() AND table_name=%1) AS kept, (SELECT COUNT(*) FROM "
-                                       "information_schema.triggers WHERE trigger_schema=DATABASE() AND trigger_name "
-                                       "LIKE %2) AS armed, (SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                       "table_schema=DATABASE() AND table_name=%3) AS marks")
-                            .arg(SqlQuote(QString::fromLatin1(table)), SqlQuote(TriggerPattern()),
+                                       "information_schema.triggers WHERE %2) AS armed, (SELECT COUNT(*) FROM "
+                                       "information_schema.tables WHERE table_schema=DATABASE() AND table_name=%3) AS marks")
+                            .arg(SqlQuote(QString::fromLatin1(table)), OwnTriggers(*this),
                                  SqlQuote(QString::fromLatin1(kMarks)));
     if (Recordset::Query(recordset, sql) <= 0 || Recordset::Field(recordset, "kept").toInt() == 0)
         return false;

@@ -128,8 +128,9 @@ QString CTestDatabase::Value(const QString &sql)
 
 QStringList CTestDatabase::LockWaiterIds(bool rowWaits, bool namedLocks)
 {
-    QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB='%1' AND ID<>CONNECTION_ID() "
-                                 "AND (STATE LIKE 'Waiting for%lock%'")
+    // A client without a database of its own (a restore's sessions) names it in its statement.
+    QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE (DB='%1' OR (DB IS NULL AND "
+                                 "LOCATE('%1', INFO) > 0)) AND ID<>CONNECTION_ID() AND (STATE LIKE 'Waiting for%lock%'")
                       .arg(m_name);
     if (namedLocks)
         sql += QStringLiteral(" OR STATE='User lock'");
@@ -166,7 +167,12 @@ int CTestDatabase::EndLockWaits()
 
 int CTestDatabase::LockWaiters()
 {
-    return int(LockWaiterIds(true, true).size());
+    return int(LockWaitingConnections().size());
+}
+
+QStringList CTestDatabase::LockWaitingConnections()
+{
+    return LockWaiterIds(true, true);
 }
 
 bool CTestDatabase::AwaitLockWait()

@@ -50,9 +50,12 @@ public:
     // Row lock waits are ended only while this connection's transaction runs
     // (the rows it holds are what they wait for).
     int EndLockWaits();
-    // How many other connections of this database wait for a lock now (a
-    // row's, a table's or a named lock of the server).
+    // How many other connections of this database (or of none, in a
+    // statement naming it) wait for a lock now (a row's, a table's or a
+    // named lock of the server).
     int LockWaiters();
+    // Their connection ids.
+    QStringList LockWaitingConnections();
     // Waits until another connection of this database waits for a lock: a
     // test lets go of what it holds only once the other desk is seen waiting.
     // False when the ceiling came first.

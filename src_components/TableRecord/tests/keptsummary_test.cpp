@@ -1,10 +1,13 @@
 // A summary kept by triggers on the test server: made on a desk killed
-// between any two of its steps, it is rebuilt at the next start; rebuilt
+// between any two of its steps (its connection ended, or the desk's process
+// itself), it is rebuilt at the next start; rebuilt
 // while two desks save, no save fails and it ends equal to its rows; and a
 // save the server refuses for a deadlock runs once more.
+#include "daysales.h"
 #include "dyingrecordset.h"
 #include "keptsummary.h"
 #include "keptsummarybulk.h"
+#include "killeddesk.h"
 #include "servertabletest.h"
 #include "transactionguard.h"
 
@@ -18,31 +21,16 @@ namespace {
 
 using KeptSummaryTest = CServerTableTest;
 
-#define SALES_ADD(r, sign)                                                                                        \
-    "INSERT INTO day_sales(day,amount,sale_count) VALUES(IFNULL(" r ".day,'')," sign KEPT_DECIMAL(r ".amount")    \
-    "," sign "1) ON DUPLICATE KEY UPDATE amount=amount+VALUES(amount),sale_count=sale_count+VALUES(sale_count)"
-#define SALES_EMPTIED "DELETE FROM day_sales WHERE day=IFNULL(OLD.day,'') AND sale_count=0"
-
-const char kSalesCreate[] = "CREATE TABLE IF NOT EXISTS day_sales(day varchar(10) NOT NULL PRIMARY KEY, amount "
-                            "decimal(18,4) NOT NULL default 0, sale_count int NOT NULL default 0)ENGINE=InnoDB";
-const char kSalesAdded[] = "CREATE OR REPLACE TRIGGER day_sales_added AFTER INSERT ON sale FOR EACH ROW "
-                           KEPT_UNLESS_BULK(SALES_ADD("NEW", ""));
-const char kSalesDeleted[] = "CREATE OR REPLACE TRIGGER day_sales_deleted AFTER DELETE ON sale FOR EACH ROW "
-                             KEPT_UNLESS_BULK("BEGIN " SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; END");
-const char kSalesChanged[] = "CREATE OR REPLACE TRIGGER day_sales_changed AFTER UPDATE ON sale FOR EACH ROW "
-                             KEPT_UNLESS_BULK("BEGIN " SALES_ADD("OLD", "-") "; " SALES_EMPTIED "; " SALES_ADD("NEW", "") "; END");
-const char *const kSalesStatements[] = {kSalesCreate, kSalesAdded, kSalesDeleted, kSalesChanged};
-const KeptSummary::Definition kSales = {"day_sales", kSalesStatements, 3, "day,amount,sale_count",
-                                        "SELECT IFNULL(r.day,''),SUM(" KEPT_DECIMAL("r.amount") "),COUNT(*) FROM sale r WHERE TRUE",
-                                        1, "", "sale", "day"};
+const KeptSummary::Definition &kSales = DaySales::Summary();
 
 class KeptSalesTest : public KeptSummaryTest {
 protected:
     void SetUp() override
     {
         KeptSummaryTest::SetUp();
-        ASSERT_TRUE(db.Exec("CREATE TABLE sale(id int NOT NULL PRIMARY KEY, day varchar(10), amount decimal(12,2) NOT "
-                            "NULL)ENGINE=InnoDB"));
+        if (CKilledDesk::IsCopy())
+            return;
+        ASSERT_TRUE(db.Exec(DaySales::kCreateSale));
         // Three months of sales, a few hundred a day: a rebuild that desks meet.
         ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 90 DAY, "
                             "'%Y-%m-%d'), seq % 97 + 0.25 FROM seq_1_to_30000"));
@@ -58,6 +46,26 @@ protected:
     {
         return db.Value(QStringLiteral("WITH r(d,a,c) AS (%1) SELECT CONCAT(COUNT(*),':',SUM(CRC32(CONCAT_WS('|',d,a,c)))) "
                                        "FROM r")
+                            .arg(kSales.RebuiltRows()))
+            .toStdString();
+    }
+    // The summary's totals and the same of the rows, summed plainly.
+    std::string KeptTotals()
+    {
+        return db.Value("SELECT CONCAT(COUNT(*),':',SUM(amount),':',SUM(sale_count)) FROM day_sales").toStdString();
+    }
+    std::string RowTotals()
+    {
+        return db.Value("SELECT CONCAT(COUNT(DISTINCT IFNULL(day,'')),':',SUM(CAST(amount AS DECIMAL(18,4))),':',"
+                        "COUNT(*)) FROM sale")
+            .toStdString();
+    }
+    // How many of its triggers stand, and how many of its rows differ from the rebuild.
+    std::string Left()
+    {
+        return db.Value(QStringLiteral("WITH r(d,a,c) AS (%1) SELECT CONCAT((SELECT COUNT(*) FROM "
+                                       "information_schema.triggers WHERE trigger_schema=DATABASE()),':',COUNT(*)) FROM "
+                                       "day_sales s JOIN r ON s.day=r.d WHERE s.amount<>r.a")
                             .arg(kSales.RebuiltRows()))
             .toStdString();
     }
@@ -108,6 +116,62 @@ TEST_F(KeptSalesTest, KilledBetweenAnyTwoStepsIsRebuiltAtTheNextStart)
         EXPECT_FALSE(Stale());
         ASSERT_TRUE(db.Exec("UPDATE sale SET amount=amount+1 WHERE id=7"));
         EXPECT_EQ(Kept(), Rebuilt());
+    }
+}
+
+// A login's rebuild of a summary a restore left (no triggers, figures off,
+// marked), its process killed while it waits for a lock the test holds: before
+// its triggers, after them before any figure, and after its first part of
+// figures. A sale is written while no desk runs; the next login rebuilds it:
+// it equals its rebuild and a plain sum over the sales, and its triggers count
+// the next change.
+TEST_F(KeptSalesTest, ALoginKilledMidRebuildLeavesItToTheNextLogin)
+{
+    if (CKilledDesk::Job() == QLatin1String("login")) {
+        kSales.Rearm(lease.Get());
+        return;
+    }
+    const struct {
+        const char *boundary;
+        const char *holds[2];   // the test's statements that hold what the next step needs
+        const char *release;
+        const char *left;       // triggers made, and days of the 490 still off, once it is killed
+    } cases[] = {
+        {"marked, no trigger made", {"START TRANSACTION", "SELECT COUNT(*) FROM sale WHERE id=1"}, "ROLLBACK", "0:490"},
+        {"triggers made, nothing added", {"SELECT GET_LOCK(CONCAT('q8_kept_', DATABASE(), '_day_sales'), 0)", ""},
+         "DO RELEASE_LOCK(CONCAT('q8_kept_', DATABASE(), '_day_sales'))", "3:490"},
+        // The parts go in key order, 200 rows each: the 300th row is in the second.
+        {"the first part added", {"START TRANSACTION", "SELECT * FROM day_sales WHERE day=(SELECT day FROM day_sales "
+                                                       "ORDER BY day LIMIT 1 OFFSET 299) FOR UPDATE"},
+         "ROLLBACK", "3:290"},
+    };
+    ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT 50000+seq, DATE_FORMAT('2026-04-01' + INTERVAL seq DAY, '%Y-%m-%d'), "
+                        "seq % 13 + 0.5 FROM seq_1_to_400"));
+    ASSERT_TRUE(kSales.Install(lease.Get()));
+    int written = 100000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.boundary);
+        ASSERT_TRUE(db.Exec("DROP TRIGGER day_sales_added") && db.Exec("DROP TRIGGER day_sales_deleted")
+                    && db.Exec("DROP TRIGGER day_sales_changed"));
+        ASSERT_TRUE(db.Exec("UPDATE day_sales SET amount=amount+1"));
+        ASSERT_TRUE(kSales.Mark(lease.Get()));
+        for (const char *hold : c.holds)
+            ASSERT_TRUE(!*hold || db.Exec(hold)) << db.LastError().toStdString();
+        {
+            CKilledDesk desk(QStringLiteral("login"), db.Name());
+            EXPECT_TRUE(desk.KillOnceWaiting(db)) << desk.Output().toStdString();
+        }
+        ASSERT_TRUE(db.Exec(c.release));
+        EXPECT_EQ(Left(), c.left);
+        ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO sale VALUES(%1, '2026-02-02', 5)").arg(++written)));
+        EXPECT_TRUE(Stale());
+
+        EXPECT_TRUE(kSales.Rearm(lease.Get()));
+        EXPECT_FALSE(Stale());
+        EXPECT_EQ(Kept(), Rebuilt());
+        EXPECT_EQ(KeptTotals(), RowTotals());
+        ASSERT_TRUE(db.Exec("UPDATE sale SET amount=amount+1 WHERE id=7"));
+        EXPECT_EQ(KeptTotals(), RowTotals());
     }
 }
 

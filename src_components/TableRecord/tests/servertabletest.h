@@ -1,7 +1,9 @@
 // A database of its own on the fixture server per test, with the database
-// module on the test bus and one recordset lent for the test's length.
+// module on the test bus and one recordset lent for the test's length; a
+// killed desk's copy of the test opens the test's database as it is.
 #pragma once
 
+#include "killeddesk.h"
 #include "recordsetlease.h"
 #include "testbus.h"
 #include "testdatabase.h"
@@ -13,9 +15,11 @@
 class CServerTableTest : public ::testing::Test {
 protected:
     CServerTableTest()
-        : db(QStringLiteral("q8_tablerecord_%1_%2")
-                 .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(30))
-                 .arg(getpid()))
+        : db(CKilledDesk::Database(
+                 QStringLiteral("q8_tablerecord_%1_%2")
+                     .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()).toLower().left(30))
+                     .arg(getpid())),
+             CKilledDesk::IsCopy())
     {
     }
 

@@ -573,6 +573,17 @@ QStringList ScenarioSteps(const QString &scenario)
         {QStringLiteral("upgrade-from-store"), {QStringLiteral("accept the finished upgrade")}},
         {QStringLiteral("after-the-upgrade"),
          {QStringLiteral("log in as 975"), QStringLiteral("close through the close dialog")}},
+        // A desk killed at its login, while it finishes another's work; the next one finishes it.
+        {QStringLiteral("killed-at-login"), {QStringLiteral("log in as 975")}},
+        {QStringLiteral("after-a-killed-deletion"),
+         {QStringLiteral("log in as 975 and see the start finish a deletion a killed desk left"),
+          QStringLiteral("close through the close dialog")}},
+        {QStringLiteral("after-a-killed-replacement"),
+         {QStringLiteral("log in as 975 and see the start finish a replacement a killed desk left"),
+          QStringLiteral("close through the close dialog")}},
+        {QStringLiteral("binary-log-first-desk"),
+         {QStringLiteral("log in as 975 and see the upgrade tell error 1419 with its cure"),
+          QStringLiteral("close through the close dialog")}},
         // A refund asked for and approved at the first desk; the second
         // desk's open review follows it.
         {QStringLiteral("adjustwalk-first-desk"),

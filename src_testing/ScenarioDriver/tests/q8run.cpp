@@ -2,6 +2,7 @@
 #include "q8run.h"
 
 #include "configxml.h"
+#include "killeddesk.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -195,6 +196,11 @@ CQ8Run::Result CQ8Run::Wait(int limitSeconds)
     result.output = ReadText(m_root.filePath(QStringLiteral("steps.txt")));
     result.errors = ReadText(m_root.filePath(QStringLiteral("trace.txt")));
     return result;
+}
+
+bool CQ8Run::KillOnceWaiting(CTestDatabase &db, int limitSeconds)
+{
+    return m_started && CKilledDesk::KillOnceWaiting(db, m_q8, limitSeconds);
 }
 
 bool CQ8Run::Result::Passed(const QString &scenario) const

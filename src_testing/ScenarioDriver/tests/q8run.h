@@ -51,6 +51,9 @@ public:
     bool Start(const QString &scenario, const QString &netns = QString(),
                const QList<QPair<QString, QString>> &extra = {});
     Result Wait(int limitSeconds);
+    // Kills the started Q8 once it waits for a lock the test holds in db
+    // (see killeddesk.h); false when it never waited.
+    bool KillOnceWaiting(CTestDatabase &db, int limitSeconds);
 
     // The Config.xml the run's Q8 reads and writes.
     QString ConfigPath() const;

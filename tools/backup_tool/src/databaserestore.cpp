@@ -10,6 +10,7 @@
 #include "zstream.h"
 
 #include "keptsummary.h"
+#include "restoreaside.h"
 #include "sqlquote.h"
 #include "trace.h"
 
@@ -46,7 +47,7 @@ QStringList RestoreAsideNames(const QStringList &tables)
 {
     QStringList names;
     for (const QString &table : tables)
-        names << table.left(50) + QStringLiteral("_restore_aside");
+        names << table.left(50) + QLatin1String(KeptSummary::kAsideSuffix);
     return names;
 }
 

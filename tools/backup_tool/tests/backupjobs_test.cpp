@@ -13,6 +13,13 @@
 #include "sqlquote.h"
 #include "zstream.h"
 
+#include "daysales.h"
+#include "keptrows.h"
+#include "keptsummary.h"
+#include "killeddesk.h"
+#include "recordsetlease.h"
+#include "restoreaside.h"
+#include "testbus.h"
 #include "testdatabase.h"
 
 #include <QDir>
@@ -68,6 +75,8 @@ protected:
     {
         ASSERT_TRUE(m_db.IsReady()) << m_db.LastError().toStdString();
         ASSERT_TRUE(m_dir.isValid());
+        if (CKilledDesk::IsCopy())
+            return;
         ASSERT_TRUE(m_db.Exec("CREATE TABLE patient (id INT PRIMARY KEY, name VARCHAR(40), note TEXT) ENGINE=InnoDB"));
         ASSERT_TRUE(m_db.Exec("CREATE TABLE charge (id INT PRIMARY KEY, amount DECIMAL(12,2)) ENGINE=InnoDB"));
         ASSERT_TRUE(m_db.Exec("CREATE TABLE empty_one (id INT PRIMARY KEY) ENGINE=InnoDB"));
@@ -76,7 +85,11 @@ protected:
         ASSERT_TRUE(m_db.Exec("INSERT INTO charge VALUES (1, 12345.67), (2, 0.10)"));
     }
 
-    void TearDown() override { m_db.DropDatabasesStartingWith(m_db.Name() + u'_'); }
+    void TearDown() override
+    {
+        if (!CKilledDesk::IsCopy())
+            m_db.DropDatabasesStartingWith(m_db.Name() + u'_');
+    }
 
     BackupConnection Connection(const QString &database) const
     {
@@ -119,8 +132,20 @@ protected:
                               .arg(SqlQuote(pattern)));
     }
     QStringList Fingerprint(const QString &database) { return m_db.TableChecksums(database); }
+    // Sales of 40 days and their summary kept by a desk's database module on the bus.
+    void KeepDaySales(CTestBus &bus)
+    {
+        ASSERT_TRUE(m_db.Exec(DaySales::kCreateSale));
+        ASSERT_TRUE(m_db.Exec("INSERT INTO sale SELECT seq, DATE_FORMAT('2026-01-01' + INTERVAL seq % 40 DAY, "
+                              "'%Y-%m-%d'), seq % 9 + 0.5 FROM seq_1_to_2000"));
+        ASSERT_TRUE(m_db.UseForDatabaseModule());
+        ASSERT_TRUE(bus.Load(CTestBus::ModulePath("MySQL"))) << bus.LastError().toStdString();
+        bus.RunHostInit();
+        CRecordsetLease desk(&CTestBus::BusSend);
+        ASSERT_TRUE(desk && DaySales::Summary().Install(desk.Get()));
+    }
 
-    CTestDatabase m_db{QStringLiteral("sorvandt_jobs")};
+    CTestDatabase m_db{CKilledDesk::Database(QStringLiteral("sorvandt_jobs")), CKilledDesk::IsCopy()};
     QTemporaryDir m_dir;
 };
 
@@ -557,6 +582,87 @@ TEST_F(BackupJobs, RestoreAfterAKilledOneClearsWhatItLeft)
                                  + QString::fromUtf8(BackupTexts::kEarlierRowsKept).arg(Kept()));
     EXPECT_EQ(m_db.Value(QStringLiteral("SELECT amount FROM %1.charge WHERE id = 1001").arg(Kept())), "9.99");
     EXPECT_FALSE(DatabaseExists(Scratch()));
+}
+
+// The tool killed while its switch waits for a live table a desk is
+// reading: nothing moved, the live tables keep their triggers and a sale is
+// counted. The next restore clears what it left and goes through, and the
+// next login rebuilds the summary the restore marked: it equals its rows.
+TEST_F(BackupJobs, RestoreKilledBeforeItsSwitchLeavesTheLiveTablesKept)
+{
+    const QString job = CKilledDesk::Job();
+    if (job.startsWith(QLatin1String("restore "))) {
+        Restore(job.mid(8));
+        return;
+    }
+    const KeptSummary::Definition &summary = DaySales::Summary();
+    CTestBus &bus = CTestBus::Instance();
+    ASSERT_NO_FATAL_FAILURE(KeepDaySales(bus));
+    const QString source = Path("sales.dzp");
+    ASSERT_TRUE(Backup(source).ok);
+    ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9001, '2026-01-02', 7)"));
+
+    ASSERT_TRUE(m_db.Exec("START TRANSACTION"));
+    ASSERT_TRUE(m_db.Exec("SELECT COUNT(*) FROM sale WHERE id=1"));
+    {
+        CKilledDesk tool(QStringLiteral("restore ") + source, m_db.Name());
+        EXPECT_TRUE(tool.KillOnceWaiting(m_db)) << tool.Output().toStdString();
+    }
+    ASSERT_TRUE(m_db.Exec("ROLLBACK"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9002, '2026-01-03', 8)"));
+    const KeptRows killed = ReadKeptRows(m_db, summary);
+    EXPECT_FALSE(killed.kept.isEmpty());
+    EXPECT_EQ(killed.kept, killed.rebuilt);
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM sale"), "2002");
+
+    const BackupJobResult again = Restore(source);
+    EXPECT_TRUE(again.ok) << again.detail.toStdString();
+    EXPECT_FALSE(DatabaseExists(Scratch()));
+    EXPECT_EQ(m_db.Value("SELECT COUNT(*) FROM sale"), "2000");
+    {
+        CRecordsetLease nextLogin(&CTestBus::BusSend);
+        ASSERT_TRUE(nextLogin);
+        EXPECT_TRUE(summary.NeedsRearm(nextLogin.Get()));
+        EXPECT_TRUE(summary.Rearm(nextLogin.Get()));
+    }
+    ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9003, '2026-01-04', 9)"));
+    const KeptRows restored = ReadKeptRows(m_db, summary);
+    EXPECT_FALSE(restored.kept.isEmpty());
+    EXPECT_EQ(restored.kept, restored.rebuilt);
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
+}
+
+// A restore killed after its rename, before it took the moved tables'
+// triggers off (no lock of a desk's stops it there; the state is made as it
+// leaves it): the live tables set aside in the database still carry the
+// summary's triggers, the restored ones none. The next login gives the
+// restored tables their triggers and rebuilds the summary.
+TEST_F(BackupJobs, RestoreKilledAfterItsRenameIsKeptByTheNextLogin)
+{
+    const KeptSummary::Definition &summary = DaySales::Summary();
+    CTestBus &bus = CTestBus::Instance();
+    ASSERT_NO_FATAL_FAILURE(KeepDaySales(bus));
+    // The backup's rows of the sales and its summary, renamed in as the switch does.
+    ASSERT_TRUE(m_db.Exec("CREATE TABLE restored_sale LIKE sale"));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO restored_sale SELECT * FROM sale WHERE id <= 1500"));
+    ASSERT_TRUE(m_db.Exec(QStringLiteral("RENAME TABLE sale TO sale%1, restored_sale TO sale")
+                              .arg(QLatin1String(KeptSummary::kAsideSuffix))));
+    ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9001, '2026-01-02', 7)"));
+
+    {
+        CRecordsetLease nextLogin(&CTestBus::BusSend);
+        ASSERT_TRUE(nextLogin);
+        EXPECT_TRUE(summary.NeedsRearm(nextLogin.Get()));
+        EXPECT_TRUE(summary.Rearm(nextLogin.Get()));
+    }
+    ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9002, '2026-01-03', 8)"));
+    const KeptRows kept = ReadKeptRows(m_db, summary);
+    EXPECT_FALSE(kept.kept.isEmpty());
+    EXPECT_EQ(kept.kept, kept.rebuilt);
+    EXPECT_EQ(m_db.Value(QStringLiteral("SELECT GROUP_CONCAT(DISTINCT event_object_table) FROM information_schema.triggers "
+                                        "WHERE trigger_schema='%1'").arg(m_db.Name())),
+              "sale");
+    EXPECT_TRUE(bus.Exit()) << bus.LastError().toStdString();
 }
 
 // The screen and the row count read the stream a run at a time: wherever

@@ -1,11 +1,13 @@
 // Logging in as the initial account, logging off and in again, and closing
-// Q8 through its close dialog, also with the automatic backup.
+// Q8 through its close dialog, also with the automatic backup; a login that
+// finishes what a killed desk left.
 #include "driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QThread>
 #include <QTimer>
 
@@ -18,7 +20,8 @@ const QString kCloseTitle = QStringLiteral("关闭系统");
 const QString kDesktopButton = QStringLiteral("初诊挂号");
 const QString kHomeGroup = QStringLiteral("常用功能");
 
-void LogIn(Step &s)
+// told: a box the login shows before the desktop, answered.
+void LogIn(Step &s, const QString &told = {})
 {
     s.within(Step::kStartSeconds).waitFor(QStringLiteral("the login dialog"), [](CDriver &d) { return d.findWindow(kLoginTitle); });
     s.act([](CDriver &d) {
@@ -27,11 +30,25 @@ void LogIn(Step &s)
         d.type(d.child<QLineEdit>(dialog, "password"), QStringLiteral("975"));
         d.clickLater(d.button(dialog, QStringLiteral("登录")));
     });
-    s.waitFor(QStringLiteral("the desktop after login"), [](CDriver &d) {
-        if (QWidget *roles = d.findWindow(kRoleTitle)) {
+    const auto pickRole = [](CDriver &d) {
+        QWidget *roles = d.findWindow(kRoleTitle);
+        if (roles)
             d.clickLater(d.button(roles, QStringLiteral("确 定")));
+        return roles != nullptr;
+    };
+    if (!told.isEmpty())
+        s.waitFor(QStringLiteral("the message \"") + told + u'"', [told, pickRole](CDriver &d) {
+            QMessageBox *box = pickRole(d) ? nullptr : d.messageBox();
+            if (!box)
+                return false;
+            if (!CDriver::boxText(box).contains(told))
+                throw StepFailed(QStringLiteral("the message instead: ") + CDriver::boxText(box));
+            d.clickLater(box->button(QMessageBox::Ok));
+            return true;
+        });
+    s.waitFor(QStringLiteral("the desktop after login"), [pickRole](CDriver &d) {
+        if (pickRole(d))
             return false;
-        }
         if (d.modal() || !d.barShows(kHomeGroup))
             return false;
         if (d.barShows(kDesktopButton))
@@ -44,6 +61,19 @@ void LogIn(Step &s)
 const StepRegistrar login("log in as 975", [](Step &s) {
     LogIn(s);
     s.act([](CDriver &d) { d.screenshot(QStringLiteral("clinic-day-1-desktop")); });
+});
+
+// The start after a desk was killed midway tells what it finished of that desk's work.
+const StepRegistrar loginFinishingDeletion("log in as 975 and see the start finish a deletion a killed desk left",
+                                           [](Step &s) { LogIn(s, QStringLiteral("上次未完成的患者删除已完成：")); });
+const StepRegistrar loginFinishingReplacement("log in as 975 and see the start finish a replacement a killed desk left",
+                                              [](Step &s) { LogIn(s, QStringLiteral("员工替换完成：")); });
+
+// The first desk on a server that keeps a binary log, without the setting
+// that lets it make triggers: told error 1419 and the setting that cures it.
+const StepRegistrar loginBinaryLog("log in as 975 and see the upgrade tell error 1419 with its cure", [](Step &s) {
+    LogIn(s, QStringLiteral("（错误1419），重试不能解决。请管理员在服务器配置文件的[mysqld]段中加入 "
+                            "log_bin_trust_function_creators = 1"));
 });
 
 // The user closes the main window: the close dialog asks what he wants.
