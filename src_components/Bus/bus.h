@@ -16,6 +16,7 @@
 #include <functional>
 #include <list>
 #include <type_traits>
+#include <vector>
 
 using MODULE_HANDLE = void *;   // what dlopen returned for the module; nullptr = host
 
@@ -455,6 +456,9 @@ enum : uint16_t {
 // Records travel by pointer in a or b. Texts are UTF-8. Unless a record says
 // otherwise it belongs to the sender and lives for the call only.
 class CTableRecord;
+namespace KeptSummary {
+struct Definition;
+}
 class CXmlDomOpt;
 class QDateTime;
 class QComboBox;
@@ -584,6 +588,10 @@ struct TABLE_DESC {
     uint16_t changeCode = 0;
     uint16_t deleteCode = 0;
     int32_t syncMode = 1;
+    // The summaries kept by triggers that sum this table's rows (their
+    // source as r, named by this table's key) with their details: a copy of
+    // many rows keeps them set-wise. Owned by the module for the process's life.
+    const std::vector<const KeptSummary::Definition *> *keptSummaries = nullptr;
 };
 
 // Staff list entry (PM_STAFF_LIST_*): the staff register appends copies to

@@ -75,6 +75,20 @@ bool DropAsideTriggers(IDbRecordset *recordset, const Definition &summary)
     return true;
 }
 
+// Another desk's rebuild of the same summary waited for a second at a time, so that a stop is seen.
+bool TurnTaken(CNamedLock &turn, const std::atomic<bool> *stop)
+{
+    for (int waited = 0; waited < kRebuildTurnSeconds; ++waited) {
+        if (stop && *stop)
+            return false;
+        if (turn.Acquire(1))
+            return true;
+        if (!turn.Answered())
+            return false;
+    }
+    return false;
+}
+
 QString Grouping(const Definition &summary)
 {
     QStringList keys;
@@ -86,14 +100,14 @@ QString Grouping(const Definition &summary)
 } // namespace
 
 // Its triggers are taken off tables a restore set aside first.
-bool Definition::Install(IDbRecordset *recordset) const
+bool Definition::Install(IDbRecordset *recordset, const std::atomic<bool> *stop) const
 {
     if (!Mark(recordset) || !DropAsideTriggers(recordset, *this))
         return false;
     for (const char *sql : statements)
         if (!recordset->Execute(sql))
             return false;
-    return Rebuild(recordset);
+    return Rebuild(recordset, stop);
 }
 
 std::function<bool(IDbRecordset *)> Definition::InstallStep() const
@@ -143,17 +157,19 @@ bool Definition::NeedsRearm(IDbRecordset *recordset) const
            > 0;
 }
 
-bool Definition::Rearm(IDbRecordset *recordset) const
+bool Definition::Rearm(IDbRecordset *recordset, const std::atomic<bool> *stop) const
 {
-    return !NeedsRearm(recordset) || Install(recordset);
+    return !NeedsRearm(recordset) || Install(recordset, stop);
 }
 
-bool Definition::Rebuild(IDbRecordset *recordset) const
+bool Definition::Rebuild(IDbRecordset *recordset, const std::atomic<bool> *stop) const
 {
     CNamedLock turn(recordset, QStringLiteral("CONCAT('q8_kept_', DATABASE(), '_', %1)").arg(SqlQuote(QString::fromLatin1(table))));
-    if (!Recordset::Execute(recordset, CreateMarks(QLatin1String(kMarks))) || !turn.Acquire(kRebuildTurnSeconds))
+    if (!Recordset::Execute(recordset, CreateMarks(QLatin1String(kMarks))))
         return false;
-    CKeptSummaryFix fix(recordset, *this);
+    if (!TurnTaken(turn, stop))
+        return false;
+    CKeptSummaryFix fix(recordset, *this, stop);
     return fix.Run();
 }
 

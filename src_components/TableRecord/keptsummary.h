@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <span>
 
@@ -62,8 +63,9 @@ struct Definition {
     std::function<bool(IDbRecordset *)> RemakeTriggersStep() const;
 
     // Marks it, runs the statements, then rebuilds it (each statement ended
-    // the caller's transaction: the rebuild has its own).
-    bool Install(IDbRecordset *recordset) const;
+    // the caller's transaction: the rebuild has its own). A stop raised
+    // ends the rebuild between its statements, the mark left for the next one.
+    bool Install(IDbRecordset *recordset, const std::atomic<bool> *stop = nullptr) const;
     // Install as an upgrade step's function.
     std::function<bool(IDbRecordset *)> InstallStep() const;
 
@@ -73,13 +75,13 @@ struct Definition {
     // True when the table is absent or known to equal its rows; otherwise
     // installs it again. A rebuild that fails leaves the mark: the next
     // start or login tries again.
-    bool Rearm(IDbRecordset *recordset) const;
+    bool Rearm(IDbRecordset *recordset, const std::atomic<bool> *stop = nullptr) const;
     // The durable mark, committed at once.
     bool Mark(IDbRecordset *recordset) const;
 
     // Brings the table to what its rows give, one desk at a time (a named
     // lock), while desks go on saving; clears the mark the rebuild started from.
-    bool Rebuild(IDbRecordset *recordset) const;
+    bool Rebuild(IDbRecordset *recordset, const std::atomic<bool> *stop = nullptr) const;
 
     // The summary as the rows give it now, in the table's column order: what
     // the kept rows must equal.

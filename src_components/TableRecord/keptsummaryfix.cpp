@@ -23,9 +23,11 @@ QString FixNegated(const QString &value)
 
 } // namespace
 
-CKeptSummaryFix::CKeptSummaryFix(IDbRecordset *recordset, const KeptSummary::Definition &summary)
+CKeptSummaryFix::CKeptSummaryFix(IDbRecordset *recordset, const KeptSummary::Definition &summary,
+                                 const std::atomic<bool> *stop)
     : m_recordset(recordset)
     , m_summary(summary)
+    , m_stop(stop)
     , m_fix(QString::fromLatin1(summary.table) + QStringLiteral("_fix"))
 {
     const QStringList columns = QString::fromLatin1(summary.columns).split(QLatin1Char(','));
@@ -84,7 +86,7 @@ bool CKeptSummaryFix::ReadRebuilt()
     if (!KeptSummary::MonthlyRebuilt(m_recordset, m_summary, months))
         return false;
     for (const QString &month : months) {
-        if (!AddRows(named.arg(month), false))
+        if (Stopped() || !AddRows(named.arg(month), false))
             return false;
     }
     return true;
@@ -157,6 +159,8 @@ bool CKeptSummaryFix::Apply()
                                                      .arg(offset));
         if (last)
             statements << mark;
+        if (Stopped())
+            return false;
         bool added = false;
         for (int attempt = 0; attempt < kPartAttempts && !added; ++attempt)
             added = CTransactionGuard::RunAll(m_recordset, statements);

@@ -13,13 +13,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace KeptSummary {
 struct Definition;
 }
 
 class CKeptSummaryFix {
 public:
-    CKeptSummaryFix(IDbRecordset *recordset, const KeptSummary::Definition &summary);
+    // A stop raised ends it between two statements, the mark left set.
+    CKeptSummaryFix(IDbRecordset *recordset, const KeptSummary::Definition &summary,
+                    const std::atomic<bool> *stop = nullptr);
     ~CKeptSummaryFix();
     CKeptSummaryFix(const CKeptSummaryFix &) = delete;
     CKeptSummaryFix &operator=(const CKeptSummaryFix &) = delete;
@@ -32,9 +36,11 @@ private:
     bool ReadKept();
     bool AddRows(const QString &select, bool negated);
     bool Apply();
+    bool Stopped() const { return m_stop && *m_stop; }
 
     IDbRecordset *m_recordset;
     const KeptSummary::Definition &m_summary;
+    const std::atomic<bool> *m_stop;
     QString m_fix;             // the temporary table's name
     QStringList m_keys;        // the summary's key columns
     QStringList m_figures;     // its summed columns, the count last

@@ -4,10 +4,42 @@
 #include "sqlquote.h"
 #include "testdatabase.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace ChainYearTriggers {
+
+namespace {
+
+// The login rebuilds on a worker: until every taken-off trigger is back and
+// no summary is marked, or what is still marked has had no rebuild at work
+// for a few seconds on end (it gave up), under a ceiling of an hour.
+void AwaitLoginsRebuild(CTestDatabase &db, const QList<Trigger> &takenOff)
+{
+    constexpr int kIdleChecks = 15;
+    QElapsedTimer waited;
+    waited.start();
+    for (int idle = 0; idle < kIdleChecks && waited.elapsed() < 3600 * 1000LL;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const bool triggersBack = db.Value(QStringLiteral("SELECT COUNT(*) FROM information_schema.triggers WHERE "
+                                                          "trigger_schema=DATABASE()"))
+                                  .toInt()
+                                  >= takenOff.size();
+        const QString marked = QStringLiteral("SELECT COUNT(*) FROM information_schema.tables t JOIN kept_summaries k ON "
+                                              "k.name=t.table_name WHERE t.table_schema=DATABASE() AND k.marked>k.rebuilt");
+        if (triggersBack && db.Value(marked) == QLatin1String("0"))
+            return;
+        const bool working = db.Value(marked + QStringLiteral(" AND IS_USED_LOCK(CONCAT('q8_kept_',DATABASE(),'_',k.name)) "
+                                                              "IS NOT NULL")) != QLatin1String("0");
+        idle = working ? 0 : idle + 1;
+    }
+}
+
+} // namespace
 
 QList<Trigger> Read(CTestDatabase &db)
 {
@@ -42,6 +74,7 @@ bool Rearm(CTestDatabase &db, const QList<Trigger> &takenOff, const std::functio
     if (takenOff.isEmpty())
         return true;
     rearm();
+    AwaitLoginsRebuild(db, takenOff);
     const QList<Trigger> made = Read(db);
     bool all = true;
     for (const Trigger &trigger : takenOff) {

@@ -3,6 +3,8 @@
 // counted anew by the repair.
 #include "bookingfixture.h"
 
+#include "daybookings.h"
+#include "keptrows.h"
 #include "recordsetlease.h"
 
 class BookingSummaryTest : public BookingDatabaseTest {
@@ -52,6 +54,7 @@ TEST_F(BookingSummaryTest, LoginRearmsAndTheRepairCountsAnew)
     ASSERT_TRUE(db.Exec("DROP TRIGGER day_bookings_changed"));
     ASSERT_TRUE(db.Exec("UPDATE booking SET missed=0 WHERE id='a4'"));
     bus.Send(PM_USER_LOGIN);
+    ASSERT_TRUE(AwaitSummariesKnown(db, {&DayBookings::Summary()}));
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
                        "trigger_name LIKE 'day\\_bookings\\_%'"),
               QStringLiteral("3"));

@@ -98,6 +98,7 @@ TEST_F(DayVisitsTest, LoginRearmsAndTheRepairRebuilds)
                         "('w3','p9','d1','s1',1,'2026-03-02 09:30:00')"));
     EXPECT_NE(Kept().kept, db.Rows(DayVisits::Summary().RebuiltRows() + " ORDER BY 1,2,3,4,5,6,7"));
     bus.Send(PM_USER_LOGIN);
+    ASSERT_TRUE(AwaitSummariesKnown(db, {&DayVisits::Summary()}));
     KeptRows rows = Kept();
     ASSERT_FALSE(rows.kept.isEmpty()) << "the login did not make the triggers again";
     EXPECT_EQ(rows.kept, rows.rebuilt);

@@ -108,6 +108,7 @@ inline bool Fill(CTestDatabase &db, CChargeModule &module)
     ChainYear::Options options = YearOptions();
     options.rearm = [&module] {
         module.OnUserLogin();
+        module.Summaries().Wait();
         // The patients' module's login makes the visits' summary again, which the visit counts read.
         CRecordsetLease rs(&CTestBus::BusSend);
         if (rs)

@@ -7,12 +7,14 @@
 //   month of receipts moved to another as a worker's replacement does), kept row by row
 //   by the triggers and set-wise;
 // - the transfer station's carry of a branch's day into the head office
-//   (B2's last day as copies of new ids, a receipt and its lines a
-//   transaction, as SyncRowCopy writes a queue row);
+//   (B2's last day as copies of new ids): a receipt and its lines a
+//   transaction through the triggers, and the day in one transaction with
+//   the summaries kept set-wise, as the station carries a run of receipts;
 // - the first login after a restore: every summary marked, then rearmed as
 //   the login does, while a second connection saves receipts as a desk does
 //   (how many saves failed, the longest one), and the same login armed.
-// The load (uptime) is printed at the start and the end.
+// The load (uptime) is printed at the start and the end. Q8_WRITERS_ONLY
+// names the parts to run (desk, carry, bulk, login); unset, all of them.
 //   Q8_TEST_DB_SOCKET=/path/mysqld.sock Q8_TEST_DB_PORT_FILE=/path/port build/bench/SummaryWritersBench
 #include "benchdatabase.h"
 #include "chainyeartriggers.h"
@@ -26,6 +28,7 @@
 #include "dayreceipts.h"
 #include "dayrepaid.h"
 #include "keptsummarybulk.h"
+#include "summaryrearm.h"
 #include "transactionguard.h"
 
 #include <QFile>
@@ -168,7 +171,7 @@ void Renamed(SyncRowCopy::Rows &rows, const QString &prefix, const QStringList &
 }
 
 // B2's last day written as the station writes a branch's carried receipts at the head office.
-void TimeCarry(const char *with, const QString &prefix)
+void TimeCarry(const char *with, const QString &prefix, bool setWise)
 {
     static const std::vector<TABLE_DESC *> descs = NewChargeTableDescs();
     const TABLE_DESC &receipts = *descs.front();
@@ -196,9 +199,18 @@ void TimeCarry(const char *with, const QString &prefix)
         });
         failed += SyncRowCopy::WriteWithDetails(lease.Get(), one, itsLines, sections) ? 0 : 1;
     }
-    std::printf("the station's carry of a day %-16s %lld receipts, %lld lines in %.1f ms%s\n", with,
-                static_cast<long long>(rows->values.size()), static_cast<long long>(lines->values.size()),
+    std::printf("the station's carry of a day %-16s %lld receipts, %lld lines in %.1f ms%s (a receipt a transaction)\n",
+                with, static_cast<long long>(rows->values.size()), static_cast<long long>(lines->values.size()),
                 timer.nsecsElapsed() / 1e6, failed ? " (some FAILED)" : "");
+    if (!setWise)
+        return;
+    Renamed(*rows, QStringLiteral("S"), {QStringLiteral("id"), QStringLiteral("fid")});
+    Renamed(*lines, QStringLiteral("S"), {QStringLiteral("id"), QStringLiteral("receipt")});
+    timer.restart();
+    const bool written = SyncRowCopy::WriteWithDetailsSetWise(lease.Get(), *rows, *lines, sections, *receipts.keptSummaries);
+    std::printf("the station's carry of a day %-16s %lld receipts, %lld lines in %.1f ms%s (the day a transaction, set-wise)\n",
+                with, static_cast<long long>(rows->values.size()), static_cast<long long>(lines->values.size()),
+                timer.nsecsElapsed() / 1e6, written ? "" : " FAILED");
 }
 
 // A second connection saving receipts as a desk does until told to stop.
@@ -258,18 +270,18 @@ private:
     std::thread m_thread;
 };
 
-// Every summary rearmed as the charge, patients' and appointments' logins do.
+// Every summary rearmed as the charge, patients' and appointments' logins do:
+// the login's own time, then the rebuild's on its worker.
 double RearmAll(const std::vector<const KeptSummary::Definition *> &summaries)
 {
-    CRecordsetLease lease(&CTestBus::BusSend);
+    CSummaryRearm rearm(&CTestBus::BusSend, "SummaryWritersBench");
     QElapsedTimer timer;
     timer.start();
-    for (const KeptSummary::Definition *summary : summaries) {
-        QElapsedTimer one;
-        one.start();
-        const bool rearmed = summary->Rearm(lease.Get());
-        std::printf("  %-18s %9.1f ms%s\n", summary->table, one.nsecsElapsed() / 1e6, rearmed ? "" : " FAILED");
-    }
+    rearm.AtLogin(summaries);
+    std::printf("  the login returned after %.1f ms\n", timer.nsecsElapsed() / 1e6);
+    const QStringList failed = rearm.Wait();
+    if (!failed.isEmpty())
+        std::printf("  not rebuilt: %s\n", qPrintable(failed.join(QLatin1Char(','))));
     return timer.nsecsElapsed() / 1e6;
 }
 
@@ -286,7 +298,7 @@ void TimeLoginAfterRestore(CTestDatabase &db)
     CSavingDesk desk;
     const double ms = RearmAll(summaries);
     desk.Stop();
-    std::printf("  whole %.1f ms\n", ms);
+    std::printf("  the rebuild on its worker, whole %.1f ms\n", ms);
     desk.Print("the rebuild");
     std::printf("the same login armed: %.1f ms\n", RearmAll(summaries));
     for (const KeptSummary::Definition *summary : summaries) {
@@ -299,6 +311,13 @@ void TimeLoginAfterRestore(CTestDatabase &db)
     }
 }
 
+// Q8_WRITERS_ONLY unset: every part.
+bool WritersChosen(const char *part)
+{
+    const QByteArray only = qgetenv("Q8_WRITERS_ONLY");
+    return only.isEmpty() || only.split(',').contains(QByteArray(part));
+}
+
 int MeasureSummaryWriters()
 {
     PrintLoad("at the start");
@@ -307,18 +326,27 @@ int MeasureSummaryWriters()
         return 1;
     CTestDatabase &db = *world.db;
     PrintLoad("after the fill");
-    TimeDesk(db, "with summaries", QStringLiteral("T"));
-    TimeCarry("with summaries", QStringLiteral("XT"));
-    TimeBulks(db, "row by row", false);
-    TimeBulks(db, "set-wise", true);
+    if (WritersChosen("desk"))
+        TimeDesk(db, "with summaries", QStringLiteral("T"));
+    if (WritersChosen("carry"))
+        TimeCarry("with summaries", QStringLiteral("XT"), true);
+    if (WritersChosen("bulk")) {
+        TimeBulks(db, "row by row", false);
+        TimeBulks(db, "set-wise", true);
+    }
     const QList<ChainYearTriggers::Trigger> triggers = ChainYearTriggers::Read(db);
     if (!ChainYearTriggers::TakeOff(db, triggers))
         return 1;
-    TimeDesk(db, "without", QStringLiteral("N"));
-    TimeCarry("without", QStringLiteral("XN"));
-    TimeBulks(db, "without", false);
-    PrintLoad("before the login");
-    TimeLoginAfterRestore(db);
+    if (WritersChosen("desk"))
+        TimeDesk(db, "without", QStringLiteral("N"));
+    if (WritersChosen("carry"))
+        TimeCarry("without", QStringLiteral("XN"), false);
+    if (WritersChosen("bulk"))
+        TimeBulks(db, "without", false);
+    if (WritersChosen("login")) {
+        PrintLoad("before the login");
+        TimeLoginAfterRestore(db);
+    }
     PrintLoad("at the end");
     return 0;
 }

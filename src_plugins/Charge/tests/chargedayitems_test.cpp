@@ -155,12 +155,12 @@ TEST_F(ChargeDayItemsTest, UpgradeReshapesAnEarlierSummaryAndFillsIt)
                         "PRIMARY KEY (day, section, Server, name, category, finance2), KEY branch_days (section, day))"));
     ASSERT_TRUE(db.Exec("INSERT INTO day_items (day, section, Server, name, category, finance2, line_count) VALUES "
                         "('2026-03-10', '', 'D1', '补牙', 'T', 'F1', 7)"));
-    EXPECT_EQ(Upgrade("detail", 28), 31);
+    EXPECT_EQ(Upgrade("detail", 28), 32);
     EXPECT_EQ(db.KeyColumns("day_items", "PRIMARY"), "day,date,paid,section,Server,name,category,finance2");
     EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "4");
     ExpectDayItemsKept();
     // Run again (a killed step resumed), it changes nothing.
-    EXPECT_EQ(Upgrade("detail", 28), 31);
+    EXPECT_EQ(Upgrade("detail", 28), 32);
     EXPECT_EQ(db.Value("SELECT SUM(line_count) FROM day_items"), "4");
 }
 
@@ -175,6 +175,7 @@ TEST_F(ChargeDayItemsTest, LoginRearmsASummaryLeftWithoutItsTriggers)
                         "('N1', 'R1', '补牙', 'T', 1, 5, 5)"));
     ASSERT_TRUE(db.Exec("UPDATE receipt SET ispayed=1 WHERE id='U1'"));
     Module().OnUserLogin();
+    Module().Summaries().Wait();
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
                        "trigger_name LIKE 'day\\_items\\_%'"),
               "6");

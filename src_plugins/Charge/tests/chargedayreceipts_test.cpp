@@ -12,6 +12,7 @@
 #include "financialreportqueries.h"
 #include "receiptfigures.h"
 #include "recordsetlease.h"
+#include "serverwait.h"
 #include "sqlquote.h"
 
 namespace {
@@ -370,6 +371,7 @@ TEST_F(ChargeDayReceiptsTest, LoginRearmsTheSummaryLeftWithoutItsTriggers)
     const QString order = QStringLiteral(" ORDER BY 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15");
     EXPECT_NE(db.Rows(QStringLiteral("SELECT * FROM day_receipts") + order), db.Rows(DayReceipts::Summary().RebuiltRows() + order));
     Module().OnUserLogin();
+    Module().Summaries().Wait();
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
                        "trigger_name LIKE 'day\\_receipts\\_%'"),
               "3");
@@ -400,14 +402,44 @@ TEST_F(ChargeDayReceiptsTest, RebuildByMonthsAndAFailedOneTriedAgain)
     ASSERT_TRUE(db.Exec("START TRANSACTION"));
     ASSERT_FALSE(db.Rows("SELECT kind FROM day_receipts FOR UPDATE").isEmpty());
     Module().OnUserLogin();
+    Module().Summaries().Wait();
     ASSERT_TRUE(db.Exec("ROLLBACK"));
     const QString marked = QStringLiteral("SELECT marked>rebuilt FROM kept_summaries WHERE name='day_receipts'");
     EXPECT_EQ(db.Value(marked), "1");
     Module().OnUserLogin();
+    Module().Summaries().Wait();
     EXPECT_EQ(db.Value(marked), "0");
     EXPECT_EQ(db.Value("SELECT COUNT(*) FROM information_schema.triggers WHERE trigger_schema=DATABASE() AND "
                        "trigger_name LIKE 'day\\_receipts\\_%'"),
               "3");
+    ExpectDayReceiptsKept();
+}
+
+// A login that finds the summary marked (a desk killed in a change, a
+// restore) goes on at once: the rebuild runs on a worker with its own
+// connection, here held at its turn by another desk's rebuild, while a desk
+// saves through the triggers; once the turn is free it ends, the mark cleared
+// and the summary equal to its rows, that save counted once.
+TEST_F(ChargeDayReceiptsTest, ALoginWithAMarkedSummaryGoesOnWhileItIsRebuilt)
+{
+    AddBase();
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs && DayReceipts::Summary().Mark(rs.Get()));
+    ASSERT_TRUE(rs.Execute(QStringLiteral("UPDATE day_receipts SET fee_fact=fee_fact+7")));
+    const QString turn = QStringLiteral("CONCAT('q8_kept_', DATABASE(), '_day_receipts')");
+    ASSERT_EQ(db.Value(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(turn)), "1");
+    Module().OnUserLogin();
+    // The login is back; its rebuild is seen waiting for the turn.
+    ASSERT_TRUE(AwaitServer([&] {
+        return db.Value("SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'select GET_LOCK(%q8_kept_%'") != "0";
+    }));
+    const QString marked = QStringLiteral("SELECT marked>rebuilt FROM kept_summaries WHERE name='day_receipts'");
+    EXPECT_EQ(db.Value(marked), "1");
+    ASSERT_TRUE(rs.Execute(QStringLiteral("INSERT INTO receipt (id, Client, Server, section, oper_time, ispayed, iscancel, "
+                                          "fee_need, fee_fact) VALUES ('L1','P','D1','','2026-03-09 10:00:00',1,0,20,20)")));
+    ASSERT_EQ(db.Value(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(turn)), "1");
+    EXPECT_TRUE(Module().Summaries().Wait().isEmpty());
+    EXPECT_EQ(db.Value(marked), "0");
     ExpectDayReceiptsKept();
 }
 

@@ -7,9 +7,12 @@
 #include "cdlgchargesection.h"
 #include "cdlgpayment.h"
 
+#include "dayreceipts.h"
 #include "gridctrl.h"
 #include "gridmgr.h"
 #include "messagebox.h"
+#include "recordsetlease.h"
+#include "summaryrearm.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
+
+#include <functional>
 
 namespace {
 
@@ -272,6 +277,56 @@ TEST_F(ChargeStatisticsTest, PaymentSplitAndChargeStatisticsFindTheSameMoney)
     payment.Run();
     EXPECT_EQ(Rows(payment.Grid(), 2), QStringList({"现金||400.00", "会员卡||70.00", "银行卡|工行|400.00",
                                                     "银行卡|建行|50.00", "合计||920.00"}));
+}
+
+// While the receipts' summary is marked (a login's rebuild still runs), the
+// windows that read it tell so and show no figures instead of wrong ones;
+// once rebuilt they show the receipt.
+TEST_F(ChargeStatisticsTest, WindowsReadingASummaryBeingRebuiltTellIt)
+{
+    ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
+                        "bOrigin int default 0, start_patient char(19) default '', doctor char(32) default '', "
+                        "favorit char(32) default '', KEY patient_start (patient, start_patient))"));
+    ASSERT_NO_FATAL_FAILURE(KeepVisits());
+    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) PRIMARY KEY, section char(32) default '', "
+                        "start_patient char(8) default '')"));
+    AddReceipt("P1", "2026-03-02 10:00:00", "D1", "", "10, 10, 0, 10", "fact_cash=10");
+    CDlg_Statistic_Fee fee(Module());
+    CDlgPayment payment(Module());
+    CDlgChargeSection section(Module());
+    SetRange(fee, 1273, 1274, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    SetRange(payment, 1185, 1186, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    SetRange(section, 1185, 1186, QDate(2026, 3, 1), QDate(2026, 3, 31));
+    const struct {
+        const char *window;
+        std::function<void()> run;
+        CGridCtrl *grid;
+        int firstRow;
+        const char *shown;   // a row once rebuilt
+    } cases[] = {
+        {"收费统计", [&] { fee.Run(); }, fee.Grid(), 1, "合计|10.00|10.00|"},
+        {"缴费方式统计", [&] { payment.Run(); }, payment.Grid(), 2, "现金||10.00"},
+        {"每日门店收费", [&] { section.Run(); }, section.Grid(), 1, "3|本店|0|0|0|10.00|"},
+    };
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs && DayReceipts::Summary().Mark(rs.Get()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        boxes.clear();
+        c.run();
+        EXPECT_EQ(boxes, QStringList{QString::fromUtf8(CSummaryRearm::kRebuilding)});
+        EXPECT_TRUE(Rows(c.grid, c.firstRow).isEmpty());
+    }
+    ASSERT_TRUE(DayReceipts::Summary().Rebuild(rs.Get()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        boxes.clear();
+        c.run();
+        EXPECT_TRUE(boxes.isEmpty());
+        const QStringList rows = Rows(c.grid, c.firstRow);
+        EXPECT_TRUE(std::any_of(rows.cbegin(), rows.cend(), [&](const QString &row) { return row.startsWith(QString::fromUtf8(c.shown)); }))
+            << rows.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 } // namespace

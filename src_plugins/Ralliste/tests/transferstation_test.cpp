@@ -15,7 +15,10 @@
 #include "cattachmentclient.h"
 #include "configxml.h"
 #include "gridctrl.h"
+#include "keptrows.h"
+#include "keptsummary.h"
 #include "kestrovaprocess.h"
+#include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tablerecord.h"
 
@@ -133,6 +136,25 @@ const char *const kStationTables[] = {
     "receipt char(32) NOT NULL default '', item char(20) NOT NULL default '', section char(32) NOT NULL default '', "
     "KEY id (id)) ENGINE=InnoDB",
 };
+
+// The head office's receipts summed by branch, kept by triggers as the charge summaries are.
+#define ST_FEES_ADD(r, sign)                                                                                      \
+    "INSERT INTO st_fees(section,fee,receipt_count) VALUES(" r ".section," sign KEPT_DECIMAL(r ".fee") "," sign  \
+    "1) ON DUPLICATE KEY UPDATE fee=fee+VALUES(fee),receipt_count=receipt_count+VALUES(receipt_count)"
+#define ST_FEES_EMPTIED "DELETE FROM st_fees WHERE section=OLD.section AND receipt_count=0"
+const char *const kStationFeesStatements[] = {
+    "CREATE TABLE st_fees(section char(32) NOT NULL PRIMARY KEY, fee decimal(18,4) NOT NULL default 0, "
+    "receipt_count int NOT NULL default 0) ENGINE=InnoDB",
+    "CREATE TRIGGER st_fees_added AFTER INSERT ON st_receipt FOR EACH ROW " KEPT_UNLESS_BULK(ST_FEES_ADD("NEW", "")),
+    "CREATE TRIGGER st_fees_deleted AFTER DELETE ON st_receipt FOR EACH ROW "
+    KEPT_UNLESS_BULK("BEGIN " ST_FEES_ADD("OLD", "-") "; " ST_FEES_EMPTIED "; END"),
+    "CREATE TRIGGER st_fees_changed AFTER UPDATE ON st_receipt FOR EACH ROW "
+    KEPT_UNLESS_BULK("BEGIN " ST_FEES_ADD("OLD", "-") "; " ST_FEES_EMPTIED "; " ST_FEES_ADD("NEW", "") "; END"),
+};
+const KeptSummary::Definition kStationFees = {"st_fees", kStationFeesStatements, 3, "section,fee,receipt_count",
+                                              "SELECT r.section,SUM(" KEPT_DECIMAL("r.fee") "),COUNT(*) FROM st_receipt r WHERE TRUE",
+                                              1, "", "st_receipt", "section"};
+const std::vector<const KeptSummary::Definition *> kStationSummaries = {&kStationFees};
 
 constexpr uint16_t kReceiptAdded = NET_CHARGE_RECEIPT_ADDED;
 constexpr uint16_t kStandardAdded = NET_CHARGE_RECEIPT_ADDED + 0x10;
@@ -340,6 +362,51 @@ TEST_F(TransferStationTest, QueuedAddChangeAndDeleteReachTheHeadOffice)
 // A card's operation is queued alone; its card goes along: the head
 // office's card as its own again, its password as changed here, the
 // operation under A1, the card's balance the sum of its operations there.
+// A branch's day of receipts carried into a head office whose summary of
+// them is kept: written together with the summary kept set-wise, or one by
+// one through its triggers when one of them is not there to read, the
+// summary equals its rebuild, the head office's own row stays, and the
+// head office's next save goes through the triggers again.
+TEST_F(TransferStationTest, CarriedReceiptsKeepTheHeadOfficesSummaryEqualToItsRebuild)
+{
+    for (const char *sql : kStationFeesStatements)
+        ASSERT_TRUE(head.Exec(sql));
+    receipts.keptSummaries = &kStationSummaries;
+    ASSERT_TRUE(head.Exec("insert into st_receipt(id,patient,fee,section) values('d1','P',99,'A1'),('d2','Q',7,''),"
+                          "('x1','Q',5,'B2')"));
+    const struct {
+        const char *ids;        // queued as added at the branch
+        const char *missing;    // queued, its save not committed
+        int carried;
+    } cases[] = {
+        {"d1 d2 d3 d4 d5", "", 5},
+        {"e1 e2 e3", "e9", 3},
+    };
+    int next = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ids);
+        QStringList queued;
+        for (const QString &id : QString::fromLatin1(c.ids).split(QLatin1Char(' '))) {
+            ASSERT_TRUE(db.Exec(QStringLiteral("insert into st_receipt(id,patient,fee,section) values(%1,'P',%2.25,'')")
+                                    .arg(SqlQuote(id)).arg(++next)));
+            queued << QStringLiteral("(%1,%2)").arg(SqlQuote(id)).arg(kReceiptAdded);
+        }
+        if (*c.missing)
+            queued.insert(1, QStringLiteral("(%1,%2)").arg(SqlQuote(QLatin1String(c.missing))).arg(kReceiptAdded));
+        ASSERT_TRUE(db.Exec(QStringLiteral("insert into Ralliste(appId,token) values%1").arg(queued.join(QLatin1Char(',')))));
+        EXPECT_EQ(station->CarryQueue(), c.carried);
+        const KeptRows rows = ReadKeptRows(head, kStationFees);
+        EXPECT_FALSE(rows.kept.isEmpty());
+        EXPECT_EQ(rows.kept, rows.rebuilt);
+    }
+    EXPECT_EQ(head.Value("select fee from st_receipt where id='d2'"), "7.00");
+    EXPECT_EQ(head.Value("select count(*) from st_receipt where id='e9'"), "0");
+    CRecordsetLease lease(&CTestBus::BusSend, CTransferStation::kHeadOfficeConnection);
+    ASSERT_TRUE(lease && lease.Execute(QStringLiteral("insert into st_receipt(id,patient,fee,section) values('h1','P',3,'')")));
+    const KeptRows rows = ReadKeptRows(head, kStationFees);
+    EXPECT_EQ(rows.kept, rows.rebuilt);
+}
+
 TEST_F(TransferStationTest, CardOperationTakesItsCardAlong)
 {
     HeadOfficeCardOpenedWith100();

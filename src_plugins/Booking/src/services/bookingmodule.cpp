@@ -131,10 +131,7 @@ void CBookingModule::RegisterTables()
 
 void CBookingModule::OnUserLogin()
 {
-    // Without the right to make triggers the year's counts go stale: said in the log.
-    if (!SummaryRearm::AtLogin(m_busSend, {&DayBookings::Summary()}).isEmpty())
-        Trace("Booking: the appointments' summary could not be rebuilt; the year's counts are rebuilt at the next "
-              "login\n");
+    m_summaries.AtLogin({&DayBookings::Summary()});
     CarryBranchFieldsAtHeadOffice();
     if (CheckRight(m_busSend, BookingMenu::kRightChart, false) || CheckRight(m_busSend, BookingMenu::kRightList, false)) {
         for (const char *tab : BookingRemindTabs::kTabNames)

@@ -7,6 +7,7 @@
 #include "bookingstore.h"
 #include "bus.h"
 #include "cclocknotice.h"
+#include "summaryrearm.h"
 
 #include <QPointer>
 
@@ -53,6 +54,8 @@ public:
     bool SaveBookingOptions() const { return m_options.Save(); }
     CBookingItemCache &ItemCache() { return m_itemCache; }
     PFN_BUS_SEND BusSend() const { return m_busSend; }
+    // The appointments' summary's rebuild a login started.
+    CSummaryRearm &Summaries() { return m_summaries; }
 
     // The head office's chosen branch in the list view (a copy of its id); empty: none.
     const QString &SelectedBranch() const { return m_selectedBranch; }
@@ -84,4 +87,5 @@ private:
     QList<NOTICE_ITEM> m_pendingNotices;   // read at start-up, handed to the pane
     QPointer<CClockNotice> m_clockNotice;  // shown in the host's menu bar, deleted here
     std::unique_ptr<CConfigPage> m_configPage;
+    CSummaryRearm m_summaries{m_busSend, "Booking"};   // last: its rebuild stops before the rest goes
 };

@@ -449,10 +449,7 @@ void CPatientModule::AddNavItem(const char *text, const char *tooltip, int pictu
 
 void CPatientModule::OnUserLogin()
 {
-    // Without the right to make triggers the year's visit figures go stale: said in the log.
-    if (!SummaryRearm::AtLogin(PatientBus(), {&DayVisits::Summary()}).isEmpty())
-        Trace("Brenmoor: the visits' summary could not be rebuilt; the year's visit figures are rebuilt at the next "
-              "login\n");
+    m_summaries.AtLogin({&DayVisits::Summary()});
     // A deletion a desk left between its steps: every module is loaded by now.
     PatientDeletion::FinishLeftOver();
     const bool onlyHeld = CheckRight(m_busSend, kRightOnlyHeld, false);

@@ -7,6 +7,7 @@
 #include "bus.h"
 
 #include "patientmenu.h"
+#include "summaryrearm.h"
 
 #include <QDialog>
 #include <QList>
@@ -89,4 +90,5 @@ private:
     QPointer<CDlgPatlog> m_registrationLog;                // kept for the run
     QPointer<CDlgLogTrans> m_referralLog;                  // kept for the run
     QList<QPointer<QDialog>> m_statisticWindows;
+    CSummaryRearm m_summaries{m_busSend, "Brenmoor"};   // last: its rebuild stops before the rest goes
 };

@@ -70,7 +70,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 55, {
+        {"receipt", 56, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -161,8 +161,10 @@ const CUpgradeSteps &Steps()
             At(54, {"ALTER TABLE receipt ADD KEY IF NOT EXISTS day_clients (date, Client, iscancel, Server)"}),
             // The triggers stand aside while a bulk change keeps the summary set-wise; they sum as before.
             At(55, {}, DayReceipts::Summary().RemakeTriggersStep()),
+            // A receipt's emptied rows looked for under its own staff, paid state and type; they sum as before.
+            At(56, {}, DayReceipts::Summary().RemakeTriggersStep()),
         }},
-        {"detail", 30, {
+        {"detail", 31, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE detail ADD ratio float default 100.0"}),
             At(4, {"ALTER TABLE detail MODIFY category char(20) default ''"}),
@@ -204,6 +206,10 @@ const CUpgradeSteps &Steps()
             At(29, {}, DayItems::Staff::Summary().InstallStep()),
             // The triggers stand aside while a bulk change keeps the summaries set-wise; they sum as before.
             At(30, {}, [](IDbRecordset *rs) {
+                return DayItems::Summary().RemakeTriggers(rs) && DayItems::Staff::Summary().RemakeTriggers(rs);
+            }),
+            // A receipt without lines moves nothing and empties nothing, found on the lines' key; they sum as before.
+            At(31, {}, [](IDbRecordset *rs) {
                 return DayItems::Summary().RemakeTriggers(rs) && DayItems::Staff::Summary().RemakeTriggers(rs);
             }),
         }},
@@ -279,7 +285,7 @@ const CUpgradeSteps &Steps()
             At(3, {"ALTER TABLE charge_out ADD fee_bank float default 0.0,ADD fee_gift float default 0.0,ADD fee_other1 float default 0.0,ADD fee_other2 float default 0.0,ADD fee_other3 float default 0.0,ADD fee_other4 float default 0.0,ADD fee_other5 float default 0.0"}),
             At(4, {"ALTER TABLE charge_out MODIFY fee_remain1 double NOT NULL default 0,MODIFY fee_total double NOT NULL default 0,MODIFY fee_card double NOT NULL default 0,MODIFY fee_out double NOT NULL default 0,MODIFY fee_remain2 double NOT NULL default 0,MODIFY fee_ybcard double NOT NULL default 0,MODIFY fee_bank double NOT NULL default 0,MODIFY fee_gift double NOT NULL default 0,MODIFY fee_other1 double NOT NULL default 0,MODIFY fee_other2 double NOT NULL default 0,MODIFY fee_other3 double NOT NULL default 0,MODIFY fee_other4 double NOT NULL default 0,MODIFY fee_other5 double NOT NULL default 0"}),
         }},
-        {"repayment", 8, {
+        {"repayment", 9, {
             Create(1, 1, {"CREATE TABLE repayment(id char(32) NOT NULL default '' PRIMARY KEY, receipt varchar(32) NOT NULL default '', detail varchar(32) NOT NULL default '', name varchar(100) NOT NULL default '', category varchar(32) NOT NULL default '', finance varchar(32) NOT NULL default '', alias varchar(100) NOT NULL default '', repay varchar(32) NOT NULL default '', fact_pay float NOT NULL DEFAULT 0 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;"}),
             At(1, {"ALTER TABLE repayment ADD section char(32) NOT NULL default ''"}),
             At(2, {"ALTER TABLE repayment ADD finance2 char(32) NOT NULL default ''"}),
@@ -293,6 +299,10 @@ const CUpgradeSteps &Steps()
             At(7, {}, DayRepaid::Staff::Summary().InstallStep()),
             // The triggers stand aside while a bulk change keeps the summaries set-wise; they sum as before.
             At(8, {}, [](IDbRecordset *rs) {
+                return DayRepaid::Summary().RemakeTriggers(rs) && DayRepaid::Staff::Summary().RemakeTriggers(rs);
+            }),
+            // As the lines' summaries: a receipt without repayments moves and empties nothing.
+            At(9, {}, [](IDbRecordset *rs) {
                 return DayRepaid::Summary().RemakeTriggers(rs) && DayRepaid::Staff::Summary().RemakeTriggers(rs);
             }),
         }},

@@ -12,6 +12,7 @@
 #include "chargetotalrecord.h"
 #include "detailrecord.h"
 #include "receiptrecord.h"
+#include "receiptsummaries.h"
 #include "repaymentrecord.h"
 #include "standardrecord.h"
 #include "stdrightrecord.h"
@@ -45,5 +46,8 @@ const TABLE_DESC_ROW kRows[] = {
 
 std::vector<TABLE_DESC *> NewChargeTableDescs()
 {
-    return NewTableDescs(kRows, &ChargeSchema::RegisteredVersion);
+    std::vector<TABLE_DESC *> descs = NewTableDescs(kRows, &ChargeSchema::RegisteredVersion);
+    // The receipts' summaries sum them with their lines: the transfer station keeps them set-wise.
+    descs.front()->keptSummaries = &ReceiptSummaries::All();
+    return descs;
 }

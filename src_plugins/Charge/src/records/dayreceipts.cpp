@@ -54,12 +54,15 @@ namespace {
 #define DR_TAKE_OLD                                                                                               \
     "INSERT INTO day_receipts(" DR_COLUMNS ") SELECT " DR_ROW_KEY("OLD") DR_NOTES(DR_NOTE_OLD)                   \
     DR_MONEY(DR_MINUS_OLD) "-1 FROM " DR_KINDS DR_UPSERT
-// Rows the move left without receipts go, as a rebuild would not make them.
+// Rows the move left without receipts go, as a rebuild would not make them: looked for under
+// the receipt's own staff, paid state and type too, a few rows, not the branch's month of every staff.
+#define DR_STAFF_OF_OLD(kind, column) "(kind='" kind "' AND staff=IFNULL(OLD." column ",''))"
 #define DR_EMPTIED                                                                                                \
-    "DELETE FROM day_receipts WHERE kind IN ('Server','Business','Receiver','assist_server') AND grain IN "      \
-    "('d','m','s') AND period IN (" DR_DAY("OLD") ",LEFT(" DR_DAY("OLD") ",7)," DR_DATE("OLD") ") AND "          \
-    "section=IFNULL(OLD.section,'') "                                                                            \
-    "AND receipt_count=0"
+    "DELETE FROM day_receipts WHERE (" DR_STAFF_OF_OLD("Server", "Server") " OR "                                 \
+    DR_STAFF_OF_OLD("Business", "Business") " OR " DR_STAFF_OF_OLD("Receiver", "Receiver") " OR "                \
+    DR_STAFF_OF_OLD("assist_server", "assist_server") ") AND grain IN ('d','m','s') AND period IN ("            \
+    DR_DAY("OLD") ",LEFT(" DR_DAY("OLD") ",7)," DR_DATE("OLD") ") AND section=IFNULL(OLD.section,'') AND "       \
+    "ispayed=IFNULL(OLD.ispayed=1,0) AND type=IF(OLD.type=3,3,0) AND receipt_count=0"
 // What places and sums a receipt, compared before and after a change.
 #define DR_OLD(c) "OLD." #c ","
 #define DR_NEW(c) "NEW." #c ","

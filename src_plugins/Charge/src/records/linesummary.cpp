@@ -47,9 +47,12 @@ Text RowOf(Keying keying, const Text &s, const Text &r)
     if (keying == Keying::Doctor)
         return s + ".day=" + DayOf(r) + " AND " + s + ".date=" + DateOf(r) + " AND " + s + ".paid=" + PaidOf(r) + " AND "
                + s + ".section=" + r + ".section AND " + s + ".Server=" + r + ".Server";
+    // The kinds as alternatives, not a row IN (kind, staff) pairs: the server reads those the whole table through.
+    QList<Text> kinds;
+    for (const char *kind : {"Business", "Receiver", "assist_server"})
+        kinds << "(" + s + ".kind='" + kind + "' AND " + s + ".staff=" + r + '.' + kind + ')';
     return s + ".day=" + DayOf(r) + " AND " + s + ".paid=" + PaidOf(r) + " AND " + s + ".section=" + r + ".section AND ("
-           + s + ".kind," + s + ".staff) IN (('Business'," + r + ".Business),('Receiver'," + r
-           + ".Receiver),('assist_server'," + r + ".assist_server))";
+           + kinds.join(" OR ") + ')';
 }
 
 // What moves receipt r's lines when it changes.
@@ -159,6 +162,18 @@ Text ReceiptEmptied(const Shape &shape, const Text &r)
     return "DELETE FROM " + Text(shape.table) + " WHERE " + RowOf(shape.keying, shape.table, r) + " AND line_count=0";
 }
 
+// A receipt without lines (most have no repayments) moves no row and can empty none.
+Text HasLines(const Shape &shape, const Text &r)
+{
+    return "EXISTS(SELECT 1 FROM " + Text(shape.lines) + " WHERE receipt=" + r + ".id)";
+}
+
+// The move just made changed rows (ROW_COUNT() of its INSERT): only then may one be left empty.
+Text ReceiptEmptiedIfMoved(const Shape &shape, const Text &r)
+{
+    return "IF ROW_COUNT()>0 THEN " + ReceiptEmptied(shape, r) + "; END IF";
+}
+
 Text Trigger(const Shape &shape, const char *name, const char *event, const char *on)
 {
     return "CREATE OR REPLACE TRIGGER " + Text(shape.table) + '_' + name + " AFTER " + event + " ON " + on
@@ -180,18 +195,20 @@ std::vector<Text> Triggers(const Shape &shape)
         Trigger(shape, "line_changed", "UPDATE", shape.lines)
             + UnlessBulk("IF " + LineChanged(shape) + " THEN " + LineMove(shape, "OLD", "-") + "; "
                          + LineEmptied(shape, "OLD") + "; " + LineMove(shape, "NEW", "") + "; END IF"),
-        // Lines copied before their receipt (the transfer station keeps no order).
+        // Lines copied before their receipt (the transfer station keeps no order); a desk's new
+        // receipt has none yet, and one look at the lines' key says so.
         Trigger(shape, "receipt_added", "INSERT", "receipt")
-            + UnlessBulk("IF " + Counted("NEW") + " THEN " + ReceiptMove(shape, "NEW", "") + "; END IF"),
+            + UnlessBulk("IF " + Counted("NEW") + " AND " + HasLines(shape, "NEW") + " THEN "
+                         + ReceiptMove(shape, "NEW", "") + "; END IF"),
         Trigger(shape, "receipt_deleted", "DELETE", "receipt")
             + UnlessBulk("IF " + Counted("OLD") + " THEN " + ReceiptMove(shape, "OLD", "-") + "; "
-                         + ReceiptEmptied(shape, "OLD") + "; END IF"),
+                         + ReceiptEmptiedIfMoved(shape, "OLD") + "; END IF"),
         // Paid or unpaid, voided, moved to another day, date, branch or staff: all its lines move.
         Trigger(shape, "receipt_changed", "UPDATE", "receipt")
             + UnlessBulk("IF NOT " + StateOf(shape.keying, "OLD") + "<=>" + StateOf(shape.keying, "NEW") + " THEN IF "
                          + Counted("OLD") + " THEN " + ReceiptMove(shape, "OLD", "-") + "; "
-                         + ReceiptEmptied(shape, "OLD") + "; END IF; IF " + Counted("NEW") + " THEN "
-                         + ReceiptMove(shape, "NEW", "") + "; END IF; END IF"),
+                         + ReceiptEmptiedIfMoved(shape, "OLD") + "; END IF; IF " + Counted("NEW") + " AND "
+                         + HasLines(shape, "NEW") + " THEN " + ReceiptMove(shape, "NEW", "") + "; END IF; END IF"),
     };
 }
 

@@ -178,13 +178,8 @@ void CChargeModule::RegisterTables()
 
 void CChargeModule::OnUserLogin()
 {
-    // Without the right to make triggers the year's figures go stale: said in the log.
-    const QStringList stale = SummaryRearm::AtLogin(
-        m_busSend, {&DayItems::Summary(), &DayRepaid::Summary(), &DayItems::Staff::Summary(),
-                    &DayRepaid::Staff::Summary(), &DayReceipts::Summary()});
-    if (!stale.isEmpty())
-        Trace("Charge: the summaries %s could not be rebuilt; the year's figures are rebuilt at the next login\n",
-              stale.join(QLatin1Char(',')).toUtf8().constData());
+    m_summaries.AtLogin({&DayItems::Summary(), &DayRepaid::Summary(), &DayItems::Staff::Summary(),
+                         &DayRepaid::Staff::Summary(), &DayReceipts::Summary()});
     AddNavigation();
     CQuickStatPane::AddToMenuBar(*this);
     if (m_parameters.stdRight != 0)

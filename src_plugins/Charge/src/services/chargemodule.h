@@ -10,6 +10,7 @@
 #include "chargeparameters.h"
 #include "receiptnumbering.h"
 #include "standardcache.h"
+#include "summaryrearm.h"
 
 #include <QPointer>
 
@@ -71,6 +72,8 @@ public:
     void ForgetChargeDialog(CDlg_Charge *dialog);
 
     PFN_BUS_SEND BusSend() const { return m_busSend; }
+    // The receipts' summaries' rebuild a login started.
+    CSummaryRearm &Summaries() { return m_summaries; }
     MODULE_HANDLE Self() const { return m_self; }
     ChargeOptions &Options() { return m_options; }
     bool SaveChargeOptions() { return m_options.Save(IsHeadOffice()); }
@@ -117,4 +120,5 @@ private:
     QPointer<CDlg_Charge> m_chargeDialog;
     std::unique_ptr<CConfigSys> m_configSys;   // the settings pages live for the whole run
     std::unique_ptr<CConfigPayment> m_configPayment;
+    CSummaryRearm m_summaries{m_busSend, "Charge"};   // last: its rebuild stops before the rest goes
 };

@@ -11,6 +11,8 @@
 #include "recordsetlease.h"
 #include "statisticscope.h"
 #include "workername.h"
+#include "summaryrearm.h"
+#include "dayreceipts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -149,6 +151,12 @@ void CDlg_Statistic_Fee::Run()
     CRecordsetLease rs(m_busSend);
     if (!rs)
         return;
+    if (DayReceipts::Serves(request.staffColumn)
+        && CSummaryRearm::ToldRebuilding(rs.Get(), {&DayReceipts::Summary()}, windowTitle())) {
+        m_grid->DeleteNonFixedRows();
+        m_grid->Refresh();
+        return;
+    }
     QList<ChargeStatQueries::StaffSumRow> rows;
     ChargeStatQueries::SumByStaff(rs.Get(), request, rows);
     rs = CRecordsetLease();

@@ -8,6 +8,8 @@
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
+#include "summaryrearm.h"
+#include "dayreceipts.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -42,6 +44,10 @@ void CDlgChargeSection::Run()
 {
     CRecordsetLease rs(m_busSend);
     m_grid->DeleteNonFixedRows();
+    if (rs && CSummaryRearm::ToldRebuilding(rs.Get(), {&DayReceipts::Summary()}, windowTitle())) {
+        m_grid->Refresh();
+        return;
+    }
     QDate begin, end;
     ReadDates(1185, 1186, begin, end);
     const QHash<QString, ChargeStatQueries::BranchTakings> takings =

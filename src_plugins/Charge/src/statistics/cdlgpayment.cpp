@@ -8,6 +8,8 @@
 #include "listgrid.h"
 #include "recordsetlease.h"
 #include "statisticscope.h"
+#include "summaryrearm.h"
+#include "dayreceipts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -46,7 +48,7 @@ void CDlgPayment::Run()
                             .arg(cashiers->currentText(),
                                  begin.toString(QStringLiteral("yyyy-MM-dd")), end.toString(QStringLiteral("yyyy-MM-dd"))));
     CRecordsetLease rs(m_busSend);
-    if (!rs) {
+    if (!rs || CSummaryRearm::ToldRebuilding(rs.Get(), {&DayReceipts::Summary()}, windowTitle())) {
         m_grid->Refresh();
         return;
     }

@@ -1,5 +1,6 @@
 #include "syncrowcopy.h"
 
+#include "keptsummarybulk.h"
 #include "recordsetlease.h"
 #include "sqlquote.h"
 #include "tablecolumns.h"
@@ -325,6 +326,17 @@ bool WriteWithDetailsIn(IDbRecordset *to, const Rows &rows, const std::optional<
     const Rows writtenDetails = withDetails ? Mapped(*details, sections, written.Column(written.key)) : Rows{};
     return Write(to, written)
            && (!withDetails || (DeleteStaleDetails(to, written, writtenDetails, sections) && Write(to, writtenDetails)));
+}
+
+bool WriteWithDetailsSetWise(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details,
+                             const Sections &sections, const std::vector<const KeptSummary::Definition *> &summaries)
+{
+    // The rows by their key, before and after: the same rows either way.
+    const QString named = QStringLiteral("r.%1 IN(%2)").arg(Quoted(rows.key), SqlQuoteList(rows.Column(rows.key)));
+    CTransactionGuard transaction(to);
+    CKeptSummaryBulk kept(to, summaries, named);
+    return transaction.IsOpen() && kept.Begin() && WriteWithDetailsIn(to, rows, details, sections) && kept.Finish()
+           && transaction.Commit();
 }
 
 bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section)

@@ -17,8 +17,12 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 class CTableRecord;
+namespace KeptSummary {
+struct Definition;
+}
 
 namespace SyncRowCopy {
 
@@ -75,6 +79,12 @@ std::optional<Rows> ReadDetails(IDbRecordset *from, const TABLE_DESC &desc, cons
 bool WriteWithDetails(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections);
 // The same inside the caller's open transaction on `to`.
 bool WriteWithDetailsIn(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details, const Sections &sections);
+// WriteWithDetails of many rows of a table whose summaries are kept
+// (TABLE_DESC::keptSummaries): in the one transaction the triggers stand
+// aside and each summary takes the rows' part out before and sums it in
+// after, a grouped statement each instead of one a row.
+bool WriteWithDetailsSetWise(IDbRecordset *to, const Rows &rows, const std::optional<Rows> &details,
+                             const Sections &sections, const std::vector<const KeptSummary::Definition *> &summaries);
 // A row and its details of one section, in one transaction on `to`.
 bool Delete(IDbRecordset *to, const TABLE_DESC &desc, const QString &key, const QString &section);
 

@@ -28,6 +28,8 @@ namespace {
 
 constexpr uint32_t kHeadOfficeRestore = 0x4000000;
 constexpr int kChainHeadOfficeKind = 5;
+// Queue rows of one table carried in one transaction at most.
+constexpr qsizetype kCarriedTogether = 100;
 const QByteArray kClearPasswordKey = QByteArrayLiteral("tessimorbase:clearpassword");   // organisation kind of a directory entry
 
 QByteArray LeU16Bytes(uint16_t value)
@@ -93,6 +95,20 @@ const CardFigures *CardFiguresOf(const TABLE_DESC &desc)
 // The picture's file and its drawing, keys of the head office's file store.
 const char *const kPictureTable = "picture";
 const QStringList kPictureFiles{QStringLiteral("Path"), QStringLiteral("graph")};
+
+// Where the branch holds an id under several sections, only its own copy
+// (section '') travels, never a stale copy over the owner's row.
+void OwnCopiesOnly(SyncRowCopy::Rows &rows)
+{
+    const qsizetype sectionAt = rows.columns.indexOf(QStringLiteral("section"));
+    if (sectionAt < 0)
+        return;
+    const QStringList keys = rows.Column(rows.key);
+    const qsizetype keyAt = rows.columns.indexOf(rows.key);
+    rows.values.removeIf([&](const QList<SyncRowCopy::Value> &row) {
+        return !row[sectionAt].value_or(QString()).isEmpty() && keys.count(row[keyAt].value_or(QString())) > 1;
+    });
+}
 
 void Refused(const char *request, const QString &why)
 {
@@ -542,26 +558,84 @@ int CTransferStation::CarryQueue(const QString &onlyAppId, int onlyCode, bool gi
     }
     const QString domain = LocalDomain();
     int carried = 0;
-    for (const QueueRow &row : queue) {
-        SyncRowCopy::ClearFailure();
-        const Carry carry = head ? CarryRow(branch, head, row.appId, row.token, domain) : Carry::Failed;
-        const QString why = carry == Carry::Missing ? QStringLiteral("本店读不到该记录（%1次）").arg(row.missing + 1)
-                            : carry != Carry::Failed ? QString()
-                            : !head                  ? QStringLiteral("无法连接总部数据库")
-                            : SyncRowCopy::LastFailure().isEmpty() ? QStringLiteral("传送失败")
-                                                                   : SyncRowCopy::LastFailure();
-        const bool done = Settle(branch, row, carry, why);
-        const QByteArray appId = row.appId.toUtf8();
-        if (carry == Carry::Failed)
-            Trace("Error:传输站未能传送%s(%d)，第%d次：%s", appId.constData(), row.token, row.count + 1,
-                  why.toUtf8().constData());
-        else if (carry == Carry::Missing && row.missing + 1 >= kMissingPasses)
-            Trace("Error:传输站放弃传送%s(%d)：%d次未在本店读到该记录", appId.constData(), row.token, row.missing + 1);
-        else if (carry == Carry::Missing)
-            Trace("传输站暂不传送%s(%d)：本店尚无该记录", appId.constData(), row.token);
-        carried += done ? 1 : 0;
+    for (qsizetype at = 0; at < queue.size();) {
+        const qsizetype together = head ? CarriedTogether(queue, at) : 1;
+        const QList<QueueRow> rows = queue.mid(at, together);
+        at += together;
+        if (together > 1 && CarryTogether(branch, head, rows, domain)) {
+            for (const QueueRow &row : rows)
+                carried += Settle(branch, row, Carry::Written, QString()) ? 1 : 0;
+            continue;
+        }
+        for (const QueueRow &row : rows)
+            carried += CarryOne(branch, head, row, domain) ? 1 : 0;
     }
     return carried;
+}
+
+// One queue row carried and settled; false when it is not marked done.
+bool CTransferStation::CarryOne(CRecordsetLease &branch, CRecordsetLease &head, const QueueRow &row, const QString &domain)
+{
+    SyncRowCopy::ClearFailure();
+    const Carry carry = head ? CarryRow(branch, head, row.appId, row.token, domain) : Carry::Failed;
+    const QString why = carry == Carry::Missing ? QStringLiteral("本店读不到该记录（%1次）").arg(row.missing + 1)
+                        : carry != Carry::Failed ? QString()
+                        : !head                  ? QStringLiteral("无法连接总部数据库")
+                        : SyncRowCopy::LastFailure().isEmpty() ? QStringLiteral("传送失败")
+                                                               : SyncRowCopy::LastFailure();
+    const bool done = Settle(branch, row, carry, why);
+    const QByteArray appId = row.appId.toUtf8();
+    if (carry == Carry::Failed)
+        Trace("Error:传输站未能传送%s(%d)，第%d次：%s", appId.constData(), row.token, row.count + 1,
+              why.toUtf8().constData());
+    else if (carry == Carry::Missing && row.missing + 1 >= kMissingPasses)
+        Trace("Error:传输站放弃传送%s(%d)：%d次未在本店读到该记录", appId.constData(), row.token, row.missing + 1);
+    else if (carry == Carry::Missing)
+        Trace("传输站暂不传送%s(%d)：本店尚无该记录", appId.constData(), row.token);
+    return done;
+}
+
+// How many queue rows from `from` on are adds or changes of one table whose
+// summaries are kept (its receipts a day at a time), to be carried together.
+qsizetype CTransferStation::CarriedTogether(const QList<QueueRow> &queue, qsizetype from)
+{
+    const int code = queue[from].token;
+    const TABLE_DESC *desc = DescByCode(m_busSend, static_cast<uint16_t>(code));
+    if (!desc || !desc->keptSummaries || code == desc->deleteCode || CardFiguresOf(*desc))
+        return 1;
+    qsizetype count = 1;
+    while (count < kCarriedTogether && from + count < queue.size() && queue[from + count].token == code)
+        ++count;
+    return count;
+}
+
+// Rows of one table written at the head office in one transaction that
+// keeps their summaries set-wise: through the triggers, a receipt a
+// transaction, a day's carry took over twice its rows' time. False, with
+// nothing written, when a row cannot be read or the write fails: each row
+// then goes on its own and is told on its own.
+bool CTransferStation::CarryTogether(CRecordsetLease &branch, CRecordsetLease &head, const QList<QueueRow> &queued,
+                                     const QString &domain)
+{
+    const TABLE_DESC *desc = DescByCode(m_busSend, static_cast<uint16_t>(queued.front().token));
+    QStringList keys;
+    for (const QueueRow &row : queued)
+        keys << row.appId;
+    keys.removeDuplicates();
+    std::optional<SyncRowCopy::Rows> rows = SyncRowCopy::Read(
+        branch.Get(), *desc->record, QStringLiteral("`%1` IN(%2)").arg(desc->record->GetKeyName(), SqlQuoteList(keys)));
+    if (!rows)
+        return false;
+    QStringList read = rows->Column(rows->key);
+    read.removeDuplicates();
+    if (read.size() < keys.size())
+        return false;
+    OwnCopiesOnly(*rows);
+    const std::optional<SyncRowCopy::Rows> details = SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows);
+    return details
+           && SyncRowCopy::WriteWithDetailsSetWise(head.Get(), *rows, details,
+                                                   SyncRowCopy::Sections::ToHeadOffice(domain, HeadOfficeSection()),
+                                                   *desc->keptSummaries);
 }
 
 // A change queued while the row was carried raised its counter: the row
@@ -608,13 +682,9 @@ CTransferStation::Carry CTransferStation::CarryRow(CRecordsetLease &branch, CRec
     if (rows && rows->values.isEmpty())
         return DeleteQueued(branch, appId, *desc) ? Carry::Deleted : Carry::Missing;
     // A copy of another's row changed here (a head-office member card
-    // charged here) goes back under its owner's section; where the branch
-    // holds the id under several sections, only its own travels, never a
-    // stale copy over the owner's row.
-    const qsizetype sectionAt = rows ? rows->columns.indexOf(QStringLiteral("section")) : -1;
-    if (rows && sectionAt >= 0 && rows->values.size() > 1) {
-        rows->values.removeIf([sectionAt](const QList<SyncRowCopy::Value> &row) { return !row[sectionAt].value_or(QString()).isEmpty(); });
-    }
+    // charged here) goes back under its owner's section.
+    if (rows)
+        OwnCopiesOnly(*rows);
     const std::optional<SyncRowCopy::Rows> details = rows ? SyncRowCopy::ReadDetails(branch.Get(), *desc, *rows) : std::nullopt;
     if (!rows || !details)
         return Carry::Failed;

@@ -26,6 +26,7 @@
 #include "syncrowcopy.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -97,6 +98,9 @@ private:
     std::optional<QByteArray> AnswerClearPassword(const QByteArray &requestId, const QString &cardId);
     std::optional<QByteArray> AnswerRestore(uint32_t flags, const QByteArray &data);
     bool Settle(CRecordsetLease &branch, const QueueRow &row, Carry carry, const QString &why);
+    bool CarryOne(CRecordsetLease &branch, CRecordsetLease &head, const QueueRow &row, const QString &domain);
+    qsizetype CarriedTogether(const QList<QueueRow> &queue, qsizetype from);
+    bool CarryTogether(CRecordsetLease &branch, CRecordsetLease &head, const QList<QueueRow> &rows, const QString &domain);
     Carry CarryRow(CRecordsetLease &branch, CRecordsetLease &head, const QString &appId, int code, const QString &domain);
     Carry CarryCard(CRecordsetLease &branch, CRecordsetLease &head, const SyncRowCopy::Rows &rows, const SyncRowCopy::Rows &details,
                     const QString &cardColumn, const SyncRowCopy::Sections &sections);
