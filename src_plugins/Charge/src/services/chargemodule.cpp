@@ -10,6 +10,7 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "firsttakings.h"
 #include "cquickstatpane.h"
 
 #include "checkright.h"
@@ -181,7 +182,7 @@ void CChargeModule::OnUserLogin()
     // Without the right to make triggers the year's figures go stale: said in the log.
     const QStringList stale = SummaryRearm::AtLogin(
         m_busSend, {&DayItems::Summary(), &DayRepaid::Summary(), &DayItems::Staff::Summary(),
-                    &DayRepaid::Staff::Summary(), &DayReceipts::Summary()});
+                    &DayRepaid::Staff::Summary(), &DayReceipts::Summary(), &FirstTakings::Summary()});
     if (!stale.isEmpty())
         Trace("Charge: the summaries %s could not be rebuilt; the year's figures are rebuilt at the next login\n",
               stale.join(QLatin1Char(',')).toUtf8().constData());
