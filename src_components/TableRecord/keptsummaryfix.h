@@ -32,6 +32,8 @@ private:
     bool ReadKept();
     bool AddRows(const QString &select, bool negated);
     bool Apply();
+    // The difference's rows numbered in the summary's key order, for its parts.
+    QString Numbered() const;
 
     IDbRecordset *m_recordset;
     const KeptSummary::Definition &m_summary;

@@ -83,8 +83,10 @@ const char kVisitChanged[] = "CREATE OR REPLACE TRIGGER first_takings_visit_chan
                              "ROW IF " FT_VISIT_MOVES " THEN " FT_IN("OLD.patient") "; IF " FT_OTHER_PATIENT
                              " THEN " FT_IN("NEW.patient") "; END IF; END IF";
 
-const char *const kStatements[] = {kCreate,       kInserted,    kDeleted,       kUpdated,       kVisitAdding,
-                                   kVisitAdded,   kVisitDeleting, kVisitDeleted, kVisitChanging, kVisitChanged};
+// The visits' triggers first: where patlog is missing their making fails
+// before any receipt's trigger stands that would read it on every write.
+const char *const kStatements[] = {kCreate,       kVisitAdding,   kVisitAdded, kVisitDeleting, kVisitDeleted,
+                                   kVisitChanging, kVisitChanged, kInserted,   kDeleted,       kUpdated};
 const char kRebuilt[] = "SELECT " FT_KEY("r") "SUM(" KEPT_DECIMAL("r.fee_fact") "),COUNT(*) FROM receipt r WHERE " FT_COUNTED("r");
 
 const KeptSummary::Definition kSummary = {"first_takings", kStatements, 9, FT_COLUMNS, kRebuilt, 4};
