@@ -37,7 +37,12 @@ CKeptSummaryFix::CKeptSummaryFix(IDbRecordset *recordset, const KeptSummary::Def
 
 CKeptSummaryFix::~CKeptSummaryFix()
 {
-    Recordset::Execute(m_recordset, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(m_fix));
+    Recordset::Execute(m_recordset, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1, %2").arg(m_fix, Numbered()));
+}
+
+QString CKeptSummaryFix::Numbered() const
+{
+    return m_fix + QStringLiteral("_numbered");
 }
 
 bool CKeptSummaryFix::Run()
@@ -141,10 +146,17 @@ bool CKeptSummaryFix::AddRows(const QString &select, bool negated)
 // mark in its commit. Each part adds its share whatever the others did, so a
 // rebuild stopped between parts leaves the mark and the next one adds what is
 // still missing. A part the server refused (a deadlock with a desk's trigger)
-// runs again: only the rebuild waits for that.
+// runs again: only the rebuild waits for that. The parts are the rows
+// numbered once in key order: a part found by its offset read every row
+// before it again, so a year's million rows took hours.
 bool CKeptSummaryFix::Apply()
 {
-    if (Recordset::Query(m_recordset, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(m_fix)) <= 0)
+    const QString numbered = Numbered();
+    if (!Recordset::Execute(m_recordset, QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(numbered))
+        || !Recordset::Execute(m_recordset, QStringLiteral("CREATE TEMPORARY TABLE %1 (fix_row bigint NOT NULL "
+                                                           "AUTO_INCREMENT PRIMARY KEY) SELECT * FROM %2 ORDER BY %3")
+                                                .arg(numbered, m_fix, m_primaryOrder))
+        || Recordset::Query(m_recordset, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(numbered)) <= 0)
         return false;
     const qint64 rows = Recordset::Field(m_recordset, "n").toLongLong();
     const QString mark = QStringLiteral("INSERT INTO %1(name,marked,rebuilt) VALUES(%2,%3,%3) ON DUPLICATE KEY UPDATE "
@@ -153,10 +165,10 @@ bool CKeptSummaryFix::Apply()
                                   m_generation);
     for (qint64 offset = 0;; offset += kFixRowsPerPart) {
         const bool last = offset + kFixRowsPerPart >= rows;
-        QStringList statements = m_summary.Added(QStringLiteral("(SELECT * FROM %1 ORDER BY %2 LIMIT %3 OFFSET %4)")
-                                                     .arg(m_fix, m_primaryOrder)
-                                                     .arg(kFixRowsPerPart)
-                                                     .arg(offset));
+        QStringList statements = m_summary.Added(QStringLiteral("(SELECT * FROM %1 WHERE fix_row>%2 AND fix_row<=%3)")
+                                                     .arg(numbered)
+                                                     .arg(offset)
+                                                     .arg(offset + kFixRowsPerPart));
         if (last)
             statements << mark;
         if (Stopped())

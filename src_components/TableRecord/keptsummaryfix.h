@@ -37,6 +37,8 @@ private:
     bool AddRows(const QString &select, bool negated);
     bool Apply();
     bool Stopped() const { return m_stop && *m_stop; }
+    // The difference's rows numbered in the summary's key order, for its parts.
+    QString Numbered() const;
 
     IDbRecordset *m_recordset;
     const KeptSummary::Definition &m_summary;

@@ -175,6 +175,22 @@ TEST_F(KeptSalesTest, ALoginKilledMidRebuildLeavesItToTheNextLogin)
     }
 }
 
+// A difference of several parts (rows off, rows missing, on hundreds of
+// days) is added part by part, each once: the summary ends equal to its rows.
+TEST_F(KeptSalesTest, ARebuildOfManyPartsEndsEqualToItsRows)
+{
+    ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT 50000+seq, DATE_FORMAT('2027-01-01' + INTERVAL seq DAY, '%Y-%m-%d'), "
+                        "seq % 13 + 0.5 FROM seq_1_to_650"));
+    CRecordsetLease lease(&CTestBus::BusSend);
+    ASSERT_TRUE(lease && kSales.Install(lease.Get()));
+    EXPECT_EQ(Kept(), Rebuilt());
+    ASSERT_TRUE(db.Exec("UPDATE day_sales SET amount=amount+1 WHERE day LIKE '2027-0%'"));
+    ASSERT_TRUE(db.Exec("DELETE FROM day_sales WHERE day LIKE '2028-%'"));
+    ASSERT_TRUE(kSales.Mark(lease.Get()) && kSales.Rebuild(lease.Get()));
+    EXPECT_EQ(Kept(), Rebuilt());
+    EXPECT_FALSE(Stale());
+}
+
 // A summary gone wrong (figures off, a row too many, a row missing) is
 // rebuilt while two desks save sales into the days it sums: every save
 // commits, and it ends equal to its rows.

@@ -49,6 +49,7 @@ protected:
         ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), doctor char(32) default '', "
                             "section char(32) default '', bOrigin int default 0, start_patient char(19) default '', "
                             "KEY patient_start (patient, start_patient))"));
+        ASSERT_NO_FATAL_FAILURE(KeepFirstTakings());
         Module();
     }
 

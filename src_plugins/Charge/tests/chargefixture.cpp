@@ -8,6 +8,7 @@
 #include "dayrepaid.h"
 #include "dayreceipts.h"
 #include "dayvisits.h"
+#include "firsttakings.h"
 #include "keptrows.h"
 #include "recordsetlease.h"
 #include "savewait.h"
@@ -90,6 +91,13 @@ void ChargeDatabaseTest::KeepVisits()
 {
     CRecordsetLease rs(&CTestBus::BusSend);
     ASSERT_TRUE(rs && DayVisits::Summary().Install(rs.Get()));
+    ASSERT_NO_FATAL_FAILURE(KeepFirstTakings());
+}
+
+void ChargeDatabaseTest::KeepFirstTakings()
+{
+    CRecordsetLease rs(&CTestBus::BusSend);
+    ASSERT_TRUE(rs && FirstTakings::Summary().Install(rs.Get()));
 }
 
 void ChargeDatabaseTest::TearDown()
@@ -100,6 +108,7 @@ void ChargeDatabaseTest::TearDown()
     ExpectStaffSummariesKept();
     ExpectDayReceiptsKept();
     ExpectKept(db, DayVisits::Summary());
+    ExpectKept(db, FirstTakings::Summary());
     CSaveWait::SetDefaultTimes(CSaveWait::kShowAfterMs, CSaveWait::kBusyAfterMs);
     module.reset();
     // The prototypes' code leaves with the module.

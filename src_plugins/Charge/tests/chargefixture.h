@@ -65,8 +65,11 @@ protected:
     // The receipts' summary equals the sum of its receipts (when its triggers are made).
     void ExpectDayReceiptsKept();
     // The visits' summary and its triggers on the test's own patlog (the
-    // patients' module makes them where it owns the table).
+    // patients' module makes them where it owns the table), and the first visits' takings.
     void KeepVisits();
+    // The first visits' takings armed once the test's patlog stands (the
+    // receipts' upgrade only made its table, as where the visits come later).
+    void KeepFirstTakings();
     // Every table made, rights answered from held.
     void UpgradeAndAnswerRights();
     // The host's head-office answer from *headOffice and branch names from domains.

@@ -112,7 +112,7 @@ TEST_F(ChargeModuleTest, StartUpRegistersRightsClassesAndTablesInOrder)
     EXPECT_EQ(tables, QStringList({"receipt", "detail", "standard", "category", "treat_plan", "tp_detail",
                                    "account_stand", "charge_package", "charge_total", "charge_out", "repayment",
                                    "std_right"}));
-    EXPECT_EQ(versions, QList<int>({56, 31, 18, 3, 2, 8, 2, 1, 4, 4, 9, 0}));
+    EXPECT_EQ(versions, QList<int>({57, 31, 18, 3, 2, 8, 2, 1, 4, 4, 9, 0}));
     const TABLE_DESC &receipt = *descriptors.front();
     EXPECT_EQ(receipt.flags, 1537);
     EXPECT_STREQ(receipt.dateColumn, "date");

@@ -63,6 +63,7 @@ protected:
                             "bOrigin int default 0, start_patient char(19) default '', KEY patient_start (patient, start_patient))"));
         ASSERT_TRUE(db.Exec(QStringLiteral("INSERT INTO patlog VALUES ('V1','P%1','%2',1,'2026-03-02 09:00:00')")
                                 .arg(HeadOffice() ? "a" : "", Section())));
+        ASSERT_NO_FATAL_FAILURE(KeepFirstTakings());
         ASSERT_TRUE(db.Exec("INSERT INTO standard(id,name,category,code,bStop,section) VALUES"
                             "('s1','补牙','T',1,0,''),('s2','冠','P',2,0,''),('s3','洁牙','T',3,0,'')"));
         ASSERT_TRUE(db.Exec("INSERT INTO account_stand(id,name,type,checked) VALUES('s1','补牙',1,1),('s2','冠',1,1),"

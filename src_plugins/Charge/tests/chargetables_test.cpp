@@ -80,7 +80,7 @@ TEST_F(ChargeDatabaseTest, EmptyDatabaseGetsEveryTableAtItsVersion)
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(name ORDER BY code) FROM term WHERE class=46"),
               QStringLiteral("正畸,种植,根管,修复"));
     // A complete table, asked again, stays; other tables are not ours.
-    EXPECT_EQ(Upgrade("receipt", 57), 57);
+    EXPECT_EQ(Upgrade("receipt", 58), 58);
     EXPECT_EQ(Upgrade("detail", 32), 32);
     // The year's day summary and the triggers that keep it, on both tables.
     EXPECT_EQ(db.Value("SELECT GROUP_CONCAT(CONCAT(event_object_table,'.',event_manipulation) ORDER BY "

@@ -5,6 +5,7 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "firsttakings.h"
 #include "sqlquote.h"
 #include "upgradesteps.h"
 
@@ -70,7 +71,7 @@ bool CollapseAccountStand(IDbRecordset *recordset)
 const CUpgradeSteps &Steps()
 {
     static const CUpgradeSteps steps({
-        {"receipt", 56, {
+        {"receipt", 57, {
             Create(3, 3, {"CREATE TABLE receipt(id char(20) NOT NULL default '', number int(11) NOT NULL auto_increment PRIMARY KEY,Patient char(20) default NULL,Doctor char(20) default NULL,date char(8) default '',fee_total float default '0',fee_need float default '0',fee_fact float default '0',note text,dividend float default '0',ispayed tinyint(1) default '0',Receiver char(20) default '',KEY `id` (`id`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),
             At(3, {"ALTER TABLE receipt ADD nurse char(20) default ''"}),
             At(4, {"ALTER TABLE receipt CHANGE Patient Client char(20),CHANGE Doctor Server char(20),CHANGE Nurse Business char(20),MODIFY Receiver char(20) default ''"}),
@@ -163,6 +164,9 @@ const CUpgradeSteps &Steps()
             At(55, {}, DayReceipts::Summary().RemakeTriggersStep()),
             // A receipt's emptied rows looked for under its own staff, paid state and type; they sum as before.
             At(56, {}, DayReceipts::Summary().RemakeTriggersStep()),
+            // The first-visit share of a range from a summary of the receipts by their patients'
+            // first visits around them, where each first-visit patient's receipts were read.
+            At(57, {}, FirstTakings::InstallStep()),
         }},
         {"detail", 31, {
             Create(3, 3, {"CREATE TABLE detail(id char(20) NOT NULL PRIMARY KEY, receipt char(20) default '',category int(11),name char(30) default '',unit char(10) default '',price float default '0',quantity float default '0',KEY `rec` (`receipt`))ENGINE=InnoDB DEFAULT CHARSET=utf8mb4"}),

@@ -7,6 +7,7 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "firsttakings.h"
 #include "receiptsummaries.h"
 
 #include "chargeevents.h"
@@ -108,6 +109,9 @@ void CChargeMaintenance::Repair()
             if (rs)
                 summary->Rebuild(rs.Get());   // a failure keeps the summary as it was
         }
+        // Kept by its triggers through a bulk change too, so not among the bulk's summaries.
+        if (rs)
+            FirstTakings::Summary().Rebuild(rs.Get());
     }
     int32_t headOffice = 0;
     BusSend<PM_SETTING_IS_HEAD_OFFICE>(m_busSend, 0, &headOffice);

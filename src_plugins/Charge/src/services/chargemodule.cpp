@@ -10,6 +10,7 @@
 #include "dayitems.h"
 #include "dayrepaid.h"
 #include "dayreceipts.h"
+#include "firsttakings.h"
 #include "cquickstatpane.h"
 
 #include "checkright.h"
@@ -179,7 +180,7 @@ void CChargeModule::RegisterTables()
 void CChargeModule::OnUserLogin()
 {
     m_summaries.AtLogin({&DayItems::Summary(), &DayRepaid::Summary(), &DayItems::Staff::Summary(),
-                         &DayRepaid::Staff::Summary(), &DayReceipts::Summary()});
+                         &DayRepaid::Staff::Summary(), &DayReceipts::Summary(), &FirstTakings::Summary()});
     AddNavigation();
     CQuickStatPane::AddToMenuBar(*this);
     if (m_parameters.stdRight != 0)

@@ -2,7 +2,7 @@
 
 #include "dayreceipts.h"
 #include "dayvisits.h"
-#include "firstvisits.h"
+#include "firsttakings.h"
 #include "receiptfigures.h"
 #include "sidebyside.h"
 
@@ -98,12 +98,8 @@ TakingsStatements TakingsByBranchStatements(const QDate &begin, const QDate &end
                                   ReceiptFigures::Sum(QStringLiteral("fee_need")),
                                   ReceiptFigures::Sum(QStringLiteral("payBefore")),
                                   DayReceipts::From(QStringLiteral("Server")), DayReceipts::Range(begin, end));
-    // What the range's first-visit patients paid in it, from their own receipts.
-    statements.firstVisitTakings = QStringLiteral("select straight_join receipt.section, %1 as first from %2 where %3 "
-                                                  "and receipt.iscancel=0 group by receipt.section")
-                                       .arg(ReceiptFigures::Sum(QStringLiteral("receipt.fee_fact")),
-                                            FirstVisits::Receipts(StatRange("patlog.start_patient", begin, end)),
-                                            StatRange("receipt.oper_time", begin, end));
+    // What the range's first-visit patients paid in it, kept by their first visits' days.
+    statements.firstVisitTakings = FirstTakings::BySection(begin, end);
     statements.visits = QStringLiteral("select section, bOrigin, sum(visit_count) as number from %1 where %2 "
                                        "group by section, bOrigin")
                             .arg(DayVisits::From(DayVisits::Grain::Days), StatRange("patlog.start_patient", begin, end));
