@@ -10,6 +10,7 @@
 #include "statisticscope.h"
 #include "summaryrearm.h"
 #include "dayreceipts.h"
+#include "firsttakings.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -44,7 +45,7 @@ void CDlgChargeSection::Run()
 {
     CRecordsetLease rs(m_busSend);
     m_grid->DeleteNonFixedRows();
-    if (rs && CSummaryRearm::ToldRebuilding(rs.Get(), {&DayReceipts::Summary()}, windowTitle())) {
+    if (rs && CSummaryRearm::ToldRebuilding(rs.Get(), {&DayReceipts::Summary(), &FirstTakings::Summary()}, windowTitle())) {
         m_grid->Refresh();
         return;
     }
