@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr unsigned kParts = ChainYear::Charges | ChainYear::Repayments;
+// The visits too: the receipts' first-visit summary is kept from them.
+constexpr unsigned kParts = ChainYear::Visits | ChainYear::Charges | ChainYear::Repayments;
 
 class ChainYearTest : public ::testing::Test {
 protected:
