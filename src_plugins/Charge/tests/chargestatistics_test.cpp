@@ -29,6 +29,16 @@ namespace {
 
 class ChargeStatisticsTest : public ChargeTablesTest {
 protected:
+    // The visits (kept for the first-visit share) and patients the branch figures read.
+    void MakeVisitsAndPatients()
+    {
+        ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
+                            "bOrigin int default 0, start_patient char(19) default '', doctor char(32) default '', "
+                            "favorit char(32) default '', KEY patient_start (patient, start_patient))"));
+        ASSERT_NO_FATAL_FAILURE(KeepVisits());
+        ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) PRIMARY KEY, section char(32) default '', "
+                            "start_patient char(8) default '')"));
+    }
     void SetUp() override
     {
         ChargeTablesTest::SetUp();
@@ -196,12 +206,7 @@ TEST_F(ChargeStatisticsTest, FeeStatisticsByBranchAtTheHeadOffice)
 
 TEST_F(ChargeStatisticsTest, TakingsPerBranch)
 {
-    ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
-                        "bOrigin int default 0, start_patient char(19) default '', doctor char(32) default '', "
-                        "favorit char(32) default '', KEY patient_start (patient, start_patient))"));
-    ASSERT_NO_FATAL_FAILURE(KeepVisits());
-    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) PRIMARY KEY, section char(32) default '', "
-                        "start_patient char(8) default '')"));
+    ASSERT_NO_FATAL_FAILURE(MakeVisitsAndPatients());
     ASSERT_TRUE(db.Exec("INSERT INTO patlog(id,patient,section,bOrigin,start_patient) VALUES ('V1','P1','B1',1,'2026-03-15 09:00:00'),"
                         "('V2','P2','B1',1,'2026-03-15 23:59:59'),('V3','P3','B1',0,'2026-03-15 10:00:00'),"
                         "('V4','P4','',1,'2026-03-15 10:00:00'),('V5','P1','B1',0,'2026-03-16 00:00:00')"));
@@ -284,12 +289,7 @@ TEST_F(ChargeStatisticsTest, PaymentSplitAndChargeStatisticsFindTheSameMoney)
 // once rebuilt they show the receipt.
 TEST_F(ChargeStatisticsTest, WindowsReadingASummaryBeingRebuiltTellIt)
 {
-    ASSERT_TRUE(db.Exec("CREATE TABLE patlog (id char(32) PRIMARY KEY, patient char(32), section char(32) default '', "
-                        "bOrigin int default 0, start_patient char(19) default '', doctor char(32) default '', "
-                        "favorit char(32) default '', KEY patient_start (patient, start_patient))"));
-    ASSERT_NO_FATAL_FAILURE(KeepVisits());
-    ASSERT_TRUE(db.Exec("CREATE TABLE patient (id char(32) PRIMARY KEY, section char(32) default '', "
-                        "start_patient char(8) default '')"));
+    ASSERT_NO_FATAL_FAILURE(MakeVisitsAndPatients());
     AddReceipt("P1", "2026-03-02 10:00:00", "D1", "", "10, 10, 0, 10", "fact_cash=10");
     CDlg_Statistic_Fee fee(Module());
     CDlgPayment payment(Module());
