@@ -110,16 +110,14 @@ SubjectMark MarkForSaves(PFN_BUS_SEND busSend, const char *table, const QString 
     CRecordsetLease lease(busSend);
     if (!lease)
         return SubjectMark::NoConnection;
-    CTransactionGuard transaction(lease.Get());
-    if (!transaction.IsOpen())
-        return SubjectMark::Failed;
     const QString row = QStringLiteral("%1 where id=%2").arg(QLatin1String(table), SqlQuote(id));
-    const int found = lease.Query(QStringLiteral("select id from %1 for update").arg(row));
-    if (found <= 0)
-        return found < 0 ? SubjectMark::Failed : SubjectMark::Gone;
-    return lease.Execute(QStringLiteral("update %1 set %2=%3 where id=%4")
-                             .arg(QLatin1String(table), QLatin1String(markColumn), SqlQuote(value), SqlQuote(id))) &&
-                   transaction.Commit()
-               ? SubjectMark::Marked
-               : SubjectMark::Failed;
+    return CTransactionGuard::RunFor<SubjectMark>(lease.Get(), SubjectMark::Marked, SubjectMark::Failed, [&] {
+        const int found = lease.Query(QStringLiteral("select id from %1 for update").arg(row));
+        if (found <= 0)
+            return found < 0 ? SubjectMark::Failed : SubjectMark::Gone;
+        return lease.Execute(QStringLiteral("update %1 set %2=%3 where id=%4")
+                                 .arg(QLatin1String(table), QLatin1String(markColumn), SqlQuote(value), SqlQuote(id)))
+                   ? SubjectMark::Marked
+                   : SubjectMark::Failed;
+    });
 }

@@ -68,6 +68,5 @@ bool InOneTransaction(PFN_BUS_SEND busSend, const std::function<bool(CRecordsetL
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    CTransactionGuard transaction(rs.Get());
-    return transaction.IsOpen() && work(rs) && transaction.Commit();
+    return CTransactionGuard::Run(rs.Get(), [&] { return work(rs); });
 }

@@ -29,7 +29,8 @@ QString PatientRowsNotDeletedText(const QString &patientName, const char *what, 
 class CRecordsetLease;
 
 // work on a borrowed connection inside one transaction, committed when it
-// returns true (the patient's rows read FOR UPDATE and deleted there).
+// returns true (the patient's rows read FOR UPDATE and deleted there). Run
+// once more after a deadlock, so work starts from its input (clears its lists).
 bool InOneTransaction(PFN_BUS_SEND busSend, const std::function<bool(CRecordsetLease &)> &work);
 
 // One row of the patient's with the log line it goes with (a null note writes

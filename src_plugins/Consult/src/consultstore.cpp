@@ -91,25 +91,31 @@ bool DeleteStored(PFN_BUS_SEND busSend, const QString &consultId, const QString 
     CRecordsetLease rs(busSend);
     if (!rs)
         return false;
-    // The row and its log line, which the branch queue is made from, together.
-    CTransactionGuard transaction(rs.Get());
-    if (!transaction.IsOpen())
+    // The row and its log line, which the branch queue is made from, together;
+    // a second run after a deadlock reads the row again.
+    std::optional<ConsultRow> deleted;
+    if (!CTransactionGuard::Run(rs.Get(), [&] {
+            deleted.reset();
+            bool failed = false;
+            const std::vector<ConsultRow> rows =
+                ReadConsults(rs, QStringLiteral("id=%1 for update").arg(SqlQuote(consultId)), &failed);
+            if (failed)
+                return false;   // a lock wait ended or the server gone: not "deleted elsewhere"
+            if (rows.empty())
+                return true;
+            if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(consultId))))
+                return false;
+            if (rs->GetAffectedRows() == 0)
+                return true;
+            const bool local = rows.front().section.isEmpty();
+            if (!WriteLogLine(busSend, rs.Get(), "删除", kLogObject, consultId, note, local ? NET_CONSULT_DELETED : 0))
+                return false;
+            deleted = rows.front();
+            return true;
+        }))
         return false;
-    bool failed = false;
-    const std::vector<ConsultRow> rows = ReadConsults(rs, QStringLiteral("id=%1 for update").arg(SqlQuote(consultId)), &failed);
-    if (failed)
-        return false;   // a lock wait ended or the server gone: not "deleted elsewhere"
-    if (rows.empty())
-        return true;
-    if (!rs.Execute(QStringLiteral("delete from consult where id=%1").arg(SqlQuote(consultId))))
-        return false;
-    if (rs->GetAffectedRows() == 0)
-        return true;
-    const bool local = rows.front().section.isEmpty();
-    if (!WriteLogLine(busSend, rs.Get(), "删除", kLogObject, consultId, note, local ? NET_CONSULT_DELETED : 0)
-        || !transaction.Commit())
-        return false;
-    row = rows.front();
+    if (deleted)
+        row = *deleted;
     return true;
 }
 

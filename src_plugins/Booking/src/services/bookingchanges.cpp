@@ -52,6 +52,7 @@ bool DeletePatientBookings(PFN_BUS_SEND busSend, const QString &patientId, const
     announce.clear();
     QList<QByteArray> records;
     if (!InOneTransaction(busSend, [&](CRecordsetLease &recordset) {
+            records.clear();
             const int found = recordset.Query(
                 QStringLiteral("select id,name,doctor,begin,section from booking where patient=%1 order by id for update").arg(SqlQuote(patientId)));
             QList<LoggedRowDelete> deletes;

@@ -46,6 +46,7 @@ bool DeletePatientOrders(PFN_BUS_SEND busSend, const QString &patientId, QString
     announce.clear();
     QStringList local;
     if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            local.clear();
             const int found = rs.Query(
                 QStringLiteral("select id,patName,section from task where patient=%1 order by id for update").arg(SqlQuote(patientId)));
             std::vector<DoomedOrder> orders;

@@ -173,15 +173,13 @@ QString CSidexisExchange::InsertAnnouncedPatient(const SLIDA_RECORD &record)
         return {};
     }
     // The patient's log line goes with the row: the head office takes new patients from the log.
-    CTransactionGuard transaction(rs.Get());
-    const bool inserted =
-        transaction.IsOpen()
-        && rs.Execute(QStringLiteral("insert patient(id,name,spell,sex,birthdaydate,note) values(%1,%2,%3,%4,%5,%6)")
-                          .arg(SqlQuote(id), SqlQuote(record.name), SqlQuote(COlbrecht::C2E(record.name)), SqlQuote(sex),
-                               SqlQuote(birth), SqlQuote(QStringLiteral("从SIDEXIS系统导入"))))
-        && WriteLogLine(m_busSend, rs.Get(), "新增", "患者", id, QStringLiteral("姓名：%1,从SIDEXIS系统导入").arg(record.name),
-                        NET_PATIENT_ADDED)
-        && transaction.Commit();
+    const bool inserted = CTransactionGuard::Run(rs.Get(), [&] {
+        return rs.Execute(QStringLiteral("insert patient(id,name,spell,sex,birthdaydate,note) values(%1,%2,%3,%4,%5,%6)")
+                              .arg(SqlQuote(id), SqlQuote(record.name), SqlQuote(COlbrecht::C2E(record.name)), SqlQuote(sex),
+                                   SqlQuote(birth), SqlQuote(QStringLiteral("从SIDEXIS系统导入"))))
+               && WriteLogLine(m_busSend, rs.Get(), "新增", "患者", id,
+                               QStringLiteral("姓名：%1,从SIDEXIS系统导入").arg(record.name), NET_PATIENT_ADDED);
+    });
     if (!inserted)
         TraceText(QStringLiteral("FENWARRA: the patient announced by SIDEXIS was not stored: ") + record.name);
     return inserted ? id : QString();

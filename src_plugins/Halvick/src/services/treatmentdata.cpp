@@ -63,6 +63,7 @@ bool DeletePatientRecords(const QString &patientId, const QString &patientName, 
     gone.clear();
     QList<DeletedRecord> logged;
     if (!InOneTransaction(TreatmentBus(), [&](CRecordsetLease &recordset) {
+            logged.clear();
             const QString sql = QStringLiteral("select id,patient,doctor,date,section from treatment where patient=%1 order by id for update")
                                     .arg(SqlQuote(patientId));
             QList<Row> rows;

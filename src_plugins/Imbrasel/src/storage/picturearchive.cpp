@@ -217,6 +217,7 @@ bool DeletePatientPictureRows(PFN_BUS_SEND busSend, const QString &patientId, co
 {
     std::vector<DeletedPicture> rows;
     if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            rows.clear();
             if (!RowsToDelete(rs, QStringLiteral("owner=%1").arg(SqlQuote(patientId)), rows, QStringLiteral(" order by id for update")))
                 return false;
             QList<LoggedRowDelete> deletes;

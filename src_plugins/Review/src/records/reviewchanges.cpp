@@ -58,6 +58,7 @@ bool DeleteWhere(PFN_BUS_SEND busSend, const QString &condition, QList<DeletedRe
 {
     QList<DeletedRevisit> rows;
     if (!InOneTransaction(busSend, [&](CRecordsetLease &rs) {
+            rows.clear();
             const int found = rs.Query(
                 QStringLiteral("select id,patient,doctor,review_date,section from review where %1 order by id for update").arg(condition));
             QList<LoggedRowDelete> deletes;
