@@ -52,18 +52,18 @@ CKilledDesk::~CKilledDesk()
     }
 }
 
-bool CKilledDesk::KillOnceWaiting(CTestDatabase &db, QProcess &desk, int ceilingSeconds)
+bool CKilledDesk::KillOnceWaiting(CTestDatabase &db, QProcess &desk, int ceilingSeconds, int kinds)
 {
     if (!desk.waitForStarted(kEndMs))
         return false;
     const QDeadlineTimer ceiling(ceilingSeconds * 1000LL);
     bool waited = false;
-    while (!(waited = !db.LockWaitingConnections().isEmpty()) && !ceiling.hasExpired())
+    while (!(waited = !db.LockWaitingConnections(kinds).isEmpty()) && !ceiling.hasExpired())
         if (desk.waitForFinished(kPollMs))
             break;
     waited = waited && desk.state() == QProcess::Running;
     // Only the desk waits now: the test's own connections hold what it waits for.
-    const QStringList waiting = waited ? db.LockWaitingConnections() : QStringList();
+    const QStringList waiting = waited ? db.LockWaitingConnections(kinds) : QStringList();
     ::kill(pid_t(desk.processId()), SIGKILL);
     desk.waitForFinished(kEndMs);
     // A dead client's idle sessions end with its sockets; one waiting for a

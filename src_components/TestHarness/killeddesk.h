@@ -13,12 +13,13 @@
 //   db.Exec("DO RELEASE_LOCK('the next step''s lock')");
 #pragma once
 
+#include "testdatabase.h"
+
 #include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-class CTestDatabase;
 
 class CKilledDesk {
 public:
@@ -34,12 +35,16 @@ public:
     CKilledDesk(const CKilledDesk &) = delete;
     CKilledDesk &operator=(const CKilledDesk &) = delete;
 
-    // Once the copy waits for a lock in db: SIGKILL, and its waiting sessions
-    // ended and gone. False (and the copy killed) when it ended or never waited.
-    bool KillOnceWaiting(CTestDatabase &db) { return KillOnceWaiting(db, m_process, kCopySeconds); }
+    // Once the copy waits for a lock in db (of the kinds of CTestDatabase::LockKind
+    // named, the one the test holds): SIGKILL, and its waiting sessions ended
+    // and gone. False (and the copy killed) when it ended or never waited.
+    bool KillOnceWaiting(CTestDatabase &db, int kinds = CTestDatabase::AnyLock)
+    {
+        return KillOnceWaiting(db, m_process, kCopySeconds, kinds);
+    }
     // The same for any started desk's process (the real program's too, whose
     // start alone may take minutes on a busy machine), under a ceiling.
-    static bool KillOnceWaiting(CTestDatabase &db, QProcess &desk, int ceilingSeconds);
+    static bool KillOnceWaiting(CTestDatabase &db, QProcess &desk, int ceilingSeconds, int kinds = CTestDatabase::AnyLock);
     // What the copy wrote, for a failure's message.
     QString Output();
 

@@ -126,14 +126,13 @@ QString CTestDatabase::Value(const QString &sql)
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
 
-QStringList CTestDatabase::LockWaiterIds(bool rowWaits, bool namedLocks)
+QStringList CTestDatabase::LockWaiterIds(bool rowWaits, bool namedLocks, bool tableLocks)
 {
-    // A client without a database of its own (a restore's sessions) names it in its statement.
-    QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE (DB='%1' OR (DB IS NULL AND "
-                                 "LOCATE('%1', INFO) > 0)) AND ID<>CONNECTION_ID() AND (STATE LIKE 'Waiting for%lock%'")
-                      .arg(m_name);
+    QStringList waits;
+    if (tableLocks)
+        waits << QStringLiteral("STATE LIKE 'Waiting for%lock%'");
     if (namedLocks)
-        sql += QStringLiteral(" OR STATE='User lock'");
+        waits << QStringLiteral("STATE='User lock'");
     if (rowWaits) {
         // From InnoDB's own status: its transaction list (INNODB_TRX) is a
         // cache that can miss a wait for seconds on a busy server.
@@ -146,8 +145,14 @@ QStringList CTestDatabase::LockWaiterIds(bool rowWaits, bool namedLocks)
                 threads << match.captured(1);
         }
         if (!threads.isEmpty())
-            sql += QStringLiteral(" OR ID IN (%1)").arg(threads.join(u','));
+            waits << QStringLiteral("ID IN (%1)").arg(threads.join(u','));
     }
+    if (waits.isEmpty())
+        return {};
+    // A client without a database of its own (a restore's sessions) names it in its statement.
+    const QString sql = QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE (DB='%1' OR (DB IS NULL AND "
+                                       "LOCATE('%1', INFO) > 0)) AND ID<>CONNECTION_ID() AND (%2")
+                            .arg(m_name, waits.join(QStringLiteral(" OR ")));
     QStringList ids;
     for (const QStringList &row : Rows(sql + u')'))
         ids << row.value(0);
@@ -170,9 +175,9 @@ int CTestDatabase::LockWaiters()
     return int(LockWaitingConnections().size());
 }
 
-QStringList CTestDatabase::LockWaitingConnections()
+QStringList CTestDatabase::LockWaitingConnections(int kinds)
 {
-    return LockWaiterIds(true, true);
+    return LockWaiterIds(kinds & RowLock, kinds & NamedLock, kinds & TableLock);
 }
 
 bool CTestDatabase::AwaitLockWait()

@@ -55,7 +55,9 @@ public:
     // named lock of the server).
     int LockWaiters();
     // Their connection ids.
-    QStringList LockWaitingConnections();
+    // What a wait is for: a row's lock, a named lock, a table's (metadata) lock.
+    enum LockKind { RowLock = 1, NamedLock = 2, TableLock = 4, AnyLock = 7 };
+    QStringList LockWaitingConnections(int kinds = AnyLock);
     // Waits until another connection of this database waits for a lock: a
     // test lets go of what it holds only once the other desk is seen waiting.
     // False when the ceiling came first.
@@ -87,7 +89,7 @@ public:
 private:
     // Other connections of this database waiting for a table's lock, and
     // with rowWaits for a row's, with namedLocks for a named lock's.
-    QStringList LockWaiterIds(bool rowWaits, bool namedLocks);
+    QStringList LockWaiterIds(bool rowWaits, bool namedLocks, bool tableLocks = true);
 
     QString m_name;
     QString m_lastError;

@@ -136,14 +136,16 @@ TEST_F(KeptSalesTest, ALoginKilledMidRebuildLeavesItToTheNextLogin)
         const char *holds[2];   // the test's statements that hold what the next step needs
         const char *release;
         const char *left;       // triggers made, and days of the 490 still off, once it is killed
+        int waitsFor;           // the lock the held statements make the desk wait for
     } cases[] = {
-        {"marked, no trigger made", {"START TRANSACTION", "SELECT COUNT(*) FROM sale WHERE id=1"}, "ROLLBACK", "0:490"},
+        {"marked, no trigger made", {"START TRANSACTION", "SELECT COUNT(*) FROM sale WHERE id=1"}, "ROLLBACK", "0:490",
+         CTestDatabase::TableLock},
         {"triggers made, nothing added", {"SELECT GET_LOCK(CONCAT('q8_kept_', DATABASE(), '_day_sales'), 0)", ""},
-         "DO RELEASE_LOCK(CONCAT('q8_kept_', DATABASE(), '_day_sales'))", "3:490"},
+         "DO RELEASE_LOCK(CONCAT('q8_kept_', DATABASE(), '_day_sales'))", "3:490", CTestDatabase::NamedLock},
         // The parts go in key order, 200 rows each: the 300th row is in the second.
         {"the first part added", {"START TRANSACTION", "SELECT * FROM day_sales WHERE day=(SELECT day FROM day_sales "
                                                        "ORDER BY day LIMIT 1 OFFSET 299) FOR UPDATE"},
-         "ROLLBACK", "3:290"},
+         "ROLLBACK", "3:290", CTestDatabase::RowLock},
     };
     ASSERT_TRUE(db.Exec("INSERT INTO sale SELECT 50000+seq, DATE_FORMAT('2026-04-01' + INTERVAL seq DAY, '%Y-%m-%d'), "
                         "seq % 13 + 0.5 FROM seq_1_to_400"));
@@ -159,7 +161,7 @@ TEST_F(KeptSalesTest, ALoginKilledMidRebuildLeavesItToTheNextLogin)
             ASSERT_TRUE(!*hold || db.Exec(hold)) << db.LastError().toStdString();
         {
             CKilledDesk desk(QStringLiteral("login"), db.Name());
-            EXPECT_TRUE(desk.KillOnceWaiting(db)) << desk.Output().toStdString();
+            EXPECT_TRUE(desk.KillOnceWaiting(db, c.waitsFor)) << desk.Output().toStdString();
         }
         ASSERT_TRUE(db.Exec(c.release));
         EXPECT_EQ(Left(), c.left);

@@ -77,7 +77,9 @@ TEST(KilledLoginTest, ADeletionOrReplacementKilledMidwayIsFinishedByTheNextStart
         ASSERT_TRUE(db.Exec(QStringLiteral("START TRANSACTION")));
         ASSERT_TRUE(db.Exec(QString::fromUtf8(c.held).arg(n)));
         ASSERT_TRUE(q8.Start(QStringLiteral("killed-at-login")));
-        const bool killed = q8.KillOnceWaiting(db, kLimitSeconds);
+        // Only the held row's wait: the login's rebuild of the summaries may wait meanwhile for
+        // the receipts' table, which the test's open transaction holds too.
+        const bool killed = q8.KillOnceWaiting(db, kLimitSeconds, CTestDatabase::RowLock);
         const CQ8Run::Result stopped = q8.Wait(kLimitSeconds);
         ASSERT_TRUE(db.Exec(QStringLiteral("ROLLBACK")));
         ASSERT_TRUE(killed) << stopped.Report(QStringLiteral("killed-at-login"), kLimitSeconds).toStdString();

@@ -198,9 +198,9 @@ CQ8Run::Result CQ8Run::Wait(int limitSeconds)
     return result;
 }
 
-bool CQ8Run::KillOnceWaiting(CTestDatabase &db, int limitSeconds)
+bool CQ8Run::KillOnceWaiting(CTestDatabase &db, int limitSeconds, int kinds)
 {
-    return m_started && CKilledDesk::KillOnceWaiting(db, m_q8, limitSeconds);
+    return m_started && CKilledDesk::KillOnceWaiting(db, m_q8, limitSeconds, kinds);
 }
 
 bool CQ8Run::Result::Passed(const QString &scenario) const

@@ -7,12 +7,12 @@
 // config folders, the offscreen platform, and a time limit.
 #pragma once
 
+#include "testdatabase.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-class CTestDatabase;
 
 class CQ8Run {
 public:
@@ -53,7 +53,7 @@ public:
     Result Wait(int limitSeconds);
     // Kills the started Q8 once it waits for a lock the test holds in db
     // (see killeddesk.h); false when it never waited.
-    bool KillOnceWaiting(CTestDatabase &db, int limitSeconds);
+    bool KillOnceWaiting(CTestDatabase &db, int limitSeconds, int kinds = CTestDatabase::AnyLock);
 
     // The Config.xml the run's Q8 reads and writes.
     QString ConfigPath() const;

@@ -606,7 +606,7 @@ TEST_F(BackupJobs, RestoreKilledBeforeItsSwitchLeavesTheLiveTablesKept)
     ASSERT_TRUE(m_db.Exec("SELECT COUNT(*) FROM sale WHERE id=1"));
     {
         CKilledDesk tool(QStringLiteral("restore ") + source, m_db.Name());
-        EXPECT_TRUE(tool.KillOnceWaiting(m_db)) << tool.Output().toStdString();
+        EXPECT_TRUE(tool.KillOnceWaiting(m_db, CTestDatabase::TableLock)) << tool.Output().toStdString();
     }
     ASSERT_TRUE(m_db.Exec("ROLLBACK"));
     ASSERT_TRUE(m_db.Exec("INSERT INTO sale VALUES (9002, '2026-01-03', 8)"));
